@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The catalogue file: one SQLite database holding the item table "Processing", its indexes,
+// a row counter kept by triggers (so the item count never scans the table) and a case-folded
+// copy of each name (so the name search ignores case and stays indexed).
+
+inline constexpr const char* CatalogueFileName = "informatica.mdb";
+inline constexpr const char* ItemTableName = "Processing";
+inline constexpr int CatalogueApplicationId = 0x50454C44;  // "PELD"
+
+// One item as written by the tools that make catalogues.
+struct TItemRow {
+    qint64 PK = 0;  // 0: let the database assign it
+    int NODE = 0;
+    QString NOME;
+    int Level = 1;  // 1 to 5: which level flag is set
+    bool HasDependent = false;
+    QString DESCRICAO;
+    QByteArray IMAGEM;
+};
+
+// Writes a new catalogue file in one transaction; the file appears only when Commit succeeds.
+class TCatalogueWriter {
+public:
+    explicit TCatalogueWriter(const QString& path);  // raises when the file exists already
+    ~TCatalogueWriter();
+    qint64 Add(const TItemRow& item);  // returns the item's key
+    void Commit();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+void CreateEmptyCatalogue(const QString& path);
+
+// What is wrong with a file as a catalogue: empty when it is usable. Reads the whole file.
+// Warnings are faults of the data that do not stop the program (items it cannot show).
+QStringList CheckCatalogueFile(const QString& path, QStringList* warnings = nullptr);
+
+// The cheap test made at every opening: a database of another program is refused.
+class TADOConnection;
+void VerifyCatalogueConnection(TADOConnection* connection);

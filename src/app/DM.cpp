@@ -1,0 +1,75 @@
+#include "DM.h"
+
+#include "CatalogueSchema.h"
+#include "ExeFolder.h"
+#include "MainForm.h"
+
+TDataModule1* DataModule1 = nullptr;
+
+TDataModule1::TDataModule1() {
+    ADOConnection1.LoginPrompt = false;
+    ADOConnection1.BeforeConnect = [this](TADOConnection* sender) { ADOConnection1BeforeConnect(sender); };
+    ADOConnection1.AfterConnect = [](TADOConnection* sender) { VerifyCatalogueConnection(sender); };
+
+    ADOtblProducts.SetConnection(&ADOConnection1);
+    ADOtblProducts.SetLockType(ltBatchOptimistic);
+    ADOtblProducts.SetTableName(QString::fromLatin1(ItemTableName));
+    ADOtblProductsPK = ADOtblProducts.AddField(QStringLiteral("PK"), ftAutoInc);
+    ADOtblProductsNODE = ADOtblProducts.AddField(QStringLiteral("NODE"), ftSmallint);
+    ADOtblProductsNOME = ADOtblProducts.AddField(QStringLiteral("NOME"), ftWideString, 100);
+    ADOtblProductsisPrimeiro = ADOtblProducts.AddField(QStringLiteral("isPrimeiro"), ftBoolean);
+    ADOtblProductsisSegundo = ADOtblProducts.AddField(QStringLiteral("isSegundo"), ftBoolean);
+    ADOtblProductsisTerceiro = ADOtblProducts.AddField(QStringLiteral("isTerceiro"), ftBoolean);
+    ADOtblProductsisQuarto = ADOtblProducts.AddField(QStringLiteral("isQuarto"), ftBoolean);
+    ADOtblProductsisQuinto = ADOtblProducts.AddField(QStringLiteral("isQuinto"), ftBoolean);
+    ADOtblProductsHasDependent = ADOtblProducts.AddField(QStringLiteral("HasDependent"), ftBoolean);
+    ADOtblProductsDESCRICAO = ADOtblProducts.AddField(QStringLiteral("DESCRICAO"), ftWideMemo);
+    ADOtblProductsIMAGEM = ADOtblProducts.AddField(QStringLiteral("IMAGEM"), ftBlob);
+
+    dsADOtblProducts.SetDataSet(&ADOtblProducts);
+    dsADOtblProducts.OnDataChange = [this](TDataSource* sender, TField* field) {
+        dsADOtblProductsDataChange(sender, field);
+    };
+}
+
+QString TDataModule1::DatabasePath() {
+    return ExeFolder() + QLatin1Char('/') + QLatin1String(CatalogueFileName);
+}
+
+QString TDataModule1::BuildConnectionString(const QString& databasePath) {
+    // A path holding ";" or '"' would end its value early: such a value goes in double quotes.
+    QString source = databasePath;
+    if (source.contains(QLatin1Char(';')) || source.contains(QLatin1Char('"')))
+        source = QLatin1Char('"') + source.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    const QList<QPair<QString, QString>> pairs = {
+        {QStringLiteral("Provider"), QStringLiteral("Microsoft.Jet.OLEDB.4.0")},
+        {QStringLiteral("User ID"), QStringLiteral("Admin")},
+        {QStringLiteral("Data Source"), source},
+        {QStringLiteral("Mode"), QStringLiteral("Share Deny None")},
+        {QStringLiteral("Jet OLEDB:System database"), QStringLiteral("\"\"")},
+        {QStringLiteral("Jet OLEDB:Registry Path"), QStringLiteral("\"\"")},
+        {QStringLiteral("Jet OLEDB:Database Password"), QStringLiteral("\"\"")},
+        {QStringLiteral("Jet OLEDB:Engine Type"), QStringLiteral("5")},
+        {QStringLiteral("Jet OLEDB:Database Locking Mode"), QStringLiteral("1")},
+        {QStringLiteral("Jet OLEDB:Global Partial Bulk Ops"), QStringLiteral("2")},
+        {QStringLiteral("Jet OLEDB:Global Bulk Transactions"), QStringLiteral("1")},
+        {QStringLiteral("Jet OLEDB:New Database Password"), QStringLiteral("\"\"")},
+        {QStringLiteral("Jet OLEDB:Create System Database"), QStringLiteral("False")},
+        {QStringLiteral("Jet OLEDB:Encrypt Database"), QStringLiteral("False")},
+        {QStringLiteral("Jet OLEDB:Don't Copy Locale on Compact"), QStringLiteral("False")},
+        {QStringLiteral("Jet OLEDB:Compact Without Replica Repair"), QStringLiteral("False")},
+        {QStringLiteral("Jet OLEDB:SFP"), QStringLiteral("False")},
+    };
+    QString text;
+    for (const auto& [key, value] : pairs) text += key + QLatin1Char('=') + value + QLatin1Char(';');
+    return text;
+}
+
+void TDataModule1::ADOConnection1BeforeConnect(TADOConnection* Sender) {
+    Sender->ConnectionString = BuildConnectionString(DatabasePath());
+}
+
+void TDataModule1::dsADOtblProductsDataChange(TDataSource*, TField*) {
+    const TDataSetState state = ADOtblProducts.State();
+    if (frmMainForm) frmMainForm->SetModified(state == dsEdit || state == dsInsert);
+}

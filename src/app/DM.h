@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ADOConnection.h"
+#include "ADODataSet.h"
+#include "DataSource.h"
+
+// The data module: the connection, the item table with its eleven fields, and the data source
+// the window's controls are bound to. Creating it opens nothing.
+class TDataModule1 {
+public:
+    TDataModule1();
+
+    TADOConnection ADOConnection1;
+    TADOTable ADOtblProducts;
+    TDataSource dsADOtblProducts;
+
+    TField* ADOtblProductsPK;
+    TField* ADOtblProductsNODE;
+    TField* ADOtblProductsNOME;
+    TField* ADOtblProductsisPrimeiro;
+    TField* ADOtblProductsisSegundo;
+    TField* ADOtblProductsisTerceiro;
+    TField* ADOtblProductsisQuarto;
+    TField* ADOtblProductsisQuinto;
+    TField* ADOtblProductsHasDependent;
+    TField* ADOtblProductsDESCRICAO;
+    TField* ADOtblProductsIMAGEM;
+
+    void ADOConnection1BeforeConnect(TADOConnection* Sender);
+    void dsADOtblProductsDataChange(TDataSource* Sender, TField* Field);
+
+    // The connection string for a catalogue file at this path.
+    static QString BuildConnectionString(const QString& databasePath);
+    // The catalogue's path: the executable's folder, one separator, the file name.
+    static QString DatabasePath();
+};
+
+extern TDataModule1* DataModule1;

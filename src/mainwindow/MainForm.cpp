@@ -1,0 +1,129 @@
+#include "MainForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "ADODataSet.h"
+#include "Dialogs.h"
+
+TfrmMainForm* frmMainForm = nullptr;
+QColor SavedBackgroundColour;
+
+TfrmMainForm::TfrmMainForm(TADOTable& products, QWidget* parent)
+    : QMainWindow(parent),
+      MessageUnsaved(QStringLiteral("A tabela TEM alterações não guardadas")),
+      MessageNoChanges(QStringLiteral("A tabela não tem alterações por guardar")),
+      ADOtblProducts(products) {
+    CreateControls();
+}
+
+void TfrmMainForm::CreateControls() {
+    setWindowTitle(QStringLiteral("Pelidor"));
+    resize(566, 524);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    Panel1 = new QWidget(central);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(91);
+    Panel1->setAutoFillBackground(true);
+    QPalette panelPalette = Panel1->palette();
+    panelPalette.setColor(QPalette::Window, QColor(253, 251, 242));
+    Panel1->setPalette(panelPalette);
+    auto* panelLayout = new QHBoxLayout(Panel1);
+    lblRecords = new QLabel(QStringLiteral("Total de registos:"), Panel1);
+    lblRecords->setObjectName(QStringLiteral("lblRecords"));
+    lblCount = new QLabel(Panel1);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    QPalette countPalette = lblCount->palette();
+    countPalette.setColor(QPalette::WindowText, QColor(128, 0, 128));
+    lblCount->setPalette(countPalette);
+    panelLayout->addWidget(lblRecords);
+    panelLayout->addWidget(lblCount);
+    panelLayout->addStretch();
+    layout->addWidget(Panel1);
+    layout->addStretch();
+    setCentralWidget(central);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusPanel0 = new QLabel(StatusBar1);
+    StatusPanel0->setMinimumWidth(220);
+    StatusPanel1 = new QLabel(StatusBar1);
+    StatusPanel1->setFixedWidth(180);
+    StatusPanel1->setAlignment(Qt::AlignCenter);
+    StatusBar1->addWidget(StatusPanel0);
+    StatusBar1->addWidget(StatusPanel1);
+    setStatusBar(StatusBar1);
+}
+
+void TfrmMainForm::FormCreate() {
+    // The two hidden language lists come with the language switch.
+    StatusPanel1->setText(MessageNoChanges);
+    SavedBackgroundColour = QApplication::palette().color(QPalette::Button);
+    try {
+        if (LoadMainFormSettings) LoadMainFormSettings();
+        if (!ADOtblProducts.Active()) {
+            ADOtblProducts.SetTableName(QStringLiteral("Processing"));
+            ADOtblProducts.Open();
+            ADOtblProducts.SetSort(QStringLiteral("PK"));
+            ADOtblProducts.First();
+            WriteRecordCount();
+        }
+    } catch (const std::exception& e) {
+        // The window still comes up; the steps after the failing one are skipped.
+        const auto* dbError = dynamic_cast<const EDatabaseError*>(&e);
+        ShowErrorMessage(this, dbError ? dbError->Message() : QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TfrmMainForm::WriteRecordCount() { lblCount->setText(QString::number(ADOtblProducts.RecordCount())); }
+
+void TfrmMainForm::FormShow() {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, SavedBackgroundColour);
+    setPalette(p);
+}
+
+void TfrmMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TfrmMainForm::FormClose(TCloseAction& Action) {
+    Action = caNone;
+    if (ADOtblProducts.State() == dsEdit) {
+        ActCloseExecute();
+        return;
+    }
+    ADOtblProducts.Close();
+    if (SaveMainFormSettings) SaveMainFormSettings();
+    Action = caFree;
+}
+
+void TfrmMainForm::closeEvent(QCloseEvent* event) {
+    TCloseAction action = caFree;
+    try {
+        FormClose(action);
+    } catch (const EDatabaseError& e) {
+        ShowErrorMessage(this, e.Message());
+        action = caNone;
+    }
+    if (action == caNone)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void TfrmMainForm::ActCloseExecute() {
+    ADOtblProducts.Close();
+    if (SaveMainFormSettings) SaveMainFormSettings();
+    // Asked, not done here: the request reaches FormClose once this command has ended.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TfrmMainForm::SetModified(bool Value) { StatusPanel1->setText(Value ? MessageUnsaved : MessageNoChanges); }

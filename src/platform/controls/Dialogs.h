@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+// Every modal box of the program goes through here. In the program it shows real Qt dialogs;
+// a test scripts the answers beforehand and reads back what was asked, so nothing blocks.
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
+enum TMsgDlgButton { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+struct TAskedDialog {
+    QString Caption;
+    QString Text;
+    TMsgDlgType Type;
+    int Buttons;
+    int DefaultButton;
+};
+
+// Shows a modal message box and returns the button chosen (mrOk, mrYes, ...).
+int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, TMsgDlgType type,
+                   int buttons, int defaultButton);
+// The framework's standard error box: the program's title, the error icon, OK.
+void ShowErrorMessage(QWidget* owner, const QString& text);
+
+namespace DialogScript {
+// While scripted, boxes are not shown: each takes the next queued answer (or its default
+// button when none is queued) and is recorded.
+void Start();
+void Stop();
+bool Active();
+void Answer(int modalResult);
+const QList<TAskedDialog>& Asked();
+}  // namespace DialogScript

@@ -1,0 +1,418 @@
+#include "ADOConnection.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "ADODataSet.h"
+#include "DatabaseFile.h"
+
+namespace {
+// Long enough to ride out another program's short write, short enough not to freeze the window.
+constexpr int BusyTimeoutMs = 1500;
+
+QString Quoted(const QString& identifier) {
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+}  // namespace
+
+// ---- TQuery
+
+TQuery::TQuery(TADOConnection& connection, const QString& sql)
+    : FConnection(connection), FStatement(connection.CachedStatement(sql)) {}
+
+TQuery::~TQuery() {
+    try {
+        FStatement.reset();
+        FStatement.clearBindings();
+    } catch (...) {
+        // a reset reports the last step's error again; the step already raised it
+    }
+}
+
+void TQuery::Bind(int index, const QVariant& value) {
+    if (VarIsNull(value)) {
+        FStatement.bind(index);
+        return;
+    }
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+            FStatement.bind(index, value.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            FStatement.bind(index, static_cast<int64_t>(value.toLongLong()));
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            FStatement.bind(index, bytes.constData(), int(bytes.size()));
+            break;
+        }
+        default:
+            FStatement.bind(index, value.toString().toStdString());
+    }
+}
+
+void TQuery::BindAll(const QVariantList& values, int first) {
+    for (int i = 0; i < values.size(); ++i) Bind(first + i, values[i]);
+}
+
+bool TQuery::Step() { return FStatement.executeStep(); }
+
+void TQuery::Exec() {
+    while (FStatement.executeStep()) {
+    }
+}
+
+QVariant TQuery::Column(int index) const {
+    const SQLite::Column c = FStatement.getColumn(index);
+    switch (c.getType()) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(c.getInt64()));
+        case SQLITE_FLOAT:
+            return QVariant(c.getDouble());
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes()));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(c.getBlob()), c.getBytes()));
+        default:
+            return QVariant();
+    }
+}
+
+qint64 TQuery::ColumnInt(int index) const { return FStatement.getColumn(index).getInt64(); }
+
+// ---- TADOConnection
+
+TADOConnection::TADOConnection() = default;
+
+TADOConnection::~TADOConnection() {
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+QString TADOConnection::ConnectionStringValue(const QString& connectionString, const QString& key) {
+    qsizetype pos = 0;
+    const QString& s = connectionString;
+    while (pos < s.size()) {
+        const qsizetype eq = s.indexOf(QLatin1Char('='), pos);
+        if (eq < 0) break;
+        const QString name = s.mid(pos, eq - pos).trimmed();
+        qsizetype i = eq + 1;
+        QString value;
+        if (i < s.size() && s[i] == QLatin1Char('"')) {
+            // quoted: doubled quotes stand for one
+            ++i;
+            while (i < s.size()) {
+                if (s[i] == QLatin1Char('"')) {
+                    if (i + 1 < s.size() && s[i + 1] == QLatin1Char('"')) {
+                        value += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += s[i++];
+            }
+            const qsizetype semi = s.indexOf(QLatin1Char(';'), i);
+            pos = semi < 0 ? s.size() : semi + 1;
+        } else {
+            const qsizetype semi = s.indexOf(QLatin1Char(';'), i);
+            value = s.mid(i, (semi < 0 ? s.size() : semi) - i);
+            pos = semi < 0 ? s.size() : semi + 1;
+        }
+        if (name.compare(key, Qt::CaseInsensitive) == 0) return value;
+    }
+    return QString();
+}
+
+void TADOConnection::Open() {
+    if (Connected()) return;
+    if (BeforeConnect) BeforeConnect(this);
+    const QString path = ConnectionStringValue(ConnectionString, QStringLiteral("Data Source"));
+    if (path.isEmpty()) throw EDatabaseError(QStringLiteral("The connection names no catalogue file (Data Source)."));
+    const TDatabaseFileKind kind = InspectDatabaseFile(path);
+    if (kind != TDatabaseFileKind::SQLite) throw EDatabaseError(DescribeDatabaseFileKind(kind, path));
+    FDatabaseFile = path;
+    OpenDatabase(false);
+    try {
+        if (AfterConnect) AfterConnect(this);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TADOConnection::OpenDatabase(bool readOnly) {
+    try {
+        std::unique_ptr<SQLite::Database> db;
+        try {
+            const int flags = readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
+            db = std::make_unique<SQLite::Database>(FDatabaseFile.toStdString(), flags, BusyTimeoutMs);
+            db->exec("SELECT count(*) FROM sqlite_schema");
+        } catch (const SQLite::Exception& e) {
+            // In a folder nobody can write, the engine cannot make the files it shares readers through;
+            // nobody can change the catalogue there either, so it is read as a file that never changes.
+            const int code = e.getErrorCode() & 0xff;
+            if ((code != SQLITE_CANTOPEN && code != SQLITE_READONLY) || QFileInfo(QFileInfo(FDatabaseFile).path()).isWritable())
+                throw;
+            const QByteArray uri = QUrl::fromLocalFile(FDatabaseFile).toEncoded() + "?immutable=1";
+            db = std::make_unique<SQLite::Database>(uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, BusyTimeoutMs);
+        }
+        // The first read shows whether this is a database at all (a damaged header opens fine).
+        db->exec("SELECT count(*) FROM sqlite_schema");
+        if (!sqlite3_db_readonly(db->getHandle(), "main")) {
+            SQLite::Statement mode(*db, "PRAGMA journal_mode");
+            if (mode.executeStep() && mode.getColumn(0).getString() != "wal") {
+                mode.reset();
+                db->exec("PRAGMA journal_mode=WAL");
+            }
+        }
+        db->exec("PRAGMA synchronous=FULL");
+        FDatabase = std::move(db);
+    } catch (const SQLite::Exception& e) {
+        FDatabase.reset();
+        RaiseError(e, false);
+    }
+    Touch();
+}
+
+void TADOConnection::Close() {
+    if (!Connected()) return;
+    const QList<TCustomADODataSet*> dataSets = FDataSets;
+    for (TCustomADODataSet* ds : dataSets) ds->Close();
+    FBatchLog.clear();
+    FNeedsReplay = false;
+    FStatements.clear();
+    FDatabase.reset();  // an open transaction is rolled back with the connection
+    Touch();
+}
+
+bool TADOConnection::ReadOnly() const {
+    return FDatabase && sqlite3_db_readonly(FDatabase->getHandle(), "main") == 1;
+}
+
+SQLite::Database& TADOConnection::Database() {
+    if (!FDatabase) throw EDatabaseError(QStringLiteral("The catalogue is not open."));
+    return *FDatabase;
+}
+
+SQLite::Statement& TADOConnection::CachedStatement(const QString& sql) {
+    auto it = FStatements.find(sql);
+    if (it != FStatements.end()) return **it;
+    try {
+        auto statement = std::make_shared<SQLite::Statement>(Database(), sql.toStdString());
+        FStatements.insert(sql, statement);
+        return *statement;
+    } catch (const SQLite::Exception& e) {
+        RaiseError(e, false);
+    }
+}
+
+bool TADOConnection::TableExists(const QString& tableName) {
+    TQuery q(*this, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type='table' AND name=?"));
+    q.Bind(1, tableName);
+    return q.Step();
+}
+
+QStringList TADOConnection::TableColumns(const QString& tableName) {
+    QStringList columns;
+    TQuery q(*this, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    q.Bind(1, tableName);
+    while (q.Step()) columns.append(q.Column(0).toString());
+    return columns;
+}
+
+void TADOConnection::RegisterDataSet(TCustomADODataSet* dataSet) {
+    if (!FDataSets.contains(dataSet)) FDataSets.append(dataSet);
+}
+
+void TADOConnection::UnregisterDataSet(TCustomADODataSet* dataSet) { FDataSets.removeAll(dataSet); }
+
+bool TADOConnection::InTransaction() const {
+    return FDatabase && sqlite3_get_autocommit(FDatabase->getHandle()) == 0;
+}
+
+void TADOConnection::ReopenWritableIfIdle() {
+    // A file that was read-only when it was opened may have been made writable since.
+    if (!ReadOnly() || BatchPending() || InTransaction()) return;
+    FStatements.clear();
+    FDatabase.reset();
+    OpenDatabase(false);
+}
+
+void TADOConnection::BeginTransaction() {
+    ReopenWritableIfIdle();
+    if (ReadOnly())
+        throw EDatabaseError(QStringLiteral("The catalogue '%1' cannot be written: the file or its folder is read-only. "
+                                            "Your changes are kept; save them again once the file can be written.")
+                                 .arg(QDir::toNativeSeparators(FDatabaseFile)));
+    try {
+        Database().exec("BEGIN IMMEDIATE");
+    } catch (const SQLite::Exception& e) {
+        RaiseError(e, true);
+    }
+}
+
+void TADOConnection::RunOperation(TBatchOperation& op) {
+    const QString table = Quoted(op.TableName);
+    switch (op.Kind) {
+        case TBatchOperation::Insert: {
+            QStringList columns, marks;
+            QVariantList values = op.Values;
+            if (op.RowId != 0) {
+                columns.append(QStringLiteral("rowid"));
+                marks.append(QStringLiteral("?"));
+                values.prepend(op.RowId);
+            }
+            for (const QString& c : op.Columns) {
+                columns.append(Quoted(c));
+                marks.append(QStringLiteral("?"));
+            }
+            const QString sql = columns.isEmpty()
+                                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                    : QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                          .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            TQuery q(*this, sql);
+            q.BindAll(values);
+            q.Exec();
+            op.RowId = sqlite3_last_insert_rowid(Database().getHandle());
+            break;
+        }
+        case TBatchOperation::Update: {
+            if (op.Columns.isEmpty()) break;
+            QStringList sets;
+            for (const QString& c : op.Columns) sets.append(Quoted(c) + QStringLiteral("=?"));
+            TQuery q(*this, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(table, sets.join(QLatin1Char(','))));
+            q.BindAll(op.Values);
+            q.Bind(int(op.Values.size()) + 1, op.RowId);
+            q.Exec();
+            break;
+        }
+        case TBatchOperation::Delete: {
+            TQuery q(*this, QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(table));
+            q.Bind(1, op.RowId);
+            q.Exec();
+            break;
+        }
+    }
+}
+
+void TADOConnection::Replay() {
+    BeginTransaction();
+    try {
+        for (TBatchOperation& op : FBatchLog) RunOperation(op);
+    } catch (const SQLite::Exception& e) {
+        if (InTransaction()) Database().exec("ROLLBACK");
+        FNeedsReplay = true;
+        RaiseError(e, true);
+    }
+    FNeedsReplay = false;
+    Touch();
+}
+
+qint64 TADOConnection::ExecuteInBatch(TBatchOperation operation) {
+    if (FNeedsReplay) Replay();
+    const bool began = !InTransaction();
+    if (began) BeginTransaction();
+    try {
+        RunOperation(operation);
+    } catch (const SQLite::Exception& e) {
+        if (!InTransaction() && !FBatchLog.isEmpty()) {
+            // The engine threw the whole batch away: put the earlier changes back at once.
+            try {
+                Replay();
+            } catch (const EDatabaseError&) {
+            }
+        } else if (began && InTransaction() && FBatchLog.isEmpty()) {
+            Database().exec("ROLLBACK");
+        }
+        Touch();
+        RaiseError(e, true);
+    }
+    FBatchLog.append(operation);
+    Touch();
+    return operation.RowId;
+}
+
+void TADOConnection::CommitBatch() {
+    if (FNeedsReplay) Replay();
+    if (!InTransaction()) {
+        FBatchLog.clear();
+        return;
+    }
+    try {
+        Database().exec("COMMIT");
+    } catch (const SQLite::Exception& e) {
+        if (!InTransaction()) {
+            try {
+                Replay();
+            } catch (const EDatabaseError&) {
+            }
+        }
+        Touch();
+        RaiseError(e, true);
+    }
+    FBatchLog.clear();
+    Touch();
+}
+
+void TADOConnection::DiscardBatch() {
+    FBatchLog.clear();
+    FNeedsReplay = false;
+    if (InTransaction()) {
+        for (auto& statement : FStatements) statement->reset();
+        Database().exec("ROLLBACK");
+    }
+    Touch();
+}
+
+QString TADOConnection::DescribeError(const SQLite::Exception& e, bool writing) const {
+    const QString file = QDir::toNativeSeparators(FDatabaseFile);
+    const QString cause = QString::fromUtf8(e.getErrorStr());
+    const QString kept = writing ? QStringLiteral(" Your changes are kept; save them again once the cause is gone.")
+                                 : QString();
+    switch (e.getErrorCode() & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("The catalogue '%1' is busy: another program (perhaps another copy of this one) "
+                                  "is writing to it.%2")
+                .arg(file, kept);
+        case SQLITE_READONLY:
+            return QStringLiteral("The catalogue '%1' cannot be written: the file or its folder is read-only.%2")
+                .arg(file, kept);
+        case SQLITE_FULL:
+            return QStringLiteral("The catalogue '%1' cannot be written: the disk is full.%2").arg(file, kept);
+        case SQLITE_IOERR:
+            return QStringLiteral("The catalogue '%1' could not be %2: input/output error (%3).%4")
+                .arg(file, writing ? QStringLiteral("written") : QStringLiteral("read"), QString::fromUtf8(e.what()), kept);
+        case SQLITE_NOTADB:
+            return QStringLiteral("'%1' is not a catalogue database, or its beginning is damaged.").arg(file);
+        case SQLITE_CORRUPT:
+            return QStringLiteral("The catalogue '%1' is damaged (%2).").arg(file, QString::fromUtf8(e.what()));
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return QStringLiteral("The catalogue '%1' cannot be opened: %2. Check that the file and its folder "
+                                  "can be read (and written).")
+                .arg(file, cause);
+        case SQLITE_CONSTRAINT:
+            return QStringLiteral("A value does not fit the catalogue '%1': %2.").arg(file, QString::fromUtf8(e.what()));
+        default:
+            return QStringLiteral("Database error in '%1': %2.%3").arg(file, QString::fromUtf8(e.what()), kept);
+    }
+}
+
+void TADOConnection::RaiseError(const SQLite::Exception& e, bool writing) const {
+    throw EDatabaseError(DescribeError(e, writing));
+}

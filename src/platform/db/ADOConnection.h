@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+#include "DBTypes.h"
+
+namespace SQLite {
+class Database;
+class Exception;
+class Statement;
+}  // namespace SQLite
+
+class TCustomADODataSet;
+class TADOConnection;
+
+// A prepared statement borrowed from the connection's cache; reset when the query ends,
+// so no statement is ever left part-way through its rows.
+class TQuery {
+public:
+    TQuery(TADOConnection& connection, const QString& sql);
+    ~TQuery();
+    TQuery(const TQuery&) = delete;
+    TQuery& operator=(const TQuery&) = delete;
+
+    void Bind(int index, const QVariant& value);  // 1-based
+    void BindAll(const QVariantList& values, int first = 1);
+    bool Step();
+    void Exec();
+    QVariant Column(int index) const;
+    qint64 ColumnInt(int index) const;
+
+private:
+    TADOConnection& FConnection;
+    SQLite::Statement& FStatement;
+};
+
+// One change of a batch, kept so the batch can be re-applied if the engine throws its
+// transaction away after a failed write.
+struct TBatchOperation {
+    enum TKind { Insert, Update, Delete } Kind;
+    QString TableName;
+    qint64 RowId = 0;
+    QStringList Columns;
+    QVariantList Values;
+};
+
+// The connection to a catalogue file. The batch of posted changes is one transaction:
+// the first write opens it, CommitBatch writes it, DiscardBatch and Close throw it away.
+class TADOConnection {
+public:
+    TADOConnection();
+    ~TADOConnection();
+    TADOConnection(const TADOConnection&) = delete;
+    TADOConnection& operator=(const TADOConnection&) = delete;
+
+    QString ConnectionString;
+    bool LoginPrompt = false;
+    // Runs each time before the connection opens; may set ConnectionString.
+    std::function<void(TADOConnection* sender)> BeforeConnect;
+    // Runs after the file is open; may raise to refuse the file.
+    std::function<void(TADOConnection* sender)> AfterConnect;
+
+    void Open();
+    void Close();
+    bool Connected() const { return FDatabase != nullptr; }
+    void SetConnected(bool value) { value ? Open() : Close(); }
+    QString DatabaseFile() const { return FDatabaseFile; }
+    bool ReadOnly() const;
+
+    // The value of one key of a connection string ("Data Source"), keys matched regardless
+    // of case, values in double quotes unquoted.
+    static QString ConnectionStringValue(const QString& connectionString, const QString& key);
+
+    // For data sets.
+    SQLite::Database& Database();
+    SQLite::Statement& CachedStatement(const QString& sql);
+    quint64 DataVersion() const { return FDataVersion; }
+    bool TableExists(const QString& tableName);
+    QStringList TableColumns(const QString& tableName);
+    qint64 ExecuteInBatch(TBatchOperation operation);
+    bool BatchPending() const { return !FBatchLog.isEmpty() || FNeedsReplay; }
+    void CommitBatch();
+    void DiscardBatch();
+    // A message that names the file and the cause.
+    QString DescribeError(const SQLite::Exception& e, bool writing) const;
+    [[noreturn]] void RaiseError(const SQLite::Exception& e, bool writing) const;
+
+private:
+    friend class TCustomADODataSet;
+    void RegisterDataSet(TCustomADODataSet* dataSet);
+    void UnregisterDataSet(TCustomADODataSet* dataSet);
+    void OpenDatabase(bool readOnly);
+    bool InTransaction() const;
+    void BeginTransaction();
+    void Replay();
+    void RunOperation(TBatchOperation& operation);
+    void Touch() { ++FDataVersion; }
+    void ReopenWritableIfIdle();
+
+    std::unique_ptr<SQLite::Database> FDatabase;
+    QString FDatabaseFile;
+    QHash<QString, std::shared_ptr<SQLite::Statement>> FStatements;
+    QList<TCustomADODataSet*> FDataSets;
+    QList<TBatchOperation> FBatchLog;
+    bool FNeedsReplay = false;
+    quint64 FDataVersion = 1;
+};

@@ -1,0 +1,461 @@
+#include "ADODataSet.h"
+
+#include <QDir>
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "ADOConnection.h"
+#include "FilterText.h"
+
+namespace {
+QString Quoted(const QString& identifier) {
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// Sorts after every text that has the same beginning: the upper end of a prefix range.
+const QString& PrefixRangeEnd() {
+    static const QString end = QString::fromUcs4(U"\U0010FFFF", 1);
+    return end;
+}
+
+bool IsText(const TField* f) { return f->DataType() == ftWideString || f->DataType() == ftWideMemo; }
+
+constexpr int MaxPageSize = 256;
+}  // namespace
+
+TCustomADODataSet::TCustomADODataSet() = default;
+
+TCustomADODataSet::~TCustomADODataSet() {
+    try {
+        Close();
+    } catch (...) {
+    }
+    if (FConnection) FConnection->UnregisterDataSet(this);
+}
+
+void TCustomADODataSet::SetConnection(TADOConnection* connection) {
+    if (Active()) throw EDatabaseError(QStringLiteral("Cannot change the connection of an open data set."));
+    FConnection = connection;
+}
+
+void TCustomADODataSet::SetLockType(TADOLockType lockType) {
+    if (Active()) throw EDatabaseError(QStringLiteral("Cannot change the lock type of an open data set."));
+    FLockType = lockType;
+}
+
+void TCustomADODataSet::SetSort(const QString& sort) {
+    QString field = sort.trimmed();
+    if (field.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive)) field.chop(4);
+    field = field.trimmed();
+    const TField* f = field.isEmpty() ? nullptr : FindField(field);
+    const bool byKey = field.isEmpty() || field.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 ||
+                       (f && f->DataType() == ftAutoInc);
+    if (!byKey)
+        throw EDatabaseError(
+            QStringLiteral("Sort order '%1' is not supported: records are ordered by their key field.").arg(sort));
+    FSort = sort;
+}
+
+void TCustomADODataSet::Clone(TCustomADODataSet* source, TADOLockType lockType) {
+    if (Active()) throw EDatabaseError(QStringLiteral("Cannot clone into an open data set."));
+    if (!source || !source->Active()) throw EDatabaseError(QStringLiteral("Cannot clone a closed data set."));
+    FConnection = source->FConnection;
+    CopySourceFrom(source);
+    if (FieldCount() == 0)
+        for (int i = 0; i < source->FieldCount(); ++i) {
+            const TField* f = source->Fields(i);
+            AddField(f->FieldName(), f->DataType(), f->Size());
+        }
+    FLockType = lockType;
+    FSort = source->FSort;
+    FIsClone = true;
+}
+
+void TCustomADODataSet::CheckConnection() const {
+    if (!FConnection) throw EDatabaseError(QStringLiteral("The data set has no connection."));
+}
+
+QString TCustomADODataSet::Table() const { return Quoted(SourceTableName()); }
+
+QString TCustomADODataSet::FoldedColumn(const TField* field) const {
+    const qsizetype i = field->Index();
+    return i < FFoldedColumns.size() ? FFoldedColumns[i] : QString();
+}
+
+QString TCustomADODataSet::Folded(const QString& text) { return text.toCaseFolded(); }
+
+void TCustomADODataSet::CreateDefaultFields() {
+    CheckConnection();
+    FConnection->Open();
+    TQuery q(*FConnection, QStringLiteral("SELECT name, upper(type), pk FROM pragma_table_info(?)"));
+    q.Bind(1, SourceTableName());
+    while (q.Step()) {
+        const QString name = q.Column(0).toString();
+        const QString type = q.Column(1).toString();
+        if (name.endsWith(QLatin1String("_CI"), Qt::CaseInsensitive)) continue;
+        TFieldType t = ftWideMemo;
+        if (type.contains(QLatin1String("INT")))
+            t = q.ColumnInt(2) ? ftAutoInc : ftInteger;
+        else if (type.contains(QLatin1String("BOOL")))
+            t = ftBoolean;
+        else if (type.contains(QLatin1String("BLOB")) || type.isEmpty())
+            t = ftBlob;
+        AddDefaultField(name, t);
+    }
+}
+
+void TCustomADODataSet::InternalOpen() {
+    CheckConnection();
+    if (SourceTableName().isEmpty()) throw EDatabaseError(QStringLiteral("The data set names no table."));
+    FConnection->Open();
+    const QString file = QDir::toNativeSeparators(FConnection->DatabaseFile());
+    if (!FConnection->TableExists(SourceTableName()))
+        throw EDatabaseError(QStringLiteral("The catalogue '%1' holds no table '%2': it is not a catalogue of this "
+                                            "program, or it is damaged.")
+                                 .arg(file, SourceTableName()));
+    FColumns = FConnection->TableColumns(SourceTableName());
+    QStringList scalar;
+    FFoldedColumns.clear();
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TField* f = Fields(i);
+        if (!FColumns.contains(f->FieldName(), Qt::CaseInsensitive))
+            throw EDatabaseError(QStringLiteral("The table '%2' of the catalogue '%1' has no field '%3': it is not a "
+                                                "catalogue of this program, or it is damaged.")
+                                     .arg(file, SourceTableName(), f->FieldName()));
+        scalar.append(f->IsLarge() ? QStringLiteral("NULL") : Quoted(f->FieldName()));
+        const QString folded = f->FieldName() + QStringLiteral("_CI");
+        FFoldedColumns.append(IsText(f) && FColumns.contains(folded, Qt::CaseInsensitive) ? Quoted(folded) : QString());
+    }
+    FScalarColumns = scalar.join(QLatin1Char(','));
+    FHasRowCounter = FConnection->TableExists(SourceTableName() + QStringLiteral("_RowCount"));
+    FFilterCondition = TCondition();
+    if (Filtered() && !Filter().trimmed().isEmpty()) FFilterCondition = BuildFilter(Filter());
+    FRow.assign(size_t(FieldCount()), QVariant());
+    FRowLoaded.assign(size_t(FieldCount()), false);
+    FRowVersion = 0;
+    FPageSize = 8;
+    FConnection->RegisterDataSet(this);
+}
+
+void TCustomADODataSet::InternalClose() {
+    if (FConnection && FConnection->Connected() && !FIsClone && CanModify()) FConnection->DiscardBatch();
+    if (FConnection) FConnection->UnregisterDataSet(this);
+    ClearCurrent();
+    FRowVersion = 0;
+}
+
+TCustomADODataSet::TCondition TCustomADODataSet::BuildFilter(const QString& text) const {
+    TCondition result;
+    QStringList parts;
+    for (const TFilterCondition& c : ParseFilterText(text)) {
+        const TField* f = FindField(c.FieldName);
+        if (!f)
+            throw EDatabaseError(QStringLiteral("Filter '%1' cannot be used: there is no field '%2'.").arg(text, c.FieldName));
+        QVariant value;
+        try {
+            value = f->Convert(c.Value);
+        } catch (const EDatabaseError& e) {
+            throw EDatabaseError(QStringLiteral("Filter '%1' cannot be used: %2").arg(text, e.Message()));
+        }
+        parts.append(Quoted(f->FieldName()) + QStringLiteral("=?"));
+        result.Params.append(value);
+    }
+    result.Sql = QLatin1Char('(') + parts.join(QLatin1String(" AND ")) + QLatin1Char(')');
+    return result;
+}
+
+void TCustomADODataSet::InternalCheckFilter(const QString& text) { BuildFilter(text); }
+
+void TCustomADODataSet::InternalApplyFilter() {
+    FFilterCondition = (Filtered() && !Filter().trimmed().isEmpty()) ? BuildFilter(Filter()) : TCondition();
+    FAheadVersion = 0;
+}
+
+QString TCustomADODataSet::WhereClause(const QList<TCondition>& extra, QVariantList* params) const {
+    QStringList parts;
+    if (!FFilterCondition.Sql.isEmpty()) {
+        parts.append(FFilterCondition.Sql);
+        *params += FFilterCondition.Params;
+    }
+    for (const TCondition& c : extra) {
+        parts.append(c.Sql);
+        *params += c.Params;
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QLatin1String(" AND "));
+}
+
+void TCustomADODataSet::SetCurrent(qint64 key) {
+    FCurKey = key;
+    FHasRecord = true;
+}
+
+void TCustomADODataSet::ClearCurrent() {
+    FHasRecord = false;
+    FCurKey = 0;
+    FAhead.clear();
+    FAheadVersion = 0;
+}
+
+bool TCustomADODataSet::PositionOnKeys(const QString& sqlTail, const QVariantList& params) {
+    // sqlTail: everything after "SELECT rowid FROM <table>"
+    std::deque<qint64> keys;
+    {
+        TQuery q(*FConnection, QStringLiteral("SELECT rowid FROM %1%2").arg(Table(), sqlTail));
+        q.BindAll(params);
+        while (q.Step()) keys.push_back(q.ColumnInt(0));
+    }
+    if (keys.empty()) return false;
+    SetCurrent(keys.front());
+    keys.pop_front();
+    FAhead = std::move(keys);
+    FAheadVersion = FConnection->DataVersion();
+    return true;
+}
+
+bool TCustomADODataSet::InternalFirst() {
+    QVariantList params;
+    const QString where = WhereClause({}, &params);
+    FPageSize = 8;
+    if (PositionOnKeys(QStringLiteral("%1 ORDER BY rowid LIMIT %2").arg(where).arg(FPageSize), params)) return true;
+    ClearCurrent();
+    return false;
+}
+
+bool TCustomADODataSet::InternalNext() {
+    if (!FHasRecord) return false;
+    if (FAheadVersion == FConnection->DataVersion() && !FAhead.empty()) {
+        const qint64 key = FAhead.front();
+        FAhead.pop_front();
+        SetCurrent(key);
+        return true;
+    }
+    FPageSize = std::min(FPageSize * 2, MaxPageSize);
+    QVariantList params;
+    const QString where = WhereClause({{QStringLiteral("rowid>?"), {FCurKey}}}, &params);
+    const qint64 here = FCurKey;
+    if (PositionOnKeys(QStringLiteral("%1 ORDER BY rowid LIMIT %2").arg(where).arg(FPageSize), params)) return true;
+    FCurKey = here;  // at the end the cursor stays on the last record
+    return false;
+}
+
+bool TCustomADODataSet::InternalLocate(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options) {
+    QList<TCondition> conditions;
+    QString order = QStringLiteral("rowid");
+    bool ordered = false;
+    const bool caseless = options & loCaseInsensitive;
+    for (int i = 0; i < fields.size(); ++i) {
+        const TField* f = fields[i];
+        QString column = Quoted(f->FieldName());
+        const QVariant& v = values[i];
+        if ((options & loPartialKey) && IsText(f)) {
+            QString prefix = VarToStr(v);
+            const QString folded = FoldedColumn(f);
+            if (caseless && !folded.isEmpty()) {
+                column = folded;
+                prefix = Folded(prefix);
+            } else if (caseless) {
+                conditions.append({QStringLiteral("substr(%1,1,?)=? COLLATE NOCASE").arg(column),
+                                   {qlonglong(prefix.size()), prefix}});
+                continue;
+            }
+            // a prefix range: indexed, and no character of the text has a meaning of its own
+            conditions.append({QStringLiteral("%1>=? AND %1<?").arg(column), {prefix, prefix + PrefixRangeEnd()}});
+            if (!ordered) {
+                order = column + QStringLiteral(",rowid");
+                ordered = true;
+            }
+        } else if (VarIsNull(v)) {
+            conditions.append({column + QStringLiteral(" IS NULL"), {}});
+        } else if (caseless && IsText(f)) {
+            const QString folded = FoldedColumn(f);
+            if (!folded.isEmpty())
+                conditions.append({folded + QStringLiteral("=?"), {Folded(VarToStr(v))}});
+            else
+                conditions.append({column + QStringLiteral("=? COLLATE NOCASE"), {v}});
+        } else {
+            conditions.append({column + QStringLiteral("=?"), {v}});
+        }
+    }
+    QVariantList params;
+    const QString where = WhereClause(conditions, &params);
+    const bool hadRecord = FHasRecord;
+    const qint64 here = FCurKey;
+    if (PositionOnKeys(QStringLiteral("%1 ORDER BY %2 LIMIT 1").arg(where, order), params)) {
+        FAheadVersion = 0;
+        return true;
+    }
+    FHasRecord = hadRecord;
+    FCurKey = here;
+    return false;
+}
+
+QVariant TCustomADODataSet::FromStorage(const TField* field, const QVariant& value) const {
+    if (VarIsNull(value)) return QVariant();
+    switch (field->DataType()) {
+        case ftBoolean:
+            return QVariant(value.toLongLong() != 0);
+        case ftWideString:
+        case ftWideMemo:
+            return QVariant(value.toString());
+        case ftBlob:
+            return value.typeId() == QMetaType::QByteArray ? value : QVariant(value.toString().toUtf8());
+        default:
+            return value;
+    }
+}
+
+QVariant TCustomADODataSet::InternalLookup(const QList<TField*>& keyFields, const QVariantList& values,
+                                           const QList<TField*>& resultFields) {
+    QList<TCondition> conditions;
+    for (int i = 0; i < keyFields.size(); ++i) {
+        const QString column = Quoted(keyFields[i]->FieldName());
+        if (VarIsNull(values[i]))
+            conditions.append({column + QStringLiteral(" IS NULL"), {}});
+        else
+            conditions.append({column + QStringLiteral("=?"), {values[i]}});
+    }
+    QStringList columns;
+    for (const TField* f : resultFields) columns.append(Quoted(f->FieldName()));
+    QVariantList params;
+    const QString where = WhereClause(conditions, &params);
+    TQuery q(*FConnection, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY rowid LIMIT 1")
+                               .arg(columns.join(QLatin1Char(',')), Table(), where));
+    q.BindAll(params);
+    if (!q.Step()) return QVariant();
+    if (resultFields.size() == 1) return FromStorage(resultFields.first(), q.Column(0));
+    QVariantList result;
+    for (int i = 0; i < resultFields.size(); ++i) result.append(FromStorage(resultFields[i], q.Column(i)));
+    return result;
+}
+
+void TCustomADODataSet::LoadRow() const {
+    if (FRowVersion == FConnection->DataVersion() && FRowKey == FCurKey) return;
+    FRowKey = FCurKey;
+    FRowVersion = FConnection->DataVersion();
+    FRowLoaded.assign(size_t(FieldCount()), false);
+    TQuery q(*FConnection, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(FScalarColumns, Table()));
+    q.Bind(1, FCurKey);
+    FRowExists = q.Step();
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TField* f = Fields(i);
+        if (f->IsLarge()) continue;
+        FRow[size_t(i)] = FRowExists ? FromStorage(f, q.Column(i)) : QVariant();
+        FRowLoaded[size_t(i)] = true;
+    }
+}
+
+QVariant TCustomADODataSet::InternalReadValue(const TField* field) const {
+    LoadRow();
+    if (!FRowExists) return QVariant();
+    const size_t i = size_t(field->Index());
+    if (!FRowLoaded[i]) {
+        TQuery q(*FConnection, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(Quoted(field->FieldName()), Table()));
+        q.Bind(1, FCurKey);
+        FRow[i] = q.Step() ? FromStorage(field, q.Column(0)) : QVariant();
+        FRowLoaded[i] = true;
+    }
+    return FRow[i];
+}
+
+bool TCustomADODataSet::RowMatches(qint64 key) {
+    QVariantList params;
+    const QString where = WhereClause({{QStringLiteral("rowid=?"), {key}}}, &params);
+    TQuery q(*FConnection, QStringLiteral("SELECT 1 FROM %1%2").arg(Table(), where));
+    q.BindAll(params);
+    return q.Step();
+}
+
+bool TCustomADODataSet::InternalGotoBookmark(const TBookmark& bookmark) {
+    bool ok = false;
+    const qint64 key = bookmark.toLongLong(&ok);
+    if (!ok || !RowMatches(key)) return false;
+    SetCurrent(key);
+    FAheadVersion = 0;
+    return true;
+}
+
+int TCustomADODataSet::InternalRecordCount() {
+    const bool whole = FFilterCondition.Sql.isEmpty();
+    QString sql;
+    QVariantList params;
+    if (whole && FHasRowCounter)
+        sql = QStringLiteral("SELECT n FROM %1").arg(Quoted(SourceTableName() + QStringLiteral("_RowCount")));
+    else
+        sql = QStringLiteral("SELECT count(*) FROM %1%2").arg(Table(), WhereClause({}, &params));
+    TQuery q(*FConnection, sql);
+    q.BindAll(params);
+    return q.Step() ? int(q.ColumnInt(0)) : 0;
+}
+
+bool TCustomADODataSet::MoveToNeighbour(qint64 key) {
+    QVariantList params;
+    QString where = WhereClause({{QStringLiteral("rowid>?"), {key}}}, &params);
+    if (PositionOnKeys(QStringLiteral("%1 ORDER BY rowid LIMIT 1").arg(where), params)) {
+        FAheadVersion = 0;
+        return true;
+    }
+    params.clear();
+    where = WhereClause({{QStringLiteral("rowid<?"), {key}}}, &params);
+    if (PositionOnKeys(QStringLiteral("%1 ORDER BY rowid DESC LIMIT 1").arg(where), params)) {
+        FAheadVersion = 0;
+        return true;
+    }
+    ClearCurrent();
+    return false;
+}
+
+void TCustomADODataSet::InternalPost(bool inserting, const QList<TField*>& fields, const QVariantList& values) {
+    CheckConnection();
+    TBatchOperation op{inserting ? TBatchOperation::Insert : TBatchOperation::Update, SourceTableName(),
+                       inserting ? 0 : FCurKey, {}, {}};
+    for (int i = 0; i < fields.size(); ++i) {
+        op.Columns.append(fields[i]->FieldName());
+        op.Values.append(values[i]);
+        const QString folded = FoldedColumn(fields[i]);
+        if (!folded.isEmpty()) {
+            op.Columns.append(fields[i]->FieldName() + QStringLiteral("_CI"));
+            op.Values.append(VarIsNull(values[i]) ? QVariant() : QVariant(Folded(VarToStr(values[i]))));
+        }
+    }
+    const qint64 key = FConnection->ExecuteInBatch(op);
+    if (inserting) SetCurrent(key);
+    FAheadVersion = 0;
+}
+
+void TCustomADODataSet::InternalDelete() {
+    CheckConnection();
+    const qint64 key = FCurKey;
+    FConnection->ExecuteInBatch({TBatchOperation::Delete, SourceTableName(), key, {}, {}});
+    MoveToNeighbour(key);
+}
+
+void TCustomADODataSet::UpdateBatch(TAffectRecords) {
+    CheckActive();
+    if (State() == dsEdit || State() == dsInsert) Post();
+    FConnection->CommitBatch();
+    DataEvent(deDataSetChange);
+}
+
+void TCustomADODataSet::CancelBatch(TAffectRecords) {
+    CheckActive();
+    Cancel();
+    FConnection->DiscardBatch();
+    // The current record may have been a discarded insert: stay on it if it is still there.
+    if (FHasRecord) {
+        if (!RowMatches(FCurKey)) MoveToNeighbour(FCurKey);
+    } else {
+        InternalFirst();
+    }
+    FAheadVersion = 0;
+    AfterExternalChange(FHasRecord);
+}
+
+std::unique_ptr<TCustomADODataSet> TADOTable::CreateSameKind() const { return std::make_unique<TADOTable>(); }
+
+void TADOTable::SetTableName(const QString& tableName) {
+    if (Active()) throw EDatabaseError(QStringLiteral("Cannot change the table of an open data set."));
+    FTableName = tableName;
+}
+
+void TADOTable::CopySourceFrom(TCustomADODataSet* source) {
+    if (auto* table = dynamic_cast<TADOTable*>(source)) FTableName = table->TableName();
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "DataSet.h"
+
+class TADOConnection;
+class TQuery;
+
+enum TADOLockType { ltBatchOptimistic, ltReadOnly };
+enum TAffectRecords { arAll };
+
+// A data set over one SQLite table, read through a keyset cursor: the current record is known
+// by its row key and every move is an indexed query, so nothing grows with the table's size.
+// Posted changes go into the connection's batch; every data set on the connection sees them.
+class TCustomADODataSet : public TDataSet {
+public:
+    TCustomADODataSet();
+    ~TCustomADODataSet() override;
+
+    TADOConnection* Connection() const { return FConnection; }
+    void SetConnection(TADOConnection* connection);
+    TADOLockType LockType() const { return FLockType; }
+    void SetLockType(TADOLockType lockType);
+    QString Sort() const { return FSort; }
+    void SetSort(const QString& sort);
+
+    // Makes this closed data set a clone of an open one: same connection, table and fields,
+    // its own cursor, filter and bookmarks. The caller opens it.
+    void Clone(TCustomADODataSet* source, TADOLockType lockType);
+
+    // A new, closed data set of the same kind, owned by the caller.
+    virtual std::unique_ptr<TCustomADODataSet> CreateSameKind() const = 0;
+
+    void UpdateBatch(TAffectRecords affect = arAll);
+    void CancelBatch(TAffectRecords affect = arAll);
+
+protected:
+    virtual QString SourceTableName() const = 0;
+    virtual void CopySourceFrom(TCustomADODataSet* source) = 0;
+
+    void InternalOpen() override;
+    void InternalClose() override;
+    bool InternalFirst() override;
+    bool InternalNext() override;
+    bool InternalLocate(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options) override;
+    QVariant InternalLookup(const QList<TField*>& keyFields, const QVariantList& values,
+                            const QList<TField*>& resultFields) override;
+    bool InternalHasRecord() const override { return FHasRecord; }
+    QVariant InternalReadValue(const TField* field) const override;
+    TBookmark InternalGetBookmark() const override { return QVariant(FCurKey); }
+    bool InternalGotoBookmark(const TBookmark& bookmark) override;
+    int InternalRecordCount() override;
+    void InternalCheckFilter(const QString& text) override;
+    void InternalApplyFilter() override;
+    bool CanModify() const override { return FLockType != ltReadOnly; }
+    void InternalPost(bool inserting, const QList<TField*>& fields, const QVariantList& values) override;
+    void InternalDelete() override;
+    void CreateDefaultFields() override;
+
+private:
+    struct TCondition {
+        QString Sql;
+        QVariantList Params;
+    };
+    void CheckConnection() const;
+    QString Table() const;
+    QString WhereClause(const QList<TCondition>& extra, QVariantList* params) const;
+    TCondition BuildFilter(const QString& text) const;
+    bool RowMatches(qint64 key);
+    bool PositionOnKeys(const QString& sqlTail, const QVariantList& params);
+    bool MoveToNeighbour(qint64 key);
+    void SetCurrent(qint64 key);
+    void ClearCurrent();
+    void LoadRow() const;
+    QString FoldedColumn(const TField* field) const;
+    QVariant FromStorage(const TField* field, const QVariant& value) const;
+    static QString Folded(const QString& text);
+
+    TADOConnection* FConnection = nullptr;
+    TADOLockType FLockType = ltBatchOptimistic;
+    QString FSort;
+    bool FIsClone = false;
+
+    // schema facts read at open
+    QString FScalarColumns;
+    QStringList FColumns;
+    bool FHasRowCounter = false;
+    QStringList FFoldedColumns;  // for each field, its case-folded companion column or empty
+
+    // the cursor
+    bool FHasRecord = false;
+    qint64 FCurKey = 0;
+    TCondition FFilterCondition;
+    std::deque<qint64> FAhead;  // keys that follow FCurKey, read ahead in pages
+    quint64 FAheadVersion = 0;
+    int FPageSize = 8;
+
+    // the current row, read on demand
+    mutable quint64 FRowVersion = 0;
+    mutable qint64 FRowKey = 0;
+    mutable bool FRowExists = false;
+    mutable std::vector<QVariant> FRow;
+    mutable std::vector<bool> FRowLoaded;
+};
+
+// A data set over a named table.
+class TADOTable : public TCustomADODataSet {
+public:
+    std::unique_ptr<TCustomADODataSet> CreateSameKind() const override;
+    QString TableName() const { return FTableName; }
+    void SetTableName(const QString& tableName);
+
+protected:
+    QString SourceTableName() const override { return FTableName; }
+    void CopySourceFrom(TCustomADODataSet* source) override;
+
+private:
+    QString FTableName;
+};

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "DBTypes.h"
+#include "Field.h"
+
+class TDataSource;
+
+// The data-set model: one current record, the four states, fields read and written by name,
+// and notifications to the data sources bound to it. Storage lives in the Internal* hooks;
+// the base class is an empty, read-only record set.
+class TDataSet {
+public:
+    TDataSet();
+    virtual ~TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+
+    // Fields. Declared fields are the only ones read; a data set without declared fields
+    // gets one field for each column of what it opens.
+    TField* AddField(const QString& fieldName, TFieldType dataType, int size = 0);
+    int FieldCount() const { return int(FFields.size()); }
+    TField* Fields(int index) const { return FFields.at(size_t(index)).get(); }
+    TField* FindField(const QString& fieldName) const;
+    TField* FieldByName(const QString& fieldName) const;
+    // Several ";"-separated names read and write an array, one element for each name.
+    QVariant FieldValues(const QString& fieldNames) const;
+    void SetFieldValues(const QString& fieldNames, const QVariant& value);
+    QList<TField*> FieldsByNames(const QString& fieldNames) const;
+
+    void Open();
+    void Close();
+    bool Active() const { return FState != dsInactive; }
+    void SetActive(bool value) { value ? Open() : Close(); }
+    TDataSetState State() const { return FState; }
+
+    void First();
+    void Next();
+    bool Eof() const { return FEof; }
+    bool Bof() const { return FBof; }
+    int RecordCount();
+    bool IsEmpty() const;
+    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options);
+    QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
+    TBookmark GetBookmark() const;
+    void GotoBookmark(const TBookmark& bookmark);
+    bool BookmarkValid(const TBookmark& bookmark);
+
+    QString Filter() const { return FFilter; }
+    void SetFilter(const QString& text);
+    bool Filtered() const { return FFiltered; }
+    void SetFiltered(bool value);
+
+    void Edit();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const { return FModified; }
+    // Ends an edit before a move: a changed record is posted, an unchanged one abandoned.
+    void CheckBrowseMode();
+
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return FDisableCount > 0; }
+
+    // Field access, for TField.
+    QVariant GetFieldValue(const TField* field) const;
+    void SetFieldValue(TField* field, const QVariant& value);
+
+protected:
+    // Storage hooks. Positioning hooks return whether there is a current record afterwards
+    // (InternalNext: whether it moved; at the end it stays on the last record).
+    virtual void InternalOpen() {}
+    virtual void InternalClose() {}
+    virtual bool InternalFirst() { return false; }
+    virtual bool InternalNext() { return false; }
+    virtual bool InternalLocate(const QList<TField*>& fields, const QVariantList& values,
+                                TLocateOptions options);
+    virtual QVariant InternalLookup(const QList<TField*>& keyFields, const QVariantList& values,
+                                    const QList<TField*>& resultFields);
+    virtual bool InternalHasRecord() const { return false; }
+    virtual QVariant InternalReadValue(const TField* field) const;
+    virtual TBookmark InternalGetBookmark() const { return {}; }
+    virtual bool InternalGotoBookmark(const TBookmark& bookmark);
+    virtual int InternalRecordCount() { return 0; }
+    virtual void InternalCheckFilter(const QString& text);
+    virtual void InternalApplyFilter() {}
+    virtual bool CanModify() const { return false; }
+    virtual void InternalPost(bool inserting, const QList<TField*>& fields, const QVariantList& values);
+    virtual void InternalDelete();
+    // Called while the data set is closed and has no declared fields.
+    virtual void CreateDefaultFields() {}
+    TField* AddDefaultField(const QString& fieldName, TFieldType dataType, int size = 0);
+
+    void DataEvent(TDataEvent event, TField* field = nullptr);
+    void CheckActive() const;
+    void SetCursorFlags(bool bof, bool eof) { FBof = bof; FEof = eof; }
+    bool HasDeclaredFields() const { return FDeclaredFieldCount > 0; }
+    void ClearDefaultFields();
+    // For data sets that change their rows behind the cursor (a discarded batch).
+    void AfterExternalChange(bool hasRecord);
+
+private:
+    friend class TDataSource;
+    void SetState(TDataSetState state);
+    void ClearBuffer();
+    QVariantList KeyValueList(const QList<TField*>& fields, const QVariant& values, bool* convertible) const;
+
+    std::vector<std::unique_ptr<TField>> FFields;
+    int FDeclaredFieldCount = 0;
+    QList<TDataSource*> FDataSources;
+    TDataSetState FState = dsInactive;
+    bool FBof = true;
+    bool FEof = true;
+    QString FFilter;
+    bool FFiltered = false;
+    int FDisableCount = 0;
+    bool FActiveChangedWhileDisabled = false;
+    std::vector<QVariant> FBuffer;
+    std::vector<bool> FBufferSet;
+    bool FModified = false;
+};

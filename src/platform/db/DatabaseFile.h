@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// What lies at a path, told from its first bytes, before any database engine touches it.
+enum class TDatabaseFileKind { Missing, NotAFile, Unreadable, Empty, SQLite, Jet, Unknown };
+
+TDatabaseFileKind InspectDatabaseFile(const QString& path);
+
+// A sentence for the user about a file that is not an SQLite database; empty for SQLite.
+QString DescribeDatabaseFileKind(TDatabaseFileKind kind, const QString& path);

@@ -1,0 +1,102 @@
+// Start-up and shutdown of the whole program, with the boxes scripted.
+
+#include <QLabel>
+#include <QtTest>
+
+#include "ADODataSet.h"
+#include "DM.h"
+#include "Dialogs.h"
+#include "ExeFolder.h"
+#include "MainForm.h"
+#include "Startup.h"
+#include "TestCatalogue.h"
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TTestFolder> Folder;
+
+private slots:
+    void init() {
+        Folder = std::make_unique<TTestFolder>();
+        SetExeFolderOverride(Folder->Path());
+        DialogScript::Start();
+    }
+    void cleanup() {
+        StopPelidor();
+        DialogScript::Stop();
+        SetExeFolderOverride(QString());
+        Folder.reset();
+    }
+
+    void missingCatalogueShowsOnlyTheBox() {
+        QVERIFY(!StartPelidor());
+        QCOMPARE(DialogScript::Asked().size(), 1);
+        const TAskedDialog& box = DialogScript::Asked().first();
+        QCOMPARE(box.Caption, QStringLiteral("ATTENTION"));
+        QCOMPARE(box.Text, QStringLiteral("File 'informatica.mdb' was not founded on computer..\rThis program will close."));
+        QCOMPARE(box.Type, mtError);
+        QCOMPARE(box.Buttons, int(mbOK));
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+        QVERIFY(!frmMainForm);
+        QVERIFY(!QFile::exists(Folder->File(QStringLiteral("settings.ini"))));
+    }
+
+    void opensBesideTheExecutableWhateverTheCurrentFolder() {
+        Folder->WriteCatalogue(SmallTree());
+        const QString here = QDir::currentPath();
+        QDir::setCurrent(QDir::tempPath());
+        const bool started = StartPelidor();
+        QDir::setCurrent(here);
+        QVERIFY(started);
+        QVERIFY(DialogScript::Asked().isEmpty());
+        TADOTable& t = DataModule1->ADOtblProducts;
+        QVERIFY(t.Active());
+        QCOMPARE(t.Sort(), QStringLiteral("PK"));
+        QCOMPARE(t.FieldByName(QStringLiteral("PK"))->AsInteger(), 1LL);
+        QCOMPARE(frmMainForm->lblCount->text(), QStringLiteral("5"));
+        QCOMPARE(frmMainForm->StatusPanel1->text(), QStringLiteral("A tabela não tem alterações por guardar"));
+        QCOMPARE(QApplication::applicationName(), QStringLiteral("Pelidor"));
+
+        // The data-change hook drives the unsaved-changes text.
+        t.Edit();
+        t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("A2"));
+        QCOMPARE(frmMainForm->StatusPanel1->text(), QStringLiteral("A tabela TEM alterações não guardadas"));
+        t.Post();
+        QCOMPARE(frmMainForm->StatusPanel1->text(), QStringLiteral("A tabela não tem alterações por guardar"));
+
+        // Closing closes the table, which drops the unwritten batch.
+        QVERIFY(frmMainForm->close());
+        QVERIFY(!t.Active());
+        t.Open();
+        QCOMPARE(t.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("A"));
+    }
+
+    void closeCommandAsksTheWindowToClose() {
+        Folder->WriteCatalogue(SmallTree());
+        QVERIFY(StartPelidor());
+        int saves = 0;
+        frmMainForm->SaveMainFormSettings = [&] { ++saves; };
+        frmMainForm->ActCloseExecute();
+        QVERIFY(!DataModule1->ADOtblProducts.Active());
+        QVERIFY(frmMainForm->isVisible());  // the request arrives once the command has ended
+        QTRY_VERIFY(!frmMainForm->isVisible());
+        QCOMPARE(saves, 2);
+    }
+
+    void unusableCatalogueStillShowsTheWindow() {
+        QFile f(Folder->CataloguePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+        f.close();
+        QVERIFY(StartPelidor());
+        QCOMPARE(DialogScript::Asked().size(), 1);
+        QVERIFY(DialogScript::Asked().first().Text.contains(QStringLiteral("not a catalogue database")));
+        QVERIFY(frmMainForm->isVisible());
+        QVERIFY(frmMainForm->lblCount->text().isEmpty());
+        QVERIFY(frmMainForm->close());
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

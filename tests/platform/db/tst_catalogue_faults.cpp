@@ -1,0 +1,218 @@
+// Catalogue files that are not what they should be, and writes that fail: each gives a clear
+// message naming the file, and nothing posted is lost.
+
+#include <QtTest>
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "ADOConnection.h"
+#include "DM.h"
+#include "ExeFolder.h"
+#include "TestCatalogue.h"
+
+namespace {
+// Mounts over a folder for one test, as root can; the test is skipped where it cannot.
+class TMount {
+public:
+    explicit TMount(const QStringList& args, bool unmount = true) : FTarget(args.last()), FUnmount(unmount) {
+        FOk = QProcess::execute(QStringLiteral("mount"), args) == 0;
+    }
+    ~TMount() {
+        if (FOk && FUnmount) QProcess::execute(QStringLiteral("umount"), {FTarget});
+    }
+    bool Ok() const { return FOk; }
+
+private:
+    QString FTarget;
+    bool FUnmount;
+    bool FOk;
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+}  // namespace
+
+class TestCatalogueFaults : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TTestFolder> Folder;
+
+    QString OpenError() {
+        TDataModule1 dm;
+        try {
+            dm.ADOtblProducts.Open();
+        } catch (const EDatabaseError& e) {
+            if (dm.ADOtblProducts.Active()) return QStringLiteral("open after an error");
+            return e.Message();
+        }
+        return QString();
+    }
+
+private slots:
+    void init() {
+        Folder = std::make_unique<TTestFolder>();
+        SetExeFolderOverride(Folder->Path());
+    }
+    void cleanup() {
+        Folder.reset();
+        SetExeFolderOverride(QString());
+    }
+
+    void unusableFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("text file") << "text" << "not a catalogue database";
+        QTest::newRow("empty file") << "empty" << "empty file";
+        QTest::newRow("truncated") << "truncated" << "damaged";
+        QTest::newRow("access file") << "jet" << "Microsoft Access (Jet)";
+        QTest::newRow("sqlite without the table") << "notable" << "no table 'Processing'";
+        QTest::newRow("table without a field") << "nofield" << "no field 'NOME'";
+        QTest::newRow("another program's database") << "foreign" << "another program";
+        QTest::newRow("a folder") << "folder" << "folder";
+    }
+    void unusableFiles() {
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+        const QString path = Folder->CataloguePath();
+        if (kind == QLatin1String("text")) {
+            WriteAll(path, "these are not the items you are looking for\n");
+        } else if (kind == QLatin1String("empty")) {
+            WriteAll(path, QByteArray());
+        } else if (kind == QLatin1String("truncated")) {
+            QList<TItemRow> rows;
+            for (int i = 1; i <= 2000; ++i) rows << Item(i, 0, QStringLiteral("item %1").arg(i));
+            const QString full = Folder->WriteCatalogue(rows, QStringLiteral("full.mdb"));
+            WriteAll(path, ReadAll(full).left(6000));
+        } else if (kind == QLatin1String("jet")) {
+            const QString fixture = QFINDTESTDATA("../../../../shared/fixtures/jet/nwind.mdb");
+            WriteAll(path, fixture.isEmpty() ? QByteArray("\0\1\0\0Standard Jet DB\0\0\0\0", 23) : ReadAll(fixture));
+        } else if (kind == QLatin1String("notable") || kind == QLatin1String("nofield") ||
+                   kind == QLatin1String("foreign")) {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            if (kind == QLatin1String("notable")) db.exec("CREATE TABLE Items(PK INTEGER PRIMARY KEY)");
+            if (kind == QLatin1String("nofield")) db.exec("CREATE TABLE Processing(PK INTEGER PRIMARY KEY, NODE INTEGER)");
+            if (kind == QLatin1String("foreign")) db.exec("PRAGMA application_id = 12345; CREATE TABLE t(x)");
+        } else if (kind == QLatin1String("folder")) {
+            QDir().mkpath(path);
+        }
+        const QString error = OpenError();
+        QVERIFY2(error.contains(says), qPrintable(error));
+        if (kind != QLatin1String("folder") && kind != QLatin1String("foreign"))
+            QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    }
+
+    void busyCatalogueKeepsTheEdit() {
+        Folder->WriteCatalogue(SmallTree());
+        TDataModule1 dm;
+        TADOTable& t = dm.ADOtblProducts;
+        t.Open();
+        SQLite::Database other(Folder->CataloguePath().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN IMMEDIATE; UPDATE Processing SET NOME='outro' WHERE PK=4");
+        t.Edit();
+        t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("meu"));
+        try {
+            t.Post();
+            QFAIL("the post went through a held lock");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("busy")), qPrintable(e.Message()));
+            QVERIFY(e.Message().contains(QDir::toNativeSeparators(Folder->CataloguePath())));
+        }
+        QCOMPARE(t.State(), dsEdit);
+        QCOMPARE(t.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("meu"));
+        other.exec("COMMIT");
+        t.Post();
+        t.UpdateBatch(arAll);
+        QCOMPARE(other.execAndGet("SELECT NOME FROM Processing WHERE PK=1").getString(), std::string("meu"));
+    }
+
+    void fullDiskKeepsTheBatchUntilThereIsRoom() {
+        const QString mountPoint = Folder->File(QStringLiteral("small disk"));
+        QDir().mkpath(mountPoint);
+        TMount mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=1m"),
+                      QStringLiteral("tmpfs"), mountPoint});
+        if (!mount.Ok()) QSKIP("a small tmpfs cannot be mounted here (needs root)");
+        SetExeFolderOverride(mountPoint);
+        Folder->WriteCatalogue(SmallTree(), QStringLiteral("small disk/informatica.mdb"));
+        QFile filler(mountPoint + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        QFile::resize(filler.fileName(), filler.size() - 400 * 1024);  // 400 KB left
+
+        TDataModule1 dm;
+        TADOTable& t = dm.ADOtblProducts;
+        t.Open();
+        t.Edit();
+        t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("pequeno"));
+        t.Post();
+        t.Next();
+        t.Edit();
+        t.FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QString(600 * 1024, QLatin1Char('d')));
+        bool failed = false;
+        try {
+            t.Post();
+            t.UpdateBatch(arAll);
+        } catch (const EDatabaseError& e) {
+            failed = true;
+            QVERIFY2(e.Message().contains(QStringLiteral("disk is full")), qPrintable(e.Message()));
+        }
+        QVERIFY(failed);
+        // Nothing is lost: every change is still pending, and still shown.
+        if (t.State() == dsEdit) t.Post();
+        QVERIFY(t.Locate(QStringLiteral("PK"), 1, 0));
+        QCOMPARE(t.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("pequeno"));
+        QVERIFY(t.Locate(QStringLiteral("PK"), 2, 0));
+        QCOMPARE(t.FieldByName(QStringLiteral("DESCRICAO"))->AsString().size(), 600 * 1024);
+        // Room again: the same batch is written.
+        QVERIFY(QFile::remove(filler.fileName()));
+        t.UpdateBatch(arAll);
+        t.Close();
+        t.Open();
+        QCOMPARE(t.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("pequeno"));
+        QVERIFY(t.Locate(QStringLiteral("PK"), 2, 0));
+        QCOMPARE(t.FieldByName(QStringLiteral("DESCRICAO"))->AsString().size(), 600 * 1024);
+    }
+
+    void readOnlyFolderRefusesWritesUntilWritable() {
+        Folder->WriteCatalogue(SmallTree());
+        const QString ro = Folder->File(QStringLiteral("ro view"));
+        QDir().mkpath(ro);
+        TMount bind({QStringLiteral("--bind"), Folder->Path(), ro});
+        if (!bind.Ok()) QSKIP("a bind mount cannot be made here (needs root)");
+        TMount readOnly({QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), ro}, false);
+        if (!readOnly.Ok()) QSKIP("a read-only remount cannot be made here (needs root)");
+        SetExeFolderOverride(ro);
+        TDataModule1 dm;
+        TADOTable& t = dm.ADOtblProducts;
+        t.Open();  // browsing a read-only catalogue works
+        QVERIFY(t.Connection()->ReadOnly());
+        QCOMPARE(t.RecordCount(), 5);
+        t.Edit();
+        t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("mudado"));
+        try {
+            t.Post();
+            QFAIL("a read-only catalogue took a write");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("read-only")), qPrintable(e.Message()));
+        }
+        QCOMPARE(t.State(), dsEdit);
+        QVERIFY(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,rw"), ro}) == 0);
+        t.Post();
+        t.UpdateBatch(arAll);
+        SQLite::Database check(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(check.execAndGet("SELECT NOME FROM Processing WHERE PK=1").getString(), std::string("mudado"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogueFaults)
+#include "tst_catalogue_faults.moc"

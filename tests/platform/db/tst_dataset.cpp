@@ -1,0 +1,218 @@
+// The data-set model itself: field conversions, variants, filters, connection strings and
+// the notifications each operation sends.
+
+#include <QtTest>
+
+#include "ADOConnection.h"
+#include "DM.h"
+#include "DataSource.h"
+#include "ExeFolder.h"
+#include "FilterText.h"
+#include "TestCatalogue.h"
+
+namespace {
+class TRecordingLink : public TDataLink {
+public:
+    QStringList Events;
+
+protected:
+    void ActiveStateChanged() override { Events << QStringLiteral("active"); }
+    void DataSetContentChanged() override { Events << QStringLiteral("changed"); }
+    void DataSetCursorMoved() override { Events << QStringLiteral("scrolled"); }
+    void RecordFieldChanged(TField* f) override {
+        Events << (f ? QStringLiteral("field:") + f->FieldName() : QStringLiteral("record"));
+    }
+    void EditingStateChanged() override { Events << QStringLiteral("state"); }
+};
+}  // namespace
+
+class TestDataSet : public QObject {
+    Q_OBJECT
+private:
+    TTestFolder Folder;
+
+private slots:
+    void initTestCase() {
+        Folder.WriteCatalogue(SmallTree());
+        SetExeFolderOverride(Folder.Path());
+    }
+    void cleanupTestCase() { SetExeFolderOverride(QString()); }
+
+    void fieldConversion_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QVariant>("input");
+        QTest::addColumn<QVariant>("stored");  // invalid: refused
+        QTest::newRow("smallint from text") << int(ftSmallint) << 0 << QVariant("12") << QVariant(12LL);
+        QTest::newRow("smallint at 32767") << int(ftSmallint) << 0 << QVariant(32767) << QVariant(32767LL);
+        QTest::newRow("smallint above 32767") << int(ftSmallint) << 0 << QVariant(32768) << QVariant();
+        QTest::newRow("smallint from letters") << int(ftSmallint) << 0 << QVariant("x1") << QVariant();
+        QTest::newRow("boolean from 1") << int(ftBoolean) << 0 << QVariant(1) << QVariant(true);
+        QTest::newRow("boolean from text") << int(ftBoolean) << 0 << QVariant("False") << QVariant(false);
+        QTest::newRow("text of 100") << int(ftWideString) << 100 << QVariant(QString(100, QChar(0xE1)))
+                                     << QVariant(QString(100, QChar(0xE1)));
+        QTest::newRow("text of 101") << int(ftWideString) << 100 << QVariant(QString(101, 'a')) << QVariant();
+        QTest::newRow("null stays null") << int(ftSmallint) << 0 << QVariant() << QVariant();
+    }
+    void fieldConversion() {
+        QFETCH(int, type);
+        QFETCH(int, size);
+        QFETCH(QVariant, input);
+        QFETCH(QVariant, stored);
+        TDataSet ds;
+        TField* f = ds.AddField(QStringLiteral("F"), TFieldType(type), size);
+        if (!stored.isValid() && input.isValid()) {
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, f->Convert(input));
+            return;
+        }
+        QCOMPARE(f->Convert(input), stored);
+    }
+
+    void variants() {
+        QCOMPARE(VarToStr(QVariant()), QString());
+        QCOMPARE(VarToStr(QVariant(-42LL)), QStringLiteral("-42"));
+        QVERIFY(VarSameValue(QVariant(5), QVariant(5LL)));
+        QVERIFY(VarSameValue(QVariant(5), QVariant("5")));
+        QVERIFY(!VarSameValue(QVariant(), QVariant(0)));
+        QVERIFY_THROWS_EXCEPTION(EVariantError, VarToBoolean(QVariant()));
+    }
+
+    void filterText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("parsed");  // "F=V;F=V", empty: refused
+        QTest::newRow("one") << "(NODE=5)" << "NODE=5";
+        QTest::newRow("two") << "(A=1)AND(B=2)" << "A=1;B=2";
+        QTest::newRow("nested with blank") << "(X=1) AND(NODE=5)" << "X=1;NODE=5";
+        QTest::newRow("bare") << "NODE = 0" << "NODE=0";
+        QTest::newRow("quoted") << "(NOME='O''Neil (x)')" << "NOME=O'Neil (x)";
+        QTest::newRow("sql injection") << "(NODE=1) OR 1=1" << "";
+        QTest::newRow("unclosed") << "(NODE=1" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("comment") << "(NODE=1);DROP TABLE Processing" << "";
+    }
+    void filterText() {
+        QFETCH(QString, text);
+        QFETCH(QString, parsed);
+        if (parsed.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(EDatabaseError, ParseFilterText(text));
+            return;
+        }
+        QStringList got;
+        for (const TFilterCondition& c : ParseFilterText(text)) got << c.FieldName + QLatin1Char('=') + c.Value;
+        QCOMPARE(got.join(QLatin1Char(';')), parsed);
+    }
+
+    void connectionString() {
+        const QString text = TDataModule1::BuildConnectionString(QStringLiteral("/opt/p/informatica.mdb"));
+        QCOMPARE(text, QStringLiteral(
+            "Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=/opt/p/informatica.mdb;"
+            "Mode=Share Deny None;Jet OLEDB:System database=\"\";Jet OLEDB:Registry Path=\"\";"
+            "Jet OLEDB:Database Password=\"\";Jet OLEDB:Engine Type=5;Jet OLEDB:Database Locking Mode=1;"
+            "Jet OLEDB:Global Partial Bulk Ops=2;Jet OLEDB:Global Bulk Transactions=1;"
+            "Jet OLEDB:New Database Password=\"\";Jet OLEDB:Create System Database=False;"
+            "Jet OLEDB:Encrypt Database=False;Jet OLEDB:Don't Copy Locale on Compact=False;"
+            "Jet OLEDB:Compact Without Replica Repair=False;Jet OLEDB:SFP=False;"));
+        // A folder whose name holds ";" or a quote still names the right file.
+        for (const QString& odd : {QStringLiteral("/a;b/informatica.mdb"), QStringLiteral("/a\"b;/informatica.mdb")}) {
+            const QString s = TDataModule1::BuildConnectionString(odd);
+            QCOMPARE(TADOConnection::ConnectionStringValue(s, QStringLiteral("data source")), odd);
+        }
+    }
+
+    void beforeConnectRunsOnEveryOpen() {
+        TDataModule1 dm;
+        QVERIFY(!dm.ADOConnection1.Connected());
+        QVERIFY(!dm.ADOtblProducts.Active());
+        dm.ADOConnection1.ConnectionString = QStringLiteral("Data Source=/nowhere/x.mdb;");
+        dm.ADOtblProducts.Open();
+        QCOMPARE(dm.ADOConnection1.DatabaseFile(), Folder.CataloguePath());
+        dm.ADOConnection1.Close();
+        QVERIFY(!dm.ADOtblProducts.Active());
+    }
+
+    void fieldsInOrder() {
+        TDataModule1 dm;
+        const QStringList expected = {"PK", "NODE", "NOME", "isPrimeiro", "isSegundo", "isTerceiro",
+                                      "isQuarto", "isQuinto", "HasDependent", "DESCRICAO", "IMAGEM"};
+        QCOMPARE(dm.ADOtblProducts.FieldCount(), 11);
+        for (int i = 0; i < 11; ++i) QCOMPARE(dm.ADOtblProducts.Fields(i)->FieldName(), expected[i]);
+    }
+
+    void notifications() {
+        TDataModule1 dm;
+        TADOTable& t = dm.ADOtblProducts;
+        TRecordingLink link;
+        link.SetDataSource(&dm.dsADOtblProducts);
+        t.Open();
+        QCOMPARE(link.Events, QStringList{"active"});
+        auto expect = [&](const QStringList& events) {
+            QCOMPARE(link.Events, events);
+            link.Events.clear();
+        };
+        link.Events.clear();
+        t.Next();
+        expect({"scrolled"});
+        t.Edit();
+        expect({"state", "record"});
+        t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("B2"));
+        expect({"field:NOME"});
+        t.Post();
+        expect({"state", "changed"});
+        t.Append();
+        expect({"state", "record"});
+        t.Cancel();
+        expect({"state", "record"});
+        t.Delete();
+        expect({"changed"});
+        t.CancelBatch(arAll);
+        expect({"changed"});
+        QVERIFY(!t.Locate(QStringLiteral("PK"), 99, 0));
+        expect({});
+
+        // Disabled controls silence visual links; re-enabling sends one change.
+        link.SetVisualControl(true);
+        t.DisableControls();
+        t.DisableControls();
+        t.First();
+        t.Edit();
+        t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("A2"));
+        t.Post();
+        t.EnableControls();
+        expect({});
+        t.EnableControls();
+        expect({"changed"});
+        t.Close();
+        expect({"active"});
+    }
+
+    void dataChangeHookFollowsState() {
+        TDataModule1 dm;
+        TADOTable& t = dm.ADOtblProducts;
+        QList<bool> reported;
+        dm.dsADOtblProducts.OnDataChange = [&](TDataSource*, TField*) {
+            reported << (t.State() == dsEdit || t.State() == dsInsert);
+        };
+        t.Open();
+        reported.clear();
+        t.Edit();
+        QVERIFY(!reported.isEmpty() && reported.last());
+        t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("x"));
+        QVERIFY(reported.last());
+        t.Post();
+        QVERIFY(!reported.last());
+        t.Append();
+        QVERIFY(reported.last());
+        t.Cancel();
+        QVERIFY(!reported.last());
+        reported.clear();
+        t.DisableControls();
+        t.Edit();
+        t.Cancel();
+        QVERIFY(reported.isEmpty());
+        t.EnableControls();
+        QCOMPARE(reported, QList<bool>{false});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataSet)
+#include "tst_dataset.moc"

@@ -1,0 +1,29 @@
+#include "TestCatalogue.h"
+
+#include <QDir>
+
+TTestFolder::TTestFolder() : FDir(std::make_unique<QTemporaryDir>()) { QDir().mkpath(Path()); }
+
+QString TTestFolder::WriteCatalogue(const QList<TItemRow>& rows, const QString& name) const {
+    const QString path = name.isEmpty() ? CataloguePath() : File(name);
+    TCatalogueWriter writer(path);
+    for (const TItemRow& row : rows) writer.Add(row);
+    writer.Commit();
+    return path;
+}
+
+TItemRow Item(qint64 pk, int node, const QString& name, int level, bool hasDependent) {
+    TItemRow row;
+    row.PK = pk;
+    row.NODE = node;
+    row.NOME = name;
+    row.Level = level;
+    row.HasDependent = hasDependent;
+    return row;
+}
+
+QList<TItemRow> SmallTree() {
+    return {Item(1, 0, QStringLiteral("A"), 1, true), Item(2, 1, QStringLiteral("B"), 2, true),
+            Item(3, 1, QStringLiteral("C"), 2), Item(4, 0, QStringLiteral("D"), 1),
+            Item(5, 2, QStringLiteral("E"), 3)};
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "CatalogueSchema.h"
+
+// A temporary folder with an accented name, holding a catalogue made from rows given by the test.
+class TTestFolder {
+public:
+    TTestFolder();
+    QString Path() const { return FDir->path() + QStringLiteral("/Catálogo ação"); }
+    QString File(const QString& name) const { return Path() + QLatin1Char('/') + name; }
+    QString CataloguePath() const { return File(QString::fromLatin1(CatalogueFileName)); }
+    // Writes informatica.mdb (or another file) from the rows; keys as given, or assigned in order.
+    QString WriteCatalogue(const QList<TItemRow>& rows, const QString& name = QString()) const;
+
+private:
+    std::unique_ptr<QTemporaryDir> FDir;
+};
+
+// A short item row: key, parent, name, level, has-dependents.
+TItemRow Item(qint64 pk, int node, const QString& name, int level = 1, bool hasDependent = false);
+
+// The tree used across tests: A and D at the top, B and C under A, E under B.
+QList<TItemRow> SmallTree();

@@ -1,0 +1,61 @@
+// pelidor-db: makes and checks catalogue files from the command line.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStringList>
+#include <cstdio>
+
+#include "CatalogueSchema.h"
+#include "DBTypes.h"
+#include "SampleCatalogue.h"
+
+namespace {
+
+int Usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: pelidor-db create FILE   make an empty catalogue\n"
+                 "       pelidor-db sample FILE   make a sample catalogue of computing products\n"
+                 "       pelidor-db check FILE    say whether FILE is a usable catalogue, and why not\n");
+    return out == stdout ? 0 : 2;
+}
+
+void Print(FILE* out, const QString& text) { std::fprintf(out, "%s\n", qPrintable(text)); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) return Usage(stdout);
+    if (args.size() != 2) return Usage(stderr);
+    const QString& command = args[0];
+    const QString& file = args[1];
+    const QString shown = QDir::toNativeSeparators(file);
+    try {
+        if (command == QLatin1String("create")) {
+            CreateEmptyCatalogue(file);
+            Print(stdout, QStringLiteral("%1: empty catalogue created").arg(shown));
+            return 0;
+        }
+        if (command == QLatin1String("sample")) {
+            const int count = WriteSampleCatalogue(file);
+            Print(stdout, QStringLiteral("%1: sample catalogue of %2 items created").arg(shown).arg(count));
+            return 0;
+        }
+        if (command == QLatin1String("check")) {
+            QStringList warnings;
+            const QStringList problems = CheckCatalogueFile(file, &warnings);
+            for (const QString& w : warnings) Print(stdout, QStringLiteral("%1: warning: %2").arg(shown, w));
+            if (problems.isEmpty()) {
+                Print(stdout, QStringLiteral("%1: a usable catalogue").arg(shown));
+                return 0;
+            }
+            for (const QString& p : problems) Print(stderr, QStringLiteral("%1: not usable: %2").arg(shown, p));
+            return 1;
+        }
+    } catch (const EDatabaseError& e) {
+        Print(stderr, QStringLiteral("pelidor-db: %1").arg(e.Message()));
+        return 1;
+    }
+    return Usage(stderr);
+}

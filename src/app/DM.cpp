@@ -14,22 +14,33 @@ TDataModule1::TDataModule1() {
     ADOtblProducts.SetConnection(&ADOConnection1);
     ADOtblProducts.SetLockType(ltBatchOptimistic);
     ADOtblProducts.SetTableName(QString::fromLatin1(ItemTableName));
-    ADOtblProductsPK = ADOtblProducts.AddField(QStringLiteral("PK"), ftAutoInc);
-    ADOtblProductsNODE = ADOtblProducts.AddField(QStringLiteral("NODE"), ftSmallint);
-    ADOtblProductsNOME = ADOtblProducts.AddField(QStringLiteral("NOME"), ftWideString, 100);
-    ADOtblProductsisPrimeiro = ADOtblProducts.AddField(QStringLiteral("isPrimeiro"), ftBoolean);
-    ADOtblProductsisSegundo = ADOtblProducts.AddField(QStringLiteral("isSegundo"), ftBoolean);
-    ADOtblProductsisTerceiro = ADOtblProducts.AddField(QStringLiteral("isTerceiro"), ftBoolean);
-    ADOtblProductsisQuarto = ADOtblProducts.AddField(QStringLiteral("isQuarto"), ftBoolean);
-    ADOtblProductsisQuinto = ADOtblProducts.AddField(QStringLiteral("isQuinto"), ftBoolean);
-    ADOtblProductsHasDependent = ADOtblProducts.AddField(QStringLiteral("HasDependent"), ftBoolean);
-    ADOtblProductsDESCRICAO = ADOtblProducts.AddField(QStringLiteral("DESCRICAO"), ftWideMemo);
-    ADOtblProductsIMAGEM = ADOtblProducts.AddField(QStringLiteral("IMAGEM"), ftBlob);
+    DeclareItemFields(ADOtblProducts);
+    ADOtblProductsPK = ADOtblProducts.FieldByName(QStringLiteral("PK"));
+    ADOtblProductsNODE = ADOtblProducts.FieldByName(QStringLiteral("NODE"));
+    ADOtblProductsNOME = ADOtblProducts.FieldByName(QStringLiteral("NOME"));
+    ADOtblProductsisPrimeiro = ADOtblProducts.FieldByName(QStringLiteral("isPrimeiro"));
+    ADOtblProductsisSegundo = ADOtblProducts.FieldByName(QStringLiteral("isSegundo"));
+    ADOtblProductsisTerceiro = ADOtblProducts.FieldByName(QStringLiteral("isTerceiro"));
+    ADOtblProductsisQuarto = ADOtblProducts.FieldByName(QStringLiteral("isQuarto"));
+    ADOtblProductsisQuinto = ADOtblProducts.FieldByName(QStringLiteral("isQuinto"));
+    ADOtblProductsHasDependent = ADOtblProducts.FieldByName(QStringLiteral("HasDependent"));
+    ADOtblProductsDESCRICAO = ADOtblProducts.FieldByName(QStringLiteral("DESCRICAO"));
+    ADOtblProductsIMAGEM = ADOtblProducts.FieldByName(QStringLiteral("IMAGEM"));
 
     dsADOtblProducts.SetDataSet(&ADOtblProducts);
     dsADOtblProducts.OnDataChange = [this](TDataSource* sender, TField* field) {
         dsADOtblProductsDataChange(sender, field);
     };
+}
+
+void DeclareItemFields(TADOTable& table) {
+    table.AddField(QStringLiteral("PK"), ftAutoInc);
+    table.AddField(QStringLiteral("NODE"), ftSmallint);
+    table.AddField(QStringLiteral("NOME"), ftWideString, 100);
+    for (const char* flag : {"isPrimeiro", "isSegundo", "isTerceiro", "isQuarto", "isQuinto", "HasDependent"})
+        table.AddField(QLatin1String(flag), ftBoolean);
+    table.AddField(QStringLiteral("DESCRICAO"), ftWideMemo);
+    table.AddField(QStringLiteral("IMAGEM"), ftBlob);
 }
 
 QString TDataModule1::DatabasePath() {

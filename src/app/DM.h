@@ -35,4 +35,7 @@ public:
     static QString DatabasePath();
 };
 
+// The item table's eleven fields, in their order.
+void DeclareItemFields(TADOTable& table);
+
 extern TDataModule1* DataModule1;

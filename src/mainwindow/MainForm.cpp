@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "ADOConnection.h"
 #include "ADODataSet.h"
 #include "Dialogs.h"
 
@@ -73,12 +75,23 @@ void TfrmMainForm::FormCreate() {
             ADOtblProducts.SetSort(QStringLiteral("PK"));
             ADOtblProducts.First();
             WriteRecordCount();
+            ReportReadOnlyCatalogue();
         }
     } catch (const std::exception& e) {
         // The window still comes up; the steps after the failing one are skipped.
         const auto* dbError = dynamic_cast<const EDatabaseError*>(&e);
         ShowErrorMessage(this, dbError ? dbError->Message() : QString::fromLocal8Bit(e.what()));
     }
+}
+
+void TfrmMainForm::ReportReadOnlyCatalogue() {
+    const TADOConnection* connection = ADOtblProducts.Connection();
+    if (!connection || !connection->ReadOnly()) return;
+    ShowMessageBox(this,
+                   QStringLiteral("The catalogue '%1' is read-only: you can browse it, but changes cannot be "
+                                  "saved until the file and its folder can be written.")
+                       .arg(QDir::toNativeSeparators(connection->DatabaseFile())),
+                   QApplication::applicationName(), mtWarning, mbOK, mbOK);
 }
 
 void TfrmMainForm::WriteRecordCount() { lblCount->setText(QString::number(ADOtblProducts.RecordCount())); }

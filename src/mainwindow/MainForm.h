@@ -49,6 +49,7 @@ protected:
 private:
     void CreateControls();
     void WriteRecordCount();
+    void ReportReadOnlyCatalogue();
 
     TADOTable& ADOtblProducts;
 };

@@ -34,7 +34,7 @@ bool StartPelidor() {
     QApplication::setApplicationName(QStringLiteral("Pelidor"));
     TheDataModule = std::make_unique<TDataModule1>();
     DataModule1 = TheDataModule.get();
-    TheMainForm = std::make_unique<TfrmMainForm>(DataModule1->ADOtblProducts);
+    TheMainForm = std::make_unique<TfrmMainForm>(DataModule1->ADOtblProducts, DataModule1->dsADOtblProducts);
     frmMainForm = TheMainForm.get();
     frmMainForm->FormCreate();
     frmMainForm->show();

@@ -6,20 +6,23 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStatusBar>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "ADOConnection.h"
 #include "ADODataSet.h"
 #include "Dialogs.h"
+#include "ZEVUVUrir.h"
 
 TfrmMainForm* frmMainForm = nullptr;
 QColor SavedBackgroundColour;
 
-TfrmMainForm::TfrmMainForm(TADOTable& products, QWidget* parent)
+TfrmMainForm::TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* parent)
     : QMainWindow(parent),
       MessageUnsaved(QStringLiteral("A tabela TEM alterações não guardadas")),
       MessageNoChanges(QStringLiteral("A tabela não tem alterações por guardar")),
-      ADOtblProducts(products) {
+      ADOtblProducts(products),
+      dsADOtblProducts(source) {
     CreateControls();
 }
 
@@ -49,7 +52,27 @@ void TfrmMainForm::CreateControls() {
     panelLayout->addWidget(lblCount);
     panelLayout->addStretch();
     layout->addWidget(Panel1);
-    layout->addStretch();
+
+    auto* splitter = new QSplitter(Qt::Horizontal, central);
+    ZEVUVUrir1 = new TZEVUVUrir(splitter);
+    ZEVUVUrir1->setObjectName(QStringLiteral("ZEVUVUrir1"));
+    ZEVUVUrir1->setMinimumWidth(277);
+    QPalette treePalette = ZEVUVUrir1->palette();
+    treePalette.setColor(QPalette::Base, QColor(230, 230, 230));
+    ZEVUVUrir1->setPalette(treePalette);
+    TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
+    fields->SetKeyFieldName(QStringLiteral("PK"));
+    fields->SetParentFieldName(QStringLiteral("NODE"));
+    fields->SetListFieldName(QStringLiteral("NOME"));
+    fields->SetHasChildrenFieldName(QStringLiteral("HasDependent"));
+    fields->SetParentOfRootValue(QStringLiteral("0"));
+    ZEVUVUrir1->SetDataSource(&dsADOtblProducts);
+    Panel2 = new QWidget(splitter);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setMinimumWidth(286);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
     setCentralWidget(central);
 
     StatusBar1 = new QStatusBar(this);

@@ -8,6 +8,8 @@ class QLabel;
 class QStatusBar;
 class QWidget;
 class TADOTable;
+class TDataSource;
+class TZEVUVUrir;
 
 enum TCloseAction { caNone, caHide, caFree };
 
@@ -19,7 +21,7 @@ extern QColor SavedBackgroundColour;
 class TfrmMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmMainForm(TADOTable& products, QWidget* parent = nullptr);
+    TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* parent = nullptr);
 
     void FormCreate();
     void FormShow();
@@ -32,6 +34,8 @@ public:
     std::function<void()> SaveMainFormSettings;
 
     QWidget* Panel1;
+    TZEVUVUrir* ZEVUVUrir1;
+    QWidget* Panel2;
     QLabel* lblRecords;
     QLabel* lblCount;
     QStatusBar* StatusBar1;
@@ -52,6 +56,7 @@ private:
     void ReportReadOnlyCatalogue();
 
     TADOTable& ADOtblProducts;
+    TDataSource& dsADOtblProducts;
 };
 
 extern TfrmMainForm* frmMainForm;

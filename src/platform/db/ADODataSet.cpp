@@ -438,6 +438,7 @@ void TCustomADODataSet::UpdateBatch(TAffectRecords) {
 void TCustomADODataSet::CancelBatch(TAffectRecords) {
     CheckActive();
     Cancel();
+    if (FConnection->BatchPending()) ++FBatchDiscardCount;
     FConnection->DiscardBatch();
     // The current record may have been a discarded insert: stay on it if it is still there.
     if (FHasRecord) {

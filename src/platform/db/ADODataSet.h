@@ -39,6 +39,8 @@ public:
 
     void UpdateBatch(TAffectRecords affect = arAll);
     void CancelBatch(TAffectRecords affect = arAll);
+    // How many times posted changes were thrown away, so views can tell they must re-read.
+    int BatchDiscardCount() const { return FBatchDiscardCount; }
 
 protected:
     virtual QString SourceTableName() const = 0;
@@ -86,6 +88,7 @@ private:
     TADOLockType FLockType = ltBatchOptimistic;
     QString FSort;
     bool FIsClone = false;
+    int FBatchDiscardCount = 0;
 
     // schema facts read at open
     QString FScalarColumns;

@@ -1,0 +1,77 @@
+#include "DTCommon.h"
+
+#include <QApplication>
+
+#include "DBTypes.h"
+#include "Dialogs.h"
+
+QString FormatResource(const QString& format, const QStringList& args) {
+    QString result;
+    int next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] == QLatin1Char('%') && i + 1 < format.size() && format[i + 1] == QLatin1Char('s')) {
+            result += args.value(next++);
+            ++i;
+        } else {
+            result += format[i];
+        }
+    }
+    return result;
+}
+
+void NextToken(const QString& text, QChar separator, int& pos, QString& token) {
+    const int start = pos;
+    int i = start;
+    while (i <= text.size() && text[i - 1] != separator) ++i;
+    token = text.mid(start - 1, i - start);
+    pos = i <= text.size() ? i + 1 : text.size() + 1;
+}
+
+QStringList SplitText(const QString& text, QChar separator) {
+    QStringList tokens;
+    int pos = 1;
+    QString token;
+    while (pos <= text.size()) {
+        NextToken(text, separator, pos, token);
+        tokens.append(token);
+    }
+    return tokens;
+}
+
+bool SameKeyText(const QString& a, const QString& b) {
+    const QStringList pa = SplitText(a, QLatin1Char(';'));
+    const QStringList pb = SplitText(b, QLatin1Char(';'));
+    if (pa.size() != pb.size()) return false;
+    for (int i = 0; i < pa.size(); ++i)
+        if (!pa[i].isEmpty() && !pb[i].isEmpty() && pa[i] != pb[i]) return false;
+    return true;
+}
+
+bool SameKeyValue(const QVariant& a, const QVariant& b) {
+    bool result = false;
+    try {
+        const bool aa = VarIsArray(a), ba = VarIsArray(b);
+        if (aa != ba) return false;
+        if (!aa) return VarSameValue(a, b);
+        const QVariantList la = a.toList(), lb = b.toList();
+        if (la.size() != lb.size()) return false;
+        result = true;
+        for (int i = 0; i < la.size(); ++i) {
+            result = false;
+            if (!VarSameValue(la[i], lb[i])) return false;
+            result = true;
+        }
+    } catch (const EDatabaseError&) {
+        // a comparison that cannot be made leaves what was settled before it
+    }
+    return result;
+}
+
+bool ConfirmQuestion(const QString& question) {
+    return ShowMessageBox(QApplication::activeWindow(), question, DTResources::SQuestion, mtConfirmation,
+                          mbYes | mbNo, mbYes) == mrYes;
+}
+
+void ShowInformation(const QString& text) {
+    ShowMessageBox(QApplication::activeWindow(), text, DTResources::SInformation, mtInformation, mbOK, mbOK);
+}

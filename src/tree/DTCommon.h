@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The tree component's own texts, kept exactly as the component has always shown them.
+namespace DTResources {
+inline const QString SQuestion = QStringLiteral("Question");
+inline const QString SInformation = QStringLiteral("Information");
+inline const QString SDuplicateListKey = QStringLiteral("Duplicate list Key %s");
+inline const QString SParentNotFound = QStringLiteral("Íå ìîãó íàéòè ðîäèòåëÿ (%s=%s). Íàðóøåíà ñòðóêòóðà òàáëèöû.");
+inline const QString SMoveNodeQuestion = QStringLiteral("Ïåðåìåñòèòü ýëåìåíò %s â ýëåìåíò %s?");
+inline const QString SNotADODataSet = QStringLiteral("DataSource Dataset is not TCustomADODataSet");
+}  // namespace DTResources
+
+// Fills the "%s" places of a resource text in order.
+QString FormatResource(const QString& format, const QStringList& args);
+
+// Reads one token from position pos (counted from 1) up to the next separator or the end;
+// pos moves past the separator, or just past the end.
+void NextToken(const QString& text, QChar separator, int& pos, QString& token);
+// "a;b" gives a and b; "a;" gives a; ";a" gives "" and a; "" gives nothing.
+QStringList SplitText(const QString& text, QChar separator);
+// Same number of parts, and no position where both parts are non-empty and differ.
+bool SameKeyText(const QString& a, const QString& b);
+// Variant equality, arrays element by element; a failed comparison gives what was settled.
+bool SameKeyValue(const QVariant& a, const QVariant& b);
+
+bool ConfirmQuestion(const QString& question);
+void ShowInformation(const QString& text);

@@ -1,0 +1,71 @@
+#include "DTNodeList.h"
+
+#include "DBTypes.h"
+#include "DTCommon.h"
+
+TDTNodeList::~TDTNodeList() { FreeItems(); }
+
+int TDTNodeList::CompareIDs(const QString& A, const QString& B) {
+    const int c = QString::compare(A, B, Qt::CaseSensitive);
+    return c == 0 ? 0 : (c > 0 ? 1 : -1);
+}
+
+int TDTNodeList::Search(const QString& AID) const {
+    int lo = 0, hi = Count() - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const int c = CompareIDs(GetIDs(mid), AID);
+        if (c == 0) return mid;
+        if (c == 1)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return -1;
+}
+
+int TDTNodeList::FindInsertIndex(const QString& AID) const {
+    int lo = 0, hi = Count() - 1;
+    if (hi < 0) return 0;
+    while (lo <= hi) {
+        // The ends first: keys that arrive in order are placed with one comparison.
+        if (CompareIDs(AID, GetIDs(hi)) == 1) return hi + 1;
+        if (CompareIDs(AID, GetIDs(lo)) == -1) return lo;
+        const int mid = (lo + hi) / 2;
+        const int c = CompareIDs(AID, GetIDs(mid));
+        if (c == -1)
+            hi = mid - 1;
+        else if (c == 1)
+            lo = mid + 1;
+        else
+            throw EDatabaseError(FormatResource(DTResources::SDuplicateListKey, {AID}));
+    }
+    return lo;
+}
+
+TDTNodeItem* TDTNodeList::InsertItem(const QString& AID, TVirtualNode* ANode) {
+    const int index = FindInsertIndex(AID);
+    auto* item = new TDTNodeItem(AID, ANode);
+    FItems.insert(FItems.begin() + index, item);
+    return item;
+}
+
+void TDTNodeList::DeleteItem(const QString& AID) {
+    const int index = Search(AID);
+    if (index >= 0) Delete(index);
+}
+
+void TDTNodeList::Delete(int index) { FItems.erase(FItems.begin() + index); }
+
+TVirtualNode* TDTNodeList::NodeByID(const QString& AID) const {
+    const int index = Search(AID);
+    return index >= 0 ? GetNodes(index) : nullptr;
+}
+
+void TDTNodeList::FreeItems() {
+    while (!FItems.empty()) {
+        TDTNodeItem* last = FItems.back();
+        FItems.pop_back();
+        delete last;
+    }
+}

@@ -32,41 +32,60 @@ QByteArray SmallPicture() {
     return bytes;
 }
 
+struct TPlanned;
+bool IsChainItem(const std::vector<TPlanned>& plan, int index);
+
 struct TPlanned {
     int Parent;  // index into the plan, -1 for the root level
     int Level;
+    int Children;  // how many children to plan for it
 };
+
+// Whether an item lies in the "Fundo" branch (plan index 2).
+bool IsChainItem(const std::vector<TPlanned>& plan, int index) {
+    while (index > 2) index = plan[size_t(index)].Parent;
+    return index == 2;
+}
 
 }  // namespace
 
 TGeneratedCatalogue GenerateCatalogue(const QString& path, int items) {
-    // Plan breadth first, so parents get the smallest keys.
-    std::vector<TPlanned> plan;
-    plan.push_back({-1, 1});  // Dez
-    plan.push_back({-1, 1});  // Mil
-    const int internalTarget = std::min(items / 8, 30000);
-    const int fanout = std::max(2, int(std::floor(std::pow(double(std::max(internalTarget, 16)), 0.25))));
-    for (int r = 0; r < fanout; ++r) plan.push_back({-1, 1});
-    for (int i = 0; i < 10; ++i) plan.push_back({0, 2});
-    for (int i = 0; i < 1000; ++i) plan.push_back({1, 2});
-    std::vector<int> level = {};
-    for (int r = 0; r < fanout; ++r) level.push_back(2 + r);
-    for (int depth = 2; depth <= 4; ++depth) {
-        std::vector<int> next;
-        for (int parent : level)
-            for (int c = 0; c < fanout; ++c) {
-                next.push_back(int(plan.size()));
-                plan.push_back({parent, depth});
+    // Breadth first, so parents get the smallest keys.
+    constexpr int Roots = 10;
+    const int internalTarget = std::min(items / 8, 29000);
+    int fanout = 2;
+    while (Roots * ((fanout + 1) + (fanout + 1) * (fanout + 1) + (fanout + 1) * (fanout + 1) * (fanout + 1)) <= internalTarget) ++fanout;
+    const int fourthLevel = Roots * fanout * fanout * fanout;
+    const int fixedItems = 3 + 10 + 1000 + 3 + 9 + 27 + 81 + Roots * (1 + fanout + fanout * fanout) + fourthLevel;
+    const int leaves = std::max(fourthLevel, items - fixedItems);
+
+    std::vector<TPlanned> plan = {{-1, 1, 10}, {-1, 1, 1000}, {-1, 1, 3}};
+    for (int r = 0; r < Roots; ++r) plan.push_back({-1, 1, fanout});
+    int fourthSeen = 0;
+    qint64 deepItem = 0;
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const TPlanned p = plan[i];
+        for (int c = 0; c < p.Children; ++c) {
+            TPlanned child{int(i), p.Level + 1, 0};
+            if (i == 2 || (p.Level > 1 && IsChainItem(plan, int(i)))) {
+                child.Children = child.Level < 5 ? 3 : 0;
+            } else if (i >= 3 && child.Level < 4) {
+                child.Children = fanout;
+            } else if (i >= 3 && child.Level == 4) {
+                // the rest of the items, spread over the fourth level
+                child.Children = leaves / fourthLevel + (fourthSeen < leaves % fourthLevel ? 1 : 0);
+                ++fourthSeen;
             }
-        level = next;
+            plan.push_back(child);
+            if (child.Level == 5 && deepItem == 0 && IsChainItem(plan, int(plan.size()) - 1)) deepItem = qint64(plan.size());
+        }
     }
-    // The rest on the fifth level, spread over the fourth-level items (at least one each).
-    const int leaves = std::max(int(level.size()), items - int(plan.size()));
-    for (int i = 0; i < leaves; ++i) plan.push_back({level[size_t(i) % level.size()], 5});
 
     std::vector<bool> hasChildren(plan.size(), false);
     for (const TPlanned& p : plan)
         if (p.Parent >= 0) hasChildren[size_t(p.Parent)] = true;
+    for (size_t i = 0; i < plan.size(); ++i)
+        if (hasChildren[i] && i >= 32767) throw std::logic_error("a parent key does not fit the parent field");
 
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-wal"));
@@ -87,6 +106,8 @@ TGeneratedCatalogue GenerateCatalogue(const QString& path, int items) {
             row.NOME = QStringLiteral("Dez");
         else if (i == 1)
             row.NOME = QStringLiteral("Mil");
+        else if (i == 2)
+            row.NOME = QStringLiteral("Fundo");
         else
             row.NOME = QStringLiteral("%1 %2").arg(Words[int(random.bounded(Words.size()))]).arg(random.bounded(1000000), 6, 10, QLatin1Char('0'));
         if (i % 10 == 5) row.DESCRICAO = description;
@@ -97,7 +118,8 @@ TGeneratedCatalogue GenerateCatalogue(const QString& path, int items) {
     TGeneratedCatalogue result;
     result.Path = path;
     result.Items = int(plan.size());
-    result.DeepestItem = qint64(plan.size());
+    result.DeepItem = deepItem;
+    result.LastItem = qint64(plan.size());
     return result;
 }
 
@@ -109,12 +131,15 @@ TGeneratedCatalogue CachedCatalogue(const QString& folder, int items) {
     if (QFile::exists(path) && done.open(QIODevice::ReadOnly)) {
         TGeneratedCatalogue result;
         result.Path = path;
-        result.Items = done.readAll().trimmed().toInt();
-        result.DeepestItem = result.Items;
-        if (result.Items > 0) return result;
+        const QList<QByteArray> figures = done.readAll().trimmed().split(' ');
+        result.Items = figures.value(0).toInt();
+        result.DeepItem = figures.value(1).toLongLong();
+        result.LastItem = result.Items;
+        if (result.Items > 0 && result.DeepItem > 0) return result;
     }
     QFile::remove(marker);
     const TGeneratedCatalogue result = GenerateCatalogue(path, items);
-    if (done.open(QIODevice::WriteOnly)) done.write(QByteArray::number(result.Items));
+    if (done.open(QIODevice::WriteOnly))
+        done.write(QByteArray::number(result.Items) + ' ' + QByteArray::number(result.DeepItem));
     return result;
 }

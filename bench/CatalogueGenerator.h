@@ -2,16 +2,18 @@
 
 #include <QString>
 
-// Builds large catalogues for benchmarks and scale tests. The shape is the same at every size:
-// a root "Dez" with 10 children, a root "Mil" with 1,000 children, then a regular hierarchy
-// whose parents all have keys up to 32767, with the rest of the items on the fifth level.
-// Every tenth item has a description and every hundredth a picture.
+// Builds large catalogues for benchmarks and scale tests. Some branches are the same at every
+// size, so their costs compare: a root "Dez" with 10 children, a root "Mil" with 1,000
+// children and a root "Fundo" whose items have 3 children each down to the fifth level. Ten more
+// roots carry a regular hierarchy whose parents all have keys up to 32767, with the rest of the
+// items on the fifth level. Every tenth item has a description and every hundredth a picture.
 struct TGeneratedCatalogue {
     QString Path;
     int Items = 0;
     qint64 TenChildrenParent = 1;       // key of "Dez"
     qint64 ThousandChildrenParent = 2;  // key of "Mil"
-    qint64 DeepestItem = 0;             // a fifth-level item, last in key order
+    qint64 DeepItem = 0;                // a fifth-level item under "Fundo"
+    qint64 LastItem = 0;                // the last key
 };
 
 // Writes the catalogue to path (replacing a generated file there). About `items` items.

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
         std::vector<double> store, raw;
         for (int round = 0; round < 5; ++round) {
             store.push_back(MedianMicros(20, [&] {
-                t.Table.Locate(QStringLiteral("PK"), cat.DeepestItem, 0);
+                t.Table.Locate(QStringLiteral("PK"), cat.LastItem, 0);
                 t.Table.Edit();
                 t.Table.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Nome %1").arg(++n));
                 t.Table.Post();
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
             raw.push_back(MedianMicros(20, [&] {
                 bare.exec("BEGIN");
                 update.bind(1, "Nome " + std::to_string(++n));
-                update.bind(2, static_cast<int64_t>(cat.DeepestItem));
+                update.bind(2, static_cast<int64_t>(cat.LastItem));
                 update.exec();
                 update.reset();
                 bare.exec("COMMIT");

@@ -71,6 +71,7 @@ public:
     void SetConnected(bool value) { value ? Open() : Close(); }
     QString DatabaseFile() const { return FDatabaseFile; }
     bool ReadOnly() const;
+    int OpenDataSetCount() const { return int(FDataSets.size()); }
 
     // The value of one key of a connection string ("Data Source"), keys matched regardless
     // of case, values in double quotes unquoted.

@@ -201,6 +201,28 @@ void TVirtualStringTree::InitChildren(TVirtualNode* node) {
     if (FUpdateCount == 0) FlushPending();
 }
 
+void TVirtualStringTree::InitChildrenForView(TVirtualNode* node) {
+    // The view asks from inside its own handling of the model; announcing rows right then
+    // would nest one change of the model inside another.
+    ++FUpdateCount;
+    try {
+        InitChildren(node);
+    } catch (...) {
+        --FUpdateCount;
+        throw;
+    }
+    --FUpdateCount;
+    if (FFlushScheduled || FPendingParents.empty()) return;
+    FFlushScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FFlushScheduled = false;
+            if (FUpdateCount == 0) FlushPending();
+        },
+        Qt::QueuedConnection);
+}
+
 void TVirtualStringTree::SetExpanded(TVirtualNode* node, bool value) {
     if (!node || node == FRoot.get()) return;
     if (value) InitChildren(node);

@@ -84,6 +84,8 @@ public:
     QIcon NodeImage(TVirtualNode* node, int column, bool selected);
     QColor NodeTextColour(TVirtualNode* node, int column);
     void InitChildren(TVirtualNode* node);
+    // For the view: the children are made now, the view hears of them once its own work is done.
+    void InitChildrenForView(TVirtualNode* node);
 
 protected:
     // Hooks: the subclass's say over what the base does. Each default raises the owner's event.
@@ -116,4 +118,5 @@ private:
     int FUpdateCount = 0;
     int FNodeCount = 0;
     bool FSettingFocus = false;
+    bool FFlushScheduled = false;
 };

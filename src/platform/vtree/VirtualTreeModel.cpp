@@ -44,7 +44,7 @@ bool TVirtualTreeModel::canFetchMore(const QModelIndex& parent) const {
 
 void TVirtualTreeModel::fetchMore(const QModelIndex& parent) {
     TVirtualNode* node = Node(parent);
-    FTree->Guarded([&] { FTree->InitChildren(node); });
+    FTree->Guarded([&] { FTree->InitChildrenForView(node); });
 }
 
 QVariant TVirtualTreeModel::data(const QModelIndex& index, int role) const {

@@ -56,7 +56,11 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--memory")) return ReportMemory(args[2]);
     const QString folder = args.size() > 1 ? args[1] : QStringLiteral("bench-data");
-    const QList<int> sizes = {1000, 100000, 1000000};
+    QList<int> sizes = {1000, 100000, 1000000};
+    if (args.size() > 2) {  // a run over chosen sizes only, for profiling
+        sizes.clear();
+        for (const QString& n : args[2].split(QLatin1Char(','))) sizes.append(n.toInt());
+    }
 
     std::map<QString, std::map<int, double>> results;
     std::map<int, long> memory;

@@ -34,6 +34,7 @@ void TDTDBTreeView::Clear() {
 }
 
 void TDTDBTreeView::DropCloneDataSet() {
+    FCloneFields = TCloneFields();
     if (!FCloneDataSet) return;
     FCloneDataSet->Close();
     FCloneDataSet.reset();
@@ -105,16 +106,37 @@ bool TDTDBTreeView::ParentKeyMatches(const QString& K) {
     return SameKeyText(parentKey, K);
 }
 
+void TDTDBTreeView::ResolveCloneFields() {
+    TCloneFields& c = FCloneFields;
+    const TDTDBTreeFields& f = *FDBTreeFields;
+    if (c.List && c.KeyNames == f.KeyFieldName() && c.ListName == f.ListFieldName() &&
+        c.HasChildrenName == f.HasChildrenFieldName())
+        return;
+    c = TCloneFields();
+    c.Key.clear();
+    for (const QString& name : SplitText(f.KeyFieldName(), QLatin1Char(';'))) c.Key.append(FCloneDataSet->FieldByName(name));
+    c.List = FCloneDataSet->FieldByName(f.ListFieldName());
+    if (!f.HasChildrenFieldName().isEmpty()) c.HasChildren = FCloneDataSet->FieldByName(f.HasChildrenFieldName());
+    c.KeyNames = f.KeyFieldName();
+    c.ListName = f.ListFieldName();
+    c.HasChildrenName = f.HasChildrenFieldName();
+}
+
 TVirtualNode* TDTDBTreeView::AddRecordNode(TVirtualNode* Parent) {
     TVirtualNode* node = AddChild(Parent, nullptr);
-    const QString key = FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName(), FCloneDataSet.get());
+    ResolveCloneFields();
+    QString key;
+    for (int i = 0; i < FCloneFields.Key.size(); ++i) {
+        if (i > 0) key += QLatin1Char(';');
+        key += VarToStr(FCloneFields.Key[i]->Value());
+    }
     TDTNodeItem* entry = FNodes->InsertItem(key, node);
     node->Data = entry;
-    entry->SetCaption(VarToStr(FCloneDataSet->FieldByName(FDBTreeFields->ListFieldName())->Value()));
+    entry->SetCaption(VarToStr(FCloneFields.List->Value()));
     ReadColumnValues(entry);
     bool hasChildren = false;
-    if (!FDBTreeFields->HasChildrenFieldName().isEmpty()) {
-        const QVariant v = FCloneDataSet->FieldByName(FDBTreeFields->HasChildrenFieldName())->Value();
+    if (FCloneFields.HasChildren) {
+        const QVariant v = FCloneFields.HasChildren->Value();
         hasChildren = !VarIsNull(v) && VarToBoolean(v);
     } else if (OnGetHasChildren) {
         OnGetHasChildren(FCloneDataSet.get(), hasChildren);

@@ -113,6 +113,15 @@ protected:
 
 private:
     void ReadColumnValues(TDTNodeItem* entry);
+    void ResolveCloneFields();
+
+    // The clone's fields that make a node, looked up once for each load, not once per node.
+    struct TCloneFields {
+        QString KeyNames, ListName, HasChildrenName;
+        QList<TField*> Key;
+        TField* List = nullptr;
+        TField* HasChildren = nullptr;
+    } FCloneFields;
     void Reload();
     void RestoreNodeOfRecord();
 

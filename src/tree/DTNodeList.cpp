@@ -1,13 +1,20 @@
 #include "DTNodeList.h"
 
+#include <algorithm>
+
 #include "DBTypes.h"
 #include "DTCommon.h"
 
 TDTNodeList::~TDTNodeList() { FreeItems(); }
 
 int TDTNodeList::CompareIDs(const QString& A, const QString& B) {
-    const int c = QString::compare(A, B, Qt::CaseSensitive);
-    return c == 0 ? 0 : (c > 0 ? 1 : -1);
+    // Ordinal over UTF-16 code units; a proper prefix sorts first.
+    const qsizetype n = std::min(A.size(), B.size());
+    const QChar* a = A.constData();
+    const QChar* b = B.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
 }
 
 int TDTNodeList::Search(const QString& AID) const {

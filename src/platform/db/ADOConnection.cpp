@@ -20,74 +20,98 @@ QString Quoted(const QString& identifier) {
 }  // namespace
 
 // ---- TQuery
+// Statements are driven through SQLite's own interface: this is the hot path of every read.
 
 TQuery::TQuery(TADOConnection& connection, const QString& sql)
     : FConnection(connection), FStatement(connection.CachedStatement(sql)) {}
 
 TQuery::~TQuery() {
-    try {
-        FStatement.reset();
-        FStatement.clearBindings();
-    } catch (...) {
-        // a reset reports the last step's error again; the step already raised it
-    }
+    sqlite3_reset(FStatement);
+    sqlite3_clear_bindings(FStatement);
+}
+
+void TQuery::Fail(int rc) const {
+    sqlite3* db = sqlite3_db_handle(FStatement);
+    sqlite3_reset(FStatement);
+    throw SQLite::Exception(db, rc);
 }
 
 void TQuery::Bind(int index, const QVariant& value) {
+    int rc = SQLITE_OK;
     if (VarIsNull(value)) {
-        FStatement.bind(index);
-        return;
-    }
-    switch (value.typeId()) {
-        case QMetaType::Bool:
-            FStatement.bind(index, value.toBool() ? 1 : 0);
-            break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            FStatement.bind(index, static_cast<int64_t>(value.toLongLong()));
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = value.toByteArray();
-            FStatement.bind(index, bytes.constData(), int(bytes.size()));
-            break;
+        rc = sqlite3_bind_null(FStatement, index);
+    } else {
+        switch (value.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(FStatement, index, value.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(FStatement, index, value.toLongLong());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob64(FStatement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text64(FStatement, index, text.constData(), sqlite3_uint64(text.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
         }
-        default:
-            FStatement.bind(index, value.toString().toStdString());
     }
+    if (rc != SQLITE_OK) Fail(rc);
 }
 
 void TQuery::BindAll(const QVariantList& values, int first) {
     for (int i = 0; i < values.size(); ++i) Bind(first + i, values[i]);
 }
 
-bool TQuery::Step() { return FStatement.executeStep(); }
+bool TQuery::Step() {
+    const int rc = sqlite3_step(FStatement);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    Fail(rc);
+}
 
 void TQuery::Exec() {
-    while (FStatement.executeStep()) {
+    while (Step()) {
     }
 }
 
 QVariant TQuery::Column(int index) const {
-    const SQLite::Column c = FStatement.getColumn(index);
-    switch (c.getType()) {
+    switch (sqlite3_column_type(FStatement, index)) {
         case SQLITE_INTEGER:
-            return QVariant(qlonglong(c.getInt64()));
+            return QVariant(qlonglong(sqlite3_column_int64(FStatement, index)));
         case SQLITE_FLOAT:
-            return QVariant(c.getDouble());
-        case SQLITE_TEXT:
-            return QVariant(QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes()));
-        case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(c.getBlob()), c.getBytes()));
+            return QVariant(sqlite3_column_double(FStatement, index));
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, index));
+            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(FStatement, index)));
+        }
+        case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(FStatement, index));
+            return QVariant(QByteArray(bytes, sqlite3_column_bytes(FStatement, index)));
+        }
         default:
             return QVariant();
     }
 }
 
-qint64 TQuery::ColumnInt(int index) const { return FStatement.getColumn(index).getInt64(); }
+qint64 TQuery::ColumnInt(int index) const { return sqlite3_column_int64(FStatement, index); }
+
+bool TQuery::ColumnIsNull(int index) const { return sqlite3_column_type(FStatement, index) == SQLITE_NULL; }
+
+QString TQuery::ColumnText(int index) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, index));
+    return QString::fromUtf8(text, sqlite3_column_bytes(FStatement, index));
+}
 
 // ---- TADOConnection
 
@@ -157,7 +181,8 @@ void TADOConnection::OpenDatabase(bool readOnly) {
     try {
         std::unique_ptr<SQLite::Database> db;
         try {
-            const int flags = readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
+            // One thread uses a connection: no lock around every call into the engine.
+            const int flags = (readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE) | SQLite::OPEN_NOMUTEX;
             db = std::make_unique<SQLite::Database>(FDatabaseFile.toStdString(), flags, BusyTimeoutMs);
             db->exec("SELECT count(*) FROM sqlite_schema");
         } catch (const SQLite::Exception& e) {
@@ -167,7 +192,8 @@ void TADOConnection::OpenDatabase(bool readOnly) {
             if ((code != SQLITE_CANTOPEN && code != SQLITE_READONLY) || QFileInfo(QFileInfo(FDatabaseFile).path()).isWritable())
                 throw;
             const QByteArray uri = QUrl::fromLocalFile(FDatabaseFile).toEncoded() + "?immutable=1";
-            db = std::make_unique<SQLite::Database>(uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, BusyTimeoutMs);
+            db = std::make_unique<SQLite::Database>(uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                                    BusyTimeoutMs);
         }
         // The first read shows whether this is a database at all (a damaged header opens fine).
         db->exec("SELECT count(*) FROM sqlite_schema");
@@ -193,7 +219,7 @@ void TADOConnection::Close() {
     for (TCustomADODataSet* ds : dataSets) ds->Close();
     FBatchLog.clear();
     FNeedsReplay = false;
-    FStatements.clear();
+    FinalizeStatements();
     FDatabase.reset();  // an open transaction is rolled back with the connection
     Touch();
 }
@@ -207,16 +233,21 @@ SQLite::Database& TADOConnection::Database() {
     return *FDatabase;
 }
 
-SQLite::Statement& TADOConnection::CachedStatement(const QString& sql) {
-    auto it = FStatements.find(sql);
-    if (it != FStatements.end()) return **it;
-    try {
-        auto statement = std::make_shared<SQLite::Statement>(Database(), sql.toStdString());
-        FStatements.insert(sql, statement);
-        return *statement;
-    } catch (const SQLite::Exception& e) {
-        RaiseError(e, false);
-    }
+sqlite3_stmt* TADOConnection::CachedStatement(const QString& sql) {
+    auto it = FStatements.constFind(sql);
+    if (it != FStatements.constEnd()) return *it;
+    sqlite3* db = Database().getHandle();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (rc != SQLITE_OK) RaiseError(SQLite::Exception(db, rc), false);
+    FStatements.insert(sql, statement);
+    return statement;
+}
+
+void TADOConnection::FinalizeStatements() {
+    for (sqlite3_stmt* statement : std::as_const(FStatements)) sqlite3_finalize(statement);
+    FStatements.clear();
 }
 
 bool TADOConnection::TableExists(const QString& tableName) {
@@ -246,7 +277,7 @@ bool TADOConnection::InTransaction() const {
 void TADOConnection::ReopenWritableIfIdle() {
     // A file that was read-only when it was opened may have been made writable since.
     if (!ReadOnly() || BatchPending() || InTransaction()) return;
-    FStatements.clear();
+    FinalizeStatements();
     FDatabase.reset();
     OpenDatabase(false);
 }
@@ -371,7 +402,7 @@ void TADOConnection::DiscardBatch() {
     FBatchLog.clear();
     FNeedsReplay = false;
     if (InTransaction()) {
-        for (auto& statement : FStatements) statement->reset();
+        for (sqlite3_stmt* statement : std::as_const(FStatements)) sqlite3_reset(statement);
         Database().exec("ROLLBACK");
     }
     Touch();

@@ -9,10 +9,11 @@
 
 #include "DBTypes.h"
 
+struct sqlite3_stmt;
+
 namespace SQLite {
 class Database;
 class Exception;
-class Statement;
 }  // namespace SQLite
 
 class TCustomADODataSet;
@@ -33,10 +34,14 @@ public:
     void Exec();
     QVariant Column(int index) const;
     qint64 ColumnInt(int index) const;
+    bool ColumnIsNull(int index) const;
+    QString ColumnText(int index) const;
 
 private:
+    [[noreturn]] void Fail(int rc) const;
+
     TADOConnection& FConnection;
-    SQLite::Statement& FStatement;
+    sqlite3_stmt* FStatement;
 };
 
 // One change of a batch, kept so the batch can be re-applied if the engine throws its
@@ -79,7 +84,7 @@ public:
 
     // For data sets.
     SQLite::Database& Database();
-    SQLite::Statement& CachedStatement(const QString& sql);
+    sqlite3_stmt* CachedStatement(const QString& sql);
     quint64 DataVersion() const { return FDataVersion; }
     bool TableExists(const QString& tableName);
     QStringList TableColumns(const QString& tableName);
@@ -105,7 +110,8 @@ private:
 
     std::unique_ptr<SQLite::Database> FDatabase;
     QString FDatabaseFile;
-    QHash<QString, std::shared_ptr<SQLite::Statement>> FStatements;
+    void FinalizeStatements();
+    QHash<QString, sqlite3_stmt*> FStatements;
     QList<TCustomADODataSet*> FDataSets;
     QList<TBatchOperation> FBatchLog;
     bool FNeedsReplay = false;

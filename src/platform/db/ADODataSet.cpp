@@ -195,18 +195,54 @@ void TCustomADODataSet::ClearCurrent() {
     FAheadVersion = 0;
 }
 
-bool TCustomADODataSet::PositionOnKeys(const QString& sqlTail, const QVariantList& params) {
-    // sqlTail: everything after "SELECT rowid FROM <table>"
-    std::deque<qint64> keys;
-    {
-        TQuery q(*FConnection, QStringLiteral("SELECT rowid FROM %1%2").arg(Table(), sqlTail));
-        q.BindAll(params);
-        while (q.Step()) keys.push_back(q.ColumnInt(0));
+std::vector<QVariant> TCustomADODataSet::ReadScalars(const TQuery& q, int first) const {
+    // Straight into each field's own kind: this runs for every row a walk reads.
+    std::vector<QVariant> row(static_cast<size_t>(FieldCount()));
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TField* f = Fields(i);
+        const int c = first + i;
+        if (f->IsLarge() || q.ColumnIsNull(c)) continue;
+        switch (f->DataType()) {
+            case ftBoolean:
+                row[size_t(i)] = QVariant(q.ColumnInt(c) != 0);
+                break;
+            case ftAutoInc:
+            case ftSmallint:
+            case ftInteger:
+                row[size_t(i)] = QVariant(qlonglong(q.ColumnInt(c)));
+                break;
+            case ftWideString:
+                row[size_t(i)] = QVariant(q.ColumnText(c));
+                break;
+            default:
+                row[size_t(i)] = FromStorage(f, q.Column(c));
+        }
     }
-    if (keys.empty()) return false;
-    SetCurrent(keys.front());
-    keys.pop_front();
-    FAhead = std::move(keys);
+    return row;
+}
+
+void TCustomADODataSet::SetCurrentRow(TAheadRow&& row) {
+    SetCurrent(row.Key);
+    FRow = std::move(row.Row);
+    FRowKey = row.Key;
+    FRowVersion = FConnection->DataVersion();
+    FRowExists = true;
+    for (int i = 0; i < FieldCount(); ++i) FRowLoaded[size_t(i)] = !Fields(i)->IsLarge();
+}
+
+bool TCustomADODataSet::PositionOnKeys(const QString& sqlTail, const QVariantList& params) {
+    // sqlTail: everything after "SELECT rowid, <fields> FROM <table>". The rows come with their
+    // keys, so walking a group costs one query per page, not one per record.
+    std::deque<TAheadRow> rows;
+    {
+        TQuery q(*FConnection, QStringLiteral("SELECT rowid,%1 FROM %2%3").arg(FScalarColumns, Table(), sqlTail));
+        q.BindAll(params);
+        while (q.Step()) rows.push_back({q.ColumnInt(0), ReadScalars(q, 1)});
+    }
+    if (rows.empty()) return false;
+    SetCurrentRow(std::move(rows.front()));
+    rows.pop_front();
+    FAhead = std::move(rows);
     FAheadVersion = FConnection->DataVersion();
     return true;
 }
@@ -214,8 +250,10 @@ bool TCustomADODataSet::PositionOnKeys(const QString& sqlTail, const QVariantLis
 bool TCustomADODataSet::InternalFirst() {
     QVariantList params;
     const QString where = WhereClause({}, &params);
+    // The first record alone: opening reads nothing more. A walk that goes on reads ahead in
+    // pages that grow, so a long walk costs few queries.
     FPageSize = 8;
-    if (PositionOnKeys(QStringLiteral("%1 ORDER BY rowid LIMIT %2").arg(where).arg(FPageSize), params)) return true;
+    if (PositionOnKeys(QStringLiteral("%1 ORDER BY rowid LIMIT 1").arg(where), params)) return true;
     ClearCurrent();
     return false;
 }
@@ -223,9 +261,9 @@ bool TCustomADODataSet::InternalFirst() {
 bool TCustomADODataSet::InternalNext() {
     if (!FHasRecord) return false;
     if (FAheadVersion == FConnection->DataVersion() && !FAhead.empty()) {
-        const qint64 key = FAhead.front();
+        TAheadRow row = std::move(FAhead.front());
         FAhead.pop_front();
-        SetCurrent(key);
+        SetCurrentRow(std::move(row));
         return true;
     }
     FPageSize = std::min(FPageSize * 2, MaxPageSize);
@@ -335,12 +373,8 @@ void TCustomADODataSet::LoadRow() const {
     TQuery q(*FConnection, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(FScalarColumns, Table()));
     q.Bind(1, FCurKey);
     FRowExists = q.Step();
-    for (int i = 0; i < FieldCount(); ++i) {
-        const TField* f = Fields(i);
-        if (f->IsLarge()) continue;
-        FRow[size_t(i)] = FRowExists ? FromStorage(f, q.Column(i)) : QVariant();
-        FRowLoaded[size_t(i)] = true;
-    }
+    FRow = FRowExists ? ReadScalars(q, 0) : std::vector<QVariant>(size_t(FieldCount()));
+    for (int i = 0; i < FieldCount(); ++i) FRowLoaded[size_t(i)] = !Fields(i)->IsLarge();
 }
 
 QVariant TCustomADODataSet::InternalReadValue(const TField* field) const {

@@ -66,6 +66,10 @@ protected:
     void CreateDefaultFields() override;
 
 private:
+    struct TAheadRow {
+        qint64 Key;
+        std::vector<QVariant> Row;
+    };
     struct TCondition {
         QString Sql;
         QVariantList Params;
@@ -78,6 +82,8 @@ private:
     bool PositionOnKeys(const QString& sqlTail, const QVariantList& params);
     bool MoveToNeighbour(qint64 key);
     void SetCurrent(qint64 key);
+    void SetCurrentRow(TAheadRow&& row);
+    std::vector<QVariant> ReadScalars(const TQuery& q, int first) const;
     void ClearCurrent();
     void LoadRow() const;
     QString FoldedColumn(const TField* field) const;
@@ -100,7 +106,7 @@ private:
     bool FHasRecord = false;
     qint64 FCurKey = 0;
     TCondition FFilterCondition;
-    std::deque<qint64> FAhead;  // keys that follow FCurKey, read ahead in pages
+    std::deque<TAheadRow> FAhead;  // the rows that follow FCurKey, read ahead in pages
     quint64 FAheadVersion = 0;
     int FPageSize = 8;
 

@@ -1,0 +1,138 @@
+// The data-aware tree at 1 thousand, 100 thousand and 1 million items: activating it,
+// expanding a node of 10 and of 1,000 children, and focusing a fifth-level item whose branches
+// were never opened. Each should cost about the same at every size.
+
+#include <QApplication>
+#include <QStringList>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "ADOConnection.h"
+#include "ADODataSet.h"
+#include "BenchTiming.h"
+#include "CatalogueGenerator.h"
+#include "DM.h"
+#include "ZEVUVUrir.h"
+
+namespace {
+
+struct TBoundTree {
+    TADOConnection Connection;
+    TADOTable Table;
+    TDataSource Source;
+    TZEVUVUrir Tree;
+    explicit TBoundTree(const QString& path) {
+        Connection.ConnectionString = TDataModule1::BuildConnectionString(path);
+        Table.SetConnection(&Connection);
+        Table.SetTableName(QStringLiteral("Processing"));
+        DeclareItemFields(Table);
+        Source.SetDataSet(&Table);
+        TDTDBTreeFields* f = Tree.DBTreeFields();
+        f->SetKeyFieldName(QStringLiteral("PK"));
+        f->SetParentFieldName(QStringLiteral("NODE"));
+        f->SetListFieldName(QStringLiteral("NOME"));
+        f->SetHasChildrenFieldName(QStringLiteral("HasDependent"));
+        f->SetParentOfRootValue(QStringLiteral("0"));
+        Tree.resize(300, 600);
+    }
+    void Activate() {
+        Table.Open();
+        Table.SetSort(QStringLiteral("PK"));
+        Tree.SetDataSource(&Source);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString folder = args.size() > 1 ? args[1] : QStringLiteral("bench-data");
+    QList<int> sizes = {1000, 100000, 1000000};
+    if (args.size() > 2) {  // a run over chosen sizes only, for profiling
+        sizes.clear();
+        for (const QString& n : args[2].split(QLatin1Char(','))) sizes.append(n.toInt());
+    }
+    std::map<QString, std::map<int, double>> results;
+    QStringList order;
+    auto record = [&](const QString& op, int size, double micros) {
+        if (!order.contains(op)) order.append(op);
+        results[op][size] = micros;
+    };
+
+    for (int size : sizes) {
+        std::fprintf(stderr, "preparing the catalogue of %d items...\n", size);
+        const TGeneratedCatalogue cat = CachedCatalogue(folder, size);
+        record(QStringLiteral("activate the link (top level shown)"), size, MedianMicros(30, [&] {
+                   TBoundTree b(cat.Path);
+                   b.Activate();
+                   if (b.Tree.RootNodeCount() != 13) std::abort();
+               }));
+        TBoundTree b(cat.Path);
+        b.Activate();
+        for (const auto& [parent, children] : {std::pair<qint64, int>{cat.TenChildrenParent, 10},
+                                               std::pair<qint64, int>{cat.ThousandChildrenParent, 1000}}) {
+            TVirtualNode* node = b.Tree.FindNode(parent);
+            record(QStringLiteral("expand a node of %1 children").arg(children), size, MedianMicros(
+                       30,
+                       [&] {
+                           b.Tree.SetExpanded(node, true);
+                           if (int(node->Children.size()) != children) std::abort();
+                       },
+                       [&] {  // unloaded again
+                           b.Tree.SetExpanded(node, false);
+                           b.Tree.BeginUpdate();
+                           while (!node->Children.empty()) b.Tree.DeleteNode(node->Children.back());
+                           node->ChildrenInitialized = false;
+                           node->HasChildren = true;
+                           b.Tree.EndUpdate();
+                       }));
+        }
+        {
+            SQLite::Database raw(cat.Path.toStdString(), SQLite::OPEN_READONLY);
+            SQLite::Statement q(raw, "SELECT PK, NODE, NOME, isPrimeiro, isSegundo, isTerceiro, isQuarto, isQuinto, "
+                                     "HasDependent FROM Processing WHERE NODE=? ORDER BY PK");
+            record(QStringLiteral("  bare SQL reading those 1000 rows"), size, MedianMicros(30, [&] {
+                       q.bind(1, static_cast<int64_t>(cat.ThousandChildrenParent));
+                       int n = 0;
+                       long long sum = 0;
+                       while (q.executeStep()) {
+                           for (int c : {0, 1, 3, 4, 5, 6, 7, 8}) sum += q.getColumn(c).getInt64();
+                           sum += std::strlen(q.getColumn(2).getText());
+                           ++n;
+                       }
+                       if (sum == 0) std::abort();
+                       q.reset();
+                       if (n != 1000) std::abort();
+                   }));
+        }
+        record(QStringLiteral("focus a fifth-level item, branches unopened"), size, MedianMicros(
+                   20,
+                   [&] {
+                       b.Table.Locate(QStringLiteral("PK"), cat.DeepItem, 0);
+                       TVirtualNode* focused = b.Tree.FocusedNode();
+                       if (!focused || b.Tree.GetNodeLevel(focused) != 4) std::abort();
+                   },
+                   [&] {
+                       b.Table.First();
+                       b.Tree.LoadRootNodes();
+                   }));
+    }
+
+    std::printf("\nData-aware tree, median microseconds\n%-48s", "operation");
+    for (int size : sizes) std::printf("%12d", size);
+    std::printf("%10s\n", "1M/1k");
+    for (const QString& op : order) {
+        std::printf("%-48s", qPrintable(op));
+        for (int size : sizes) std::printf("%12.1f", results[op][size]);
+        std::printf("%10.2f\n", results[op][sizes.last()] / results[op][sizes.first()]);
+    }
+    std::printf("\nexpanding 1000 children / bare SQL:");
+    for (int size : sizes)
+        std::printf("  %d: %.2f", size, results[QStringLiteral("expand a node of 1000 children")][size] /
+                                            results[QStringLiteral("  bare SQL reading those 1000 rows")][size]);
+    std::printf("\n");
+    return 0;
+}

@@ -119,6 +119,15 @@ int main(int argc, char** argv) {
                        b.Table.First();
                        b.Tree.LoadRootNodes();
                    }));
+        {
+            // The walk from "Fundo" down its five levels and on into the next branches, one step
+            // at a time, the focus following (300 steps: the same items at every size until the regular branches).
+            TBoundTree walk(cat.Path);
+            walk.Activate();
+            walk.Table.Locate(QStringLiteral("PK"), 3, 0);
+            record(QStringLiteral("one Next step of the walk"), size, MedianMicros(300, [&] { walk.Tree.Next(); }));
+            if (walk.Tree.EndOfTree()) std::abort();
+        }
     }
 
     std::printf("\nData-aware tree, median microseconds\n%-48s", "operation");

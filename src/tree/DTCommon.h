@@ -12,6 +12,10 @@ inline const QString SDuplicateListKey = QStringLiteral("Duplicate list Key %s")
 inline const QString SParentNotFound = QStringLiteral("Íå ìîãó íàéòè ðîäèòåëÿ (%s=%s). Íàðóøåíà ñòðóêòóðà òàáëèöû.");
 inline const QString SMoveNodeQuestion = QStringLiteral("Ïåðåìåñòèòü ýëåìåíò %s â ýëåìåíò %s?");
 inline const QString SNotADODataSet = QStringLiteral("DataSource Dataset is not TCustomADODataSet");
+inline const QString SMoveIntoOwnBranch =
+    QStringLiteral("\"%s\" cannot be moved into \"%s\": an item cannot become a dependent of its own dependents.");
+inline const QString SMoveTargetKeyTooLarge =
+    QStringLiteral("\"%s\" cannot be moved into \"%s\": that item cannot take dependents (%s).");
 }  // namespace DTResources
 
 // Fills the "%s" places of a resource text in order.

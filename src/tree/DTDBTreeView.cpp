@@ -12,6 +12,12 @@ TDTDBTreeView::TDTDBTreeView(QWidget* AOwner)
       FNodes(std::make_unique<TDTNodeList>()),
       FDataLink(std::make_unique<TDTDBTreeViewLink>(this)) {
     SetRootNodeCount(0);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDragDropOverwriteMode(true);  // drops go onto a node, never between two
+    setDefaultDropAction(Qt::MoveAction);
 }
 
 TDTDBTreeView::~TDTDBTreeView() {

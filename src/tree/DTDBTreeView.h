@@ -84,7 +84,22 @@ public:
     void ApplyFieldChange(TField* F);
     TVirtualNode* EnsureNodePath(const QString& K);
     void UpdateText();
+    // Navigation in tree order
+    bool CanGoUp(TDataSet* ADataSet = nullptr) const;
+    bool CanGoDown();
+    void GoTop();
+    void GoUp();
+    void GoDown();
+    void Next();
     bool EndOfTree() const { return FEndOfTree; }
+
+    // Drag and drop inside the tree
+    void StartDragHook();
+    bool DragOverHook(QObject* Source, const QPoint& Pt);
+    void DragDropHook(QObject* Source, const QPoint& Pt);
+    std::function<bool(TDTDBTreeView* Sender, QObject* Source, const QPoint& Pt)> OnDragOver;
+    std::function<void(TDTDBTreeView* Sender, QObject* Source, const QPoint& Pt)> OnDragDrop;
+    TVirtualNode* DraggedNode() const { return FDraggedNode; }
 
     // For the link and the settings.
     void LinkActiveStateChanged();
@@ -106,6 +121,12 @@ protected:
     void NewTextHook(TVirtualNode* node, int column, const QString& text) override;
     std::unique_ptr<TVirtualTreeColumn> ColumnClassHook() override;
     void KeyDownHook(QKeyEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     std::unique_ptr<TDataSet> FCloneDataSet;
     bool FEndOfTree = false;
@@ -113,6 +134,11 @@ protected:
 
 private:
     void ReadColumnValues(TDTNodeItem* entry);
+    void MoveCloneToFirstChild();
+    void MoveCloneToParent();
+    void SyncRecordWithClone();
+    void FilterCloneToSiblings();
+    QString NodeCaption(TVirtualNode* node) const;
     void ResolveCloneFields();
 
     // The clone's fields that make a node, looked up once for each load, not once per node.
@@ -130,6 +156,7 @@ private:
     std::unique_ptr<TDTNodeList> FNodes;
     std::unique_ptr<TDTDBTreeViewLink> FDataLink;
     int FIntOperationCounter = 0;
+    QPersistentModelIndex FDropTargetIndex;
 };
 
 // Raises the internal-operation counter for a scope, lowering it again however the scope ends.

@@ -1,5 +1,7 @@
 #include "VirtualTreeModel.h"
 
+#include <QMimeData>
+
 #include "VirtualStringTree.h"
 
 TVirtualTreeModel::TVirtualTreeModel(TVirtualStringTree* tree) : QAbstractItemModel(tree), FTree(tree) {}
@@ -87,3 +89,11 @@ Qt::ItemFlags TVirtualTreeModel::flags(const QModelIndex& index) const {
 Qt::DropActions TVirtualTreeModel::supportedDropActions() const { return Qt::MoveAction; }
 
 Qt::DropActions TVirtualTreeModel::supportedDragActions() const { return Qt::MoveAction; }
+
+QStringList TVirtualTreeModel::mimeTypes() const { return {DragFormat()}; }
+
+bool TVirtualTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex&) const {
+    return data && data->hasFormat(DragFormat());
+}
+
+bool TVirtualTreeModel::dropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) { return false; }

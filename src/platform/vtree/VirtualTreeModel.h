@@ -23,6 +23,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     Qt::DropActions supportedDropActions() const override;
     Qt::DropActions supportedDragActions() const override;
+    QStringList mimeTypes() const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    // The format of a drag of a node; what a drop does is the tree's business, not the model's.
+    static QString DragFormat() { return QStringLiteral("application/x-pelidor-tree-node"); }
 
     TVirtualNode* Node(const QModelIndex& index) const;
     QModelIndex IndexOf(TVirtualNode* node, int column = 0) const;

@@ -1,94 +1,51 @@
+// The main window's life: creation, showing, the close sequence and the unsaved-changes state.
+
 #include "MainForm.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QStatusBar>
-#include <QSplitter>
-#include <QVBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 
 #include "ADOConnection.h"
 #include "ADODataSet.h"
+#include "ActionList.h"
 #include "Dialogs.h"
+#include "MainFormWidgets.h"
 #include "ZEVUVUrir.h"
 
 TfrmMainForm* frmMainForm = nullptr;
 QColor SavedBackgroundColour;
 
 TfrmMainForm::TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* parent)
-    : QMainWindow(parent),
-      MessageUnsaved(QStringLiteral("A tabela TEM alterações não guardadas")),
-      MessageNoChanges(QStringLiteral("A tabela não tem alterações por guardar")),
-      ADOtblProducts(products),
-      dsADOtblProducts(source) {
+    : QMainWindow(parent), ADOtblProducts(products), dsADOtblProducts(source) {
+    Q_INIT_RESOURCE(icons);  // the pictures live in a static library
+    // The window was laid out for an 8-point font at 96 dots per inch.
+    QFont windowFont = font();
+    windowFont.setPointSize(8);
+    setFont(windowFont);
     CreateControls();
+    ActionManager1->OnError = [this](const QString& text) { ShowErrorMessage(this, text); };
 }
 
-void TfrmMainForm::CreateControls() {
-    setWindowTitle(QStringLiteral("Pelidor"));
-    resize(566, 524);
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    Panel1 = new QWidget(central);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(91);
-    Panel1->setAutoFillBackground(true);
-    QPalette panelPalette = Panel1->palette();
-    panelPalette.setColor(QPalette::Window, QColor(253, 251, 242));
-    Panel1->setPalette(panelPalette);
-    auto* panelLayout = new QHBoxLayout(Panel1);
-    lblRecords = new QLabel(QStringLiteral("Total de registos:"), Panel1);
-    lblRecords->setObjectName(QStringLiteral("lblRecords"));
-    lblCount = new QLabel(Panel1);
-    lblCount->setObjectName(QStringLiteral("lblCount"));
-    QPalette countPalette = lblCount->palette();
-    countPalette.setColor(QPalette::WindowText, QColor(128, 0, 128));
-    lblCount->setPalette(countPalette);
-    panelLayout->addWidget(lblRecords);
-    panelLayout->addWidget(lblCount);
-    panelLayout->addStretch();
-    layout->addWidget(Panel1);
-
-    auto* splitter = new QSplitter(Qt::Horizontal, central);
-    ZEVUVUrir1 = new TZEVUVUrir(splitter);
-    ZEVUVUrir1->setObjectName(QStringLiteral("ZEVUVUrir1"));
-    ZEVUVUrir1->setMinimumWidth(277);
-    QPalette treePalette = ZEVUVUrir1->palette();
-    treePalette.setColor(QPalette::Base, QColor(230, 230, 230));
-    ZEVUVUrir1->setPalette(treePalette);
-    TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
-    fields->SetKeyFieldName(QStringLiteral("PK"));
-    fields->SetParentFieldName(QStringLiteral("NODE"));
-    fields->SetListFieldName(QStringLiteral("NOME"));
-    fields->SetHasChildrenFieldName(QStringLiteral("HasDependent"));
-    fields->SetParentOfRootValue(QStringLiteral("0"));
-    ZEVUVUrir1->SetDataSource(&dsADOtblProducts);
-    Panel2 = new QWidget(splitter);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setMinimumWidth(286);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 1);
-    layout->addWidget(splitter, 1);
-    setCentralWidget(central);
-
-    StatusBar1 = new QStatusBar(this);
-    StatusPanel0 = new QLabel(StatusBar1);
-    StatusPanel0->setMinimumWidth(220);
-    StatusPanel1 = new QLabel(StatusBar1);
-    StatusPanel1->setFixedWidth(180);
-    StatusPanel1->setAlignment(Qt::AlignCenter);
-    StatusBar1->addWidget(StatusPanel0);
-    StatusBar1->addWidget(StatusPanel1);
-    setStatusBar(StatusBar1);
+TfrmMainForm::~TfrmMainForm() {
+    // The tree goes before the data source it is bound to.
+    delete ZEVUVUrir1;
+    ZEVUVUrir1 = nullptr;
 }
 
 void TfrmMainForm::FormCreate() {
-    // The two hidden language lists come with the language switch.
-    StatusPanel1->setText(MessageNoChanges);
+    // Two hidden lists for the language switch: the languages, and the current texts.
+    MyRadio = new QButtonGroup(Panel1);
+    MyListBox = new QListWidget(Panel1);
+    MyListBox->setObjectName(QStringLiteral("MyListBox"));
+    MyListBox->setGeometry(144, 8, 132, 26);
+    MyListBox->hide();
+    SetStatusPanelText(1, Message(1));
     SavedBackgroundColour = QApplication::palette().color(QPalette::Button);
     try {
         if (LoadMainFormSettings) LoadMainFormSettings();
@@ -102,9 +59,9 @@ void TfrmMainForm::FormCreate() {
         }
     } catch (const std::exception& e) {
         // The window still comes up; the steps after the failing one are skipped.
-        const auto* dbError = dynamic_cast<const EDatabaseError*>(&e);
-        ShowErrorMessage(this, dbError ? dbError->Message() : QString::fromLocal8Bit(e.what()));
+        ShowErrorMessage(this, QString::fromUtf8(e.what()));
     }
+    DBEdit1Change();
 }
 
 void TfrmMainForm::ReportReadOnlyCatalogue() {
@@ -145,8 +102,10 @@ void TfrmMainForm::closeEvent(QCloseEvent* event) {
     TCloseAction action = caFree;
     try {
         FormClose(action);
-    } catch (const EDatabaseError& e) {
-        ShowErrorMessage(this, e.Message());
+    } catch (const EAbort&) {
+        action = caNone;  // the user chose to keep working
+    } catch (const std::exception& e) {
+        ShowErrorMessage(this, QString::fromUtf8(e.what()));
         action = caNone;
     }
     if (action == caNone)
@@ -156,10 +115,51 @@ void TfrmMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMainForm::ActCloseExecute() {
+    if (ADOtblProducts.State() == dsEdit) {
+        const int answer = ShowMessageBox(this, Message(2), Message(3), mtConfirmation, mbYes | mbNo | mbCancel, mbYes);
+        if (answer == mrYes)
+            ActSaveExecute();  // an error here ends the close: the table stays open
+        else if (answer == mrNo)
+            ActCancelExecute();
+        else
+            throw EAbort();
+    }
     ADOtblProducts.Close();
     if (SaveMainFormSettings) SaveMainFormSettings();
     // Asked, not done here: the request reaches FormClose once this command has ended.
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-void TfrmMainForm::SetModified(bool Value) { StatusPanel1->setText(Value ? MessageUnsaved : MessageNoChanges); }
+void TfrmMainForm::SetModified(bool Value) { SetStatusPanelText(1, Value ? Message(0) : Message(1)); }
+
+QString TfrmMainForm::StatusPanelText(int panel) const {
+    return panel == 0 ? StatusPanel0->text() : StatusPanel1->Text();
+}
+
+void TfrmMainForm::SetStatusPanelText(int panel, const QString& text) {
+    if (panel == 0)
+        StatusPanel0->setText(text);
+    else
+        StatusPanel1->SetText(text);
+}
+
+void TfrmMainForm::UpdateActions() { ActionManager1->UpdateActions(); }
+
+bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit1) {
+        if (event->type() == QEvent::MouseButtonPress) Edit1Click();
+        if (event->type() == QEvent::FocusOut) {
+            QPalette p = Edit1->palette();
+            p.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
+            Edit1->setPalette(p);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMainForm::Edit1Click() {
+    QPalette p = Edit1->palette();
+    p.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
+    Edit1->setPalette(p);
+    Edit1->clear();
+}

@@ -2,61 +2,150 @@
 
 #include <QColor>
 #include <QMainWindow>
+#include <QVariant>
 #include <functional>
 
+#include "StrHolder.h"
+#include "VirtualStringTree.h"
+
 class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
 class QStatusBar;
 class QWidget;
+class TAction;
+class TActionList;
 class TADOTable;
+class TDataSet;
 class TDataSource;
+class TDBEdit;
+class TDBImage;
+class TDBMemo;
+class TDTDBTreeView;
+class TStatusPanel;
+class TToolBar;
 class TZEVUVUrir;
+class QRadioButton;
+class QButtonGroup;
 
 enum TCloseAction { caNone, caHide, caFree };
 
 // The saved background colour: the system's button face, read once at creation.
 extern QColor SavedBackgroundColour;
 
-// The main window. Its creation handler connects the window to the item table; its close
-// handler closes the table.
+// The main window, where the user edits the items. Its code is split by concern: layout,
+// editing commands, pictures, tree callbacks, browsing, and the status bar and toolbar.
 class TfrmMainForm : public QMainWindow {
     Q_OBJECT
 public:
     TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* parent = nullptr);
+    ~TfrmMainForm() override;
 
+    // Lifecycle
     void FormCreate();
     void FormShow();
     void FormClose(TCloseAction& Action);
-    void ActCloseExecute();
-    void SetModified(bool Value);
-
-    // Hooked in by the settings file; empty until then.
-    std::function<void()> LoadMainFormSettings;
+    std::function<void()> LoadMainFormSettings;  // hooked in by the settings file
     std::function<void()> SaveMainFormSettings;
+    std::function<void()> ShowAboutBox;          // hooked in by the About window
+    std::function<void(const QString&)> SwitchLanguage;  // hooked in by the language switch
 
+    // State
+    void SetModified(bool Value);
+    QString sLanguage;
+    TStrHolder JvStrHolder;  // the message table
+    QString Message(int index) const { return JvStrHolder.Strings(index); }
+
+    // Commands
+    TActionList* ActionManager1;
+    TAction *ActNewSibling, *ActNewChild, *ActSave, *ActCancel, *ActDelete, *ActAddPicture, *ActDeletePicture,
+        *ActGoTop, *ActGoUp, *ActNext, *ActGoDown, *ActSearch, *ActAbout, *ActClose, *ActEnglish, *ActSpanish,
+        *ActFrench, *ActPortuguese;
+    void ActNewSiblingExecute();
+    void ActNewChildExecute();
+    void ActSaveExecute();
+    void ActCancelExecute();
+    void ActDeleteExecute();
+    void ActAddPictureExecute();
+    void ActDeletePictureExecute();
+    void ActGoTopExecute();
+    void ActGoUpExecute();
+    void ActNextExecute();
+    void ActGoDownExecute();
+    void ActSearchExecute();
+    void ActCloseExecute();
+    void DBEdit1Change();
+    void btPKNODE1Click();
+    void btNode1Click();
+    void UpdateActions();
+
+    // Tree callbacks
+    void ZEVUVUrir1DBTreeCreateNode(TDTDBTreeView* Sender, TVirtualNode* Node, TDataSet* DataSet);
+    void ZEVUVUrir1GetImageIndexEx(TVirtualStringTree* Sender, TVirtualNode* Node, TVTImageKind Kind, int Column,
+                                   bool& Ghosted, int& ImageIndex, TImageList*& ImageList);
+    void ZEVUVUrir1PaintText(TVirtualStringTree* Sender, QColor& TextColour, TVirtualNode* Node, int Column);
+
+    // Status bar, hints and toolbar
+    void ApplicationEvents1Hint(const QString& hint);
+    void StatusBar1DrawPanel(QPainter& canvas, int Panel, const QRect& Rect);
+    void ToolBarResize();
+    QString StatusPanelText(int panel) const;
+    void SetStatusPanelText(int panel, const QString& text);
+
+    // Controls
+    TToolBar* ToolBar;
+    QLineEdit* Edit1;
     QWidget* Panel1;
+    QLabel *lblRecords, *lblCount, *lblItemName, *lblDependent, *lblHasDependent, *lblImage, *lblNotes;
+    TDBEdit* DBEdit1;
+    QPushButton *btPKNODE, *btNode;
     TZEVUVUrir* ZEVUVUrir1;
     QWidget* Panel2;
-    QLabel* lblRecords;
-    QLabel* lblCount;
+    TDBImage* DBImage1;
+    TDBMemo* DBMemo1;
     QStatusBar* StatusBar1;
     QLabel* StatusPanel0;
-    QLabel* StatusPanel1;
-
-    // The unsaved-changes texts (messages 0 and 1 of the message table).
-    QString MessageUnsaved;
-    QString MessageNoChanges;
+    TStatusPanel* StatusPanel1;
+    QMenu* PopupMenu1;
+    QList<QIcon> ImgListNodes;
+    QList<QIcon> ImgListEnabled;
+    // The open-picture dialog's texts.
+    QString OpenDialog1Filter;
+    QString OpenDialog1Title;
+    // Hidden lists of the language switch.
+    QButtonGroup* MyRadio = nullptr;
+    QListWidget* MyListBox = nullptr;
+    // Menu entries and other captioned controls by their component names.
+    QWidget* FindControl(const QString& name) const;
+    QAction* FindMenuItem(const QString& name) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreatePanels();
+    void CreateStatusBar();
     void WriteRecordCount();
     void ReportReadOnlyCatalogue();
+    void UpdateHasDependent(const QVariant& ParentKey);
+    int LevelFlagOfCurrent(bool deeper) const;
+    bool CurrentHasChildren();
+    void Edit1Click();
 
     TADOTable& ADOtblProducts;
     TDataSource& dsADOtblProducts;
+    QList<QAction*> FMenuItems;
 };
 
 extern TfrmMainForm* frmMainForm;
+
+// The level flags, first (root) to fifth.
+extern const char* const LevelFlagNames[5];

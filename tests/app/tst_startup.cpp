@@ -55,15 +55,15 @@ private slots:
         QCOMPARE(t.Sort(), QStringLiteral("PK"));
         QCOMPARE(t.FieldByName(QStringLiteral("PK"))->AsInteger(), 1LL);
         QCOMPARE(frmMainForm->lblCount->text(), QStringLiteral("5"));
-        QCOMPARE(frmMainForm->StatusPanel1->text(), QStringLiteral("A tabela não tem alterações por guardar"));
+        QCOMPARE(frmMainForm->StatusPanelText(1), QStringLiteral("A tabela não tem alterações por guardar"));
         QCOMPARE(QApplication::applicationName(), QStringLiteral("Pelidor"));
 
         // The data-change hook drives the unsaved-changes text.
         t.Edit();
         t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("A2"));
-        QCOMPARE(frmMainForm->StatusPanel1->text(), QStringLiteral("A tabela TEM alterações não guardadas"));
+        QCOMPARE(frmMainForm->StatusPanelText(1), QStringLiteral("A tabela TEM alterações não guardadas"));
         t.Post();
-        QCOMPARE(frmMainForm->StatusPanel1->text(), QStringLiteral("A tabela não tem alterações por guardar"));
+        QCOMPARE(frmMainForm->StatusPanelText(1), QStringLiteral("A tabela não tem alterações por guardar"));
 
         // Closing closes the table, which drops the unwritten batch.
         QVERIFY(frmMainForm->close());

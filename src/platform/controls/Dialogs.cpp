@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,6 +10,9 @@ struct TScript {
     bool Active = false;
     QList<int> Answers;
     QList<TAskedDialog> Asked;
+    QList<QPair<bool, QString>> Prompts;
+    QStringList Files;
+    QStringList Titles;
 };
 TScript& Script() {
     static TScript script;
@@ -79,6 +83,29 @@ void ShowErrorMessage(QWidget* owner, const QString& text) {
     ShowMessageBox(owner, text, QApplication::applicationName(), mtError, mbOK, mbOK);
 }
 
+QString ToQtFileFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        const qsizetype paren = description.lastIndexOf(QLatin1Char('('));
+        if (paren > 0) description = description.left(paren).trimmed();
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        entries.append(QStringLiteral("%1 (%2)").arg(description, patterns));
+    }
+    return entries.join(QLatin1String(";;"));
+}
+
+QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& filter, const QString& folder) {
+    TScript& s = Script();
+    if (s.Active) {
+        s.Titles.append(title);
+        return s.Files.isEmpty() ? QString() : s.Files.takeFirst();
+    }
+    return QFileDialog::getOpenFileName(owner, title, folder, ToQtFileFilter(filter));
+}
+
 namespace DialogScript {
 void Start() {
     Script() = TScript();
@@ -88,4 +115,18 @@ void Stop() { Script() = TScript(); }
 bool Active() { return Script().Active; }
 void Answer(int modalResult) { Script().Answers.append(modalResult); }
 const QList<TAskedDialog>& Asked() { return Script().Asked; }
+void AnswerPrompt(bool confirmed, const QString& text) { Script().Prompts.append({confirmed, text}); }
+bool TakePromptAnswer(bool& confirmed, QString& text) {
+    if (Script().Prompts.isEmpty()) {
+        confirmed = false;  // nothing queued: as if cancelled
+        return true;
+    }
+    const auto answer = Script().Prompts.takeFirst();
+    confirmed = answer.first;
+    text = answer.second;
+    return true;
+}
+void AnswerFile(const QString& path) { Script().Files.append(path); }
+const QStringList& AskedTitles() { return Script().Titles; }
+void RecordTitle(const QString& title) { Script().Titles.append(title); }
 }  // namespace DialogScript

@@ -26,6 +26,12 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
 // The framework's standard error box: the program's title, the error icon, OK.
 void ShowErrorMessage(QWidget* owner, const QString& text);
 
+// The open-file dialog. The filter is in the "description|patterns|description|patterns" form
+// with patterns separated by ";"; the first entry is selected. Returns the chosen path, or empty.
+QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& filter, const QString& folder);
+// The same filter in Qt's form.
+QString ToQtFileFilter(const QString& filter);
+
 namespace DialogScript {
 // While scripted, boxes are not shown: each takes the next queued answer (or its default
 // button when none is queued) and is recorded.
@@ -34,4 +40,12 @@ void Stop();
 bool Active();
 void Answer(int modalResult);
 const QList<TAskedDialog>& Asked();
+// The name prompt's answers: confirmed with a text, or cancelled.
+void AnswerPrompt(bool confirmed, const QString& text = QString());
+bool TakePromptAnswer(bool& confirmed, QString& text);
+// The file dialog's answers: a path, or empty for a cancel.
+void AnswerFile(const QString& path);
+// Titles of the prompts and file dialogs shown while scripted.
+const QStringList& AskedTitles();
+void RecordTitle(const QString& title);
 }  // namespace DialogScript

@@ -1,0 +1,39 @@
+// Walking the items, finding one by the beginning of its name, and the two diagnostic buttons.
+
+#include <QLineEdit>
+
+#include "ADODataSet.h"
+#include "DTCommon.h"
+#include "Dialogs.h"
+#include "MainForm.h"
+#include "ZEVUVUrir.h"
+
+void TfrmMainForm::ActGoTopExecute() { ZEVUVUrir1->GoTop(); }
+void TfrmMainForm::ActGoUpExecute() { ZEVUVUrir1->GoUp(); }
+void TfrmMainForm::ActGoDownExecute() { ZEVUVUrir1->GoDown(); }
+void TfrmMainForm::ActNextExecute() { ZEVUVUrir1->Next(); }
+
+void TfrmMainForm::ActSearchExecute() {
+    // The text exactly as typed; letter case, accented letters included, does not matter.
+    ADOtblProducts.Locate(QStringLiteral("NOME"), Edit1->text(), loPartialKey | loCaseInsensitive);
+}
+
+void TfrmMainForm::btPKNODE1Click() {
+    TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
+    const QString pattern = Message(13) + QStringLiteral("\rPK = %s\rNODE = %s");
+    QStringList values;
+    for (const QString& name : {fields->KeyFieldName(), fields->ParentFieldName()}) {
+        const QVariant v = ADOtblProducts.FieldByName(name)->Value();
+        bool ok = false;
+        const qlonglong n = VarIsNull(v) ? 0 : v.toLongLong(&ok);
+        if (!ok)
+            throw EDatabaseError(QStringLiteral("The field '%1' of the current record holds no value to show.").arg(name));
+        values.append(QString::number(n));
+    }
+    ShowMessageBox(this, FormatResource(pattern, values), Message(6), mtInformation, mbOK, mbOK);
+}
+
+void TfrmMainForm::btNode1Click() {
+    const int level = std::max(0, ZEVUVUrir1->GetNodeLevel(ZEVUVUrir1->FocusedNode()));
+    ShowMessageBox(this, FormatResource(Message(14), {QString::number(level)}), Message(6), mtInformation, mbOK, mbOK);
+}

@@ -1,0 +1,178 @@
+// Creating, saving, cancelling and deleting items, and keeping parents' dependents flags right.
+
+#include <QLabel>
+
+#include "ADODataSet.h"
+#include "ActionList.h"
+#include "DTCommon.h"
+#include "Dialogs.h"
+#include "MainForm.h"
+#include "NamePrompt.h"
+#include "ZEVUVUrir.h"
+
+namespace {
+
+// Notifications to the bound controls stay off for a scope, and come back however it ends.
+class TControlsDisabled {
+public:
+    explicit TControlsDisabled(TDataSet& ds) : FDataSet(ds) { FDataSet.DisableControls(); }
+    ~TControlsDisabled() { FDataSet.EnableControls(); }
+    TControlsDisabled(const TControlsDisabled&) = delete;
+    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+
+private:
+    TDataSet& FDataSet;
+};
+
+// Blank once leading and trailing blanks and control characters are gone.
+bool IsBlank(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() > 32) return false;
+    return true;
+}
+
+}  // namespace
+
+int TfrmMainForm::LevelFlagOfCurrent(bool deeper) const {
+    // The last flag that reads True; for a dependent, the one after it (the fifth never has one).
+    int last = -1;
+    const int examined = deeper ? 4 : 5;
+    if (!ADOtblProducts.IsEmpty())
+        for (int i = 0; i < examined; ++i)
+            if (ADOtblProducts.FieldByName(QLatin1String(LevelFlagNames[i]))->AsBoolean()) last = i;
+    if (last < 0) {
+        // No flag to go by: the focused node's depth says where the record stands.
+        TVirtualNode* focused = ZEVUVUrir1->FocusedNode();
+        last = focused ? ZEVUVUrir1->GetNodeLevel(focused) : (deeper ? -1 : 0);
+    }
+    return deeper ? last + 1 : last;
+}
+
+void TfrmMainForm::ActNewSiblingExecute() {
+    QString name;
+    if (!PromptForText(Message(9), Message(10), name) || IsBlank(name)) {
+        ActCancelExecute();
+        return;
+    }
+    TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
+    ADOtblProducts.FieldByName(fields->ListFieldName())->Convert(name);  // a name that does not fit changes nothing
+    const int flag = LevelFlagOfCurrent(false);
+    {
+        TControlsDisabled quiet(ADOtblProducts);
+        // An empty catalogue gets its first item at the root.
+        const QVariant parent = ADOtblProducts.IsEmpty() ? QVariant(0)
+                                                         : ADOtblProducts.FieldByName(fields->ParentFieldName())->Value();
+        ADOtblProducts.Append();
+        ADOtblProducts.FieldByName(fields->ParentFieldName())->SetValue(VarIsNull(parent) ? QVariant(0) : parent);
+        ADOtblProducts.FieldByName(fields->HasChildrenFieldName())->SetAsBoolean(false);
+        ADOtblProducts.FieldByName(QLatin1String(LevelFlagNames[std::clamp(flag, 0, 4)]))->SetAsBoolean(true);
+        ADOtblProducts.Post();
+        ADOtblProducts.UpdateBatch(arAll);
+        ADOtblProducts.Edit();
+        ADOtblProducts.FieldByName(fields->ListFieldName())->SetAsString(name);
+        ADOtblProducts.Post();
+        ADOtblProducts.UpdateBatch(arAll);
+    }
+    WriteRecordCount();
+}
+
+void TfrmMainForm::ActNewChildExecute() {
+    if (ZEVUVUrir1->GetNodeLevel(ZEVUVUrir1->FocusedNode()) == 4) {
+        ShowMessageBox(this, Message(11), Message(3), mtInformation, mbOK, mbOK);
+        return;
+    }
+    QString name;
+    if (!PromptForText(Message(12), Message(10), name) || IsBlank(name)) {
+        ActCancelExecute();
+        return;
+    }
+    TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
+    const int flag = LevelFlagOfCurrent(true);
+    const QVariant key = ADOtblProducts.FieldByName(fields->KeyFieldName())->Value();
+    // Checked before anything is written: the name must fit, and the key must fit the parent field.
+    ADOtblProducts.FieldByName(fields->ListFieldName())->Convert(name);
+    try {
+        ADOtblProducts.FieldByName(fields->ParentFieldName())->Convert(key);
+    } catch (const EDatabaseError& e) {
+        throw EDatabaseError(QStringLiteral("\"%1\" cannot have dependent items: its key %2 is too large to be a "
+                                            "parent (%3)")
+                                 .arg(ADOtblProducts.FieldByName(fields->ListFieldName())->AsString(), VarToStr(key),
+                                      e.Message()));
+    }
+    if (flag > 4) {
+        ShowMessageBox(this, Message(11), Message(3), mtInformation, mbOK, mbOK);
+        return;
+    }
+    {
+        TControlsDisabled quiet(ADOtblProducts);
+        ADOtblProducts.Append();
+        ADOtblProducts.FieldByName(fields->ParentFieldName())->SetValue(key);
+        ADOtblProducts.FieldByName(fields->HasChildrenFieldName())->SetAsBoolean(false);
+        ADOtblProducts.FieldByName(QLatin1String(LevelFlagNames[std::max(flag, 1)]))->SetAsBoolean(true);
+        ADOtblProducts.Post();
+        ADOtblProducts.UpdateBatch(arAll);
+        ADOtblProducts.Edit();
+        ADOtblProducts.FieldByName(fields->ListFieldName())->SetAsString(name);
+        ADOtblProducts.Post();
+        UpdateHasDependent(key);
+    }
+    WriteRecordCount();
+}
+
+void TfrmMainForm::UpdateHasDependent(const QVariant& ParentKey) {
+    TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
+    const TBookmark mark = ADOtblProducts.GetBookmark();
+    const bool hasDependents = ADOtblProducts.Locate(fields->ParentFieldName(), ParentKey, 0);
+    if (ADOtblProducts.Locate(fields->KeyFieldName(), ParentKey, 0)) {
+        ADOtblProducts.Edit();
+        ADOtblProducts.FieldByName(fields->HasChildrenFieldName())->SetAsBoolean(hasDependents);
+        ADOtblProducts.Post();
+        ADOtblProducts.UpdateBatch(arAll);
+    }
+    if (ADOtblProducts.BookmarkValid(mark)) ADOtblProducts.GotoBookmark(mark);
+}
+
+void TfrmMainForm::ActSaveExecute() {
+    if (ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert) ADOtblProducts.Post();
+    ADOtblProducts.UpdateBatch(arAll);
+}
+
+void TfrmMainForm::ActCancelExecute() { ADOtblProducts.CancelBatch(arAll); }
+
+bool TfrmMainForm::CurrentHasChildren() {
+    // The flag, and the items themselves: a wrong flag must not let an item with dependents go.
+    bool flagged = false;
+    try {
+        flagged = ZEVUVUrir1->RecordHasChildren();
+    } catch (const EDatabaseError&) {
+        flagged = false;  // no value in the flag: the items decide
+    }
+    if (flagged) return true;
+    TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
+    const QVariant key = ADOtblProducts.FieldByName(fields->KeyFieldName())->Value();
+    return !VarIsNull(key) && !VarIsNull(ADOtblProducts.Lookup(fields->ParentFieldName(), key, fields->KeyFieldName()));
+}
+
+void TfrmMainForm::ActDeleteExecute() {
+    if (CurrentHasChildren()) {
+        ShowMessageBox(this, Message(4) + QLatin1Char('\r') + Message(5), Message(6), mtInformation, mbOK, mbOK);
+        return;
+    }
+    TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
+    const QString question =
+        FormatResource(Message(7), {ADOtblProducts.FieldByName(fields->ListFieldName())->AsString()});
+    if (ShowMessageBox(this, question, Message(3), mtConfirmation, mbYes | mbNo, mbNo) != mrYes) return;
+    {
+        TControlsDisabled quiet(ADOtblProducts);
+        const QVariant parent = ADOtblProducts.FieldByName(fields->ParentFieldName())->Value();
+        ADOtblProducts.Delete();
+        UpdateHasDependent(parent);
+        ADOtblProducts.UpdateBatch(arAll);
+    }
+    WriteRecordCount();
+}
+
+void TfrmMainForm::DBEdit1Change() {
+    TVirtualNode* focused = ZEVUVUrir1->FocusedNode();
+    lblHasDependent->setText(focused && focused->HasChildren ? Message(15) : Message(16));
+}

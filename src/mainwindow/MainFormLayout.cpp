@@ -1,0 +1,400 @@
+// The main window's controls, menus, toolbar and commands, with their design texts.
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ActionList.h"
+#include "DBControls.h"
+#include "MainForm.h"
+#include "MainFormWidgets.h"
+#include "Messages.h"
+#include "ZEVUVUrir.h"
+
+namespace {
+
+QIcon SvgIcon(const QString& name) { return QIcon(QStringLiteral(":/icons/%1.svg").arg(name)); }
+
+// The disabled look of a command picture: grey, lighter, at every size the icon is drawn.
+QIcon WithDisabledForm(const QIcon& icon) {
+    QIcon result;
+    for (int size : {16, 24, 32, 48}) {
+        const QPixmap normal = icon.pixmap(QSize(size, size));
+        QImage grey = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < grey.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+            for (int x = 0; x < grey.width(); ++x) {
+                const int g = 128 + qGray(line[x]) / 2;
+                line[x] = qRgba(g, g, g, qAlpha(line[x]) * 2 / 3);
+            }
+        }
+        result.addPixmap(normal, QIcon::Normal);
+        result.addPixmap(QPixmap::fromImage(grey), QIcon::Disabled);
+    }
+    return result;
+}
+
+QLabel* Label(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+}  // namespace
+
+const char* const LevelFlagNames[5] = {"isPrimeiro", "isSegundo", "isTerceiro", "isQuarto", "isQuinto"};
+
+void TfrmMainForm::CreateControls() {
+    setObjectName(QStringLiteral("frmMainForm"));
+    setWindowTitle(QStringLiteral("Pelidor"));
+    setWindowIcon(SvgIcon(QStringLiteral("pelidor")));
+    JvStrHolder = TStrHolder(DefaultMessages());
+    OpenDialog1Filter = QStringLiteral(
+        "Mapa de bits (*.bmp;*.dib)|*.bmp;*.dib|JPEG (*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif");
+    OpenDialog1Title = QStringLiteral("Abrir ficheiro de imagem");
+    for (int level = 0; level < 5; ++level) ImgListNodes.append(SvgIcon(QStringLiteral("level%1").arg(level)));
+    CreateActions();
+    CreateMenus();
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CreateToolBar();
+    layout->addWidget(ToolBar);
+    auto* splitter1 = new QFrame(central);  // held at 3 pixels: a fixed divider
+    splitter1->setObjectName(QStringLiteral("Splitter1"));
+    splitter1->setFixedHeight(3);
+    layout->addWidget(splitter1);
+    CreatePanels();
+    layout->addWidget(Panel1);
+    auto* splitter2 = new QFrame(central);
+    splitter2->setObjectName(QStringLiteral("Splitter2"));
+    splitter2->setFixedHeight(3);
+    layout->addWidget(splitter2);
+    auto* splitter3 = new QSplitter(Qt::Horizontal, central);
+    splitter3->setObjectName(QStringLiteral("Splitter3"));
+    splitter3->setChildrenCollapsible(false);
+    ZEVUVUrir1->setParent(splitter3);
+    Panel2->setParent(splitter3);
+    splitter3->addWidget(ZEVUVUrir1);
+    splitter3->addWidget(Panel2);
+    splitter3->setStretchFactor(0, 1);
+    splitter3->setStretchFactor(1, 1);
+    layout->addWidget(splitter3, 1);
+    setCentralWidget(central);
+    CreateStatusBar();
+    resize(566, 524);
+}
+
+void TfrmMainForm::CreateActions() {
+    ActionManager1 = new TActionList(this);
+    struct TDef {
+        TAction** Target;
+        const char* Name;
+        const char* Hint;
+        const char* Icon;
+    };
+    const TDef defs[] = {
+        {&ActNewSibling, "ActNewSibling", "novo principal (irmão)|novo item principal (irmão)", "cmd-newsibling"},
+        {&ActNewChild, "ActNewChild", "novo dependente (filho)|novo item dependente (filho)", "cmd-newchild"},
+        {&ActSave, "ActSave", "guardar|guardar as alterações", "cmd-save"},
+        {&ActCancel, "ActCancel", "cancelar|cancelar as alterações", "cmd-cancel"},
+        {&ActDelete, "ActDelete", "eliminar|eliminar item", "cmd-delete"},
+        {&ActAddPicture, "ActAddPicture", "adicionar imagem|adicionar imagem", "cmd-addpicture"},
+        {&ActDeletePicture, "ActDeletePicture", "eliminar imagem|eliminar imagem", "cmd-deletepicture"},
+        {&ActGoTop, "ActGoTop", "primeiro item|ir para o primeiro item", "cmd-gotop"},
+        {&ActGoUp, "ActGoUp", "item anterior|ir para o item anterior", "cmd-goup"},
+        {&ActNext, "ActNext", "item seguinte (todos)|percorrer todos os itens", "cmd-next"},
+        {&ActGoDown, "ActGoDown", "item dependente|ir para o item dependente", "cmd-godown"},
+        {&ActSearch, "ActSearch", "procurar|procurar um item", "cmd-search"},
+        {&ActAbout, "ActAbout", "acerca|Acerca do programa...", "cmd-about"},
+        {&ActClose, "ActClose", "fechar|fechar o programa", "cmd-close"},
+        {&ActEnglish, "ActEnglish", "English|English language", "cmd-english"},
+        {&ActSpanish, "ActSpanish", "Español|idioma español", "cmd-spanish"},
+        {&ActFrench, "ActFrench", "Français|langage Français", "cmd-french"},
+        {&ActPortuguese, "ActPortuguese", "Português|idioma português", "cmd-portuguese"},
+    };
+    int index = 0;
+    for (const TDef& d : defs) {
+        TAction* a = ActionManager1->Add(QLatin1String(d.Name));
+        a->SetHint(QString::fromUtf8(d.Hint));
+        a->setText(TAction::ShortHint(a->Hint()));
+        a->ImageIndex = index++;
+        const QIcon icon = WithDisabledForm(SvgIcon(QLatin1String(d.Icon)));
+        a->setIcon(icon);
+        ImgListEnabled.append(icon);
+        *d.Target = a;
+    }
+    ActSave->setEnabled(false);
+    ActSearch->setEnabled(false);
+    ActClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    ActClose->setShortcutContext(Qt::WindowShortcut);
+    addAction(ActClose);
+
+    ActNewSibling->OnExecute = [this] { ActNewSiblingExecute(); };
+    ActNewChild->OnExecute = [this] { ActNewChildExecute(); };
+    ActSave->OnExecute = [this] { ActSaveExecute(); };
+    ActCancel->OnExecute = [this] { ActCancelExecute(); };
+    ActDelete->OnExecute = [this] { ActDeleteExecute(); };
+    ActAddPicture->OnExecute = [this] { ActAddPictureExecute(); };
+    ActDeletePicture->OnExecute = [this] { ActDeletePictureExecute(); };
+    ActGoTop->OnExecute = [this] { ActGoTopExecute(); };
+    ActGoUp->OnExecute = [this] { ActGoUpExecute(); };
+    ActNext->OnExecute = [this] { ActNextExecute(); };
+    ActGoDown->OnExecute = [this] { ActGoDownExecute(); };
+    ActSearch->OnExecute = [this] { ActSearchExecute(); };
+    ActClose->OnExecute = [this] { ActCloseExecute(); };
+    ActAbout->OnExecute = [this] {
+        if (ShowAboutBox) ShowAboutBox();
+    };
+    const QList<QPair<TAction*, QString>> languages = {{ActEnglish, QStringLiteral("English")},
+                                                       {ActSpanish, QStringLiteral("Español")},
+                                                       {ActFrench, QStringLiteral("Français")},
+                                                       {ActPortuguese, QStringLiteral("Português")}};
+    for (const auto& [action, language] : languages) {
+        const QString name = language;
+        action->OnExecute = [this, name] {
+            if (SwitchLanguage) SwitchLanguage(name);
+        };
+        action->OnUpdate = [this, name](TAction* a) { a->setEnabled(sLanguage != name); };
+    }
+}
+
+void TfrmMainForm::CreateMenus() {
+    // Menu entries carry captions of their own; each follows its command's state.
+    auto item = [this](QMenu* menu, const char* name, const char* caption, TAction* action) {
+        auto* entry = new QAction(QString::fromUtf8(caption), menu);
+        entry->setObjectName(QLatin1String(name));
+        entry->setIcon(action->icon());
+        entry->setStatusTip(action->statusTip());
+        entry->setEnabled(action->isEnabled());
+        connect(entry, &QAction::triggered, action, [action] { action->Execute(); });
+        connect(action, &QAction::changed, entry, [entry, action] {
+            entry->setEnabled(action->isEnabled());
+            entry->setStatusTip(action->statusTip());
+        });
+        if (action == ActClose) entry->setShortcut(action->shortcut());
+        menu->addAction(entry);
+        FMenuItems.append(entry);
+    };
+    auto menu = [this](const char* name, const char* caption) {
+        QMenu* m = menuBar()->addMenu(QString::fromUtf8(caption));
+        m->setObjectName(QLatin1String(name));
+        m->menuAction()->setObjectName(QLatin1String(name));
+        FMenuItems.append(m->menuAction());
+        return m;
+    };
+    QMenu* file = menu("Ficheiro1", "Ficheiro");
+    item(file, "NovoItemPai", "Novo item Principal", ActNewSibling);
+    file->addSeparator();
+    item(file, "NovoItemFilho", "Novo item Dependente", ActNewChild);
+    file->addSeparator();
+    item(file, "Guardar1", "Guardar", ActSave);
+    file->addSeparator();
+    item(file, "Sair1", "Sair", ActClose);
+    QMenu* edit = menu("Editar1", "Editar");
+    item(edit, "Cancelar1", "Cancelar alterações", ActCancel);
+    edit->addSeparator();
+    item(edit, "Eliminar1", "Eliminar item", ActDelete);
+    edit->addSeparator();
+    item(edit, "Acrescentarimagem1", "Adicionar imagem", ActAddPicture);
+    edit->addSeparator();
+    item(edit, "Eliminarimagem1", "Eliminar imagem", ActDeletePicture);
+    QMenu* go = menu("Ver1", "Ir para");
+    item(go, "primeiroitem1", "primeiro item", ActGoTop);
+    item(go, "itemanterior1", "item anterior", ActGoUp);
+    item(go, "itemseguinte1", "item seguinte", ActNext);
+    item(go, "itemseguintefilho1", "item dependente", ActGoDown);
+    QMenu* language = menu("Idioma1", "Idioma");
+    item(language, "English1", "English", ActEnglish);
+    language->addSeparator();
+    item(language, "Espanol1", "Español", ActSpanish);
+    language->addSeparator();
+    item(language, "Francais1", "Français", ActFrench);
+    language->addSeparator();
+    item(language, "Portugues1", "Português", ActPortuguese);
+    QMenu* help = menu("Ajuda1", "Ajuda");
+    item(help, "Acerca1", "Acerca...", ActAbout);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    item(PopupMenu1, "NovoitemPrincipal1", "Novo item Principal", ActNewSibling);
+    PopupMenu1->addSeparator();
+    item(PopupMenu1, "Novoitemdependente1", "Novo item Dependente", ActNewChild);
+    PopupMenu1->addSeparator();
+    item(PopupMenu1, "Guardar2", "Guardar", ActSave);
+    PopupMenu1->addSeparator();
+    item(PopupMenu1, "Cancelaralteracoes1", "Cancelar alterações", ActCancel);
+    PopupMenu1->addSeparator();
+    item(PopupMenu1, "Eliminaritem1", "Eliminar item", ActDelete);
+    PopupMenu1->addSeparator();
+    item(PopupMenu1, "Adicionarimagem1", "Adicionar imagem", ActAddPicture);
+    PopupMenu1->addSeparator();
+    item(PopupMenu1, "Eliminarimagem2", "Eliminar imagem", ActDeletePicture);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { PopupMenu1->popup(mapToGlobal(p)); });
+}
+
+void TfrmMainForm::CreateToolBar() {
+    ToolBar = new TToolBar(this);
+    ToolBar->setFixedHeight(26);
+    auto divider = [this](const char* name) {
+        auto* d = new QWidget;
+        d->setObjectName(QLatin1String(name));
+        ToolBar->AddChild(d, 0, true);
+    };
+    auto button = [this](const char* name, TAction* action, int tag) {
+        auto* b = new QToolButton;
+        b->setObjectName(QLatin1String(name));
+        b->setDefaultAction(action);
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setIconSize(QSize(16, 16));
+        ToolBar->AddChild(b, tag);
+    };
+    divider("tsSeparator");
+    button("tbNewSibling", ActNewSibling, 0);
+    divider("tbDivider1");
+    button("tbNewChild", ActNewChild, 1);
+    divider("tbDivider2");
+    button("tbSave", ActSave, 2);
+    divider("tbDivider3");
+    button("tbCancel", ActCancel, 3);
+    divider("tbDivider4");
+    button("tbDelete", ActDelete, 4);
+    divider("tbDivider5");
+    button("tbAddPicture", ActAddPicture, 5);
+    divider("tbDivider6");
+    button("tbDeletePicture", ActDeletePicture, 6);
+    divider("tbDivider7");
+    button("tbGoTop", ActGoTop, 7);
+    button("tbGoUp", ActGoUp, 8);
+    button("tbNext", ActNext, 9);
+    button("tbGoDown", ActGoDown, 10);
+    Edit1 = new QLineEdit;
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setCursor(Qt::IBeamCursor);
+    Edit1->installEventFilter(this);
+    ToolBar->AddChild(Edit1, 0);
+    button("tbSearch", ActSearch, 11);
+    ToolBar->OnResize = [this] { ToolBarResize(); };
+}
+
+void TfrmMainForm::CreatePanels() {
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(91);
+    Panel1->setAutoFillBackground(true);
+    QPalette panelPalette = Panel1->palette();
+    panelPalette.setColor(QPalette::Window, QColor(253, 251, 242));
+    Panel1->setPalette(panelPalette);
+    lblRecords = Label(QStringLiteral("lblRecords"), QStringLiteral("Total de registos:"), Panel1);
+    lblRecords->setGeometry(8, 8, 110, 17);
+    lblCount = Label(QStringLiteral("lblCount"), QString(), Panel1);
+    lblCount->setGeometry(120, 8, 120, 17);
+    QPalette countPalette = lblCount->palette();
+    countPalette.setColor(QPalette::WindowText, QColor(128, 0, 128));
+    lblCount->setPalette(countPalette);
+    lblItemName = Label(QStringLiteral("lblItemName"), QStringLiteral("Nome do item:"), Panel1);
+    lblItemName->setGeometry(8, 35, 110, 17);
+    DBEdit1 = new TDBEdit(Panel1);
+    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    DBEdit1->setGeometry(8, 53, 320, 23);
+    DBEdit1->SetDataField(QStringLiteral("NOME"));
+    connect(DBEdit1, &QLineEdit::textChanged, this, [this] { DBEdit1Change(); });
+    lblDependent = Label(QStringLiteral("lblDependent"), QStringLiteral("Dependente(s):"), Panel1);
+    lblDependent->setGeometry(120, 35, 85, 17);
+    lblHasDependent = Label(QStringLiteral("lblHasDependent"), QString(), Panel1);
+    lblHasDependent->setGeometry(207, 35, 125, 17);
+    btPKNODE = new QPushButton(QStringLiteral("Tabela: valores dos campos PK e NODE"), Panel1);
+    btPKNODE->setObjectName(QStringLiteral("btPKNODE"));
+    btPKNODE->setGeometry(337, 6, 218, 25);
+    connect(btPKNODE, &QPushButton::clicked, this, [this] { btPKNODE1Click(); });
+    btNode = new QPushButton(QStringLiteral("DBADOTree: número do nódulo"), Panel1);
+    btNode->setObjectName(QStringLiteral("btNode"));
+    btNode->setGeometry(337, 45, 218, 25);
+    connect(btNode, &QPushButton::clicked, this, [this] { btNode1Click(); });
+
+    ZEVUVUrir1 = new TZEVUVUrir(this);
+    ZEVUVUrir1->setObjectName(QStringLiteral("ZEVUVUrir1"));
+    ZEVUVUrir1->setMinimumWidth(277);
+    QPalette treePalette = ZEVUVUrir1->palette();
+    treePalette.setColor(QPalette::Base, QColor(230, 230, 230));
+    ZEVUVUrir1->setPalette(treePalette);
+    ZEVUVUrir1->Images = ImgListNodes;
+    ZEVUVUrir1->setIconSize(QSize(16, 16));
+    TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
+    fields->SetKeyFieldName(QStringLiteral("PK"));
+    fields->SetParentFieldName(QStringLiteral("NODE"));
+    fields->SetListFieldName(QStringLiteral("NOME"));
+    fields->SetHasChildrenFieldName(QStringLiteral("HasDependent"));
+    fields->SetParentOfRootValue(QStringLiteral("0"));
+    ZEVUVUrir1->OnDBTreeCreateNode = [this](TDTDBTreeView* s, TVirtualNode* n, TDataSet* d) {
+        ZEVUVUrir1DBTreeCreateNode(s, n, d);
+    };
+    ZEVUVUrir1->OnGetImageIndexEx = [this](TVirtualStringTree* s, TVirtualNode* n, TVTImageKind k, int c, bool& g,
+                                           int& i, TImageList*& l) { ZEVUVUrir1GetImageIndexEx(s, n, k, c, g, i, l); };
+    ZEVUVUrir1->OnPaintText = [this](TVirtualStringTree* s, QColor& colour, TVirtualNode* n, int c, TVSTTextType) {
+        ZEVUVUrir1PaintText(s, colour, n, c);
+    };
+    ZEVUVUrir1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ZEVUVUrir1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(ZEVUVUrir1->viewport()->mapToGlobal(p)); });
+    ZEVUVUrir1->SetDataSource(&dsADOtblProducts);
+    DBEdit1->SetDataSource(&dsADOtblProducts);  // after the tree: its change handler reads the tree's focus
+
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setMinimumWidth(286);
+    auto* right = new QVBoxLayout(Panel2);
+    right->setContentsMargins(6, 4, 6, 6);
+    lblImage = Label(QStringLiteral("lblImage"), QStringLiteral("Imagem do produto:"), Panel2);
+    DBImage1 = new TDBImage(Panel2);
+    DBImage1->setObjectName(QStringLiteral("DBImage1"));
+    DBImage1->SetDataSource(&dsADOtblProducts);
+    DBImage1->SetDataField(QStringLiteral("IMAGEM"));
+    lblNotes = Label(QStringLiteral("lblNotes"), QStringLiteral("Descrição do produto:"), Panel2);
+    DBMemo1 = new TDBMemo(Panel2);
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    DBMemo1->SetDataSource(&dsADOtblProducts);
+    DBMemo1->SetDataField(QStringLiteral("DESCRICAO"));
+    right->addWidget(lblImage);
+    right->addWidget(DBImage1, 3);
+    right->addWidget(lblNotes);
+    right->addWidget(DBMemo1, 2);
+}
+
+void TfrmMainForm::CreateStatusBar() {
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(true);
+    StatusPanel0 = new QLabel(StatusBar1);
+    StatusPanel0->setMinimumWidth(220);
+    StatusPanel1 = new TStatusPanel(StatusBar1);
+    // Wide enough for the longer of the two texts it draws, never narrower than its design width.
+    const QFontMetrics metrics(StatusPanel1->font());
+    StatusPanel1->setFixedWidth(std::max({180, metrics.horizontalAdvance(Message(0)) + 16,
+                                          metrics.horizontalAdvance(Message(1)) + 16}));
+    StatusPanel1->OnDrawPanel = [this](QPainter& p, const QRect& r) { StatusBar1DrawPanel(p, 1, r); };
+    StatusBar1->addWidget(StatusPanel0, 1);
+    StatusBar1->addPermanentWidget(StatusPanel1);
+    setStatusBar(StatusBar1);
+}
+
+QWidget* TfrmMainForm::FindControl(const QString& name) const { return findChild<QWidget*>(name); }
+
+QAction* TfrmMainForm::FindMenuItem(const QString& name) const {
+    for (QAction* a : FMenuItems)
+        if (a->objectName() == name) return a;
+    return nullptr;
+}

@@ -1,0 +1,29 @@
+// The item's picture: added from a file (by way of the clipboard) and deleted.
+
+#include <QApplication>
+#include <QClipboard>
+
+#include "ADODataSet.h"
+#include "DBControls.h"
+#include "Dialogs.h"
+#include "ExeFolder.h"
+#include "MainForm.h"
+#include "PictureFile.h"
+
+void TfrmMainForm::ActAddPictureExecute() {
+    const QString path = ShowOpenFileDialog(this, OpenDialog1Title, OpenDialog1Filter, ExeFolder());
+    if (path.isEmpty()) return;
+    // A file that cannot be read as a picture stops here, before the record is touched.
+    const QImage picture = LoadPictureFile(path);
+    QApplication::clipboard()->setImage(picture);
+    ADOtblProducts.Edit();
+    DBImage1->PasteFromClipboard();
+    ActSaveExecute();
+}
+
+void TfrmMainForm::ActDeletePictureExecute() {
+    if (ShowMessageBox(this, Message(8), Message(3), mtConfirmation, mbYes | mbNo, mbNo) != mrYes) return;
+    ADOtblProducts.Edit();
+    ADOtblProducts.FieldByName(QStringLiteral("IMAGEM"))->Clear();
+    ADOtblProducts.Post();
+}

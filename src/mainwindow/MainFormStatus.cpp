@@ -1,0 +1,42 @@
+// The frame around the data: the status bar's two panels, the hints and the toolbar layout.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStatusBar>
+
+#include "MainForm.h"
+#include "MainFormWidgets.h"
+
+void TfrmMainForm::ApplicationEvents1Hint(const QString& hint) { SetStatusPanelText(0, hint); }
+
+void TfrmMainForm::StatusBar1DrawPanel(QPainter& canvas, int Panel, const QRect& Rect) {
+    if (Panel != 1) return;
+    QString text;
+    if (StatusPanelText(1) == Message(0)) {
+        text = Message(0);
+        canvas.fillRect(Rect, palette().color(QPalette::Button));
+        canvas.setPen(QColor(255, 0, 0));
+    } else {
+        text = Message(1);
+        canvas.setPen(QColor(0, 0, 0));
+    }
+    // Centred on the middle of the panel, its top 6 pixels down (a little less when the bar is low).
+    const int x = (Rect.left() + Rect.left() + Rect.width()) / 2;
+    const int top = std::min(6, std::max(0, Rect.height() - canvas.fontMetrics().height()));
+    const int width = canvas.fontMetrics().horizontalAdvance(text);
+    canvas.drawText(QRect(x - width / 2 - 1, top, width + 2, canvas.fontMetrics().height()), Qt::AlignCenter, text);
+}
+
+void TfrmMainForm::ToolBarResize() {
+    QList<TToolBar::TChild>& children = ToolBar->Children();
+    if (children.isEmpty()) return;
+    const int cell = ToolBar->width() / int(children.size());
+    for (TToolBar::TChild& c : children) {
+        c.RuleLeft = c.Tag * cell;
+        c.RuleWidth = cell;
+    }
+    // The search box keeps its design width, grown with the window, so it stays usable.
+    const int searchBox = std::max(cell, 156 * ToolBar->width() / 566);
+    ToolBar->Arrange(searchBox);
+}

@@ -1,0 +1,63 @@
+#include "MainFormWidgets.h"
+
+#include <QPainter>
+#include <QStyleOption>
+
+TToolBar::TToolBar(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("ToolBar")); }
+
+void TToolBar::AddChild(QWidget* control, int tag, bool divider) {
+    control->setParent(this);
+    FChildren.append({control, tag, divider});
+}
+
+const TToolBar::TChild* TToolBar::Child(const QString& name) const {
+    for (const TChild& c : FChildren)
+        if (c.Control->objectName() == name) return &c;
+    return nullptr;
+}
+
+void TToolBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (OnResize) OnResize();
+}
+
+void TToolBar::Arrange(int searchBoxWidth) {
+    int x = 0;
+    const int h = height() - 4;
+    for (const TChild& c : FChildren) {
+        int w = c.Divider ? 6 : c.RuleWidth;
+        if (!c.Divider && c.Tag == 0 && c.Control->inherits("QLineEdit")) w = searchBoxWidth;
+        if (c.Control->inherits("QLineEdit")) {
+            const int eh = std::min(h, c.Control->sizeHint().height());
+            c.Control->setGeometry(x + 2, 2 + (h - eh) / 2, w - 4, eh);
+        } else {
+            c.Control->setGeometry(x, 2, w, h);
+        }
+        x += w;
+    }
+}
+
+void TToolBar::paintEvent(QPaintEvent*) {
+    // A lowered inner and a raised outer bevel along the edges, and a line in each divider.
+    QPainter p(this);
+    const QPalette& pal = palette();
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(0, 0, width() - 1, 0);
+    p.setPen(pal.color(QPalette::Mid));
+    p.drawLine(0, height() - 1, width() - 1, height() - 1);
+    for (const TChild& c : FChildren) {
+        if (!c.Divider) continue;
+        const QRect r = c.Control->geometry();
+        const int x = r.center().x();
+        p.setPen(pal.color(QPalette::Mid));
+        p.drawLine(x, r.top() + 3, x, r.bottom() - 3);
+        p.setPen(pal.color(QPalette::Light));
+        p.drawLine(x + 1, r.top() + 3, x + 1, r.bottom() - 3);
+    }
+}
+
+void TStatusPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setFont(font());
+    if (OnDrawPanel) OnDrawPanel(p, rect());
+}

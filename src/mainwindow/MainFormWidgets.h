@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+// The toolbar: one row of children, each with the position tag the layout rule reads.
+class TToolBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TToolBar(QWidget* parent = nullptr);
+    struct TChild {
+        QWidget* Control;
+        int Tag;
+        bool Divider;
+        int RuleLeft = 0;   // what the layout rule gave it
+        int RuleWidth = 0;
+    };
+    void AddChild(QWidget* control, int tag, bool divider = false);
+    QList<TChild>& Children() { return FChildren; }
+    const TChild* Child(const QString& name) const;
+    std::function<void()> OnResize;
+    // Places the children in one row in their order: buttons at the width the rule gave them,
+    // dividers thin, the search box as wide as it needs to be usable.
+    void Arrange(int searchBoxWidth);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<TChild> FChildren;
+};
+
+// The owner-drawn status panel: it stores a text and asks its owner to draw it.
+class TStatusPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStatusPanel(QWidget* parent = nullptr) : QWidget(parent) {}
+    QString Text() const { return FText; }
+    void SetText(const QString& text) {
+        if (text == FText) return;
+        FText = text;
+        update();
+    }
+    std::function<void(QPainter&, const QRect&)> OnDrawPanel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString FText;
+};

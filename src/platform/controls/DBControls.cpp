@@ -1,0 +1,145 @@
+#include "DBControls.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPainter>
+
+#include "DataSet.h"
+#include "Dialogs.h"
+#include "Field.h"
+#include "PictureFile.h"
+
+TField* TFieldDataLink::Field() const {
+    TDataSet* ds = DataSet();
+    return ds && ds->Active() ? ds->FindField(FieldName) : nullptr;
+}
+
+void TFieldDataLink::RecordFieldChanged(TField* field) {
+    if (!field || field == Field()) Notify();
+}
+
+bool TFieldDataLink::Write(const QVariant& value, QWidget* owner) {
+    TField* field = Field();
+    if (!field) return false;
+    try {
+        DataSet()->Edit();
+        field->SetValue(value);
+        return true;
+    } catch (const std::exception& e) {
+        ShowErrorMessage(owner, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+// ---- TDBEdit
+
+TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
+    FLink.OnDataChange = [this] {
+        if (!FWriting) Reload();
+    };
+    connect(this, &QLineEdit::textEdited, this, &TDBEdit::UserEdited);
+    Reload();
+}
+
+void TDBEdit::SetDataField(const QString& name) {
+    FLink.FieldName = name;
+    Reload();
+}
+
+void TDBEdit::Reload() {
+    TField* field = FLink.Field();
+    setReadOnly(!field);
+    if (field && field->Size() > 0) setMaxLength(field->Size());
+    const QString value = field ? field->AsString() : QString();
+    if (text() != value) setText(value);
+}
+
+void TDBEdit::UserEdited(const QString& text) {
+    FWriting = true;
+    const bool written = FLink.Write(text, this);
+    FWriting = false;
+    if (!written) Reload();
+}
+
+// ---- TDBMemo
+
+TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
+    QPalette p = palette();
+    p.setColor(QPalette::Text, QColor(0, 0, 128));  // navy
+    setPalette(p);
+    FLink.OnDataChange = [this] {
+        if (!FWriting) Reload();
+    };
+    connect(this, &QPlainTextEdit::textChanged, this, &TDBMemo::UserEdited);
+    Reload();
+}
+
+void TDBMemo::SetDataField(const QString& name) {
+    FLink.FieldName = name;
+    Reload();
+}
+
+void TDBMemo::Reload() {
+    TField* field = FLink.Field();
+    setReadOnly(!field);
+    const QString value = field ? field->AsString() : QString();
+    if (toPlainText() == value) return;
+    FLoading = true;
+    setPlainText(value);
+    FLoading = false;
+}
+
+void TDBMemo::UserEdited() {
+    if (FLoading) return;
+    FWriting = true;
+    const bool written = FLink.Write(toPlainText(), this);
+    FWriting = false;
+    if (!written) Reload();
+}
+
+// ---- TDBImage
+
+TDBImage::TDBImage(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    FLink.OnDataChange = [this] { Reload(); };
+}
+
+void TDBImage::SetDataField(const QString& name) {
+    FLink.FieldName = name;
+    Reload();
+}
+
+void TDBImage::Reload() {
+    TField* field = FLink.Field();
+    const QByteArray bytes = field ? field->AsBytes() : QByteArray();
+    FPicture = QImage();
+    FProblem.clear();
+    if (!bytes.isEmpty()) {
+        try {
+            FPicture = DecodePicture(bytes, QByteArray(), QStringLiteral("The stored picture"));
+        } catch (const EPictureError& e) {
+            FProblem = QString::fromUtf8(e.what());  // shown in place of the picture, never thrown at a repaint
+        }
+    }
+    update();
+}
+
+void TDBImage::PasteFromClipboard() {
+    const QImage image = QApplication::clipboard()->image();
+    if (image.isNull()) throw EPictureError(QStringLiteral("The clipboard holds no picture."));
+    TField* field = FLink.Field();
+    if (!field) return;
+    FLink.DataSet()->Edit();
+    field->SetAsBytes(EncodeBitmap(image));
+}
+
+void TDBImage::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (!FPicture.isNull()) {
+        const QPoint topLeft((width() - FPicture.width()) / 2, (height() - FPicture.height()) / 2);
+        p.drawImage(topLeft, FPicture);
+    } else if (!FProblem.isEmpty()) {
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(rect().adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap, FProblem);
+    }
+}

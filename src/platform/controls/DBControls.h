@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <functional>
+
+#include "DataSource.h"
+
+class TField;
+
+// A control's link to one field of the current record.
+class TFieldDataLink : public TDataLink {
+public:
+    TFieldDataLink() { SetVisualControl(true); }
+    QString FieldName;
+    TField* Field() const;
+    std::function<void()> OnDataChange;
+    // Puts the data set into edit state and writes the field; false (and the error shown) when refused.
+    bool Write(const QVariant& value, QWidget* owner);
+
+protected:
+    void ActiveStateChanged() override { Notify(); }
+    void RecordFieldChanged(TField* field) override;
+
+private:
+    void Notify() {
+        if (OnDataChange) OnDataChange();
+    }
+};
+
+// The name edit: shows its field and writes it as the user types, so the record goes into edit
+// state on the first key and bound views see the new text at once.
+class TDBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget* parent = nullptr);
+    void SetDataSource(TDataSource* source) { FLink.SetDataSource(source); }
+    void SetDataField(const QString& name);
+    void Reload();
+
+private:
+    void UserEdited(const QString& text);
+    TFieldDataLink FLink;
+    bool FWriting = false;
+};
+
+// The description: like the edit, over a memo field.
+class TDBMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TDBMemo(QWidget* parent = nullptr);
+    void SetDataSource(TDataSource* source) { FLink.SetDataSource(source); }
+    void SetDataField(const QString& name);
+    void Reload();
+
+private:
+    void UserEdited();
+    TFieldDataLink FLink;
+    bool FLoading = false;
+    bool FWriting = false;
+};
+
+// The picture: the field's bitmap decoded, drawn at its natural size in the centre.
+class TDBImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDBImage(QWidget* parent = nullptr);
+    void SetDataSource(TDataSource* source) { FLink.SetDataSource(source); }
+    void SetDataField(const QString& name);
+    // Takes the clipboard's picture as the field's new value (the record must be editable).
+    void PasteFromClipboard();
+    const QImage& Picture() const { return FPicture; }
+    QString Problem() const { return FProblem; }
+    void Reload();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TFieldDataLink FLink;
+    QImage FPicture;
+    QString FProblem;
+};

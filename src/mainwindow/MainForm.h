@@ -129,6 +129,7 @@ protected:
 private:
     void CreateControls();
     void CreateActions();
+    void InstallEnablingRules();
     void CreateMenus();
     void CreateToolBar();
     void CreatePanels();

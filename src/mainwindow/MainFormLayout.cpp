@@ -157,6 +157,7 @@ void TfrmMainForm::CreateActions() {
     ActAbout->OnExecute = [this] {
         if (ShowAboutBox) ShowAboutBox();
     };
+    InstallEnablingRules();
     const QList<QPair<TAction*, QString>> languages = {{ActEnglish, QStringLiteral("English")},
                                                        {ActSpanish, QStringLiteral("Español")},
                                                        {ActFrench, QStringLiteral("Français")},

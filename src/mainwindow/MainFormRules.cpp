@@ -1,0 +1,45 @@
+// When each command can run. The rules are evaluated whenever the application goes idle.
+
+#include <QLineEdit>
+
+#include "ADODataSet.h"
+#include "ActionList.h"
+#include "MainForm.h"
+#include "ZEVUVUrir.h"
+
+namespace {
+bool Editing(const TDataSet& t) { return t.State() == dsEdit || t.State() == dsInsert; }
+
+// The text once leading and trailing characters with codes 0 to 32 are gone.
+bool HasSearchText(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() > 32) return true;
+    return false;
+}
+}  // namespace
+
+void TfrmMainForm::InstallEnablingRules() {
+    TADOTable& t = ADOtblProducts;
+    auto field = [&t](const char* name) { return t.FieldByName(QLatin1String(name)); };
+    ActSave->OnUpdate = [&t](TAction* a) { a->setEnabled(t.Active() && Editing(t)); };
+    ActCancel->OnUpdate = [&t](TAction* a) { a->setEnabled(t.Active() && Editing(t)); };
+    // A new main item needs no current item (the first of an empty catalogue goes to the root);
+    // a dependent one does.
+    ActNewSibling->OnUpdate = [&t](TAction* a) { a->setEnabled(t.Active() && !Editing(t)); };
+    ActNewChild->OnUpdate = [&t](TAction* a) { a->setEnabled(t.Active() && !Editing(t) && !t.IsEmpty()); };
+    ActDelete->OnUpdate = [&t](TAction* a) { a->setEnabled(t.Active() && !t.IsEmpty()); };
+    ActAddPicture->OnUpdate = [&t, field](TAction* a) {
+        a->setEnabled(t.Active() && !t.IsEmpty() && field("IMAGEM")->AsBytes().isEmpty());
+    };
+    ActDeletePicture->OnUpdate = [&t, field](TAction* a) {
+        a->setEnabled(t.Active() && !t.IsEmpty() && !field("IMAGEM")->AsBytes().isEmpty());
+    };
+    ActGoTop->OnUpdate = [&t, field](TAction* a) { a->setEnabled(t.Active() && field("PK")->AsInteger() != 1); };
+    ActGoUp->OnUpdate = [&t, field](TAction* a) { a->setEnabled(t.Active() && field("NODE")->AsInteger() != 0); };
+    ActGoDown->OnUpdate = [&t, field](TAction* a) {
+        const QVariant v = t.Active() ? field("HasDependent")->Value() : QVariant();
+        a->setEnabled(v.typeId() == QMetaType::Bool && v.toBool());
+    };
+    ActNext->OnUpdate = [this, &t](TAction* a) { a->setEnabled(t.Active() && !ZEVUVUrir1->EndOfTree()); };
+    ActSearch->OnUpdate = [this, &t](TAction* a) { a->setEnabled(t.Active() && HasSearchText(Edit1->text())); };
+}

@@ -1,0 +1,353 @@
+// The main window as a user drives it: real window (offscreen), real catalogue, boxes scripted.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "ADODataSet.h"
+#include "ActionList.h"
+#include "DBControls.h"
+#include "DM.h"
+#include "Dialogs.h"
+#include "ExeFolder.h"
+#include "MainForm.h"
+#include "Startup.h"
+#include "TestCatalogue.h"
+#include "ZEVUVUrir.h"
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TTestFolder> Folder;
+    TfrmMainForm* F = nullptr;
+    TADOTable* T = nullptr;
+
+    void Start(const QList<TItemRow>& rows) {
+        Folder->WriteCatalogue(rows);
+        QVERIFY(StartPelidor());
+        F = frmMainForm;
+        T = &DataModule1->ADOtblProducts;
+    }
+    // What the file holds, read beside the program.
+    QVariant Stored(qint64 pk, const char* column) {
+        SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, std::string("SELECT ") + column + " FROM Processing WHERE PK=?");
+        q.bind(1, static_cast<int64_t>(pk));
+        if (!q.executeStep()) return QVariant(QStringLiteral("<no item>"));
+        if (q.getColumn(0).isNull()) return QVariant();
+        if (q.getColumn(0).isInteger()) return QVariant(qlonglong(q.getColumn(0).getInt64()));
+        return QVariant(QString::fromStdString(q.getColumn(0).getString()));
+    }
+    qint64 StoredCount() {
+        SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
+        return db.execAndGet("SELECT count(*) FROM Processing").getInt64();
+    }
+    void Locate(int key) { QVERIFY(T->Locate(QStringLiteral("PK"), key, 0)); }
+    qlonglong Key() { return T->FieldByName(QStringLiteral("PK"))->AsInteger(); }
+    void Type(const QString& text) { QTest::keyClicks(F->DBEdit1, text); }
+    bool Run(TAction* action) { return action->Execute(); }
+    QString LastBoxText() const { return DialogScript::Asked().isEmpty() ? QString() : DialogScript::Asked().last().Text; }
+    QString NodeText(int key) { return F->ZEVUVUrir1->NodeText(F->ZEVUVUrir1->FindNode(key), 0); }
+
+private slots:
+    void init() {
+        Folder = std::make_unique<TTestFolder>();
+        SetExeFolderOverride(Folder->Path());
+        DialogScript::Start();
+    }
+    void cleanup() {
+        StopPelidor();
+        DialogScript::Stop();
+        SetExeFolderOverride(QString());
+        Folder.reset();
+    }
+
+    void closeQuestionInEditState_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes stores") << int(mrYes);
+        QTest::newRow("no restores") << int(mrNo);
+        QTest::newRow("cancel keeps editing") << int(mrCancel);
+    }
+    void closeQuestionInEditState() {
+        QFETCH(int, answer);
+        Start(SmallTree());
+        Type(QStringLiteral("Z"));
+        QCOMPARE(T->State(), dsEdit);
+        QCOMPARE(F->StatusPanelText(1), QStringLiteral("A tabela TEM alterações não guardadas"));
+        DialogScript::Answer(answer);
+        F->close();  // the title bar's close button
+        QCOMPARE(DialogScript::Asked().size(), 1);
+        const TAskedDialog& q = DialogScript::Asked().first();
+        QCOMPARE(q.Caption, QStringLiteral("Atenção!"));
+        QCOMPARE(q.Text, QStringLiteral("As alterações não foram guardadas. Guardar agora?"));
+        QCOMPARE(q.Buttons, int(mbYes | mbNo | mbCancel));
+        QCOMPARE(q.DefaultButton, int(mbYes));
+        if (answer == mrCancel) {
+            QTest::qWait(20);
+            QVERIFY(F->isVisible());
+            QCOMPARE(T->State(), dsEdit);
+            QCOMPARE(F->DBEdit1->text(), QStringLiteral("AZ"));
+            return;
+        }
+        QTRY_VERIFY(!F->isVisible());
+        QCOMPARE(Stored(1, "NOME").toString(), answer == mrYes ? QStringLiteral("AZ") : QStringLiteral("A"));
+    }
+
+    void noQuestionInInsertState() {
+        Start(SmallTree());
+        T->Append();
+        F->close();
+        QTRY_VERIFY(!F->isVisible());
+        QVERIFY(DialogScript::Asked().isEmpty());
+        QCOMPARE(StoredCount(), 5);
+    }
+
+    void createItems() {
+        Start(SmallTree());
+        // A main item beside a root item: a root item.
+        DialogScript::AnswerPrompt(true, QStringLiteral("  Novo raiz  "));
+        QVERIFY(Run(F->ActNewSibling));
+        QCOMPARE(DialogScript::AskedTitles().last(), QStringLiteral("Novo item Principal"));
+        const qint64 root = Key();
+        QCOMPARE(Stored(root, "NODE").toLongLong(), 0LL);
+        QCOMPARE(Stored(root, "isPrimeiro").toLongLong(), 1LL);
+        QCOMPARE(Stored(root, "NOME").toString(), QStringLiteral("  Novo raiz  "));
+        QCOMPARE(F->lblCount->text(), QStringLiteral("6"));
+        QCOMPARE(NodeText(int(root)), QStringLiteral("  Novo raiz  "));
+        // Dependents down to the fifth level; each parent's flag turns True.
+        qint64 parent = root;
+        for (int level = 2; level <= 5; ++level) {
+            DialogScript::AnswerPrompt(true, QStringLiteral("nível %1").arg(level));
+            QVERIFY(Run(F->ActNewChild));
+            const qint64 child = Key();
+            QCOMPARE(Stored(child, "NODE").toLongLong(), parent);
+            QCOMPARE(Stored(child, LevelFlagNames[level - 1]).toLongLong(), 1LL);
+            QCOMPARE(Stored(parent, "HasDependent").toLongLong(), 1LL);
+            QCOMPARE(F->ZEVUVUrir1->FocusedNode(), F->ZEVUVUrir1->FindNode(child));
+            parent = child;
+        }
+        QCOMPARE(F->lblCount->text(), QStringLiteral("10"));
+        // Below the fifth level: refused, nothing asked.
+        const int prompts = DialogScript::AskedTitles().size();
+        QVERIFY(Run(F->ActNewChild));
+        QCOMPARE(LastBoxText(), QStringLiteral("Não pode criar dependentes do item seleccionado."));
+        QCOMPARE(DialogScript::AskedTitles().size(), prompts);
+        // A main item beside a third-level item: same parent, same level.
+        Locate(5);
+        DialogScript::AnswerPrompt(true, QStringLiteral("irmão de E"));
+        QVERIFY(Run(F->ActNewSibling));
+        QCOMPARE(Stored(Key(), "NODE").toLongLong(), 2LL);
+        QCOMPARE(Stored(Key(), "isTerceiro").toLongLong(), 1LL);
+    }
+
+    void blankOrCancelledNameCreatesNothing_data() {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("cancelled") << false << "x";
+        QTest::newRow("blanks") << true << "   \t";
+        QTest::newRow("empty") << true << "";
+    }
+    void blankOrCancelledNameCreatesNothing() {
+        QFETCH(bool, confirmed);
+        QFETCH(QString, name);
+        Start(SmallTree());
+        DialogScript::AnswerPrompt(confirmed, name);
+        QVERIFY(Run(F->ActNewSibling));
+        QCOMPARE(StoredCount(), 5);
+        QCOMPARE(F->lblCount->text(), QStringLiteral("5"));
+    }
+
+    void tooLongNameIsRefusedBeforeAnythingIsWritten() {
+        Start(SmallTree());
+        DialogScript::AnswerPrompt(true, QString(101, QLatin1Char('n')));
+        QVERIFY(Run(F->ActNewSibling));
+        QVERIFY(LastBoxText().contains(QStringLiteral("at most 100")));
+        QCOMPARE(StoredCount(), 5);
+        QCOMPARE(T->State(), dsBrowse);
+    }
+
+    void firstItemOfAnEmptyCatalogue() {
+        Start({});
+        F->UpdateActions();
+        QVERIFY(F->ActNewSibling->isEnabled());
+        for (TAction* a : {F->ActNewChild, F->ActDelete, F->ActAddPicture, F->ActDeletePicture, F->ActSave})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        DialogScript::AnswerPrompt(true, QStringLiteral("Primeiro"));
+        QVERIFY(Run(F->ActNewSibling));
+        QCOMPARE(Stored(1, "NODE").toLongLong(), 0LL);
+        QCOMPARE(Stored(1, "isPrimeiro").toLongLong(), 1LL);
+        QCOMPARE(F->ZEVUVUrir1->RootNodeCount(), 1);
+    }
+
+    void saveAndCancel() {
+        Start(SmallTree());
+        F->UpdateActions();
+        QVERIFY(!F->ActSave->isEnabled() && !F->ActCancel->isEnabled());
+        QVERIFY(F->ActNewSibling->isEnabled());
+        Type(QStringLiteral("x"));
+        F->UpdateActions();
+        QVERIFY(F->ActSave->isEnabled() && F->ActCancel->isEnabled());
+        QVERIFY(!F->ActNewSibling->isEnabled() && !F->ActNewChild->isEnabled());
+        QCOMPARE(NodeText(1), QStringLiteral("Ax"));
+        QVERIFY(Run(F->ActCancel));
+        QCOMPARE(F->DBEdit1->text(), QStringLiteral("A"));
+        QCOMPARE(NodeText(1), QStringLiteral("A"));
+        QCOMPARE(F->StatusPanelText(1), QStringLiteral("A tabela não tem alterações por guardar"));
+        Type(QStringLiteral("y"));
+        QVERIFY(Run(F->ActSave));
+        QCOMPARE(Stored(1, "NOME").toString(), QStringLiteral("Ay"));
+        F->UpdateActions();
+        QVERIFY(!F->ActSave->isEnabled());
+        // A change posted by moving away waits in the batch; save stays off.
+        Locate(4);
+        Type(QStringLiteral("z"));
+        Locate(3);
+        F->UpdateActions();
+        QVERIFY(!F->ActSave->isEnabled());
+        QCOMPARE(Stored(4, "NOME").toString(), QStringLiteral("D"));
+    }
+
+    void deleteRefusesItemsWithDependents() {
+        QList<TItemRow> rows = SmallTree();
+        rows[1].HasDependent = false;  // B has E, but its flag says otherwise
+        Start(rows);
+        for (int key : {1, 2}) {
+            Locate(key);
+            QVERIFY(Run(F->ActDelete));
+            QCOMPARE(DialogScript::Asked().last().Caption, QStringLiteral("Informação"));
+            QCOMPARE(LastBoxText(), QStringLiteral("O item seleccionado tem dependentes.\rNão pode ser eliminado."));
+        }
+        QCOMPARE(StoredCount(), 5);
+    }
+
+    void deleteAsksAndKeepsParentsRight() {
+        Start(SmallTree());
+        Locate(5);
+        DialogScript::Answer(mrNo);
+        QVERIFY(Run(F->ActDelete));
+        const TAskedDialog& q = DialogScript::Asked().last();
+        QCOMPARE(q.Text, QStringLiteral("Eliminar o item ''E''?"));
+        QCOMPARE(q.DefaultButton, int(mbNo));
+        QCOMPARE(StoredCount(), 5);
+        DialogScript::Answer(mrYes);
+        QVERIFY(Run(F->ActDelete));
+        QCOMPARE(Stored(5, "NOME").toString(), QStringLiteral("<no item>"));
+        QCOMPARE(Stored(2, "HasDependent").toLongLong(), 0LL);  // its last dependent is gone
+        QCOMPARE(F->lblCount->text(), QStringLiteral("4"));
+        // ...so B itself can go now.
+        Locate(2);
+        DialogScript::Answer(mrYes);
+        QVERIFY(Run(F->ActDelete));
+        QCOMPARE(StoredCount(), 3);
+    }
+
+    void dependentsLabelFollowsTheCurrentItem() {
+        Start(SmallTree());
+        QCOMPARE(F->lblHasDependent->text(), QStringLiteral("Com dependente(s)"));
+        Locate(4);
+        QCOMPARE(F->lblHasDependent->text(), QStringLiteral("Sem dependente(s)"));
+    }
+
+    void pictures() {
+        Start(SmallTree());
+        Locate(4);
+        F->UpdateActions();
+        QVERIFY(F->ActAddPicture->isEnabled() && !F->ActDeletePicture->isEnabled());
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(QColor(200, 30, 30));
+        const QString jpeg = Folder->File(QStringLiteral("foto ç.jpg"));
+        QVERIFY(image.save(jpeg, "JPEG"));
+        DialogScript::AnswerFile(jpeg);
+        QVERIFY(Run(F->ActAddPicture));
+        QCOMPARE(DialogScript::AskedTitles().last(), QStringLiteral("Abrir ficheiro de imagem"));
+        QVERIFY(Stored(4, "length(IMAGEM)").toLongLong() > 0);
+        QCOMPARE(Stored(4, "substr(IMAGEM,1,2)").toString(), QStringLiteral("BM"));  // kept as a bitmap
+        QCOMPARE(QApplication::clipboard()->image().size(), QSize(40, 30));
+        QCOMPARE(F->DBImage1->Picture().size(), QSize(40, 30));
+        F->UpdateActions();
+        QVERIFY(!F->ActAddPicture->isEnabled() && F->ActDeletePicture->isEnabled());
+        // A bitmap as well.
+        Locate(3);
+        const QString bmp = Folder->File(QStringLiteral("desenho.bmp"));
+        QVERIFY(image.save(bmp, "BMP"));
+        DialogScript::AnswerFile(bmp);
+        QVERIFY(Run(F->ActAddPicture));
+        QVERIFY(Stored(3, "length(IMAGEM)").toLongLong() > 0);
+        // Deleting waits in the batch: the file keeps the picture until something writes it.
+        Locate(4);
+        DialogScript::Answer(mrYes);
+        QVERIFY(Run(F->ActDeletePicture));
+        QCOMPARE(T->State(), dsBrowse);
+        QVERIFY(T->FieldByName(QStringLiteral("IMAGEM"))->AsBytes().isEmpty());
+        QVERIFY(Stored(4, "length(IMAGEM)").toLongLong() > 0);
+        F->close();  // closing discards the batch: the picture stays
+        QTRY_VERIFY(!F->isVisible());
+        QVERIFY(Stored(4, "length(IMAGEM)").toLongLong() > 0);
+    }
+
+    void unreadablePicturesChangeNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("says");
+        // 65 bytes of PNG that claim 20000 by 20000 pixels.
+        const QByteArray huge(
+            "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x4e\x20\x00\x00\x4e\x20\x08\x02\x00\x00\x00\x6c\x12\xd1"
+            "\x6e\x00\x00\x00\x08IDAT\x78\x9c\x03\x00\x00\x00\x00\x01\x48\x06\x89\xd2\x00\x00\x00\x00IEND\xae\x42\x60"
+            "\x82",
+            65);
+        QImage image(300, 300, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        QTest::newRow("text named .jpg") << "mau.jpg" << QByteArray("just text") << "not a picture";
+        QTest::newRow("png named .jpg") << "mau.jpg" << huge << "not a JPEG";
+        QTest::newRow("huge claimed size") << "mau.png" << huge << "too large";
+        QTest::newRow("bitmap header only") << "mau.bmp" << QByteArray("BM\x46\x00\x00\x00", 6) << "damaged";
+        QTest::newRow("truncated jpeg") << "mau.jpeg" << jpeg.left(jpeg.size() / 2) << "damaged";
+    }
+    void unreadablePicturesChangeNothing() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, says);
+        Start(SmallTree());
+        Locate(4);
+        const QString path = Folder->File(name);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        DialogScript::AnswerFile(path);
+        QVERIFY(Run(F->ActAddPicture));
+        QVERIFY2(LastBoxText().contains(says), qPrintable(LastBoxText()));
+        QCOMPARE(T->State(), dsBrowse);
+        QVERIFY(Stored(4, "IMAGEM").isNull());
+    }
+
+    void levelPicturesAndColours() {
+        QList<TItemRow> rows = SmallTree();
+        Start(rows);
+        TZEVUVUrir* tree = F->ZEVUVUrir1;
+        tree->SetExpanded(tree->FindNode(1), true);
+        tree->SetExpanded(tree->FindNode(2), true);
+        QCOMPARE(tree->NodeTextColour(tree->FindNode(1), 0), QColor(0, 0, 128));
+        QCOMPARE(tree->NodeTextColour(tree->FindNode(2), 0), QColor(0, 0, 0));
+        QCOMPARE(tree->NodeTextColour(tree->FindNode(5), 0), QColor(0, 128, 0));
+        QCOMPARE(tree->NodeImage(tree->FindNode(5), 0, true).cacheKey(), F->ImgListNodes[2].cacheKey());
+        // Several flags: the first decides; none: no picture, the tree's own colour.
+        TDTNodeItem* e = tree->GetListNode(tree->FindNode(4));
+        e->SetParam(QVariantList{false, true, false, true, false});
+        QCOMPARE(tree->NodeImage(tree->FindNode(4), 0, false).cacheKey(), F->ImgListNodes[1].cacheKey());
+        QCOMPARE(tree->NodeTextColour(tree->FindNode(4), 0), QColor(0, 0, 0));
+        e->SetParam(QVariantList{false, false, false, false, false});
+        QVERIFY(tree->NodeImage(tree->FindNode(4), 0, false).isNull());
+        QVERIFY(!tree->NodeTextColour(tree->FindNode(4), 0).isValid());
+    }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"

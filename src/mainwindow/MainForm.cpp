@@ -3,7 +3,6 @@
 #include "MainForm.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -40,7 +39,7 @@ TfrmMainForm::~TfrmMainForm() {
 
 void TfrmMainForm::FormCreate() {
     // Two hidden lists for the language switch: the languages, and the current texts.
-    MyRadio = new QButtonGroup(Panel1);
+    if (FetchLanguages) MyRadio = FetchLanguages();
     MyListBox = new QListWidget(Panel1);
     MyListBox->setObjectName(QStringLiteral("MyListBox"));
     MyListBox->setGeometry(144, 8, 132, 26);

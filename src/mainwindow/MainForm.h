@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "StrHolder.h"
+#include "TextTarget.h"
 #include "VirtualStringTree.h"
 
 class QLabel;
@@ -49,8 +50,18 @@ public:
     void FormClose(TCloseAction& Action);
     std::function<void()> LoadMainFormSettings;  // hooked in by the settings file
     std::function<void()> SaveMainFormSettings;
-    std::function<void()> ShowAboutBox;          // hooked in by the About window
-    std::function<void(const QString&)> SwitchLanguage;  // hooked in by the language switch
+    std::function<void()> ShowAboutBox;  // hooked in by the About window
+    // Hooked in by the string catalogue: its languages, and one language's texts 1 to 86.
+    std::function<QList<QPair<QString, int>>()> FetchLanguages;
+    std::function<QStringList(int base)> FetchCatalogueTexts;
+    // The About window's share of a language switch: positions 75 to 86.
+    std::function<void(const QStringList&)> ApplyAboutTexts;
+
+    // Language switching and the texts the settings file keeps
+    void SwitchLanguage(const QString& name, int entry);
+    void ApplyLanguage();
+    TTextTargets TextTargets();  // positions 1 to 74, in order
+    QStringList DefaultTexts() const { return FDefaultTexts; }
 
     // State
     void SetModified(bool Value);
@@ -114,8 +125,8 @@ public:
     // The open-picture dialog's texts.
     QString OpenDialog1Filter;
     QString OpenDialog1Title;
-    // Hidden lists of the language switch.
-    QButtonGroup* MyRadio = nullptr;
+    // Hidden lists of the language switch: the languages (name, block base), and the texts.
+    QList<QPair<QString, int>> MyRadio;
     QListWidget* MyListBox = nullptr;
     // Menu entries and other captioned controls by their component names.
     QWidget* FindControl(const QString& name) const;
@@ -144,6 +155,7 @@ private:
     TADOTable& ADOtblProducts;
     TDataSource& dsADOtblProducts;
     QList<QAction*> FMenuItems;
+    QStringList FDefaultTexts;
 };
 
 extern TfrmMainForm* frmMainForm;

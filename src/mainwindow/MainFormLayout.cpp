@@ -94,6 +94,10 @@ void TfrmMainForm::CreateControls() {
     setCentralWidget(central);
     CreateStatusBar();
     resize(566, 524);
+    // The design texts are the defaults of the settings file, but for message 7, which has one
+    // apostrophe on each side there.
+    for (const TTextTarget& t : TextTargets()) FDefaultTexts.append(t.Get());
+    FDefaultTexts[55 + 7] = QStringLiteral("Eliminar o item '%s'?");
 }
 
 void TfrmMainForm::CreateActions() {
@@ -162,12 +166,13 @@ void TfrmMainForm::CreateActions() {
                                                        {ActSpanish, QStringLiteral("Español")},
                                                        {ActFrench, QStringLiteral("Français")},
                                                        {ActPortuguese, QStringLiteral("Português")}};
-    for (const auto& [action, language] : languages) {
-        const QString name = language;
-        action->OnExecute = [this, name] {
-            if (SwitchLanguage) SwitchLanguage(name);
-        };
-        action->OnUpdate = [this, name](TAction* a) { a->setEnabled(sLanguage != name); };
+    // Each takes its block from the language list by entry number: English, French, Portuguese, Spanish.
+    const int entries[] = {0, 3, 1, 2};
+    for (int i = 0; i < languages.size(); ++i) {
+        const QString name = languages[i].second;
+        const int entry = entries[i];
+        languages[i].first->OnExecute = [this, name, entry] { SwitchLanguage(name, entry); };
+        languages[i].first->OnUpdate = [this, name](TAction* a) { a->setEnabled(sLanguage != name); };
     }
 }
 

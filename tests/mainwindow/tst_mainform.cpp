@@ -229,7 +229,7 @@ private slots:
         DialogScript::Answer(mrNo);
         QVERIFY(Run(F->ActDelete));
         const TAskedDialog& q = DialogScript::Asked().last();
-        QCOMPARE(q.Text, QStringLiteral("Eliminar o item ''E''?"));
+        QCOMPARE(q.Text, QStringLiteral("Eliminar o item 'E'?"));  // the built-in default: one apostrophe
         QCOMPARE(q.DefaultButton, int(mbNo));
         QCOMPARE(StoredCount(), 5);
         DialogScript::Answer(mrYes);

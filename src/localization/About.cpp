@@ -1,0 +1,130 @@
+#include "About.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+
+#include "ResourceLocalizer.h"
+
+TAboutBox* AboutBox = nullptr;
+
+namespace {
+QLabel* MakeLabel(const QString& name, QWidget* parent, const QRect& place) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    return label;
+}
+}  // namespace
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont f = font();
+    f.setPointSize(8);
+    setFont(f);
+    resize(312, 287);
+    move(200, 108);
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(9, 8, 295, 236);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(2);
+    ProgramIcon = MakeLabel(QStringLiteral("ProgramIcon"), Panel1, QRect(8, 8, 65, 57));
+    ProgramIcon->setAlignment(Qt::AlignCenter);
+    ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
+    ProductName = MakeLabel(QStringLiteral("ProductName"), Panel1, QRect(80, 10, 210, 29));
+    QFont big = font();
+    big.setPointSize(18);
+    ProductName->setFont(big);
+    ProductName->setStyleSheet(QStringLiteral("color: blue"));
+    Version = MakeLabel(QStringLiteral("Version"), Panel1, QRect(120, 42, 120, 15));
+    Copyright = MakeLabel(QStringLiteral("Copyright"), Panel1, QRect(20, 80, 260, 15));
+    Copyright->setAlignment(Qt::AlignHCenter);
+    lblemail = MakeLabel(QStringLiteral("lblemail"), Panel1, QRect(20, 99, 260, 15));
+    lblemail->setAlignment(Qt::AlignHCenter);
+    lblemail->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline"));
+    lblemail->setCursor(Qt::PointingHandCursor);
+    const int tops[6] = {130, 146, 162, 179, 196, 213};
+    for (int i = 0; i < 6; ++i) {
+        Comments[i] = MakeLabel(QStringLiteral("Comments%1").arg(i + 1), Panel1, QRect(10, tops[i], 275, 15));
+        Comments[i]->setAlignment(Qt::AlignHCenter);
+    }
+    Comments[0]->setWordWrap(true);
+    OKButton = new QPushButton(this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(229, 254, 75, 25);
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+    // The clicks that close the window; the other comment lines ignore clicks.
+    for (QWidget* w : std::initializer_list<QWidget*>{this, Panel1, ProgramIcon, ProductName, Version, Copyright,
+                                                      Comments[0], lblemail})
+        w->installEventFilter(this);
+    for (int i = 1; i < 6; ++i) Comments[i]->installEventFilter(this);  // they take a click and do nothing
+    OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+
+    // The design texts: the Portuguese ones, with the program's name as the product label.
+    for (int position = 75; position <= 86; ++position) FDefaultTexts.append(TResourceLocalizer::GetString(3000, position));
+    FDefaultTexts[85 - 75] = QStringLiteral("Pelidor");
+    SetTexts(FDefaultTexts);
+}
+
+TTextTargets TAboutBox::TextTargets() {
+    TTextTargets t;
+    t.append({QStringLiteral("Caption"), [this] { return windowTitle(); }, [this](const QString& v) { setWindowTitle(v); }});
+    auto label = [&t](const QString& key, QLabel* l) {
+        t.append({key, [l] { return l->text(); }, [l](const QString& v) { l->setText(v); }});
+    };
+    for (int i = 0; i < 6; ++i) label(QStringLiteral("Comments%1Caption").arg(i + 1), Comments[i]);
+    label(QStringLiteral("CopyrightCaption"), Copyright);
+    label(QStringLiteral("lblemailCaption"), lblemail);
+    t.append({QStringLiteral("OKButtonCaption"), [this] { return OKButton->text(); },
+              [this](const QString& v) { OKButton->setText(v); }});
+    label(QStringLiteral("ProductNameCaption"), ProductName);
+    label(QStringLiteral("VersionCaption"), Version);
+    return t;
+}
+
+void TAboutBox::SetTexts(const QStringList& texts) {
+    TTextTargets targets = TextTargets();
+    for (int i = 0; i < targets.size() && i < texts.size(); ++i) targets[i].Set(texts[i]);
+}
+
+void TAboutBox::FormCreate() {
+    if (OnFormCreate) OnFormCreate();
+}
+
+void TAboutBox::OKButtonClick() { accept(); }
+
+void TAboutBox::lblemailClick() {
+    if (OpenUrl) OpenUrl(ProjectAddress());
+}
+
+void TAboutBox::done(int result) {
+    if (OnFormClose) OnFormClose();
+    QDialog::done(result);
+}
+
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == lblemail)
+            lblemailClick();
+        else if (!std::count(Comments + 1, Comments + 6, watched))
+            OKButtonClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (FShownOnce) return;
+    FShownOnce = true;
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}

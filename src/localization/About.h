@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+#include <QUrl>
+#include <functional>
+
+#include "TextTarget.h"
+
+class QLabel;
+class QPushButton;
+class QFrame;
+
+// The About window: the program's name, version, copyright, a link to the project's site and
+// six lines of comment. Created once, hidden; every close writes its settings.
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+
+    // The address the link opens: fixed, whatever the label says.
+    static QUrl ProjectAddress() { return QUrl(QStringLiteral("https://pelidor.example.org/")); }
+
+    std::function<void()> OnFormCreate;  // loads the settings
+    std::function<void()> OnFormClose;   // saves the settings
+    std::function<void(const QUrl&)> OpenUrl;  // the desktop's handler by default
+    void FormCreate();
+    void OKButtonClick();
+    void lblemailClick();
+
+    TTextTargets TextTargets();  // positions 75 to 86, in order
+    QStringList DefaultTexts() const { return FDefaultTexts; }
+    void SetTexts(const QStringList& texts);
+
+    QFrame* Panel1;
+    QLabel *ProgramIcon, *ProductName, *Version, *Copyright, *lblemail;
+    QLabel* Comments[6];
+    QPushButton* OKButton;
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QStringList FDefaultTexts;
+    bool FShownOnce = false;
+};
+
+extern TAboutBox* AboutBox;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "TextTarget.h"
+
+class QWidget;
+
+// What one window keeps in settings.ini: its section, its geometry, its language (the main
+// window only) and its texts, each with the value it takes when there is no file.
+struct TSettingsSubject {
+    QString Section;
+    QString HeightKey, WidthKey, LeftKey, TopKey;
+    QWidget* Window = nullptr;
+    std::function<QString()> GetLanguage;  // empty for a window without one
+    std::function<void(const QString&)> SetLanguage;
+    TTextTargets Texts;
+    int DefaultHeight = 0, DefaultWidth = 0, DefaultLeft = 0, DefaultTop = 0;
+    QString DefaultLanguage;
+    QStringList DefaultTexts;  // one for each text, in order
+};
+
+// settings.ini in the executable's folder.
+QString SettingsPath();
+
+// The six routines. A load that finds no file takes the defaults and writes them at once.
+// Saving raises std::runtime_error naming the file when it cannot be written.
+void LoadMainFormSettings(TSettingsSubject& subject);
+void SaveMainFormSettings(const TSettingsSubject& subject);
+void SetMainFormDefaults(TSettingsSubject& subject);
+void LoadAboutBoxSettings(TSettingsSubject& subject);
+void SaveAboutBoxSettings(const TSettingsSubject& subject);
+void SetAboutBoxDefaults(TSettingsSubject& subject);

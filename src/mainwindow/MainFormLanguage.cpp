@@ -1,0 +1,112 @@
+// The texts a language switch rewrites, and the switch itself.
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QListWidget>
+
+#include "ActionList.h"
+#include "MainForm.h"
+
+namespace {
+// Positions 2 to 37: (key, component) in catalogue order.
+const char* const CaptionTargets[][2] = {
+    {"Acerca1Caption", "Acerca1"},
+    {"Acrescentarimagem1Caption", "Acrescentarimagem1"},
+    {"Adicionarimagem1Caption", "Adicionarimagem1"},
+    {"Ajuda1Caption", "Ajuda1"},
+    {"btNodeCaption", "btNode"},
+    {"btPKNODECaption", "btPKNODE"},
+    {"Cancelar1Caption", "Cancelar1"},
+    {"Cancelaralteracoes1Caption", "Cancelaralteracoes1"},
+    {"Editar1Caption", "Editar1"},
+    {"Eliminar1Caption", "Eliminar1"},
+    {"Eliminarimagem1Caption", "Eliminarimagem1"},
+    {"Eliminarimagem2Caption", "Eliminarimagem2"},
+    {"Eliminaritem1Caption", "Eliminaritem1"},
+    {"English1Caption", "English1"},
+    {"Espanol1Caption", "Espanol1"},
+    {"Ficheiro1Caption", "Ficheiro1"},
+    {"Francais1Caption", "Francais1"},
+    {"Guardar1Caption", "Guardar1"},
+    {"Guardar2Caption", "Guardar2"},
+    {"Idioma1Caption", "Idioma1"},
+    {"Itemanterior1Caption", "itemanterior1"},
+    {"Itemseguinte1Caption", "itemseguinte1"},
+    {"Itemseguintefilho1Caption", "itemseguintefilho1"},
+    {"lblDependentCaption", "lblDependent"},
+    {"lblImageCaption", "lblImage"},
+    {"lblItemNameCaption", "lblItemName"},
+    {"lblNotesCaption", "lblNotes"},
+    {"lblRecordsCaption", "lblRecords"},
+    {"Novoitemdependente1Caption", "Novoitemdependente1"},
+    {"NovoitemfilhoCaption", "NovoItemFilho"},
+    {"NovoitempaiCaption", "NovoItemPai"},
+    {"NovoitemPrincipal1Caption", "NovoitemPrincipal1"},
+    {"Portugues1Caption", "Portugues1"},
+    {"primeiroitem1Caption", "primeiroitem1"},
+    {"Sair1Caption", "Sair1"},
+    {"Ver1Caption", "Ver1"},
+};
+// Positions 38 to 55.
+const char* const HintTargets[] = {"ActAbout",   "ActAddPicture", "ActCancel", "ActClose",  "ActDelete",
+                                   "ActDeletePicture", "ActEnglish", "ActFrench", "ActGoDown", "ActGoTop",
+                                   "ActGoUp",    "ActNewChild",   "ActNewSibling", "ActNext", "ActPortuguese",
+                                   "ActSave",    "ActSearch",     "ActSpanish"};
+}  // namespace
+
+TTextTargets TfrmMainForm::TextTargets() {
+    TTextTargets targets;
+    targets.append({QStringLiteral("Caption"), [this] { return windowTitle(); },
+                    [this](const QString& t) { setWindowTitle(t); }});
+    for (const auto& pair : CaptionTargets) {
+        const QString name = QLatin1String(pair[1]);
+        TTextTarget t{QLatin1String(pair[0]), {}, {}};
+        if (QAction* item = FindMenuItem(name)) {
+            t.Get = [item] { return item->text(); };
+            t.Set = [item](const QString& v) { item->setText(v); };
+        } else if (auto* label = qobject_cast<QLabel*>(FindControl(name))) {
+            t.Get = [label] { return label->text(); };
+            t.Set = [label](const QString& v) { label->setText(v); };
+        } else if (auto* button = qobject_cast<QAbstractButton*>(FindControl(name))) {
+            t.Get = [button] { return button->text(); };
+            t.Set = [button](const QString& v) { button->setText(v); };
+        }
+        targets.append(t);
+    }
+    for (const char* name : HintTargets) {
+        TAction* action = ActionManager1->Find(QLatin1String(name));
+        targets.append({QLatin1String(name) + QStringLiteral("Hint"), [action] { return action->Hint(); },
+                        [action](const QString& v) { action->SetHint(v); }});
+    }
+    for (int n = 0; n < 17; ++n)
+        targets.append({QStringLiteral("JvStrHolderStrings%1").arg(n), [this, n] { return JvStrHolder.Strings(n); },
+                        [this, n](const QString& v) { JvStrHolder.SetStrings(n, v); }});
+    targets.append({QStringLiteral("OpenDialog1Filter"), [this] { return OpenDialog1Filter; },
+                    [this](const QString& v) { OpenDialog1Filter = v; }});
+    targets.append({QStringLiteral("OpenDialog1Title"), [this] { return OpenDialog1Title; },
+                    [this](const QString& v) { OpenDialog1Title = v; }});
+    return targets;
+}
+
+void TfrmMainForm::SwitchLanguage(const QString& name, int entry) {
+    MyListBox->clear();
+    sLanguage = name;
+    const int base = MyRadio.value(entry).second;
+    const QStringList texts = FetchCatalogueTexts ? FetchCatalogueTexts(base) : QStringList();
+    MyListBox->addItems(texts);
+    ApplyLanguage();
+    update();
+}
+
+void TfrmMainForm::ApplyLanguage() {
+    QStringList texts;
+    for (int i = 0; i < MyListBox->count(); ++i) texts.append(MyListBox->item(i)->text());
+    if (texts.size() < 86) return;  // an incomplete block would put texts on the wrong targets
+    TTextTargets targets = TextTargets();
+    for (int k = 0; k <= 54; ++k) targets[k].Set(texts[k]);
+    for (int n = JvStrHolder.Count() - 1; n >= 0; --n) JvStrHolder.Delete(n);
+    for (int k = 55; k <= 71; ++k) JvStrHolder.Append(texts[k]);
+    OpenDialog1Filter = texts[72];
+    OpenDialog1Title = texts[73];
+    if (ApplyAboutTexts) ApplyAboutTexts(texts.mid(74, 12));
+}

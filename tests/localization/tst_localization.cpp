@@ -1,0 +1,253 @@
+// The string catalogue, the INI file, the settings of both windows and the language switch.
+
+#include <QLabel>
+#include <QListWidget>
+#include <QtTest>
+
+#include "About.h"
+#include "ActionList.h"
+#include "DM.h"
+#include "Dialogs.h"
+#include "ExeFolder.h"
+#include "IniFile.h"
+#include "MainForm.h"
+#include "ResourceLocalizer.h"
+#include "SettingsUnit.h"
+#include "Startup.h"
+#include "TestCatalogue.h"
+
+namespace {
+QList<int> Positions(int from, int to) {
+    QList<int> p;
+    for (int i = from; i <= to; ++i) p.append(i);
+    return p;
+}
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+}  // namespace
+
+class TestLocalization : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TTestFolder> Folder;
+    QString Ini() const { return Folder->File(QStringLiteral("settings.ini")); }
+    void Restart() {
+        StopPelidor();
+        QVERIFY(StartPelidor());
+    }
+    void CloseProgram() {
+        frmMainForm->close();
+        QTRY_VERIFY(!frmMainForm->isVisible());
+    }
+
+private slots:
+    void init() {
+        Folder = std::make_unique<TTestFolder>();
+        Folder->WriteCatalogue(SmallTree());
+        SetExeFolderOverride(Folder->Path());
+        DialogScript::Start();
+    }
+    void cleanup() {
+        StopPelidor();
+        DialogScript::Stop();
+        SetExeFolderOverride(QString());
+        Folder.reset();
+    }
+
+    void catalogue() {
+        TResourceLocalizer::TLanguageList languages;
+        TResourceLocalizer::GetLanguages(languages);
+        const TResourceLocalizer::TLanguageList expected = {
+            {"English", 1000}, {"Français", 2000}, {"Português", 3000}, {"Español", 4000}};
+        QCOMPARE(languages, expected);
+        QStringList texts;
+        TResourceLocalizer::GetStrings(texts, 2000, Positions(1, 86));
+        QCOMPARE(texts.size(), 86);
+        QCOMPARE(texts[0], QStringLiteral("Pelidor"));
+        QCOMPARE(texts[55], QStringLiteral("Le tableau A des modifications non enregistrées"));
+        QCOMPARE(texts[71], QStringLiteral("Sans dépendante(s)"));
+        QCOMPARE(texts[85], QStringLiteral("Version 1.1"));
+        TResourceLocalizer::GetStrings(texts, 1000, {1, 87, 2});  // an absent position adds nothing
+        QCOMPARE(texts, (QStringList{"Pelidor", "About..."}));
+        QCOMPARE(TResourceLocalizer::GetString(3000, 63), QStringLiteral("Eliminar o item ''%s''?"));
+        QVERIFY(TResourceLocalizer::GetString(5000, 0).isEmpty());
+        QVERIFY(TResourceLocalizer::GetString(1000, 87).isEmpty());
+        // Every text is there, within 255 characters; the same placeholders in every language;
+        // some texts are alike in every block.
+        for (const auto& [name, base] : languages) {
+            for (int p = 0; p <= 86; ++p) {
+                const QString t = TResourceLocalizer::GetString(base, p);
+                QVERIFY2(!t.isEmpty() && t.size() <= 255, qPrintable(QStringLiteral("%1 at %2").arg(name).arg(p)));
+                QCOMPARE(t.count(QLatin1String("%s")), TResourceLocalizer::GetString(1000, p).count(QLatin1String("%s")));
+                QCOMPARE(t.count(QLatin1Char('|')), TResourceLocalizer::GetString(1000, p).count(QLatin1Char('|')));
+            }
+            for (int p : {1, 15, 16, 18, 34, 44, 45, 52, 55, 82, 83, 84})
+                QCOMPARE(TResourceLocalizer::GetString(base, p), TResourceLocalizer::GetString(1000, p));
+            const QString message7 = TResourceLocalizer::GetString(base, 63);
+            QVERIFY(message7.contains(base == 3000 ? QLatin1String("''%s''") : QLatin1String(" '%s'")));
+        }
+    }
+
+    void iniFileRules() {
+        const QString path = Ini();
+        WriteFile(path, "; a comment stays\n[Main]\nName=água ç\nEmpty=\nHex=0x300\nBad=12a\n\n[Other]\nX=1\n");
+        TIniFile ini(path);
+        QCOMPARE(ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("name"), QStringLiteral("d")), QStringLiteral("água ç"));
+        QCOMPARE(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Missing"), QStringLiteral("d")), QStringLiteral("d"));
+        QCOMPARE(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Empty"), QStringLiteral("d")), QString());
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("Hex"), 5), 768);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("Empty"), 5), 5);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("Bad"), 5), 5);
+        ini.WriteString(QStringLiteral("main"), QStringLiteral("NAME"), QStringLiteral("novo ¿À ñ"));
+        ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("New"), 7);
+        ini.UpdateFile();
+        const QString text = QString::fromUtf8(ReadFile(path));
+        QCOMPARE(text, QStringLiteral("; a comment stays\n[Main]\nNAME=novo ¿À ñ\nEmpty=\nHex=0x300\nBad=12a\nNew=7\n\n"
+                                      "[Other]\nX=1\n"));
+        QCOMPARE(TIniFile(path).ReadString(QStringLiteral("Main"), QStringLiteral("Name"), QString()), QStringLiteral("novo ¿À ñ"));
+    }
+
+    void olderEncodingsAndDamagedFiles() {
+        const QString path = Ini();
+        WriteFile(path, QByteArray("[M]\nA=\xE7\xE3o \x80\n"));  // Windows-1252
+        QCOMPARE(TIniFile(path).ReadString(QStringLiteral("M"), QStringLiteral("A"), QString()), QStringLiteral("ção €"));
+        QString utf16Text = QStringLiteral("[M]\r\nA=Español ¿sí?\r\n");
+        QByteArray utf16("\xFF\xFE");
+        utf16.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+        WriteFile(path, utf16);
+        QCOMPARE(TIniFile(path).ReadString(QStringLiteral("M"), QStringLiteral("A"), QString()), QStringLiteral("Español ¿sí?"));
+        QByteArray junk(5000, '\0');
+        for (int i = 0; i < junk.size(); ++i) junk[i] = char((i * 37) % 256);
+        WriteFile(path, junk + "\n[M]\nA=" + QByteArray(5000, 'x') + "\n");
+        const TIniFile damaged(path);
+        QCOMPARE(damaged.ReadString(QStringLiteral("M"), QStringLiteral("A"), QString()).size(), TIniFile::MaxValueLength);
+    }
+
+    void firstStartWritesTheMainWindowOnly() {
+        QVERIFY(StartPelidor());
+        QVERIFY(QFile::exists(Ini()));  // before any close
+        const TIniFile ini(Ini());
+        const QStringList keys = ini.ReadSection(QStringLiteral("MAINFORM"));
+        QCOMPARE(keys.size(), 79);
+        QCOMPARE(keys.first(), QStringLiteral("sLanguage"));
+        QCOMPARE(keys[5], QStringLiteral("Caption"));
+        QCOMPARE(keys.last(), QStringLiteral("OpenDialog1Title"));
+        QCOMPARE(ini.ReadString(QStringLiteral("MAINFORM"), QStringLiteral("sLanguage"), QString()), QStringLiteral("Português"));
+        QCOMPARE(ini.ReadInteger(QStringLiteral("MAINFORM"), QStringLiteral("frmMainFormHeight"), 0), 583);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("MAINFORM"), QStringLiteral("frmMainFormWidth"), 0), 582);
+        QCOMPARE(ini.ReadString(QStringLiteral("MAINFORM"), QStringLiteral("JvStrHolderStrings7"), QString()),
+                 QStringLiteral("Eliminar o item '%s'?"));
+        QCOMPARE(ini.ReadString(QStringLiteral("MAINFORM"), QStringLiteral("ActSaveHint"), QString()),
+                 QStringLiteral("guardar|guardar as alterações"));
+        QVERIFY(!ini.SectionExists(QStringLiteral("ABOUTBOX")));
+        frmMainForm->UpdateActions();
+        QVERIFY(!frmMainForm->ActPortuguese->isEnabled());
+        QVERIFY(frmMainForm->ActEnglish->isEnabled());
+    }
+
+    void editedSettingsFile() {
+        QVERIFY(StartPelidor());
+        CloseProgram();
+        QString text = QString::fromUtf8(ReadFile(Ini()));
+        text.replace(QRegularExpression(QStringLiteral("\nsLanguage=[^\n]*")), QString());
+        text.replace(QRegularExpression(QStringLiteral("\nCaption=[^\n]*")), QString());
+        text.replace(QRegularExpression(QStringLiteral("\nfrmMainFormHeight=[^\n]*")), QStringLiteral("\nfrmMainFormHeight="));
+        text.replace(QRegularExpression(QStringLiteral("\nfrmMainFormWidth=[^\n]*")), QStringLiteral("\nfrmMainFormWidth=0x300"));
+        text.replace(QRegularExpression(QStringLiteral("\nlblRecordsCaption=[^\n]*")), QStringLiteral("\nlblRecordsCaption="));
+        text.replace(QRegularExpression(QStringLiteral("\nJvStrHolderStrings3=[^\n]*")), QStringLiteral("\nJvStrHolderStrings3=Cuidado!"));
+        WriteFile(Ini(), text.toUtf8());
+        Restart();
+        QVERIFY(frmMainForm->sLanguage.isEmpty());
+        frmMainForm->UpdateActions();
+        for (TAction* a : {frmMainForm->ActEnglish, frmMainForm->ActFrench, frmMainForm->ActSpanish, frmMainForm->ActPortuguese})
+            QVERIFY(a->isEnabled());
+        QCOMPARE(frmMainForm->windowTitle(), QStringLiteral("Pelidor"));  // missing: the design value
+        QTRY_COMPARE(frmMainForm->frameGeometry().width(), 768);
+        QCOMPARE(frmMainForm->lblRecords->text(), QString());  // present but empty: empty
+        QCOMPARE(frmMainForm->Message(3), QStringLiteral("Cuidado!"));
+        CloseProgram();
+        QVERIFY(TIniFile(Ini()).ValueExists(QStringLiteral("MAINFORM"), QStringLiteral("Caption")));
+    }
+
+    void switchingLanguages() {
+        QVERIFY(StartPelidor());
+        TfrmMainForm* f = frmMainForm;
+        QVERIFY(f->ActFrench->Execute());
+        QCOMPARE(f->sLanguage, QStringLiteral("Français"));
+        QCOMPARE(f->MyListBox->count(), 86);
+        QCOMPARE(f->Message(0), QStringLiteral("Le tableau A des modifications non enregistrées"));
+        QCOMPARE(AboutBox->ProductName->text(), QStringLiteral("Produits de l'informatique"));
+        QCOMPARE(f->FindMenuItem(QStringLiteral("Sair1"))->text(), QStringLiteral("Quitter"));
+        QCOMPARE(f->ActSave->toolTip(), QStringLiteral("enregistrer"));
+        f->UpdateActions();
+        QVERIFY(!f->ActFrench->isEnabled() && f->ActEnglish->isEnabled());
+        QVERIFY(f->ActPortuguese->Execute());
+        QCOMPARE(f->Message(7), QStringLiteral("Eliminar o item ''%s''?"));
+        QCOMPARE(AboutBox->ProductName->text(), QStringLiteral("Produtos de Informática"));
+        QCOMPARE(f->lblRecords->text(), QStringLiteral("Total de registos:"));
+        // The link opens the project's address whatever the label says.
+        QUrl opened;
+        AboutBox->OpenUrl = [&](const QUrl& url) { opened = url; };
+        AboutBox->lblemail->setText(QStringLiteral("somewhere else"));
+        AboutBox->lblemailClick();
+        QCOMPARE(opened, TAboutBox::ProjectAddress());
+    }
+
+    void englishSurvivesARestart() {
+        QVERIFY(StartPelidor());
+        QVERIFY(frmMainForm->ActEnglish->Execute());
+        CloseProgram();
+        Restart();
+        QCOMPARE(frmMainForm->sLanguage, QStringLiteral("English"));
+        QCOMPARE(frmMainForm->lblRecords->text(), QStringLiteral("Total records:"));
+        QCOMPARE(frmMainForm->Message(1), QStringLiteral("The table does not have to save changes"));
+        QVERIFY(frmMainForm->MyListBox->count() == 0);  // nothing read from the catalogue
+        frmMainForm->UpdateActions();
+        QVERIFY(!frmMainForm->ActEnglish->isEnabled());
+    }
+
+    void aboutWindowKeepsItsOwnSettings() {
+        QVERIFY(StartPelidor());
+        QVERIFY(frmMainForm->ActEnglish->Execute());
+        AboutBox->show();
+        AboutBox->OKButtonClick();
+        const TIniFile ini(Ini());
+        QCOMPARE(ini.ReadSection(QStringLiteral("ABOUTBOX")).size(), 16);
+        QCOMPARE(ini.ReadString(QStringLiteral("ABOUTBOX"), QStringLiteral("Caption"), QString()),
+                 QStringLiteral("About the program ..."));
+        // Clicks that close it, and one that does not.
+        AboutBox->show();
+        QTest::mouseClick(AboutBox->Comments[2], Qt::LeftButton);
+        QVERIFY(AboutBox->isVisible());
+        QTest::mouseClick(AboutBox->Version, Qt::LeftButton);
+        QVERIFY(!AboutBox->isVisible());
+        AboutBox->show();
+        QTest::keyClick(AboutBox, Qt::Key_Return);
+        QVERIFY(!AboutBox->isVisible());
+        Restart();
+        QCOMPARE(AboutBox->ProductName->text(), QStringLiteral("Computing Products"));
+    }
+
+    void unwritableSettingsAreReportedOnce() {
+        QDir().mkpath(Ini());  // a folder where the file should be
+        QVERIFY(StartPelidor());
+        QVERIFY(DataModule1->ADOtblProducts.Active());
+        frmMainForm->ActCloseExecute();
+        QTRY_VERIFY(!frmMainForm->isVisible());
+        int reports = 0;
+        for (const TAskedDialog& d : DialogScript::Asked())
+            if (d.Text.contains(QStringLiteral("settings.ini"))) ++reports;
+        QCOMPARE(reports, 1);
+    }
+};
+
+QTEST_MAIN(TestLocalization)
+#include "tst_localization.moc"

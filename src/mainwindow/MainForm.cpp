@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QStatusTipEvent>
 
 #include "ADOConnection.h"
 #include "ADODataSet.h"
@@ -28,6 +31,7 @@ TfrmMainForm::TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* pa
     windowFont.setPointSize(8);
     setFont(windowFont);
     CreateControls();
+    qApp->installEventFilter(this);  // hints of every control and menu item of this window
     ActionManager1->OnError = [this](const QString& text) { ShowErrorMessage(this, text); };
 }
 
@@ -76,6 +80,13 @@ void TfrmMainForm::ReportReadOnlyCatalogue() {
 void TfrmMainForm::WriteRecordCount() { lblCount->setText(QString::number(ADOtblProducts.RecordCount())); }
 
 void TfrmMainForm::FormShow() {
+    // The first showing is centred on the desktop; later ones keep the window where it is.
+    static bool shownBefore = false;
+    if (!shownBefore) {
+        shownBefore = true;
+        if (const QScreen* screen = QApplication::primaryScreen())
+            move(screen->availableGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    }
     QPalette p = palette();
     p.setColor(QPalette::Window, SavedBackgroundColour);
     setPalette(p);
@@ -145,6 +156,20 @@ void TfrmMainForm::SetStatusPanelText(int panel, const QString& text) {
 void TfrmMainForm::UpdateActions() { ActionManager1->UpdateActions(); }
 
 bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool ours = widget && (widget->window() == this || widget->window()->parentWidget() == this ||
+                                 qobject_cast<QMenu*>(widget->window()));
+    if (ours && event->type() == QEvent::StatusTip) {
+        // The long hint goes to panel 0, not over the status bar's panels.
+        ApplicationEvents1Hint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    if (ours && event->type() == QEvent::Enter && widget->window() == this) {
+        // The hint of the nearest enclosing control that has one; none empties the panel.
+        QString hint;
+        for (QWidget* w = widget; w && w != this && hint.isEmpty(); w = w->parentWidget()) hint = w->statusTip();
+        ApplicationEvents1Hint(hint);
+    }
     if (watched == Edit1) {
         if (event->type() == QEvent::MouseButtonPress) Edit1Click();
         if (event->type() == QEvent::FocusOut) {

@@ -26,6 +26,8 @@ class TDBImage;
 class TDBMemo;
 class TDTDBTreeView;
 class TStatusPanel;
+class TBalloonHint;
+class TResizeKit;
 class TToolBar;
 class TZEVUVUrir;
 class QRadioButton;
@@ -103,6 +105,13 @@ public:
     void StatusBar1DrawPanel(QPainter& canvas, int Panel, const QRect& Rect);
     void ToolBarResize();
     QString StatusPanelText(int panel) const;
+    // What panel 1 draws: message 0 in red on the button face, or message 1 in black.
+    struct TPanelLook {
+        QString Text;
+        QColor Colour;
+        bool Filled;
+    };
+    TPanelLook StatusPanelLook() const;
     void SetStatusPanelText(int panel, const QString& text);
 
     // Controls
@@ -120,6 +129,8 @@ public:
     QLabel* StatusPanel0;
     TStatusPanel* StatusPanel1;
     QMenu* PopupMenu1;
+    TBalloonHint* JvBalloonHint1;
+    TResizeKit* ResizeKit1;
     QList<QIcon> ImgListNodes;
     QList<QIcon> ImgListEnabled;
     // The open-picture dialog's texts.

@@ -6,6 +6,7 @@
 
 #include "ActionList.h"
 #include "MainForm.h"
+#include "MainFormWidgets.h"
 
 namespace {
 // Positions 2 to 37: (key, component) in catalogue order.
@@ -106,6 +107,7 @@ void TfrmMainForm::ApplyLanguage() {
     for (int k = 0; k <= 54; ++k) targets[k].Set(texts[k]);
     for (int n = JvStrHolder.Count() - 1; n >= 0; --n) JvStrHolder.Delete(n);
     for (int k = 55; k <= 71; ++k) JvStrHolder.Append(texts[k]);
+    StatusPanel1->FitTexts({Message(0), Message(1)});
     OpenDialog1Filter = texts[72];
     OpenDialog1Title = texts[73];
     if (ApplyAboutTexts) ApplyAboutTexts(texts.mid(74, 12));

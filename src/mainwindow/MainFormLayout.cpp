@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include "ActionList.h"
+#include "BalloonHint.h"
+#include "ResizeKit.h"
 #include "DBControls.h"
 #include "MainForm.h"
 #include "MainFormWidgets.h"
@@ -94,6 +96,13 @@ void TfrmMainForm::CreateControls() {
     setCentralWidget(central);
     CreateStatusBar();
     resize(566, 524);
+    JvBalloonHint1 = new TBalloonHint(this);
+    ResizeKit1 = new TResizeKit(this, QSize(566, 524), 8);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblRecords, lblCount, lblItemName, DBEdit1, lblDependent,
+                                                      lblHasDependent, btPKNODE, btNode})
+        ResizeKit1->AddPlaced(w);
+    ResizeKit1->AddFixedHeight(ToolBar, 26);
+    ResizeKit1->AddFixedHeight(Panel1, 91);
     // The design texts are the defaults of the settings file, but for message 7, which has one
     // apostrophe on each side there.
     for (const TTextTarget& t : TextTargets()) FDefaultTexts.append(t.Get());
@@ -387,10 +396,7 @@ void TfrmMainForm::CreateStatusBar() {
     StatusPanel0 = new QLabel(StatusBar1);
     StatusPanel0->setMinimumWidth(220);
     StatusPanel1 = new TStatusPanel(StatusBar1);
-    // Wide enough for the longer of the two texts it draws, never narrower than its design width.
-    const QFontMetrics metrics(StatusPanel1->font());
-    StatusPanel1->setFixedWidth(std::max({180, metrics.horizontalAdvance(Message(0)) + 16,
-                                          metrics.horizontalAdvance(Message(1)) + 16}));
+    StatusPanel1->FitTexts({Message(0), Message(1)});
     StatusPanel1->OnDrawPanel = [this](QPainter& p, const QRect& r) { StatusBar1DrawPanel(p, 1, r); };
     StatusBar1->addWidget(StatusPanel0, 1);
     StatusBar1->addPermanentWidget(StatusPanel1);

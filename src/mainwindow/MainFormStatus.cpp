@@ -10,17 +10,19 @@
 
 void TfrmMainForm::ApplicationEvents1Hint(const QString& hint) { SetStatusPanelText(0, hint); }
 
+TfrmMainForm::TPanelLook TfrmMainForm::StatusPanelLook() const {
+    // The stored text decides, compared with message 0 as it is now (so after a language switch
+    // an old message 0 no longer counts); both texts are read at drawing time.
+    if (StatusPanelText(1) == Message(0)) return {Message(0), QColor(255, 0, 0), true};
+    return {Message(1), QColor(0, 0, 0), false};
+}
+
 void TfrmMainForm::StatusBar1DrawPanel(QPainter& canvas, int Panel, const QRect& Rect) {
     if (Panel != 1) return;
-    QString text;
-    if (StatusPanelText(1) == Message(0)) {
-        text = Message(0);
-        canvas.fillRect(Rect, palette().color(QPalette::Button));
-        canvas.setPen(QColor(255, 0, 0));
-    } else {
-        text = Message(1);
-        canvas.setPen(QColor(0, 0, 0));
-    }
+    const TPanelLook look = StatusPanelLook();
+    const QString& text = look.Text;
+    if (look.Filled) canvas.fillRect(Rect, palette().color(QPalette::Button));
+    canvas.setPen(look.Colour);
     // Centred on the middle of the panel, its top 6 pixels down (a little less when the bar is low).
     const int x = (Rect.left() + Rect.left() + Rect.width()) / 2;
     const int top = std::min(6, std::max(0, Rect.height() - canvas.fontMetrics().height()));

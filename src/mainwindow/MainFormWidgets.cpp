@@ -1,5 +1,6 @@
 #include "MainFormWidgets.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyleOption>
 
@@ -60,4 +61,17 @@ void TStatusPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setFont(font());
     if (OnDrawPanel) OnDrawPanel(p, rect());
+}
+
+void TStatusPanel::FitTexts(const QStringList& texts) {
+    FTexts = texts;
+    const QFontMetrics metrics(font());
+    int width = 180;
+    for (const QString& t : FTexts) width = std::max(width, metrics.horizontalAdvance(t) + 16);
+    setFixedWidth(width);
+}
+
+void TStatusPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) FitTexts(FTexts);
 }

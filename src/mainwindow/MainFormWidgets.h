@@ -44,10 +44,14 @@ public:
         update();
     }
     std::function<void(QPainter&, const QRect&)> OnDrawPanel;
+    // The texts it may draw: it keeps wide enough for the longest, never below its design width.
+    void FitTexts(const QStringList& texts);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QString FText;
+    QStringList FTexts;
 };

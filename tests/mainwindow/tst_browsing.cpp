@@ -1,0 +1,229 @@
+// Browsing the catalogue: the walking and search commands, the status bar, hints and toolbar,
+// the resize kit and the two diagnostic buttons.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusTipEvent>
+#include <QToolButton>
+#include <QtTest>
+
+#include "ADODataSet.h"
+#include "ActionList.h"
+#include "BalloonHint.h"
+#include "DBControls.h"
+#include "DM.h"
+#include "Dialogs.h"
+#include "ExeFolder.h"
+#include "MainForm.h"
+#include "MainFormWidgets.h"
+#include "Startup.h"
+#include "TestCatalogue.h"
+#include "ZEVUVUrir.h"
+
+class TestBrowsing : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TTestFolder> Folder;
+    TfrmMainForm* F = nullptr;
+    TADOTable* T = nullptr;
+
+    void Start(QList<TItemRow> extra = {}) {
+        QList<TItemRow> rows = SmallTree();
+        rows << Item(6, 0, QStringLiteral("Abd")) << Item(7, 0, QStringLiteral("Abc"))
+             << Item(8, 0, QStringLiteral("Água mineral")) << Item(9, 0, QStringLiteral("x'*z")) << extra;
+        Folder->WriteCatalogue(rows);
+        QVERIFY(StartPelidor());
+        F = frmMainForm;
+        T = &DataModule1->ADOtblProducts;
+    }
+    qlonglong Key() { return T->FieldByName(QStringLiteral("PK"))->AsInteger(); }
+    void Locate(int key) { QVERIFY(T->Locate(QStringLiteral("PK"), key, 0)); }
+    bool Enabled(TAction* a) {
+        F->UpdateActions();
+        return a->isEnabled();
+    }
+    QWidget* ToolChild(const char* name) { return F->ToolBar->findChild<QWidget*>(QLatin1String(name)); }
+
+private slots:
+    void init() {
+        Folder = std::make_unique<TTestFolder>();
+        SetExeFolderOverride(Folder->Path());
+        DialogScript::Start();
+    }
+    void cleanup() {
+        StopPelidor();
+        DialogScript::Stop();
+        SetExeFolderOverride(QString());
+        Folder.reset();
+    }
+
+    void walkingRules() {
+        Start({Item(10, 0, QStringLiteral("sem valor"))});
+        // Key 1, a root item with dependents.
+        QVERIFY(!Enabled(F->ActGoTop));
+        QVERIFY(!Enabled(F->ActGoUp));
+        QVERIFY(Enabled(F->ActGoDown));
+        Locate(5);  // a third-level item without dependents
+        QVERIFY(Enabled(F->ActGoTop) && Enabled(F->ActGoUp) && !Enabled(F->ActGoDown));
+        // No value in the flag does not enable the dependent command.
+        Locate(10);
+        T->Edit();
+        T->FieldByName(QStringLiteral("HasDependent"))->Clear();
+        T->Post();
+        QVERIFY(!Enabled(F->ActGoDown));
+        QVERIFY(F->ActGoTop->Execute());
+        QCOMPARE(Key(), 1LL);
+    }
+
+    void nextWalksEveryItemAndStops() {
+        Start();
+        QList<qlonglong> visited{Key()};
+        while (Enabled(F->ActNext) && visited.size() < 50) {
+            F->ActNext->Execute();
+            if (!F->ZEVUVUrir1->EndOfTree()) visited << Key();
+        }
+        QCOMPARE(visited, (QList<qlonglong>{1, 2, 5, 3, 4, 6, 7, 8, 9}));
+        QVERIFY(!Enabled(F->ActNext));
+        F->ZEVUVUrir1->setCurrentIndex(F->ZEVUVUrir1->IndexOf(F->ZEVUVUrir1->FindNode(4)));  // a click
+        QVERIFY(Enabled(F->ActNext));
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("found");  // 0: the current item stays
+        QTest::newRow("first in name order") << "Ab" << true << 7;
+        QTest::newRow("letter case ignored") << "abd" << true << 6;
+        QTest::newRow("accented letters too") << "água" << true << 8;
+        QTest::newRow("quote and asterisk literal") << "x'*" << true << 9;
+        QTest::newRow("asterisk is no wildcard") << "*" << true << 0;
+        QTest::newRow("leading blanks are searched") << "  Ab" << true << 0;
+        QTest::newRow("only blanks") << "   " << false << 0;
+        QTest::newRow("nothing begins so") << "Zz" << true << 0;
+    }
+    void search() {
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+        QFETCH(int, found);
+        Start();
+        Locate(4);
+        const QModelIndex before = F->ZEVUVUrir1->currentIndex();
+        F->Edit1->setText(text);
+        QCOMPARE(Enabled(F->ActSearch), enabled);
+        F->ActSearch->Execute();
+        QCOMPARE(Key(), qlonglong(found ? found : 4));
+        QCOMPARE(F->ZEVUVUrir1->FocusedNode(), F->ZEVUVUrir1->FindNode(found ? found : 4));
+        if (!found) QCOMPARE(F->ZEVUVUrir1->currentIndex(), before);
+        QCOMPARE(F->Edit1->text(), text);
+    }
+
+    void searchBoxClicks() {
+        Start();
+        const QColor window = F->Edit1->palette().color(QPalette::Base);
+        for (int i = 0; i < 2; ++i) {
+            F->Edit1->setText(QStringLiteral("texto"));
+            QTest::mouseClick(F->Edit1, Qt::LeftButton);
+            QVERIFY(F->Edit1->text().isEmpty());
+            QCOMPARE(F->Edit1->palette().color(QPalette::Base), QApplication::palette().color(QPalette::ToolTipBase));
+        }
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(F->Edit1, &out);
+        QCOMPARE(F->Edit1->palette().color(QPalette::Base), window);
+    }
+
+    void statusPanelLook() {
+        Start();
+        auto look = F->StatusPanelLook();
+        QCOMPARE(look.Text, QStringLiteral("A tabela não tem alterações por guardar"));
+        QCOMPARE(look.Colour, QColor(0, 0, 0));
+        QVERIFY(!look.Filled);
+        QTest::keyClicks(F->DBEdit1, QStringLiteral("x"));
+        look = F->StatusPanelLook();
+        QCOMPARE(look.Text, QStringLiteral("A tabela TEM alterações não guardadas"));
+        QCOMPARE(look.Colour, QColor(255, 0, 0));
+        QVERIFY(look.Filled);
+        // After a switch the stored Portuguese text no longer counts: the new message 1, in black.
+        QVERIFY(F->ActEnglish->Execute());
+        look = F->StatusPanelLook();
+        QCOMPARE(look.Text, QStringLiteral("The table does not have to save changes"));
+        QCOMPARE(look.Colour, QColor(0, 0, 0));
+        QImage image(F->StatusPanel1->size(), QImage::Format_RGB32);
+        F->StatusPanel1->render(&image);  // draws without error at its size
+    }
+
+    void hints() {
+        Start();
+        QStatusTipEvent tip(F->ActSave->statusTip());
+        QApplication::sendEvent(ToolChild("tbSave"), &tip);
+        QCOMPARE(F->StatusPanelText(0), QStringLiteral("guardar as alterações"));
+        QAction* entry = F->FindMenuItem(QStringLiteral("Eliminar1"));
+        QStatusTipEvent menuTip(entry->statusTip());
+        QApplication::sendEvent(entry->parent(), &menuTip);
+        QCOMPARE(F->StatusPanelText(0), QStringLiteral("eliminar item"));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(F->ZEVUVUrir1->viewport(), &enter);
+        QCOMPARE(F->StatusPanelText(0), QString());
+        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), ToolChild("tbSave")->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(ToolChild("tbSave"), &help);
+        QCOMPARE(F->JvBalloonHint1->Text(), QStringLiteral("guardar"));
+    }
+
+    void toolbarLayout() {
+        Start();
+        F->ToolBar->resize(861, 26);
+        for (const auto& c : F->ToolBar->Children()) QCOMPARE(c.RuleWidth, 41);
+        QCOMPARE(F->ToolBar->Child(QStringLiteral("tbSearch"))->RuleLeft, 451);
+        QCOMPARE(F->ToolBar->Child(QStringLiteral("tbGoTop"))->RuleLeft, 287);
+        QCOMPARE(F->ToolBar->Child(QStringLiteral("Edit1"))->RuleLeft, 0);
+        // Placed: the buttons in tag order, the search box usable between the last two.
+        for (int width : {566, 861, 1132}) {
+            F->ToolBar->resize(width, 26);
+            int x = -1;
+            for (const char* name : {"tbNewSibling", "tbNewChild", "tbSave", "tbCancel", "tbDelete", "tbAddPicture",
+                                     "tbDeletePicture", "tbGoTop", "tbGoUp", "tbNext", "tbGoDown"}) {
+                QVERIFY(ToolChild(name)->x() > x);
+                x = ToolChild(name)->x();
+            }
+            const QRect box = F->Edit1->geometry();
+            QVERIFY(box.left() >= ToolChild("tbGoDown")->geometry().right());
+            QVERIFY(box.right() < ToolChild("tbSearch")->x());
+            QVERIFY(box.width() >= 100);
+            QVERIFY(ToolChild("tbSearch")->geometry().right() < width);
+        }
+    }
+
+    void resizeKitScales() {
+        Start();
+        F->resize(1132, 1048);  // twice the design size: everything placed doubles
+        QCOMPARE(F->Panel1->height(), 182);
+        QCOMPARE(F->btPKNODE->geometry(), QRect(337 * 2, 6 * 2, 218 * 2, 25 * 2));
+        QCOMPARE(F->font().pointSizeF(), 16.0);
+    }
+
+    void diagnosticBoxes() {
+        Start();
+        Locate(4);
+        F->btPKNODE->click();
+        QCOMPARE(DialogScript::Asked().last().Caption, QStringLiteral("Informação"));
+        QCOMPARE(DialogScript::Asked().last().Text, QStringLiteral("Valores dos campos da tabela:\rPK = 4\rNODE = 0"));
+        Locate(5);
+        F->btNode->click();
+        QCOMPARE(DialogScript::Asked().last().Text, QStringLiteral("ZEVUVUrir: Nódulo 2"));
+        // A new record has no key yet: an error, and no values box.
+        T->Append();
+        const int boxes = DialogScript::Asked().size();
+        try {
+            F->btPKNODE1Click();
+            QFAIL("the values box was shown for a record without a key");
+        } catch (const std::exception& e) {
+            QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("PK")));
+        }
+        QCOMPARE(DialogScript::Asked().size(), boxes);
+        T->Cancel();
+    }
+};
+
+QTEST_MAIN(TestBrowsing)
+#include "tst_browsing.moc"

@@ -93,7 +93,8 @@ qint64 TCatalogueWriter::Add(const TItemRow& item) {
     if (item.PK > 0) s.bind(1, static_cast<int64_t>(item.PK));
     s.bind(2, item.NODE);
     s.bind(3, item.NOME.toStdString());
-    for (int level = 1; level <= 5; ++level) s.bind(3 + level, item.Level == level ? 1 : 0);
+    for (int level = 1; level <= 5; ++level)
+        s.bind(3 + level, (item.Level == 0 ? item.LevelFlags[level - 1] : item.Level == level) ? 1 : 0);
     s.bind(9, item.HasDependent ? 1 : 0);
     if (!item.DESCRICAO.isEmpty()) s.bind(10, item.DESCRICAO.toStdString());
     if (!item.IMAGEM.isEmpty()) s.bind(11, item.IMAGEM.constData(), int(item.IMAGEM.size()));

@@ -18,7 +18,8 @@ struct TItemRow {
     qint64 PK = 0;  // 0: let the database assign it
     int NODE = 0;
     QString NOME;
-    int Level = 1;  // 1 to 5: which level flag is set
+    int Level = 1;  // 1 to 5: which level flag is set; 0: the flags below say
+    bool LevelFlags[5] = {false, false, false, false, false};
     bool HasDependent = false;
     QString DESCRICAO;
     QByteArray IMAGEM;

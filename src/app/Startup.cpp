@@ -8,7 +8,9 @@
 
 #include "About.h"
 #include "DM.h"
+#include "DatabaseFile.h"
 #include "Dialogs.h"
+#include "LegacyConversion.h"
 #include "MainForm.h"
 #include "ResourceLocalizer.h"
 #include "SettingsUnit.h"
@@ -127,6 +129,10 @@ bool StartPelidor() {
         return false;
     }
     QApplication::setApplicationName(QStringLiteral("Pelidor"));
+    // A catalogue of the older Access version is carried over first, if the user wants it.
+    if (InspectDatabaseFile(TDataModule1::DatabasePath()) == TDatabaseFileKind::Jet &&
+        !OfferLegacyConversion(TDataModule1::DatabasePath()))
+        return false;
     SettingsFailureReported = false;
     TheDataModule = std::make_unique<TDataModule1>();
     DataModule1 = TheDataModule.get();

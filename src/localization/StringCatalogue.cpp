@@ -1,5 +1,4 @@
 // The string catalogue, compiled in: four blocks of 87 texts, one block for each language.
-// Generated once from the translation tables; edit the texts here.
 
 #include "StringCatalogue.h"
 
@@ -85,7 +84,7 @@ const TCatalogueBlock CatalogueBlocks[4] = {
         u"Uses buttons connected to Actions to enter",
         u"a new item, save, cancel, delete...",
         u"Written in C++ with Qt 6 and SQLite.",
-        u"Items are kept in a catalogue file beside the program.",
+        u"The catalogue lies beside the program.",
         u"Settings are restored at every start.",
         u"Copyright © 2026 the Pelidor developers",
         u"https://pelidor.example.org/",
@@ -174,7 +173,7 @@ const TCatalogueBlock CatalogueBlocks[4] = {
         u"Utilise des boutons liés à des Actions pour insérer",
         u"un nouvel élément, enregistrer, annuler, supprimer...",
         u"Écrit en C++ avec Qt 6 et SQLite.",
-        u"Les éléments sont conservés dans un fichier catalogue à côté du programme.",
+        u"Le catalogue est à côté du programme.",
         u"Les réglages sont rétablis à chaque démarrage.",
         u"Copyright © 2026 the Pelidor developers",
         u"https://pelidor.example.org/",
@@ -263,7 +262,7 @@ const TCatalogueBlock CatalogueBlocks[4] = {
         u"Usa botões ligados a Actions para inserir",
         u"um novo item, guardar, cancelar, eliminar...",
         u"Escrito em C++ com Qt 6 e SQLite.",
-        u"Os itens ficam num ficheiro de catálogo junto ao programa.",
+        u"O catálogo fica junto ao programa.",
         u"As definições são repostas em cada arranque.",
         u"Copyright © 2026 the Pelidor developers",
         u"https://pelidor.example.org/",
@@ -352,7 +351,7 @@ const TCatalogueBlock CatalogueBlocks[4] = {
         u"Usa botones vinculados a Actions para insertar",
         u"un nuevo elemento, guardar, cancelar, eliminar...",
         u"Escrito en C++ con Qt 6 y SQLite.",
-        u"Los elementos se guardan en un archivo de catálogo junto al programa.",
+        u"El catálogo está junto al programa.",
         u"La configuración se restablece en cada inicio.",
         u"Copyright © 2026 the Pelidor developers",
         u"https://pelidor.example.org/",

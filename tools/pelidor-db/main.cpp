@@ -7,6 +7,7 @@
 
 #include "CatalogueSchema.h"
 #include "DBTypes.h"
+#include "JetImport.h"
 #include "SampleCatalogue.h"
 
 namespace {
@@ -15,7 +16,9 @@ int Usage(FILE* out) {
     std::fprintf(out,
                  "usage: pelidor-db create FILE   make an empty catalogue\n"
                  "       pelidor-db sample FILE   make a sample catalogue of computing products\n"
-                 "       pelidor-db check FILE    say whether FILE is a usable catalogue, and why not\n");
+                 "       pelidor-db check FILE    say whether FILE is a usable catalogue, and why not\n"
+                 "       pelidor-db import-mdb SOURCE DEST\n"
+                 "                                carry a catalogue of the older Access version over into DEST\n");
     return out == stdout ? 0 : 2;
 }
 
@@ -27,6 +30,22 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) return Usage(stdout);
+    if (args.size() == 3 && args[0] == QLatin1String("import-mdb")) {
+        try {
+            std::fprintf(stderr, "reading %s...\n", qPrintable(QDir::toNativeSeparators(args[1])));
+            const TJetTable table = TJetReader::ReadTable(args[1], QStringLiteral("Processing"));
+            const TImportReport report = ImportProcessing(table, args[2], [](int done, int total) {
+                std::fprintf(stderr, "\rimporting %d/%d", done, total);
+                if (done == total) std::fprintf(stderr, "\n");
+            });
+            Print(stdout, QStringLiteral("%1: %2 items carried over").arg(QDir::toNativeSeparators(args[2])).arg(report.Items));
+            for (const QString& note : report.Notes) Print(stdout, QStringLiteral("  not whole: %1").arg(note));
+            return 0;
+        } catch (const std::exception& e) {
+            Print(stderr, QStringLiteral("pelidor-db: %1").arg(QString::fromUtf8(e.what())).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+            return 1;
+        }
+    }
     if (args.size() != 2) return Usage(stderr);
     const QString& command = args[0];
     const QString& file = args[1];

@@ -1,0 +1,160 @@
+// pelidor-jet-reader FILE [TABLE]: reads an Access (Jet) file and writes, on standard output,
+// the list of its tables or one table's rows. It runs as a child of the program, under a
+// memory limit, so that a damaged file can only end this process.
+
+#include <glib.h>
+#include <mdbtools.h>
+#include <sys/resource.h>
+
+#include <QSet>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "JetReader.h"
+
+namespace {
+
+constexpr size_t BindSize = 8 * 1024 * 1024;  // the longest memo read in one piece
+constexpr rlim_t MemoryLimit = rlim_t(1536) * 1024 * 1024;
+
+void Write(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+[[noreturn]] void Fail(const QString& message) {
+    Write(JetWire::EncodeError(message));
+    std::exit(0);
+}
+
+int KindOf(int mdbType) {
+    switch (mdbType) {
+        case MDB_BOOL: return jtBoolean;
+        case MDB_BYTE:
+        case MDB_INT:
+        case MDB_LONGINT: return jtInteger;
+        case MDB_TEXT: return jtText;
+        case MDB_MEMO: return jtMemo;
+        case MDB_OLE: return jtBinary;
+        default: return jtOther;
+    }
+}
+
+// A long binary value, read chunk by chunk as far as its header says, never round a loop.
+QByteArray ReadLongValue(MdbHandle* mdb, MdbColumn* col, const char* bound, int boundLength, const QString& what) {
+    if (boundLength < MDB_MEMO_OVERHEAD) return QByteArray();
+    unsigned char header[MDB_MEMO_OVERHEAD];
+    std::memcpy(header, bound, MDB_MEMO_OVERHEAD);
+    const quint32 declared = quint32(header[0]) | quint32(header[1]) << 8 | quint32(header[2]) << 16 |
+                             quint32(header[3] & 0x3F) << 24;
+    QByteArray value;
+    QSet<guint32> visited;
+    size_t n = mdb_ole_read(mdb, col, header, 4096);
+    value.append(static_cast<const char*>(col->bind_ptr), qsizetype(n));
+    while (quint32(value.size()) < declared) {
+        if (col->cur_blob_pg_row == 0) break;
+        if (visited.contains(col->cur_blob_pg_row))
+            Fail(QStringLiteral("%1 is damaged: its pages run round in a loop.").arg(what));
+        visited.insert(col->cur_blob_pg_row);
+        n = mdb_ole_read_next(mdb, col, header);
+        if (n == 0) break;
+        value.append(static_cast<const char*>(col->bind_ptr), qsizetype(n));
+    }
+    if (quint32(value.size()) != declared)
+        Fail(QStringLiteral("%1 is damaged: %2 bytes were read where its header announces %3.")
+                 .arg(what)
+                 .arg(value.size())
+                 .arg(declared));
+    return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const rlimit memory{MemoryLimit, MemoryLimit};
+    setrlimit(RLIMIT_AS, &memory);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    unsetenv("MDBICONV");
+    if (argc < 2) Fail(QStringLiteral("usage: pelidor-jet-reader FILE [TABLE]"));
+    const QString path = QString::fromLocal8Bit(argv[1]);
+
+    MdbHandle* mdb = mdb_open(argv[1], MDB_NOFLAGS);
+    if (!mdb) Fail(QStringLiteral("'%1' cannot be opened as an Access database.").arg(path));
+    if (!mdb_read_catalog(mdb, MDB_TABLE))
+        Fail(QStringLiteral("'%1' is damaged: its list of tables cannot be read.").arg(path));
+    mdb_set_bind_size(mdb, BindSize);
+
+    if (argc == 2) {
+        QStringList tables;
+        for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
+            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+            if (entry->object_type == MDB_TABLE && !mdb_is_system_table(entry))
+                tables.append(QString::fromUtf8(entry->object_name));
+        }
+        Write(JetWire::EncodeTables(tables));
+        return 0;
+    }
+
+    const QString name = QString::fromLocal8Bit(argv[2]);
+    MdbCatalogEntry* entry = mdb_get_catalogentry_by_name(mdb, argv[2]);
+    if (!entry || entry->object_type != MDB_TABLE)
+        Fail(QStringLiteral("'%1' holds no table '%2'.").arg(path, name));
+    MdbTableDef* table = mdb_read_table(entry);
+    if (!table || !mdb_read_columns(table)) Fail(QStringLiteral("'%1' is damaged: the table '%2' cannot be read.").arg(path, name));
+    mdb_rewind_table(table);
+
+    TJetTable result;
+    result.Name = name;
+    const unsigned int columns = table->num_cols;
+    std::vector<std::vector<char>> buffers(columns, std::vector<char>(BindSize + 1));
+    std::vector<int> lengths(columns, 0);
+    for (unsigned int c = 0; c < columns; ++c) {
+        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c));
+        result.Columns.append(QString::fromUtf8(col->name));
+        result.Types.append(KindOf(col->col_type));
+        mdb_bind_column(table, int(c) + 1, buffers[c].data(), &lengths[c]);
+    }
+    while (mdb_fetch_row(table)) {
+        QVariantList row;
+        for (unsigned int c = 0; c < columns; ++c) {
+            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c));
+            const int length = lengths[c];
+            const char* data = buffers[c].data();
+            const QString what = QStringLiteral("The value of '%1' in row %2 of '%3'")
+                                     .arg(result.Columns[int(c)])
+                                     .arg(result.Rows.size() + 1)
+                                     .arg(name);
+            if (length <= 0) {
+                row.append(QVariant());
+                continue;
+            }
+            switch (result.Types[int(c)]) {
+                case jtBoolean:
+                    row.append(QVariant(data[0] == '1'));
+                    break;
+                case jtInteger:
+                    row.append(QVariant(QByteArray(data, length).trimmed().toLongLong()));
+                    break;
+                case jtBinary:
+                    row.append(QVariant(ReadLongValue(mdb, col, data, length, what)));
+                    break;
+                default:
+                    if (size_t(length) >= BindSize) Fail(QStringLiteral("%1 is longer than can be read.").arg(what));
+                    row.append(QVariant(QString::fromUtf8(data, length)));
+            }
+        }
+        result.Rows.append(row);
+    }
+    if (result.Rows.size() != qsizetype(table->num_rows))
+        Fail(QStringLiteral("'%1' is damaged: %2 of the %3 rows of '%4' could be read.")
+                 .arg(path)
+                 .arg(result.Rows.size())
+                 .arg(table->num_rows)
+                 .arg(name));
+    Write(JetWire::EncodeTable(result));
+    return 0;
+}

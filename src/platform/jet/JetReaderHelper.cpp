@@ -74,8 +74,10 @@ QByteArray ReadLongValue(MdbHandle* mdb, MdbColumn* col, const char* bound, int 
 }  // namespace
 
 int main(int argc, char** argv) {
+#if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer reserves far more address space than this
     const rlimit memory{MemoryLimit, MemoryLimit};
     setrlimit(RLIMIT_AS, &memory);
+#endif
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     unsetenv("MDBICONV");

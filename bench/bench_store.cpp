@@ -56,20 +56,12 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--memory")) return ReportMemory(args[2]);
     const QString folder = args.size() > 1 ? args[1] : QStringLiteral("bench-data");
-    QList<int> sizes = {1000, 100000, 1000000};
-    if (args.size() > 2) {  // a run over chosen sizes only, for profiling
-        sizes.clear();
-        for (const QString& n : args[2].split(QLatin1Char(','))) sizes.append(n.toInt());
-    }
+    const QList<int> sizes = BenchSizes(args, 2);
 
-    std::map<QString, std::map<int, double>> results;
+    TBenchTable table(sizes);
     std::map<int, long> memory;
     std::map<int, int> counts;
-    QStringList order;
-    auto record = [&](const QString& op, int size, double micros) {
-        if (!order.contains(op)) order.append(op);
-        results[op][size] = micros;
-    };
+    auto record = [&](const QString& op, int size, double micros) { table.Record(op, size, micros); };
 
     for (int size : sizes) {
         std::fprintf(stderr, "preparing the catalogue of %d items...\n", size);
@@ -161,21 +153,13 @@ int main(int argc, char** argv) {
         memory[size] = child.readAllStandardOutput().trimmed().toLong();
     }
 
-    std::printf("\nItem store, median microseconds per operation (items: ");
-    for (int size : sizes) std::printf("%d ", counts[size]);
-    std::printf(")\n%-40s", "operation");
-    for (int size : sizes) std::printf("%12d", size);
-    std::printf("%10s\n", "1M/1k");
-    for (const QString& op : order) {
-        std::printf("%-40s", qPrintable(op));
-        for (int size : sizes) std::printf("%12.1f", results[op][size]);
-        std::printf("%10.2f\n", results[op][sizes.last()] / results[op][sizes.first()]);
-    }
-    std::printf("\nsaving one record / bare commit:");
-    for (int size : sizes)
-        std::printf("  %d: %.2f", size, results[QStringLiteral("Post + UpdateBatch")][size] /
-                                            results[QStringLiteral("bare SQLite commit of one UPDATE")][size]);
-    std::printf("\nresident memory after opening (KB):");
+    std::printf("\ncatalogues of");
+    for (int size : sizes) std::printf(" %d", counts[size]);
+    std::printf(" items");
+    table.Print("Item store");
+    table.PrintRatio("saving one record / bare commit", QStringLiteral("Post + UpdateBatch"),
+                     QStringLiteral("bare SQLite commit of one UPDATE"));
+    std::printf("resident memory after opening (KB):");
     for (int size : sizes) std::printf("  %d: %ld", size, memory[size]);
     std::printf("  (1M - 1k: %.1f MB)\n", double(memory[sizes.last()] - memory[sizes.first()]) / 1024.0);
     return 0;

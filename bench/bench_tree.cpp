@@ -50,17 +50,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString folder = args.size() > 1 ? args[1] : QStringLiteral("bench-data");
-    QList<int> sizes = {1000, 100000, 1000000};
-    if (args.size() > 2) {  // a run over chosen sizes only, for profiling
-        sizes.clear();
-        for (const QString& n : args[2].split(QLatin1Char(','))) sizes.append(n.toInt());
-    }
-    std::map<QString, std::map<int, double>> results;
-    QStringList order;
-    auto record = [&](const QString& op, int size, double micros) {
-        if (!order.contains(op)) order.append(op);
-        results[op][size] = micros;
-    };
+    const QList<int> sizes = BenchSizes(args, 2);
+    TBenchTable table(sizes);
+    auto record = [&](const QString& op, int size, double micros) { table.Record(op, size, micros); };
 
     for (int size : sizes) {
         std::fprintf(stderr, "preparing the catalogue of %d items...\n", size);
@@ -130,18 +122,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("\nData-aware tree, median microseconds\n%-48s", "operation");
-    for (int size : sizes) std::printf("%12d", size);
-    std::printf("%10s\n", "1M/1k");
-    for (const QString& op : order) {
-        std::printf("%-48s", qPrintable(op));
-        for (int size : sizes) std::printf("%12.1f", results[op][size]);
-        std::printf("%10.2f\n", results[op][sizes.last()] / results[op][sizes.first()]);
-    }
-    std::printf("\nexpanding 1000 children / bare SQL:");
-    for (int size : sizes)
-        std::printf("  %d: %.2f", size, results[QStringLiteral("expand a node of 1000 children")][size] /
-                                            results[QStringLiteral("  bare SQL reading those 1000 rows")][size]);
-    std::printf("\n");
+    table.Print("Data-aware tree");
+    table.PrintRatio("expanding 1000 children / bare SQL", QStringLiteral("expand a node of 1000 children"),
+                     QStringLiteral("  bare SQL reading those 1000 rows"));
     return 0;
 }

@@ -25,16 +25,6 @@ QString Fixture(const QString& name) {
     const QString path = dir + QLatin1Char('/') + name;
     return QFile::exists(path) ? path : QString();
 }
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 QVariantList Row(qlonglong pk, qlonglong node, const QString& name, int level, bool hasDependent,
                  const QVariant& description = {}, const QVariant& picture = {}) {
     QVariantList row{pk, node, name};
@@ -60,18 +50,13 @@ QByteArray SmallBitmap() {
 class TestJetImport : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TTestFolder> Folder;
+    std::unique_ptr<TProgramSandbox> Folder;
 
 private slots:
     void init() {
-        Folder = std::make_unique<TTestFolder>();
-        SetExeFolderOverride(Folder->Path());
-        DialogScript::Start();
+        Folder = std::make_unique<TProgramSandbox>();
     }
     void cleanup() {
-        StopPelidor();
-        DialogScript::Stop();
-        SetExeFolderOverride(QString());
         LegacyTableSource = [](const QString& path) { return TJetReader::ReadTable(path, QStringLiteral("Processing")); };
         Folder.reset();
     }
@@ -137,14 +122,14 @@ private slots:
         const QString nwind = Fixture(QStringLiteral("nwind.mdb"));
         if (nwind.isEmpty()) QSKIP("../shared/fixtures/jet is not here: no file to damage");
         const QString path = Folder->File(QStringLiteral("estragado.mdb"));
-        QByteArray bytes = ReadAll(nwind);
+        QByteArray bytes = ReadFileBytes(nwind);
         if (damage == QLatin1String("truncated")) {
             bytes = bytes.left(bytes.size() / 3);
         } else if (damage == QLatin1String("text")) {
             bytes = "not an access file at all";
         } else {
             // Make the first picture's chain of pages point back at its own first page.
-            WriteAll(path, bytes);
+            WriteFileBytes(path, bytes);
             MdbHandle* mdb = mdb_open(path.toLocal8Bit().constData(), MDB_NOFLAGS);
             QVERIFY(mdb);
             mdb_read_catalog(mdb, MDB_TABLE);
@@ -168,7 +153,7 @@ private slots:
             const int start = (quint8(bytes[page + at]) | quint8(bytes[page + at + 1]) << 8) & 0x1FFF;
             for (int i = 0; i < 4; ++i) bytes[page + start + i] = char((pgRow >> (8 * i)) & 0xFF);
         }
-        WriteAll(path, bytes);
+        WriteFileBytes(path, bytes);
         QElapsedTimer timer;
         timer.start();
         try {
@@ -239,8 +224,8 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, fails);
         const QByteArray original = QByteArray("\0\1\0\0Standard Jet DB\0", 20) + QByteArray(4000, 'j');
-        WriteAll(Folder->CataloguePath(), original);
-        WriteAll(Folder->File(QStringLiteral("informatica.mdb.jet")), "an older backup");
+        WriteFileBytes(Folder->CataloguePath(), original);
+        WriteFileBytes(Folder->File(QStringLiteral("informatica.mdb.jet")), "an older backup");
         LegacyTableSource = [fails](const QString&) {
             if (fails) throw EJetError(QStringLiteral("reading failed"));
             return ProcessingTable({Row(1, 0, QStringLiteral("Antigo"), 1, true), Row(2, 1, QStringLiteral("Filho"), 2, false)});
@@ -251,13 +236,13 @@ private slots:
         QVERIFY(DialogScript::Asked().first().Text.contains(QStringLiteral("informatica.mdb.jet.1")));
         QCOMPARE(started, answer == mrYes && !fails);
         if (started) {
-            QCOMPARE(ReadAll(Folder->File(QStringLiteral("informatica.mdb.jet.1"))), original);
-            QCOMPARE(ReadAll(Folder->File(QStringLiteral("informatica.mdb.jet"))), QByteArray("an older backup"));
+            QCOMPARE(ReadFileBytes(Folder->File(QStringLiteral("informatica.mdb.jet.1"))), original);
+            QCOMPARE(ReadFileBytes(Folder->File(QStringLiteral("informatica.mdb.jet"))), QByteArray("an older backup"));
             QCOMPARE(frmMainForm->ZEVUVUrir1->RootNodeCount(), 1);
             QCOMPARE(frmMainForm->lblCount->text(), QStringLiteral("2"));
             QVERIFY(DialogScript::Asked().last().Text.contains(QStringLiteral("2 itens")));
         } else {
-            QCOMPARE(ReadAll(Folder->CataloguePath()), original);
+            QCOMPARE(ReadFileBytes(Folder->CataloguePath()), original);
             QVERIFY(!QFile::exists(Folder->File(QStringLiteral("informatica.mdb.jet.1"))));
             QVERIFY(!frmMainForm);
         }
@@ -267,11 +252,11 @@ private slots:
         const QString nwind = Fixture(QStringLiteral("nwind.mdb"));
         if (nwind.isEmpty()) QSKIP("../shared/fixtures/jet is not here");
         QVERIFY(QFile::copy(nwind, Folder->CataloguePath()));
-        const QByteArray before = ReadAll(Folder->CataloguePath());
+        const QByteArray before = ReadFileBytes(Folder->CataloguePath());
         DialogScript::Answer(mrYes);
         QVERIFY(!StartPelidor());
         QVERIFY(DialogScript::Asked().last().Text.contains(QStringLiteral("Processing")));
-        QCOMPARE(ReadAll(Folder->CataloguePath()), before);
+        QCOMPARE(ReadFileBytes(Folder->CataloguePath()), before);
     }
 };
 

@@ -14,18 +14,13 @@
 class TestStartup : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TTestFolder> Folder;
+    std::unique_ptr<TProgramSandbox> Folder;
 
 private slots:
     void init() {
-        Folder = std::make_unique<TTestFolder>();
-        SetExeFolderOverride(Folder->Path());
-        DialogScript::Start();
+        Folder = std::make_unique<TProgramSandbox>();
     }
     void cleanup() {
-        StopPelidor();
-        DialogScript::Stop();
-        SetExeFolderOverride(QString());
         Folder.reset();
     }
 

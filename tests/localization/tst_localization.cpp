@@ -22,22 +22,12 @@ QList<int> Positions(int from, int to) {
     for (int i = from; i <= to; ++i) p.append(i);
     return p;
 }
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 }  // namespace
 
 class TestLocalization : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TTestFolder> Folder;
+    std::unique_ptr<TProgramSandbox> Folder;
     QString Ini() const { return Folder->File(QStringLiteral("settings.ini")); }
     void Restart() {
         StopPelidor();
@@ -50,15 +40,10 @@ private:
 
 private slots:
     void init() {
-        Folder = std::make_unique<TTestFolder>();
+        Folder = std::make_unique<TProgramSandbox>();
         Folder->WriteCatalogue(SmallTree());
-        SetExeFolderOverride(Folder->Path());
-        DialogScript::Start();
     }
     void cleanup() {
-        StopPelidor();
-        DialogScript::Stop();
-        SetExeFolderOverride(QString());
         Folder.reset();
     }
 
@@ -98,7 +83,7 @@ private slots:
 
     void iniFileRules() {
         const QString path = Ini();
-        WriteFile(path, "; a comment stays\n[Main]\nName=água ç\nEmpty=\nHex=0x300\nBad=12a\n\n[Other]\nX=1\n");
+        WriteFileBytes(path, "; a comment stays\n[Main]\nName=água ç\nEmpty=\nHex=0x300\nBad=12a\n\n[Other]\nX=1\n");
         TIniFile ini(path);
         QCOMPARE(ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("name"), QStringLiteral("d")), QStringLiteral("água ç"));
         QCOMPARE(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Missing"), QStringLiteral("d")), QStringLiteral("d"));
@@ -109,7 +94,7 @@ private slots:
         ini.WriteString(QStringLiteral("main"), QStringLiteral("NAME"), QStringLiteral("novo ¿À ñ"));
         ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("New"), 7);
         ini.UpdateFile();
-        const QString text = QString::fromUtf8(ReadFile(path));
+        const QString text = QString::fromUtf8(ReadFileBytes(path));
         QCOMPARE(text, QStringLiteral("; a comment stays\n[Main]\nNAME=novo ¿À ñ\nEmpty=\nHex=0x300\nBad=12a\nNew=7\n\n"
                                       "[Other]\nX=1\n"));
         QCOMPARE(TIniFile(path).ReadString(QStringLiteral("Main"), QStringLiteral("Name"), QString()), QStringLiteral("novo ¿À ñ"));
@@ -117,16 +102,16 @@ private slots:
 
     void olderEncodingsAndDamagedFiles() {
         const QString path = Ini();
-        WriteFile(path, QByteArray("[M]\nA=\xE7\xE3o \x80\n"));  // Windows-1252
+        WriteFileBytes(path, QByteArray("[M]\nA=\xE7\xE3o \x80\n"));  // Windows-1252
         QCOMPARE(TIniFile(path).ReadString(QStringLiteral("M"), QStringLiteral("A"), QString()), QStringLiteral("ção €"));
         QString utf16Text = QStringLiteral("[M]\r\nA=Español ¿sí?\r\n");
         QByteArray utf16("\xFF\xFE");
         utf16.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
-        WriteFile(path, utf16);
+        WriteFileBytes(path, utf16);
         QCOMPARE(TIniFile(path).ReadString(QStringLiteral("M"), QStringLiteral("A"), QString()), QStringLiteral("Español ¿sí?"));
         QByteArray junk(5000, '\0');
         for (int i = 0; i < junk.size(); ++i) junk[i] = char((i * 37) % 256);
-        WriteFile(path, junk + "\n[M]\nA=" + QByteArray(5000, 'x') + "\n");
+        WriteFileBytes(path, junk + "\n[M]\nA=" + QByteArray(5000, 'x') + "\n");
         const TIniFile damaged(path);
         QCOMPARE(damaged.ReadString(QStringLiteral("M"), QStringLiteral("A"), QString()).size(), TIniFile::MaxValueLength);
     }
@@ -156,14 +141,14 @@ private slots:
     void editedSettingsFile() {
         QVERIFY(StartPelidor());
         CloseProgram();
-        QString text = QString::fromUtf8(ReadFile(Ini()));
+        QString text = QString::fromUtf8(ReadFileBytes(Ini()));
         text.replace(QRegularExpression(QStringLiteral("\nsLanguage=[^\n]*")), QString());
         text.replace(QRegularExpression(QStringLiteral("\nCaption=[^\n]*")), QString());
         text.replace(QRegularExpression(QStringLiteral("\nfrmMainFormHeight=[^\n]*")), QStringLiteral("\nfrmMainFormHeight="));
         text.replace(QRegularExpression(QStringLiteral("\nfrmMainFormWidth=[^\n]*")), QStringLiteral("\nfrmMainFormWidth=0x300"));
         text.replace(QRegularExpression(QStringLiteral("\nlblRecordsCaption=[^\n]*")), QStringLiteral("\nlblRecordsCaption="));
         text.replace(QRegularExpression(QStringLiteral("\nJvStrHolderStrings3=[^\n]*")), QStringLiteral("\nJvStrHolderStrings3=Cuidado!"));
-        WriteFile(Ini(), text.toUtf8());
+        WriteFileBytes(Ini(), text.toUtf8());
         Restart();
         QVERIFY(frmMainForm->sLanguage.isEmpty());
         frmMainForm->UpdateActions();

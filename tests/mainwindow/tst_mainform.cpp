@@ -21,7 +21,7 @@
 class TestMainForm : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TTestFolder> Folder;
+    std::unique_ptr<TProgramSandbox> Folder;
     TfrmMainForm* F = nullptr;
     TADOTable* T = nullptr;
 
@@ -54,14 +54,9 @@ private:
 
 private slots:
     void init() {
-        Folder = std::make_unique<TTestFolder>();
-        SetExeFolderOverride(Folder->Path());
-        DialogScript::Start();
+        Folder = std::make_unique<TProgramSandbox>();
     }
     void cleanup() {
-        StopPelidor();
-        DialogScript::Stop();
-        SetExeFolderOverride(QString());
         Folder.reset();
     }
 

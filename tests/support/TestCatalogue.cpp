@@ -1,6 +1,11 @@
 #include "TestCatalogue.h"
 
 #include <QDir>
+#include <QFile>
+
+#include "Dialogs.h"
+#include "ExeFolder.h"
+#include "Startup.h"
 
 TTestFolder::TTestFolder() : FDir(std::make_unique<QTemporaryDir>()) { QDir().mkpath(Path()); }
 
@@ -26,4 +31,26 @@ QList<TItemRow> SmallTree() {
     return {Item(1, 0, QStringLiteral("A"), 1, true), Item(2, 1, QStringLiteral("B"), 2, true),
             Item(3, 1, QStringLiteral("C"), 2), Item(4, 0, QStringLiteral("D"), 1),
             Item(5, 2, QStringLiteral("E"), 3)};
+}
+
+TProgramSandbox::TProgramSandbox() {
+    SetExeFolderOverride(Path());
+    DialogScript::Start();
+}
+
+TProgramSandbox::~TProgramSandbox() {
+    StopPelidor();
+    DialogScript::Stop();
+    SetExeFolderOverride(QString());
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFileBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
 }

@@ -21,6 +21,17 @@ private:
     std::unique_ptr<QTemporaryDir> FDir;
 };
 
+// A folder of the program's own for one test, the program pointed at it and every box scripted;
+// all of it undone (the program stopped first) when the sandbox goes.
+class TProgramSandbox : public TTestFolder {
+public:
+    TProgramSandbox();
+    ~TProgramSandbox();
+};
+
+QByteArray ReadFileBytes(const QString& path);
+void WriteFileBytes(const QString& path, const QByteArray& bytes);
+
 // A short item row: key, parent, name, level, has-dependents.
 TItemRow Item(qint64 pk, int node, const QString& name, int level = 1, bool hasDependent = false);
 

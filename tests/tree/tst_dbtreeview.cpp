@@ -14,7 +14,7 @@
 class TestDBTreeView : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TTestFolder> Folder;
+    std::unique_ptr<TProgramSandbox> Folder;
     std::unique_ptr<TDataModule1> DM;
     std::unique_ptr<TZEVUVUrir> Tree;
     std::unique_ptr<QAbstractItemModelTester> Tester;
@@ -58,17 +58,13 @@ private:
 
 private slots:
     void init() {
-        Folder = std::make_unique<TTestFolder>();
-        SetExeFolderOverride(Folder->Path());
-        DialogScript::Start();
+        Folder = std::make_unique<TProgramSandbox>();
     }
     void cleanup() {
         Tester.reset();
         Tree.reset();
         DM.reset();
         Folder.reset();
-        DialogScript::Stop();
-        SetExeFolderOverride(QString());
     }
 
     void loadsTheTopLevelAndFocusesTheCurrentRecord() {

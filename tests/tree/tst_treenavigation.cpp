@@ -19,7 +19,7 @@ constexpr int WalkItems = 100000;
 class TestTreeNavigation : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TTestFolder> Folder;
+    std::unique_ptr<TProgramSandbox> Folder;
     std::unique_ptr<TDataModule1> DM;
     std::unique_ptr<TZEVUVUrir> Tree;
     TADOTable* T = nullptr;
@@ -59,16 +59,12 @@ private:
 
 private slots:
     void init() {
-        Folder = std::make_unique<TTestFolder>();
-        SetExeFolderOverride(Folder->Path());
-        DialogScript::Start();
+        Folder = std::make_unique<TProgramSandbox>();
     }
     void cleanup() {
         Tree.reset();
         DM.reset();
         Folder.reset();
-        DialogScript::Stop();
-        SetExeFolderOverride(QString());
     }
 
     void singleSteps_data() {

@@ -45,14 +45,6 @@ void TQuery::Bind(int index, const QVariant& value) {
             case QMetaType::Bool:
                 rc = sqlite3_bind_int(FStatement, index, value.toBool() ? 1 : 0);
                 break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-                rc = sqlite3_bind_int64(FStatement, index, value.toLongLong());
-                break;
             case QMetaType::QByteArray: {
                 const QByteArray bytes = value.toByteArray();
                 rc = sqlite3_bind_blob64(FStatement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
@@ -60,6 +52,10 @@ void TQuery::Bind(int index, const QVariant& value) {
                 break;
             }
             default: {
+                if (VarIsIntegral(value)) {
+                    rc = sqlite3_bind_int64(FStatement, index, value.toLongLong());
+                    break;
+                }
                 const QByteArray text = value.toString().toUtf8();
                 rc = sqlite3_bind_text64(FStatement, index, text.constData(), sqlite3_uint64(text.size()),
                                          SQLITE_TRANSIENT, SQLITE_UTF8);

@@ -4,7 +4,7 @@ bool VarIsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 bool VarIsArray(const QVariant& v) { return v.typeId() == QMetaType::QVariantList; }
 
-static bool IsIntegral(const QVariant& v) {
+bool VarIsIntegral(const QVariant& v) {
     switch (v.typeId()) {
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -20,7 +20,7 @@ static bool IsIntegral(const QVariant& v) {
 
 QString VarToStr(const QVariant& v) {
     if (VarIsNull(v)) return QString();
-    if (IsIntegral(v)) return QString::number(v.toLongLong());
+    if (VarIsIntegral(v)) return QString::number(v.toLongLong());
     if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (v.typeId() == QMetaType::QByteArray) return QString::fromLatin1(v.toByteArray());
     return v.toString();
@@ -29,7 +29,7 @@ QString VarToStr(const QVariant& v) {
 bool VarToBoolean(const QVariant& v) {
     if (VarIsNull(v))
         throw EVariantError(QStringLiteral("Could not convert variant of type (Null) into type (Boolean)"));
-    if (v.typeId() == QMetaType::Bool || IsIntegral(v)) return v.toLongLong() != 0;
+    if (v.typeId() == QMetaType::Bool || VarIsIntegral(v)) return v.toLongLong() != 0;
     const QString s = v.toString().trimmed();
     if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
     if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
@@ -43,13 +43,13 @@ bool VarToBoolean(const QVariant& v) {
 bool VarSameValue(const QVariant& a, const QVariant& b) {
     const bool an = VarIsNull(a), bn = VarIsNull(b);
     if (an || bn) return an && bn;
-    if ((IsIntegral(a) || a.typeId() == QMetaType::Bool) && (IsIntegral(b) || b.typeId() == QMetaType::Bool))
+    if ((VarIsIntegral(a) || a.typeId() == QMetaType::Bool) && (VarIsIntegral(b) || b.typeId() == QMetaType::Bool))
         return a.toLongLong() == b.toLongLong();
-    if (IsIntegral(a) != IsIntegral(b)) {
+    if (VarIsIntegral(a) != VarIsIntegral(b)) {
         // a number against a text: compare as numbers when the text is one, as a variant would
         bool ok = false;
-        const QVariant& text = IsIntegral(a) ? b : a;
-        const QVariant& num = IsIntegral(a) ? a : b;
+        const QVariant& text = VarIsIntegral(a) ? b : a;
+        const QVariant& num = VarIsIntegral(a) ? a : b;
         const qlonglong n = text.toString().trimmed().toLongLong(&ok);
         if (!ok) throw EVariantError(QStringLiteral("Could not convert variant '%1' into a number").arg(text.toString()));
         return n == num.toLongLong();

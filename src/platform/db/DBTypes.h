@@ -43,6 +43,7 @@ public:
 // Variant helpers. Null is an invalid QVariant or a null-typed one; an array is a QVariantList.
 bool VarIsNull(const QVariant& v);
 bool VarIsArray(const QVariant& v);
+bool VarIsIntegral(const QVariant& v);
 // The text form of a value: null gives the empty text, integers their decimal digits.
 QString VarToStr(const QVariant& v);
 // Boolean conversion that refuses null, as a strict variant conversion does.

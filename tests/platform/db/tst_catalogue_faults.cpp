@@ -27,17 +27,6 @@ private:
     bool FOk;
 };
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 }  // namespace
 
 class TestCatalogueFaults : public QObject {
@@ -83,17 +72,17 @@ private slots:
         QFETCH(QString, says);
         const QString path = Folder->CataloguePath();
         if (kind == QLatin1String("text")) {
-            WriteAll(path, "these are not the items you are looking for\n");
+            WriteFileBytes(path, "these are not the items you are looking for\n");
         } else if (kind == QLatin1String("empty")) {
-            WriteAll(path, QByteArray());
+            WriteFileBytes(path, QByteArray());
         } else if (kind == QLatin1String("truncated")) {
             QList<TItemRow> rows;
             for (int i = 1; i <= 2000; ++i) rows << Item(i, 0, QStringLiteral("item %1").arg(i));
             const QString full = Folder->WriteCatalogue(rows, QStringLiteral("full.mdb"));
-            WriteAll(path, ReadAll(full).left(6000));
+            WriteFileBytes(path, ReadFileBytes(full).left(6000));
         } else if (kind == QLatin1String("jet")) {
             const QString fixture = QFINDTESTDATA("../../../../shared/fixtures/jet/nwind.mdb");
-            WriteAll(path, fixture.isEmpty() ? QByteArray("\0\1\0\0Standard Jet DB\0\0\0\0", 23) : ReadAll(fixture));
+            WriteFileBytes(path, fixture.isEmpty() ? QByteArray("\0\1\0\0Standard Jet DB\0\0\0\0", 23) : ReadFileBytes(fixture));
         } else if (kind == QLatin1String("notable") || kind == QLatin1String("nofield") ||
                    kind == QLatin1String("foreign")) {
             SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

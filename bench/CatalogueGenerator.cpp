@@ -9,7 +9,10 @@
 #include <cmath>
 #include <vector>
 
+#include "ADOConnection.h"
+#include "ADODataSet.h"
 #include "CatalogueSchema.h"
+#include "DM.h"
 
 namespace {
 
@@ -142,4 +145,11 @@ TGeneratedCatalogue CachedCatalogue(const QString& folder, int items) {
     if (done.open(QIODevice::WriteOnly))
         done.write(QByteArray::number(result.Items) + ' ' + QByteArray::number(result.DeepItem));
     return result;
+}
+
+void PrepareItemTable(TADOConnection& connection, TADOTable& table, const QString& path) {
+    connection.ConnectionString = TDataModule1::BuildConnectionString(path);
+    table.SetConnection(&connection);
+    table.SetTableName(QStringLiteral("Processing"));
+    DeclareItemFields(table);
 }

@@ -21,3 +21,8 @@ TGeneratedCatalogue GenerateCatalogue(const QString& path, int items);
 
 // The generated catalogue of that size in folder, made once and reused by later runs.
 TGeneratedCatalogue CachedCatalogue(const QString& folder, int items);
+
+class TADOConnection;
+class TADOTable;
+// Points a connection and a table (its fields declared, still closed) at a catalogue file.
+void PrepareItemTable(TADOConnection& connection, TADOTable& table, const QString& path);

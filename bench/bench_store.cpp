@@ -23,10 +23,7 @@ struct TOpenTable {
     TADOConnection Connection;
     TADOTable Table;
     explicit TOpenTable(const QString& path) {
-        Connection.ConnectionString = TDataModule1::BuildConnectionString(path);
-        Table.SetConnection(&Connection);
-        Table.SetTableName(QStringLiteral("Processing"));
-        DeclareItemFields(Table);
+        PrepareItemTable(Connection, Table, path);
         Table.Open();
         Table.SetSort(QStringLiteral("PK"));
     }

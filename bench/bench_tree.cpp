@@ -14,6 +14,7 @@
 #include "BenchTiming.h"
 #include "CatalogueGenerator.h"
 #include "DM.h"
+#include "MainForm.h"
 #include "ZEVUVUrir.h"
 
 namespace {
@@ -24,17 +25,9 @@ struct TBoundTree {
     TDataSource Source;
     TZEVUVUrir Tree;
     explicit TBoundTree(const QString& path) {
-        Connection.ConnectionString = TDataModule1::BuildConnectionString(path);
-        Table.SetConnection(&Connection);
-        Table.SetTableName(QStringLiteral("Processing"));
-        DeclareItemFields(Table);
+        PrepareItemTable(Connection, Table, path);
         Source.SetDataSet(&Table);
-        TDTDBTreeFields* f = Tree.DBTreeFields();
-        f->SetKeyFieldName(QStringLiteral("PK"));
-        f->SetParentFieldName(QStringLiteral("NODE"));
-        f->SetListFieldName(QStringLiteral("NOME"));
-        f->SetHasChildrenFieldName(QStringLiteral("HasDependent"));
-        f->SetParentOfRootValue(QStringLiteral("0"));
+        SetItemTreeFields(Tree.DBTreeFields());
         Tree.resize(300, 600);
     }
     void Activate() {

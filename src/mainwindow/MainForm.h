@@ -171,5 +171,10 @@ private:
 
 extern TfrmMainForm* frmMainForm;
 
+// The item tree's fields: key PK, parent NODE, caption NOME, dependents flag HasDependent,
+// top-level parent "0".
+class TDTDBTreeFields;
+void SetItemTreeFields(TDTDBTreeFields* fields);
+
 // The level flags, first (root) to fifth.
 extern const char* const LevelFlagNames[5];

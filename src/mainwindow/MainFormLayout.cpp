@@ -54,6 +54,14 @@ QLabel* Label(const QString& name, const QString& text, QWidget* parent) {
 
 }  // namespace
 
+void SetItemTreeFields(TDTDBTreeFields* fields) {
+    fields->SetKeyFieldName(QStringLiteral("PK"));
+    fields->SetParentFieldName(QStringLiteral("NODE"));
+    fields->SetListFieldName(QStringLiteral("NOME"));
+    fields->SetHasChildrenFieldName(QStringLiteral("HasDependent"));
+    fields->SetParentOfRootValue(QStringLiteral("0"));
+}
+
 const char* const LevelFlagNames[5] = {"isPrimeiro", "isSegundo", "isTerceiro", "isQuarto", "isQuinto"};
 
 void TfrmMainForm::CreateControls() {
@@ -348,12 +356,7 @@ void TfrmMainForm::CreatePanels() {
     ZEVUVUrir1->setPalette(treePalette);
     ZEVUVUrir1->Images = ImgListNodes;
     ZEVUVUrir1->setIconSize(QSize(16, 16));
-    TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
-    fields->SetKeyFieldName(QStringLiteral("PK"));
-    fields->SetParentFieldName(QStringLiteral("NODE"));
-    fields->SetListFieldName(QStringLiteral("NOME"));
-    fields->SetHasChildrenFieldName(QStringLiteral("HasDependent"));
-    fields->SetParentOfRootValue(QStringLiteral("0"));
+    SetItemTreeFields(ZEVUVUrir1->DBTreeFields());
     ZEVUVUrir1->OnDBTreeCreateNode = [this](TDTDBTreeView* s, TVirtualNode* n, TDataSet* d) {
         ZEVUVUrir1DBTreeCreateNode(s, n, d);
     };

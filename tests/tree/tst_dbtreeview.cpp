@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "ExeFolder.h"
 #include "TestCatalogue.h"
+#include "MainForm.h"
 #include "ZEVUVUrir.h"
 
 class TestDBTreeView : public QObject {
@@ -30,12 +31,7 @@ private:
         DM = std::make_unique<TDataModule1>();
         T = &DM->ADOtblProducts;
         Tree = std::make_unique<TZEVUVUrir>();
-        TDTDBTreeFields* f = Tree->DBTreeFields();
-        f->SetKeyFieldName(QStringLiteral("PK"));
-        f->SetParentFieldName(QStringLiteral("NODE"));
-        f->SetListFieldName(QStringLiteral("NOME"));
-        f->SetHasChildrenFieldName(QStringLiteral("HasDependent"));
-        f->SetParentOfRootValue(QStringLiteral("0"));
+        SetItemTreeFields(Tree->DBTreeFields());
         Tree->SetDataSource(&DM->dsADOtblProducts);
         if (checked) CheckModel();
         T->Open();

@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "ExeFolder.h"
 #include "TestCatalogue.h"
+#include "MainForm.h"
 #include "ZEVUVUrir.h"
 
 #ifdef PELIDOR_SANITIZE
@@ -33,12 +34,7 @@ private:
         T = &DM->ADOtblProducts;
         Tree = std::make_unique<TZEVUVUrir>();
         Tree->resize(300, 400);
-        TDTDBTreeFields* f = Tree->DBTreeFields();
-        f->SetKeyFieldName(QStringLiteral("PK"));
-        f->SetParentFieldName(QStringLiteral("NODE"));
-        f->SetListFieldName(QStringLiteral("NOME"));
-        f->SetHasChildrenFieldName(QStringLiteral("HasDependent"));
-        f->SetParentOfRootValue(QStringLiteral("0"));
+        SetItemTreeFields(Tree->DBTreeFields());
         Tree->SetDataSource(&DM->dsADOtblProducts);
         T->Open();
         T->SetSort(QStringLiteral("PK"));

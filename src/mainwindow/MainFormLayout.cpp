@@ -158,9 +158,8 @@ void TfrmMainForm::CreateActions() {
     }
     ActSave->setEnabled(false);
     ActSearch->setEnabled(false);
+    // Alt+F4: the "Sair" menu entry carries it, so exactly one shortcut answers the keys.
     ActClose->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    ActClose->setShortcutContext(Qt::WindowShortcut);
-    addAction(ActClose);
 
     ActNewSibling->OnExecute = [this] { ActNewSiblingExecute(); };
     ActNewChild->OnExecute = [this] { ActNewChildExecute(); };

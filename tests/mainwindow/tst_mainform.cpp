@@ -91,6 +91,17 @@ private slots:
         QCOMPARE(Stored(1, "NOME").toString(), answer == mrYes ? QStringLiteral("AZ") : QStringLiteral("A"));
     }
 
+    void altF4ClosesThroughTheCloseCommand() {
+        Start(SmallTree());
+        int owners = 0;
+        for (QAction* a : F->findChildren<QAction*>())
+            if (a->shortcut() == QKeySequence(Qt::ALT | Qt::Key_F4) && !a->associatedObjects().isEmpty()) ++owners;
+        QCOMPARE(owners, 1);  // one answer to the keys, not an ambiguous pair
+        QCOMPARE(F->FindMenuItem(QStringLiteral("Sair1"))->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+        F->FindMenuItem(QStringLiteral("Sair1"))->trigger();
+        QTRY_VERIFY(!F->isVisible());
+    }
+
     void noQuestionInInsertState() {
         Start(SmallTree());
         T->Append();

@@ -30,8 +30,6 @@ class TBalloonHint;
 class TResizeKit;
 class TToolBar;
 class TZEVUVUrir;
-class QRadioButton;
-class QButtonGroup;
 
 enum TCloseAction { caNone, caHide, caFree };
 

@@ -24,43 +24,39 @@ bool SettingsFailureReported = false;
 const QString MissingDatabaseText = QStringLiteral(
     "File 'informatica.mdb' was not founded on computer..\rThis program will close.");
 
+// What both windows keep: the section, the geometry keys "<prefix>Height" and so on, with their
+// defaults, and the texts.
+TSettingsSubject WindowSubject(const QString& section, const QString& prefix, QWidget* window, const QRect& defaults,
+                               const TTextTargets& texts, const QStringList& defaultTexts) {
+    TSettingsSubject s;
+    s.Section = section;
+    s.HeightKey = prefix + QStringLiteral("Height");
+    s.WidthKey = prefix + QStringLiteral("Width");
+    s.LeftKey = prefix + QStringLiteral("Left");
+    s.TopKey = prefix + QStringLiteral("Top");
+    s.Window = window;
+    s.DefaultHeight = defaults.height();
+    s.DefaultWidth = defaults.width();
+    s.DefaultLeft = defaults.left();
+    s.DefaultTop = defaults.top();
+    s.Texts = texts;
+    s.DefaultTexts = defaultTexts;
+    return s;
+}
+
 TSettingsSubject MainFormSubject() {
     TfrmMainForm* f = frmMainForm;
-    TSettingsSubject s;
-    s.Section = QStringLiteral("MAINFORM");
-    s.HeightKey = QStringLiteral("frmMainFormHeight");
-    s.WidthKey = QStringLiteral("frmMainFormWidth");
-    s.LeftKey = QStringLiteral("frmMainFormLeft");
-    s.TopKey = QStringLiteral("frmMainFormTop");
-    s.Window = f;
+    TSettingsSubject s = WindowSubject(QStringLiteral("MAINFORM"), QStringLiteral("frmMainForm"), f,
+                                       QRect(201, 20, 582, 583), f->TextTargets(), f->DefaultTexts());
     s.GetLanguage = [f] { return f->sLanguage; };
     s.SetLanguage = [f](const QString& v) { f->sLanguage = v; };
-    s.Texts = f->TextTargets();
-    s.DefaultHeight = 583;
-    s.DefaultWidth = 582;
-    s.DefaultLeft = 201;
-    s.DefaultTop = 20;
     s.DefaultLanguage = QStringLiteral("Português");
-    s.DefaultTexts = f->DefaultTexts();
     return s;
 }
 
 TSettingsSubject AboutBoxSubject() {
-    TAboutBox* a = AboutBox;
-    TSettingsSubject s;
-    s.Section = QStringLiteral("ABOUTBOX");
-    s.HeightKey = QStringLiteral("AboutHeight");
-    s.WidthKey = QStringLiteral("AboutWidth");
-    s.LeftKey = QStringLiteral("AboutLeft");
-    s.TopKey = QStringLiteral("AboutTop");
-    s.Window = a;
-    s.Texts = a->TextTargets();
-    s.DefaultHeight = 316;
-    s.DefaultWidth = 318;
-    s.DefaultLeft = 200;
-    s.DefaultTop = 108;
-    s.DefaultTexts = a->DefaultTexts();
-    return s;
+    return WindowSubject(QStringLiteral("ABOUTBOX"), QStringLiteral("About"), AboutBox, QRect(200, 108, 318, 316),
+                         AboutBox->TextTargets(), AboutBox->DefaultTexts());
 }
 
 // A settings file that cannot be written is reported once; the program carries on without it.

@@ -18,15 +18,25 @@ void TFieldDataLink::RecordFieldChanged(TField* field) {
     if (!field || field == Field()) Notify();
 }
 
+void TFieldDataLink::Notify() {
+    // The control's own write comes back as a notice: it already shows that text, and reloading
+    // it now would move the caret while the user types.
+    if (!FWriting && OnDataChange) OnDataChange();
+}
+
 bool TFieldDataLink::Write(const QVariant& value, QWidget* owner) {
     TField* field = Field();
     if (!field) return false;
+    FWriting = true;
     try {
         DataSet()->Edit();
         field->SetValue(value);
+        FWriting = false;
         return true;
     } catch (const std::exception& e) {
+        FWriting = false;
         ShowErrorMessage(owner, QString::fromUtf8(e.what()));
+        Notify();  // a refused text: the control shows the field as it is
         return false;
     }
 }
@@ -34,10 +44,8 @@ bool TFieldDataLink::Write(const QVariant& value, QWidget* owner) {
 // ---- TDBEdit
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
-    FLink.OnDataChange = [this] {
-        if (!FWriting) Reload();
-    };
-    connect(this, &QLineEdit::textEdited, this, &TDBEdit::UserEdited);
+    FLink.OnDataChange = [this] { Reload(); };
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { FLink.Write(text, this); });
     Reload();
 }
 
@@ -54,23 +62,16 @@ void TDBEdit::Reload() {
     if (text() != value) setText(value);
 }
 
-void TDBEdit::UserEdited(const QString& text) {
-    FWriting = true;
-    const bool written = FLink.Write(text, this);
-    FWriting = false;
-    if (!written) Reload();
-}
-
 // ---- TDBMemo
 
 TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
     QPalette p = palette();
     p.setColor(QPalette::Text, QColor(0, 0, 128));  // navy
     setPalette(p);
-    FLink.OnDataChange = [this] {
-        if (!FWriting) Reload();
-    };
-    connect(this, &QPlainTextEdit::textChanged, this, &TDBMemo::UserEdited);
+    FLink.OnDataChange = [this] { Reload(); };
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!FLoading) FLink.Write(toPlainText(), this);
+    });
     Reload();
 }
 
@@ -87,14 +88,6 @@ void TDBMemo::Reload() {
     FLoading = true;
     setPlainText(value);
     FLoading = false;
-}
-
-void TDBMemo::UserEdited() {
-    if (FLoading) return;
-    FWriting = true;
-    const bool written = FLink.Write(toPlainText(), this);
-    FWriting = false;
-    if (!written) Reload();
 }
 
 // ---- TDBImage

@@ -25,9 +25,8 @@ protected:
     void RecordFieldChanged(TField* field) override;
 
 private:
-    void Notify() {
-        if (OnDataChange) OnDataChange();
-    }
+    void Notify();
+    bool FWriting = false;
 };
 
 // The name edit: shows its field and writes it as the user types, so the record goes into edit
@@ -41,9 +40,7 @@ public:
     void Reload();
 
 private:
-    void UserEdited(const QString& text);
     TFieldDataLink FLink;
-    bool FWriting = false;
 };
 
 // The description: like the edit, over a memo field.
@@ -56,10 +53,8 @@ public:
     void Reload();
 
 private:
-    void UserEdited();
     TFieldDataLink FLink;
-    bool FLoading = false;
-    bool FWriting = false;
+    bool FLoading = false;  // the memo's own setPlainText is no user edit
 };
 
 // The picture: the field's bitmap decoded, drawn at its natural size in the centre.

@@ -40,6 +40,10 @@ struct TBoundTree {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The tree needs no screen to be measured.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString folder = args.size() > 1 ? args[1] : QStringLiteral("bench-data");
@@ -69,7 +73,7 @@ int main(int argc, char** argv) {
                        [&] {  // unloaded again
                            b.Tree.SetExpanded(node, false);
                            b.Tree.BeginUpdate();
-                           while (!node->Children.empty()) b.Tree.DeleteNode(node->Children.back());
+                           while (!node->Children.empty()) b.Tree.DeleteNode(node->Children.back().get());
                            node->ChildrenInitialized = false;
                            node->HasChildren = true;
                            b.Tree.EndUpdate();

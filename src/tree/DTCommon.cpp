@@ -4,12 +4,14 @@
 
 #include "DBTypes.h"
 #include "Dialogs.h"
+#include "TreeLog.h"
 
 QString FormatResource(const QString& format, const QStringList& args) {
     QString result;
     int next = 0;
     for (qsizetype i = 0; i < format.size(); ++i) {
-        if (format[i] == QLatin1Char('%') && i + 1 < format.size() && format[i + 1] == QLatin1Char('s')) {
+        if (format[i] == QLatin1Char('%') && i + 1 < format.size() &&
+            format[i + 1] == QLatin1Char('s')) {
             result += args.value(next++);
             ++i;
         } else {
@@ -61,17 +63,18 @@ bool SameKeyValue(const QVariant& a, const QVariant& b) {
             if (!VarSameValue(la[i], lb[i])) return false;
             result = true;
         }
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseError& e) {
         // a comparison that cannot be made leaves what was settled before it
+        qCDebug(lcTree) << "key values not comparable:" << e.what();
     }
     return result;
 }
 
-bool ConfirmQuestion(const QString& question) {
-    return ShowMessageBox(QApplication::activeWindow(), question, DTResources::SQuestion, mtConfirmation,
+bool ConfirmQuestion(const QString& question, const QString& caption) {
+    return ShowMessageBox(QApplication::activeWindow(), question, caption, mtConfirmation,
                           mbYes | mbNo, mbYes) == mrYes;
 }
 
-void ShowInformation(const QString& text) {
-    ShowMessageBox(QApplication::activeWindow(), text, DTResources::SInformation, mtInformation, mbOK, mbOK);
+void ShowInformation(const QString& text, const QString& caption) {
+    ShowMessageBox(QApplication::activeWindow(), text, caption, mtInformation, mbOK, mbOK);
 }

@@ -9,14 +9,29 @@ namespace DTResources {
 inline const QString SQuestion = QStringLiteral("Question");
 inline const QString SInformation = QStringLiteral("Information");
 inline const QString SDuplicateListKey = QStringLiteral("Duplicate list Key %s");
-inline const QString SParentNotFound = QStringLiteral("Íå ìîãó íàéòè ðîäèòåëÿ (%s=%s). Íàðóøåíà ñòðóêòóðà òàáëèöû.");
+inline const QString SParentNotFound =
+    QStringLiteral("Íå ìîãó íàéòè ðîäèòåëÿ (%s=%s). Íàðóøåíà ñòðóêòóðà òàáëèöû.");
 inline const QString SMoveNodeQuestion = QStringLiteral("Ïåðåìåñòèòü ýëåìåíò %s â ýëåìåíò %s?");
 inline const QString SNotADODataSet = QStringLiteral("DataSource Dataset is not TCustomADODataSet");
-inline const QString SMoveIntoOwnBranch =
-    QStringLiteral("\"%s\" cannot be moved into \"%s\": an item cannot become a dependent of its own dependents.");
+inline const QString SMoveIntoOwnBranch = QStringLiteral(
+    "\"%s\" cannot be moved into \"%s\": an item cannot become a dependent of its own dependents.");
 inline const QString SMoveTargetKeyTooLarge =
     QStringLiteral("\"%s\" cannot be moved into \"%s\": that item cannot take dependents (%s).");
+inline const QString SMoveTooDeep = QStringLiteral(
+    "\"%s\" cannot be moved into \"%s\": it or its dependents would lie deeper than level %s.");
 }  // namespace DTResources
+
+// The texts the tree shows its user. They start as the component's own; an owner that speaks
+// the user's language puts its own in their place.
+struct TDTTreeTexts {
+    QString Question = DTResources::SQuestion;
+    QString Information = DTResources::SInformation;
+    QString ParentNotFound = DTResources::SParentNotFound;
+    QString MoveNodeQuestion = DTResources::SMoveNodeQuestion;
+    QString MoveIntoOwnBranch = DTResources::SMoveIntoOwnBranch;
+    QString MoveTargetKeyTooLarge = DTResources::SMoveTargetKeyTooLarge;
+    QString MoveTooDeep = DTResources::SMoveTooDeep;
+};
 
 // Fills the "%s" places of a resource text in order.
 QString FormatResource(const QString& format, const QStringList& args);
@@ -31,5 +46,5 @@ bool SameKeyText(const QString& a, const QString& b);
 // Variant equality, arrays element by element; a failed comparison gives what was settled.
 bool SameKeyValue(const QVariant& a, const QVariant& b);
 
-bool ConfirmQuestion(const QString& question);
-void ShowInformation(const QString& text);
+bool ConfirmQuestion(const QString& question, const QString& caption = DTResources::SQuestion);
+void ShowInformation(const QString& text, const QString& caption = DTResources::SInformation);

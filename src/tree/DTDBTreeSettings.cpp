@@ -1,23 +1,25 @@
 #include "DTDBTreeSettings.h"
 
 #include "DTCommon.h"
-#include "DTDBTreeView.h"
+#include "DTDBTreeModel.h"
 #include "DataSet.h"
 #include "DataSource.h"
 
 void TDTDBTreeFields::Changed(QString& field, const QString& value) {
     if (field == value) return;
     field = value;
-    FDBTreeView->SettingsChanged();
+    FDBTree->SettingsChanged();
 }
 
 void TDTDBTreeFields::SetKeyFieldName(const QString& value) { Changed(FKeyFieldName, value); }
 void TDTDBTreeFields::SetParentFieldName(const QString& value) { Changed(FParentFieldName, value); }
-void TDTDBTreeFields::SetParentOfRootValue(const QString& value) { Changed(FParentOfRootValue, value); }
+void TDTDBTreeFields::SetParentOfRootValue(const QString& value) {
+    Changed(FParentOfRootValue, value);
+}
 void TDTDBTreeFields::SetListFieldName(const QString& value) { Changed(FListFieldName, value); }
 
 QString TDTDBTreeFields::FieldToKey(const QString& AFieldName, TDataSet* ADataSet) const {
-    TDataSet* dataSet = ADataSet ? ADataSet : FDBTreeView->BoundDataSet();
+    TDataSet* dataSet = ADataSet ? ADataSet : FDBTree->BoundDataSet();
     QString key;
     const QStringList names = SplitText(AFieldName, QLatin1Char(';'));
     for (int i = 0; i < names.size(); ++i) {
@@ -29,9 +31,13 @@ QString TDTDBTreeFields::FieldToKey(const QString& AFieldName, TDataSet* ADataSe
 }
 
 bool TDTDBTreeFields::FieldsExist(const QString& AFieldNames) const {
-    TDataSet* dataSet = FDBTreeView->BoundDataSet();
+    TDataSet* dataSet = FDBTree->BoundDataSet();
     if (AFieldNames.isEmpty() || !dataSet) return false;
     for (const QString& name : SplitText(AFieldNames, QLatin1Char(';')))
         if (!dataSet->FindField(name)) return false;
     return true;
+}
+
+int TDTDBTreeFields::MaxLevels() const {
+    return int(SplitText(FLevelFieldNames, QLatin1Char(';')).size());
 }

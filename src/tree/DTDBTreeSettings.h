@@ -2,18 +2,18 @@
 
 #include <QString>
 
-#include "VirtualStringTree.h"
+#include "VirtualTreeModel.h"
 
-class TDTDBTreeView;
+class TDTDBTreeModel;
 class TDataSet;
 
 // Which fields make the tree: key, parent, caption and has-children, and the parent key of
 // top-level records. Changing one of the first four reloads an active tree.
 class TDTDBTreeFields {
 public:
-    explicit TDTDBTreeFields(TDTDBTreeView* ADBTreeView) : FDBTreeView(ADBTreeView) {}
+    explicit TDTDBTreeFields(TDTDBTreeModel* ADBTree) : FDBTree(ADBTree) {}
 
-    TDTDBTreeView* DBTreeView() const { return FDBTreeView; }
+    TDTDBTreeModel* DBTree() const { return FDBTree; }
     const QString& KeyFieldName() const { return FKeyFieldName; }
     void SetKeyFieldName(const QString& value);
     const QString& ParentFieldName() const { return FParentFieldName; }
@@ -24,6 +24,11 @@ public:
     void SetListFieldName(const QString& value);
     const QString& HasChildrenFieldName() const { return FHasChildrenFieldName; }
     void SetHasChildrenFieldName(const QString& value) { FHasChildrenFieldName = value; }
+    // Boolean fields, one for each level from the top, of which the record's level is the one
+    // set; empty when the records keep no level. Their count is the deepest level a move may reach.
+    const QString& LevelFieldNames() const { return FLevelFieldNames; }
+    void SetLevelFieldNames(const QString& value) { FLevelFieldNames = value; }
+    int MaxLevels() const;
 
     // The key text of a data set's current record for these field names (none: the bound one).
     QString FieldToKey(const QString& AFieldName, TDataSet* ADataSet = nullptr) const;
@@ -33,12 +38,13 @@ public:
 private:
     void Changed(QString& field, const QString& value);
 
-    TDTDBTreeView* FDBTreeView;
+    TDTDBTreeModel* FDBTree;
     QString FKeyFieldName;
     QString FParentFieldName;
     QString FParentOfRootValue;
     QString FListFieldName;
     QString FHasChildrenFieldName;
+    QString FLevelFieldNames;
 };
 
 // Image indexes the tree shows when its owner gives none; -1 is no image.

@@ -1,97 +1,62 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QVariant>
 #include <functional>
 #include <memory>
 
+#include "DTDBTreeModel.h"
 #include "DTDBTreeSettings.h"
-#include "DTNodeList.h"
-#include "DataSource.h"
 #include "VirtualStringTree.h"
 
 class TDTDBTreeView;
 class TDataSet;
 class TField;
 
-// The tree's link to its data source: it turns the data layer's notices into tree updates.
-class TDTDBTreeViewLink : public TDataLink {
-public:
-    explicit TDTDBTreeViewLink(TDTDBTreeView* ADBTree);
-    TDTDBTreeView* DBTree() const { return FDBTree; }
-    void ActiveStateChanged() override;
+using TOnDBTreeCreateNode =
+    std::function<void(TDTDBTreeView* Sender, TVirtualNode* Node, TDataSet* DataSet)>;
 
-protected:
-    void DataSetContentChanged() override;
-    void DataSetCursorMoved() override;
-    void RecordFieldChanged(TField* field) override;
-
-private:
-    TDTDBTreeView* FDBTree;
-};
-
-using TOnDBTreeCreateNode = std::function<void(TDTDBTreeView* Sender, TVirtualNode* Node, TDataSet* DataSet)>;
-using TDTOnGetFieldValue = std::function<void(TDataSet* ADataSet, bool& HasChildrenValue)>;
-
-// A tree that shows a self-referencing table. It reads through a clone of the bound data set,
-// so loading never moves the record the user is on; levels load when they are first needed;
-// its focus and the table's current record follow each other.
+// A tree control that shows a self-referencing table: a view over its TDTDBTreeModel, which
+// does the loading, the synchronisation with the bound data set and the walking. The view
+// adds what needs a window: pictures, dragging a node onto another, the drop highlight.
 class TDTDBTreeView : public TVirtualStringTree {
     Q_OBJECT
 public:
-    explicit TDTDBTreeView(QWidget* AOwner = nullptr);
     ~TDTDBTreeView() override;
 
-    TDataSource* DataSource() const { return FDataLink->DataSource(); }
-    void SetDataSource(TDataSource* value);
-    TDataSet* BoundDataSet() const;
-    TDataSet* CloneDataSet() const { return FCloneDataSet.get(); }
-    TDTDBTreeFields* DBTreeFields() const { return FDBTreeFields.get(); }
+    TDTDBTreeModel* DBTreeModel() const { return FDBModel; }
+
+    TDataSource* DataSource() const { return FDBModel->DataSource(); }
+    void SetDataSource(TDataSource* value) { FDBModel->SetDataSource(value); }
+    TDataSet* BoundDataSet() const { return FDBModel->BoundDataSet(); }
+    TDataSet* CloneDataSet() const { return FDBModel->CloneDataSet(); }
+    TDTDBTreeFields* DBTreeFields() const { return FDBModel->DBTreeFields(); }
     TDTDBTreeImages* DBTreeImages() const { return FDBTreeImages.get(); }
-    bool UseFilter = true;
+    // The texts the tree shows its user; the owner puts them in the user's language.
+    TDTTreeTexts& Texts() { return FDBModel->Texts(); }
+    void SetUseFilter(bool value) { FDBModel->UseFilter = value; }
+    bool UseFilter() const { return FDBModel->UseFilter; }
     TOnDBTreeCreateNode OnDBTreeCreateNode;
-    TDTOnGetFieldValue OnGetHasChildren;
 
-    // Loading
-    void Clear() override;
-    void LoadRootNodes();
-    TVirtualNode* AddRecordNode(TVirtualNode* Parent);
-    bool CloneHasChildren(TVirtualNode* Node);
-    virtual bool RecordHasChildren();
-    void DropCloneDataSet();
-    void SetCloneFilter(const QString& K);
-    QString BuildChildFilter(const QString& K) const;
-    bool ParentKeyMatches(const QString& K);
-    bool IsLinkReady() const;
-
-    // Node index and keys
-    TDTNodeItem* GetListNode(TVirtualNode* Node) const;
-    TVirtualNode* FindNode(const QVariant& V) const;
-    static QVariant KeyToVarArray(const QString& Key);
-    static QString VarArrayToKey(const QVariant& AArray);
-    static bool FieldInNames(const QString& AFieldNames, const TField* AField);
-
-    // Synchronisation
-    bool InInternalOperation() const { return FIntOperationCounter > 0; }
-    void MarkInternalOperation(bool AValue) { FIntOperationCounter += AValue ? 1 : -1; }
-    void LocateNode(TVirtualNode* Node);
-    virtual void LocateKey(const QString& AKey);
-    virtual void SyncFocusWithRecord();
-    virtual void SyncCloneWithRecord();
-    void SelectNode(TVirtualNode* Node);
-    virtual void ApplyDataSetChange();
-    void CheckFocusedRecord();
-    virtual void AddNodeForCurrentRecord();
-    void ApplyFieldChange(TField* F);
-    TVirtualNode* EnsureNodePath(const QString& K);
-    void UpdateText();
-    // Navigation in tree order
-    bool CanGoUp(TDataSet* ADataSet = nullptr) const;
-    bool CanGoDown();
-    void GoTop();
-    void GoUp();
-    void GoDown();
-    void Next();
-    bool EndOfTree() const { return FEndOfTree; }
+    // The model's operations, as the control has always offered them.
+    void LoadRootNodes() { FDBModel->LoadRootNodes(); }
+    bool RecordHasChildren() { return FDBModel->RecordHasChildren(); }
+    TDTNodeItem* GetListNode(TVirtualNode* Node) const { return FDBModel->GetListNode(Node); }
+    TVirtualNode* FindNode(const QVariant& V) const { return FDBModel->FindNode(V); }
+    static QVariant KeyToVarArray(const QString& Key) { return TDTDBTreeModel::KeyToVarArray(Key); }
+    static QString VarArrayToKey(const QVariant& AArray) {
+        return TDTDBTreeModel::VarArrayToKey(AArray);
+    }
+    void SelectNode(TVirtualNode* Node) { FDBModel->SelectNode(Node); }
+    void SyncFocusWithRecord() { FDBModel->SyncFocusWithRecord(); }
+    void UpdateText() { FDBModel->UpdateText(); }
+    bool CanGoUp() const { return FDBModel->CanGoUp(); }
+    bool CanGoDown() { return FDBModel->CanGoDown(); }
+    void GoTop() { FDBModel->GoTop(); }
+    void GoUp() { FDBModel->GoUp(); }
+    void GoDown() { FDBModel->GoDown(); }
+    void Next() { FDBModel->Next(); }
+    bool EndOfTree() const { return FDBModel->EndOfTree(); }
 
     // Drag and drop inside the tree
     void StartDragHook();
@@ -101,84 +66,25 @@ public:
     std::function<void(TDTDBTreeView* Sender, QObject* Source, const QPoint& Pt)> OnDragDrop;
     TVirtualNode* DraggedNode() const { return FDraggedNode; }
 
-    // For the link and the settings.
-    void LinkActiveStateChanged();
-    void SettingsChanged();
-    void RecordChanged(TField* F);
-    TDTDBTreeViewLink* DataLink() const { return FDataLink.get(); }
-
 protected:
-    // Leaves in FCloneDataSet an open, read-only clone of the bound data set, or raises.
-    virtual void CreateCloneDataSet() = 0;
-    // Whether the bound data set threw its pending changes away since this was last asked.
-    virtual bool TakeBatchDiscarded() { return false; }
+    // The tree takes the model, which knows how to clone the bound data set.
+    TDTDBTreeView(std::unique_ptr<TDTDBTreeModel> AModel, QWidget* AOwner);
 
-    void ChangeHook(TVirtualNode* node) override;
-    void InitChildrenHook(TVirtualNode* node, int& childCount) override;
-    void FreeNodeHook(TVirtualNode* node) override;
-    void GetTextHook(TVirtualNode* node, int column, TVSTTextType textType, QString& text) override;
-    TImageList* ImageIndexHook(TVirtualNode* node, TVTImageKind kind, int column, bool& ghosted, int& index) override;
-    void NewTextHook(TVirtualNode* node, int column, const QString& text) override;
-    std::unique_ptr<TVirtualTreeColumn> ColumnClassHook() override;
+    TImageList* ImageIndexHook(TVirtualNode* node, TVTImageKind kind, int column, bool& ghosted,
+                               int& index) override;
     void KeyDownHook(QKeyEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
 
-    std::unique_ptr<TDataSet> FCloneDataSet;
-    bool FEndOfTree = false;
     TVirtualNode* FDraggedNode = nullptr;
 
 private:
-    void ReadColumnValues(TDTNodeItem* entry);
-    void MoveCloneToFirstChild();
-    void MoveCloneToParent();
-    void SyncRecordWithClone();
-    void FilterCloneToSiblings();
-    QString NodeCaption(TVirtualNode* node) const;
-    void ResolveCloneFields();
-
-    // The clone's fields that make a node, looked up once for each load, not once per node.
-    struct TCloneFields {
-        QString KeyNames, ListName, HasChildrenName;
-        QList<TField*> Key;
-        TField* List = nullptr;
-        TField* HasChildren = nullptr;
-    } FCloneFields;
-    void Reload();
-    void RestoreNodeOfRecord();
-
-    std::unique_ptr<TDTDBTreeFields> FDBTreeFields;
+    TDTDBTreeModel* FDBModel;
     std::unique_ptr<TDTDBTreeImages> FDBTreeImages;
-    std::unique_ptr<TDTNodeList> FNodes;
-    std::unique_ptr<TDTDBTreeViewLink> FDataLink;
-    int FIntOperationCounter = 0;
     QPersistentModelIndex FDropTargetIndex;
-};
-
-// Raises the internal-operation counter for a scope, lowering it again however the scope ends.
-class TInternalOperation {
-public:
-    explicit TInternalOperation(TDTDBTreeView* tree) : FTree(tree) { FTree->MarkInternalOperation(true); }
-    ~TInternalOperation() { FTree->MarkInternalOperation(false); }
-    TInternalOperation(const TInternalOperation&) = delete;
-    TInternalOperation& operator=(const TInternalOperation&) = delete;
-
-private:
-    TDTDBTreeView* FTree;
-};
-
-// BeginUpdate/EndUpdate for a scope.
-class TTreeUpdate {
-public:
-    explicit TTreeUpdate(TVirtualStringTree* tree) : FTree(tree) { FTree->BeginUpdate(); }
-    ~TTreeUpdate() { FTree->EndUpdate(); }
-    TTreeUpdate(const TTreeUpdate&) = delete;
-    TTreeUpdate& operator=(const TTreeUpdate&) = delete;
-
-private:
-    TVirtualStringTree* FTree;
 };

@@ -1,11 +1,10 @@
 #include "DTNodeList.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "DBTypes.h"
 #include "DTCommon.h"
-
-TDTNodeList::~TDTNodeList() { FreeItems(); }
 
 int TDTNodeList::CompareIDs(const QString& A, const QString& B) {
     // Ordinal over UTF-16 code units; a proper prefix sorts first.
@@ -52,9 +51,15 @@ int TDTNodeList::FindInsertIndex(const QString& AID) const {
 
 TDTNodeItem* TDTNodeList::InsertItem(const QString& AID, TVirtualNode* ANode) {
     const int index = FindInsertIndex(AID);
-    auto* item = new TDTNodeItem(AID, ANode);
+    auto entry = std::make_unique<TDTNodeItem>(AID, ANode);
+    TDTNodeItem* item = entry.get();
+    ANode->Data = std::move(entry);
     FItems.insert(FItems.begin() + index, item);
     return item;
+}
+
+void TDTNodeList::Insert(TDTNodeItem* AItem) {
+    FItems.insert(FItems.begin() + FindInsertIndex(AItem->Key()), AItem);
 }
 
 void TDTNodeList::DeleteItem(const QString& AID) {
@@ -67,12 +72,4 @@ void TDTNodeList::Delete(int index) { FItems.erase(FItems.begin() + index); }
 TVirtualNode* TDTNodeList::NodeByID(const QString& AID) const {
     const int index = Search(AID);
     return index >= 0 ? GetNodes(index) : nullptr;
-}
-
-void TDTNodeList::FreeItems() {
-    while (!FItems.empty()) {
-        TDTNodeItem* last = FItems.back();
-        FItems.pop_back();
-        delete last;
-    }
 }

@@ -4,10 +4,11 @@
 #include <QVariant>
 #include <vector>
 
-struct TVirtualNode;
+#include "VirtualNode.h"
 
 // What a tree node refers to: the record's key text, the caption and the owner's free value.
-class TDTNodeItem {
+// The node owns its entry; the node index only finds it.
+class TDTNodeItem : public TVirtualNodeData {
 public:
     TDTNodeItem(const QString& AKey, TVirtualNode* ANode) : FNode(ANode), FKey(AKey) {}
 
@@ -29,22 +30,21 @@ private:
 };
 
 // The node index: entries sorted by key text (ordinal over UTF-16 code units), found by
-// binary search. The list owns its entries.
+// binary search. It owns nothing: entries belong to their nodes.
 class TDTNodeList {
 public:
-    TDTNodeList() = default;
-    ~TDTNodeList();
-    TDTNodeList(const TDTNodeList&) = delete;
-    TDTNodeList& operator=(const TDTNodeList&) = delete;
-
     int Count() const { return int(FItems.size()); }
     TDTNodeItem* Items(int index) const { return FItems.at(size_t(index)); }
     int Search(const QString& AID) const;
+    // Makes the entry of a node (the node keeps it) and indexes it; a key already indexed
+    // raises before anything is made.
     TDTNodeItem* InsertItem(const QString& AID, TVirtualNode* ANode);
-    void DeleteItem(const QString& AID);  // removes without freeing
-    void Delete(int index);                // removes without freeing
+    // Indexes an entry made elsewhere; raises on a key already indexed.
+    void Insert(TDTNodeItem* AItem);
+    void DeleteItem(const QString& AID);  // forgets the entry of that key, if any
+    void Delete(int index);
     TVirtualNode* NodeByID(const QString& AID) const;
-    void FreeItems();
+    void Clear() { FItems.clear(); }
 
     static int CompareIDs(const QString& A, const QString& B);
 

@@ -3,7 +3,10 @@
 #include "ADODataSet.h"
 #include "DTCommon.h"
 
-void TZEVUVUrir::CreateCloneDataSet() {
+TZEVUVUrir::TZEVUVUrir(QWidget* AOwner)
+    : TDTDBTreeView(std::make_unique<TZEVUVUrirModel>(), AOwner) {}
+
+void TZEVUVUrirModel::CreateCloneDataSet() {
     auto* source = dynamic_cast<TCustomADODataSet*>(BoundDataSet());
     if (!source) throw EDatabaseError(DTResources::SNotADODataSet);
     FCloneDataSet = source->CreateSameKind();
@@ -13,7 +16,7 @@ void TZEVUVUrir::CreateCloneDataSet() {
     clone->Open();
 }
 
-bool TZEVUVUrir::TakeBatchDiscarded() {
+bool TZEVUVUrirModel::TakeBatchDiscarded() {
     auto* source = dynamic_cast<TCustomADODataSet*>(BoundDataSet());
     if (!source || source->BatchDiscardCount() == FSeenDiscards) return false;
     FSeenDiscards = source->BatchDiscardCount();

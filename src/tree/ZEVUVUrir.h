@@ -1,13 +1,14 @@
 #pragma once
 
+#include "DTDBTreeModel.h"
 #include "DTDBTreeView.h"
 
-// The tree for data sets of our SQLite data layer: its clone is a read-only clone of the
-// bound table, sharing its connection and so its pending changes.
-class TZEVUVUrir : public TDTDBTreeView {
+// The tree model for data sets of our SQLite data layer: its clone is a read-only clone of
+// the bound table, sharing its connection and so its pending changes.
+class TZEVUVUrirModel : public TDTDBTreeModel {
     Q_OBJECT
 public:
-    using TDTDBTreeView::TDTDBTreeView;
+    using TDTDBTreeModel::TDTDBTreeModel;
 
 protected:
     void CreateCloneDataSet() override;
@@ -15,4 +16,11 @@ protected:
 
 private:
     int FSeenDiscards = 0;
+};
+
+// The tree control over that model.
+class TZEVUVUrir : public TDTDBTreeView {
+    Q_OBJECT
+public:
+    explicit TZEVUVUrir(QWidget* AOwner = nullptr);
 };

@@ -45,7 +45,7 @@ private:
     QString Caption(TVirtualNode* node) const { return node ? Tree->NodeText(node, 0) : QStringLiteral("<none>"); }
     QStringList Captions(TVirtualNode* parent) const {
         QStringList names;
-        for (TVirtualNode* n : (parent ? parent : Tree->RootNode())->Children) names << Caption(n);
+        for (const auto& n : (parent ? parent : Tree->RootNode())->Children) names << Caption(n.get());
         return names;
     }
     TVirtualNode* Node(int key) const { return Tree->FindNode(key); }
@@ -83,7 +83,7 @@ private slots:
         Tree->SetExpanded(Node(1), true);
         Tree->SetExpanded(Node(2), true);
         const QStringList top = Captions(nullptr), underA = Captions(Node(1)), underB = Captions(Node(2));
-        Tree->UseFilter = false;
+        Tree->SetUseFilter(false);
         Tree->LoadRootNodes();
         QCOMPARE(Captions(nullptr), top);
         Tree->SetExpanded(Node(1), true);
@@ -97,7 +97,8 @@ private slots:
         Open();
         Locate(5);
         QCOMPARE(Caption(Tree->FocusedNode()), QStringLiteral("E"));
-        QVERIFY(Tree->Expanded(Node(1)) && Tree->Expanded(Node(2)));
+        QVERIFY(Tree->Expanded(Node(1)));
+        QVERIFY(Tree->Expanded(Node(2)));
         QVERIFY(Tree->Selected(Node(5)));
         QVERIFY(DialogScript::Asked().isEmpty());
         // ...and the table follows a click.

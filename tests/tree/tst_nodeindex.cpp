@@ -23,7 +23,11 @@ private slots:
         QFETCH(QStringList, inserted);
         QFETCH(QStringList, sorted);
         TDTNodeList list;
-        for (const QString& key : inserted) list.InsertItem(key, nullptr);
+        std::vector<std::unique_ptr<TVirtualNode>> nodes;
+        for (const QString& key : inserted) {
+            nodes.push_back(std::make_unique<TVirtualNode>());
+            list.InsertItem(key, nodes.back().get());
+        }
         QStringList got;
         for (int i = 0; i < list.Count(); ++i) got << list.Items(i)->Key();
         QCOMPARE(got, sorted);
@@ -34,24 +38,27 @@ private slots:
         TDTNodeList list;
         QCOMPARE(list.Search(QStringLiteral("1")), -1);
         QVERIFY(!list.NodeByID(QStringLiteral("1")));
-        auto* node = reinterpret_cast<TVirtualNode*>(0x10);
-        list.InsertItem(QStringLiteral("7"), node);
-        list.InsertItem(QStringLiteral("8"), nullptr);
+        TVirtualNode seven, eight, other;
+        TDTNodeItem* entry = list.InsertItem(QStringLiteral("7"), &seven);
+        QCOMPARE(seven.Data.get(), entry);  // the node keeps its entry
+        list.InsertItem(QStringLiteral("8"), &eight);
         try {
-            list.InsertItem(QStringLiteral("7"), nullptr);
+            list.InsertItem(QStringLiteral("7"), &other);
             QFAIL("a duplicate key went in");
         } catch (const EDatabaseError& e) {
             QCOMPARE(e.Message(), QStringLiteral("Duplicate list Key 7"));
         }
+        QVERIFY(!other.Data);  // nothing was made for the refused key
         QCOMPARE(list.Count(), 2);
-        QCOMPARE(list.NodeByID(QStringLiteral("7")), node);
+        QCOMPARE(list.NodeByID(QStringLiteral("7")), &seven);
         list.DeleteItem(QStringLiteral("absent"));
         QCOMPARE(list.Count(), 2);
-        TDTNodeItem* kept = list.Items(list.Search(QStringLiteral("8")));
         list.DeleteItem(QStringLiteral("8"));
         QCOMPARE(list.Count(), 1);
-        QCOMPARE(kept->Key(), QStringLiteral("8"));  // removed, not freed
-        delete kept;
+        QCOMPARE(static_cast<TDTNodeItem*>(eight.Data.get())->Key(), QStringLiteral("8"));  // forgotten, not freed
+        list.Clear();
+        QCOMPARE(list.Count(), 0);
+        QVERIFY(seven.Data);
     }
 
     void splitText_data() {

@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(question.Buttons, int(mbYes | mbNo));
         TVirtualNode* d = Tree->FindNode(4);
         QCOMPARE(Tree->FindNode(2)->Parent, d);
-        QCOMPARE(d->Children.back(), Tree->FindNode(2));
+        QCOMPARE(d->Children.back().get(), Tree->FindNode(2));
         QVERIFY(Tree->Expanded(d));
         QCOMPARE(Tree->FocusedNode(), Tree->FindNode(2));
         QCOMPARE(T->State(), dsEdit);

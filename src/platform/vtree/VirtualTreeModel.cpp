@@ -1,79 +1,121 @@
 #include "VirtualTreeModel.h"
 
-#include <QMimeData>
+#include <QApplication>
+#include <algorithm>
 
-#include "VirtualStringTree.h"
+#include "Dialogs.h"
+#include "TreeLog.h"
 
-TVirtualTreeModel::TVirtualTreeModel(TVirtualStringTree* tree) : QAbstractItemModel(tree), FTree(tree) {}
+namespace {
+// Marks the time the model's views hear of a change, for a scope.
+struct TAnnouncing {
+    explicit TAnnouncing(int& counter) : FCounter(counter) { ++FCounter; }
+    ~TAnnouncing() { --FCounter; }
+    int& FCounter;
+};
+}  // namespace
 
-TVirtualNode* TVirtualTreeModel::Node(const QModelIndex& index) const {
-    return index.isValid() ? static_cast<TVirtualNode*>(index.internalPointer()) : FTree->RootNode();
+void RunGuarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        // What escapes to the event loop ends that action and is shown, as any command error is.
+        qCWarning(lcTree) << "action from the view failed:" << e.what();
+        ShowErrorMessage(QApplication::activeWindow(), QString::fromUtf8(e.what()));
+    }
+}
+
+TVirtualTreeModel::TVirtualTreeModel(QObject* parent)
+    : QAbstractItemModel(parent), FRoot(std::make_unique<TVirtualNode>()) {
+    FRoot->HasChildren = true;
+    FRoot->ChildrenInitialized = true;
+    FRoot->Expanded = true;
+}
+
+TVirtualTreeModel::~TVirtualTreeModel() = default;
+
+// ---- Qt's model interface
+
+TVirtualNode* TVirtualTreeModel::NodeOf(const QModelIndex& index) const {
+    return index.isValid() ? static_cast<TVirtualNode*>(index.internalPointer()) : nullptr;
+}
+
+static bool Announced(const TVirtualNode* node) {
+    for (; node && node->Parent; node = node->Parent)
+        if (node->Index >= node->Parent->CommittedCount) return false;
+    return true;
 }
 
 QModelIndex TVirtualTreeModel::IndexOf(TVirtualNode* node, int column) const {
-    if (!node || node == FTree->RootNode() || node->Index >= node->Parent->CommittedCount) return QModelIndex();
+    if (!node || node == FRoot.get()) return QModelIndex();
+    if (!Announced(node)) const_cast<TVirtualTreeModel*>(this)->FlushPending();
+    if (!Announced(node)) return QModelIndex();
     return createIndex(node->Index, column, node);
 }
 
 QModelIndex TVirtualTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    const TVirtualNode* p = Node(parent);
-    if (row < 0 || row >= p->CommittedCount || column < 0 || column >= columnCount()) return QModelIndex();
-    return createIndex(row, column, p->Children[size_t(row)]);
+    const TVirtualNode* p = parent.isValid() ? NodeOf(parent) : FRoot.get();
+    if (row < 0 || row >= p->CommittedCount || column < 0 || column >= columnCount())
+        return QModelIndex();
+    return createIndex(row, column, p->Child(row));
 }
 
 QModelIndex TVirtualTreeModel::parent(const QModelIndex& child) const {
     if (!child.isValid()) return QModelIndex();
-    return IndexOf(Node(child)->Parent);
+    TVirtualNode* p = NodeOf(child)->Parent;
+    return p == FRoot.get() ? QModelIndex() : createIndex(p->Index, 0, p);
 }
 
 int TVirtualTreeModel::rowCount(const QModelIndex& parent) const {
     if (parent.column() > 0) return 0;
-    return Node(parent)->CommittedCount;
+    return (parent.isValid() ? NodeOf(parent) : FRoot.get())->CommittedCount;
 }
 
-int TVirtualTreeModel::columnCount(const QModelIndex&) const { return std::max(1, FTree->ColumnCount()); }
+int TVirtualTreeModel::columnCount(const QModelIndex&) const { return std::max(1, ColumnCount()); }
 
 bool TVirtualTreeModel::hasChildren(const QModelIndex& parent) const {
+    if (!parent.isValid()) return FRoot->CommittedCount > 0;
     if (parent.column() > 0) return false;
-    const TVirtualNode* node = Node(parent);
-    return node == FTree->RootNode() ? node->CommittedCount > 0 : node->HasChildren;
+    return NodeOf(parent)->HasChildren;
 }
 
 bool TVirtualTreeModel::canFetchMore(const QModelIndex& parent) const {
-    const TVirtualNode* node = Node(parent);
-    return node != FTree->RootNode() && node->HasChildren && !node->ChildrenInitialized;
+    const TVirtualNode* node = NodeOf(parent);
+    return node && node->HasChildren && !node->ChildrenInitialized;
 }
 
 void TVirtualTreeModel::fetchMore(const QModelIndex& parent) {
-    TVirtualNode* node = Node(parent);
-    FTree->Guarded([&] { FTree->InitChildrenForView(node); });
+    TVirtualNode* node = NodeOf(parent);
+    if (!FAnnouncing) {
+        RunGuarded([&] { InitChildren(node); });
+        return;
+    }
+    // Asked by a view while it hears of another change: the children are made now, and
+    // announced once that change is over, never inside it.
+    ++FUpdateCount;
+    RunGuarded([&] { InitChildren(node); });
+    --FUpdateCount;
+    if (FFlushScheduled || FPendingParents.empty()) return;
+    FFlushScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FFlushScheduled = false;
+            if (FUpdateCount == 0) FlushPending();
+        },
+        Qt::QueuedConnection);
 }
 
 QVariant TVirtualTreeModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid()) return QVariant();
-    TVirtualNode* node = Node(index);
-    switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            return FTree->NodeText(node, index.column());
-        case Qt::DecorationRole: {
-            const QIcon icon = FTree->NodeImage(node, index.column(), FTree->Selected(node));
-            return icon.isNull() ? QVariant() : QVariant(icon);
-        }
-        case Qt::ForegroundRole: {
-            const QColor colour = FTree->NodeTextColour(node, index.column());
-            return colour.isValid() ? QVariant(colour) : QVariant();
-        }
-        default:
-            return QVariant();
-    }
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return QVariant();
+    return const_cast<TVirtualTreeModel*>(this)->NodeText(NodeOf(index), index.column());
 }
 
 bool TVirtualTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole) return false;
     bool ok = false;
-    FTree->Guarded([&] {
-        FTree->NewTextHook(Node(index), index.column(), value.toString());
+    RunGuarded([&] {
+        NewTextHook(NodeOf(index), index.column(), value.toString());
         ok = true;
     });
     return ok;
@@ -81,7 +123,8 @@ bool TVirtualTreeModel::setData(const QModelIndex& index, const QVariant& value,
 
 Qt::ItemFlags TVirtualTreeModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::ItemIsDropEnabled;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f =
+        Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     if (Editable) f |= Qt::ItemIsEditable;
     return f;
 }
@@ -92,8 +135,199 @@ Qt::DropActions TVirtualTreeModel::supportedDragActions() const { return Qt::Mov
 
 QStringList TVirtualTreeModel::mimeTypes() const { return {DragFormat()}; }
 
-bool TVirtualTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex&) const {
-    return data && data->hasFormat(DragFormat());
+// ---- nodes
+
+TVirtualNode* TVirtualTreeModel::AddChild(TVirtualNode* parent,
+                                          std::unique_ptr<TVirtualNodeData> data) {
+    if (!parent) parent = FRoot.get();
+    auto owned = std::make_unique<TVirtualNode>();
+    TVirtualNode* node = owned.get();
+    node->Parent = parent;
+    node->Index = parent->ChildCount();
+    node->Data = std::move(data);
+    parent->Children.push_back(std::move(owned));
+    parent->HasChildren = true;
+    ++FNodeCount;
+    if (!parent->PendingFlush) {
+        parent->PendingFlush = true;
+        FPendingParents.push_back(parent);
+    }
+    if (FUpdateCount == 0) FlushPending();
+    return node;
 }
 
-bool TVirtualTreeModel::dropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) { return false; }
+void TVirtualTreeModel::FlushPending() {
+    // Parents are listed in the order they got new children, so a parent is always known to
+    // the views before its own children are announced.
+    for (size_t i = 0; i < FPendingParents.size(); ++i) {
+        TVirtualNode* parent = FPendingParents[i];
+        parent->PendingFlush = false;
+        const int size = parent->ChildCount();
+        if (size <= parent->CommittedCount) continue;
+        if (!Announced(parent)) {
+            parent->CommittedCount = size;  // announced later, children included, with its parent
+            continue;
+        }
+        TAnnouncing announcing(FAnnouncing);
+        beginInsertRows(IndexOf(parent), parent->CommittedCount, size - 1);
+        parent->CommittedCount = size;
+        endInsertRows();
+    }
+    FPendingParents.clear();
+}
+
+void TVirtualTreeModel::EndUpdate() {
+    if (FUpdateCount == 0) return;
+    if (--FUpdateCount == 0) FlushPending();
+}
+
+void TVirtualTreeModel::Reindex(TVirtualNode* parent, int from) {
+    for (int i = from; i < parent->ChildCount(); ++i) parent->Child(i)->Index = i;
+}
+
+void TVirtualTreeModel::ForgetBranch(TVirtualNode* node) {
+    // Children first, as they were made after their parent.
+    for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it)
+        ForgetBranch(it->get());
+    if (node->PendingFlush)
+        FPendingParents.erase(std::remove(FPendingParents.begin(), FPendingParents.end(), node),
+                              FPendingParents.end());
+    if (node == FFocusedNode) FFocusedNode = nullptr;
+    FreeNodeHook(node);
+    --FNodeCount;
+}
+
+void TVirtualTreeModel::DeleteNode(TVirtualNode* node) {
+    if (!node || node == FRoot.get()) return;
+    TVirtualNode* parent = node->Parent;
+    const int row = node->Index;
+    const bool wasFocused = IsInBranch(FFocusedNode, node);
+    const bool shown = row < parent->CommittedCount && Announced(parent);
+    TAnnouncing announcing(FAnnouncing);
+    if (shown) beginRemoveRows(IndexOf(parent), row, row);
+    std::unique_ptr<TVirtualNode> owned = std::move(parent->Children[size_t(row)]);
+    parent->Children.erase(parent->Children.begin() + row);
+    Reindex(parent, row);
+    if (row < parent->CommittedCount) --parent->CommittedCount;
+    ForgetBranch(owned.get());
+    if (shown) endRemoveRows();
+    owned.reset();
+    if (wasFocused) emit FocusedNodeChanged(nullptr);
+}
+
+bool TVirtualTreeModel::MoveNode(TVirtualNode* node, TVirtualNode* newParent) {
+    if (!newParent) newParent = FRoot.get();
+    if (!node || node == FRoot.get() || node->Parent == newParent || IsInBranch(newParent, node))
+        return false;
+    FlushPending();  // every node known to the views, so the move is one announced change
+    TVirtualNode* oldParent = node->Parent;
+    const int row = node->Index;
+    const int destination = newParent->ChildCount();
+    TAnnouncing announcing(FAnnouncing);
+    if (!beginMoveRows(IndexOf(oldParent), row, row, IndexOf(newParent), destination)) return false;
+    std::unique_ptr<TVirtualNode> owned = std::move(oldParent->Children[size_t(row)]);
+    oldParent->Children.erase(oldParent->Children.begin() + row);
+    Reindex(oldParent, row);
+    --oldParent->CommittedCount;
+    owned->Parent = newParent;
+    owned->Index = destination;
+    newParent->Children.push_back(std::move(owned));
+    ++newParent->CommittedCount;
+    newParent->HasChildren = true;
+    endMoveRows();
+    return true;
+}
+
+void TVirtualTreeModel::Clear() {
+    const bool hadFocus = FFocusedNode != nullptr;
+    {
+        TAnnouncing announcing(FAnnouncing);
+        beginResetModel();
+        std::vector<std::unique_ptr<TVirtualNode>> top = std::move(FRoot->Children);
+        FRoot->Children.clear();
+        FRoot->CommittedCount = 0;
+        FPendingParents.clear();
+        FRoot->PendingFlush = false;
+        for (auto it = top.rbegin(); it != top.rend(); ++it) ForgetBranch(it->get());
+        top.clear();
+        FFocusedNode = nullptr;
+        endResetModel();
+    }
+    if (hadFocus) emit FocusedNodeChanged(nullptr);
+}
+
+int TVirtualTreeModel::GetNodeLevel(TVirtualNode* node) const {
+    int level = -1;
+    for (; node && node != FRoot.get(); node = node->Parent) ++level;
+    return level;
+}
+
+bool TVirtualTreeModel::IsInBranch(const TVirtualNode* node, const TVirtualNode* top) {
+    for (; node && top; node = node->Parent)
+        if (node == top) return true;
+    return false;
+}
+
+void TVirtualTreeModel::InitChildren(TVirtualNode* node) {
+    if (!node || node->ChildrenInitialized) return;
+    node->ChildrenInitialized = true;
+    {
+        TTreeUpdate update(this);
+        InitChildrenHook(node);
+    }
+    if (node->Children.empty() && node->HasChildren) SetHasChildren(node, false);
+}
+
+void TVirtualTreeModel::SetExpanded(TVirtualNode* node, bool value) {
+    if (!node || node == FRoot.get()) return;
+    if (value) InitChildren(node);
+    node->Expanded = value && !node->Children.empty();
+    emit ExpandedChanged(node, node->Expanded);
+}
+
+void TVirtualTreeModel::ExpandedByView(TVirtualNode* node, bool expanded) {
+    if (node) node->Expanded = expanded;
+}
+
+void TVirtualTreeModel::SetHasChildren(TVirtualNode* node, bool value) {
+    if (!node || node->HasChildren == value) return;
+    node->HasChildren = value;
+    RepaintNode(node);
+}
+
+void TVirtualTreeModel::RepaintNode(TVirtualNode* node) {
+    if (!node || node == FRoot.get() || !Announced(node)) return;
+    emit dataChanged(IndexOf(node), IndexOf(node, columnCount() - 1));
+}
+
+void TVirtualTreeModel::SetFocusedNode(TVirtualNode* node) {
+    // A focused node is always in sight: its closed ancestors open, the outermost first.
+    std::vector<TVirtualNode*> closed;
+    for (TVirtualNode* a = node ? node->Parent : nullptr; a && a != FRoot.get(); a = a->Parent)
+        if (!a->Expanded) closed.push_back(a);
+    for (auto it = closed.rbegin(); it != closed.rend(); ++it) SetExpanded(*it, true);
+    FFocusedNode = node;
+    emit FocusedNodeChanged(node);
+}
+
+void TVirtualTreeModel::FocusChangedByView(TVirtualNode* node) {
+    FFocusedNode = node;
+    RunGuarded([&] { ChangeHook(node); });
+}
+
+TVirtualTreeColumn* TVirtualTreeModel::AddColumn() {
+    beginResetModel();
+    FColumns.push_back(ColumnClassHook());
+    endResetModel();
+    return FColumns.back().get();
+}
+
+std::unique_ptr<TVirtualTreeColumn> TVirtualTreeModel::ColumnClassHook() {
+    return std::make_unique<TVirtualTreeColumn>();
+}
+
+QString TVirtualTreeModel::NodeText(TVirtualNode* node, int column) {
+    QString text;
+    if (node) GetTextHook(node, column, text);
+    return text;
+}

@@ -1,17 +1,33 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
 
-class TVirtualStringTree;
-struct TVirtualNode;
+#include "VirtualNode.h"
 
-// The Qt model over the tree's nodes: it only translates; every answer comes from the tree.
+// A header column; trees that bind columns to fields derive their own class.
+class TVirtualTreeColumn {
+public:
+    virtual ~TVirtualTreeColumn() = default;
+    QString Text;
+};
+
+// The item model of the virtual tree: it owns the nodes, loads children on demand and tells
+// its views what changed. It knows nothing of its views: the focused node and expanded
+// branches are state of the model, announced by signals, which the views follow.
+// Subclasses answer the hooks.
 class TVirtualTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    explicit TVirtualTreeModel(TVirtualStringTree* tree);
+    explicit TVirtualTreeModel(QObject* parent = nullptr);
+    ~TVirtualTreeModel() override;
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    // Qt's model interface.
+    QModelIndex index(int row, int column,
+                      const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -24,26 +40,90 @@ public:
     Qt::DropActions supportedDropActions() const override;
     Qt::DropActions supportedDragActions() const override;
     QStringList mimeTypes() const override;
-    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
-                         const QModelIndex& parent) const override;
-    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
-                      const QModelIndex& parent) override;
-    // The format of a drag of a node; what a drop does is the tree's business, not the model's.
+    // The format of a drag of a node; what a drop does is the tree's business.
     static QString DragFormat() { return QStringLiteral("application/x-pelidor-tree-node"); }
 
-    TVirtualNode* Node(const QModelIndex& index) const;
+    // Nodes.
+    TVirtualNode* RootNode() const { return FRoot.get(); }
+    TVirtualNode* AddChild(TVirtualNode* parent, std::unique_ptr<TVirtualNodeData> data = {});
+    void DeleteNode(TVirtualNode* node);
+    // Makes the node the last child of newParent; its branch goes with it, loaded and open.
+    bool MoveNode(TVirtualNode* node, TVirtualNode* newParent);
+    virtual void Clear();
+    int RootNodeCount() const { return FRoot->ChildCount(); }
+    int ChildCount(TVirtualNode* node) const { return (node ? node : FRoot.get())->ChildCount(); }
+    int TotalCount() const { return FNodeCount; }
+    int GetNodeLevel(TVirtualNode* node) const;  // 0 for top-level nodes
+    static bool IsInBranch(const TVirtualNode* node, const TVirtualNode* top);
     QModelIndex IndexOf(TVirtualNode* node, int column = 0) const;
+    TVirtualNode* NodeOf(const QModelIndex& index) const;
 
-    // For the tree, which owns the nodes and tells the view what changed.
-    using QAbstractItemModel::beginInsertRows;
-    using QAbstractItemModel::beginRemoveRows;
-    using QAbstractItemModel::beginResetModel;
-    using QAbstractItemModel::endInsertRows;
-    using QAbstractItemModel::endRemoveRows;
-    using QAbstractItemModel::endResetModel;
+    // New children are announced once the outermost update ends.
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate();
+    bool Updating() const { return FUpdateCount > 0; }
 
+    void InitChildren(TVirtualNode* node);
+    bool Expanded(TVirtualNode* node) const { return node && node->Expanded; }
+    void SetExpanded(TVirtualNode* node, bool value);
+    bool HasChildren(TVirtualNode* node) const { return node && node->HasChildren; }
+    void SetHasChildren(TVirtualNode* node, bool value);
+    void RepaintNode(TVirtualNode* node);
+
+    TVirtualNode* FocusedNode() const { return FFocusedNode; }
+    void SetFocusedNode(TVirtualNode* node);
+
+    // Header columns; none by default, so each node shows one text.
+    int ColumnCount() const { return int(FColumns.size()); }
+    TVirtualTreeColumn* Column(int index) const { return FColumns.at(size_t(index)).get(); }
+    TVirtualTreeColumn* AddColumn();
     bool Editable = false;
 
+    QString NodeText(TVirtualNode* node, int column);
+
+    // What a view reports of its user: a node focused, a branch opened or closed.
+    void FocusChangedByView(TVirtualNode* node);
+    void ExpandedByView(TVirtualNode* node, bool expanded);
+
+signals:
+    void FocusedNodeChanged(TVirtualNode* node);
+    void ExpandedChanged(TVirtualNode* node, bool expanded);
+
+protected:
+    virtual void ChangeHook(TVirtualNode*) {}
+    virtual void InitChildrenHook(TVirtualNode*) {}
+    virtual void FreeNodeHook(TVirtualNode*) {}
+    virtual void GetTextHook(TVirtualNode*, int /*column*/, QString& /*text*/) {}
+    virtual void NewTextHook(TVirtualNode*, int /*column*/, const QString& /*text*/) {}
+    virtual std::unique_ptr<TVirtualTreeColumn> ColumnClassHook();
+
 private:
-    TVirtualStringTree* FTree;
+    void FlushPending();
+    void ForgetBranch(TVirtualNode* node);
+    void Reindex(TVirtualNode* parent, int from);
+
+    std::unique_ptr<TVirtualNode> FRoot;
+    TVirtualNode* FFocusedNode = nullptr;
+    std::vector<TVirtualNode*> FPendingParents;
+    std::vector<std::unique_ptr<TVirtualTreeColumn>> FColumns;
+    int FUpdateCount = 0;
+    int FNodeCount = 0;
+    int FAnnouncing = 0;  // above 0 while the views hear of a change
+    bool FFlushScheduled = false;
+};
+
+// Runs an action that comes from the event loop; an error ends it and is shown in the
+// program's error box, as a command's error is.
+void RunGuarded(const std::function<void()>& action);
+
+// BeginUpdate/EndUpdate for a scope.
+class TTreeUpdate {
+public:
+    explicit TTreeUpdate(TVirtualTreeModel* model) : FModel(model) { FModel->BeginUpdate(); }
+    ~TTreeUpdate() { FModel->EndUpdate(); }
+    TTreeUpdate(const TTreeUpdate&) = delete;
+    TTreeUpdate& operator=(const TTreeUpdate&) = delete;
+
+private:
+    TVirtualTreeModel* FModel;
 };

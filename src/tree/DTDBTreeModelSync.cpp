@@ -1,13 +1,17 @@
 // Keeping the tree and the bound data set in step, in both directions.
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <algorithm>
 
 #include "DTCommon.h"
-#include "DTDBTreeView.h"
+#include "DTDBTreeModel.h"
 #include "DataSet.h"
+#include "TreeLog.h"
 
-TDTDBTreeViewLink::TDTDBTreeViewLink(TDTDBTreeView* ADBTree) : FDBTree(ADBTree) { SetVisualControl(true); }
+TDTDBTreeViewLink::TDTDBTreeViewLink(TDTDBTreeModel* ADBTree) : FDBTree(ADBTree) {
+    SetVisualControl(true);
+}
 
 void TDTDBTreeViewLink::ActiveStateChanged() { FDBTree->LinkActiveStateChanged(); }
 
@@ -23,9 +27,9 @@ void TDTDBTreeViewLink::RecordFieldChanged(TField* field) {
     FDBTree->RecordChanged(field);
 }
 
-void TDTDBTreeView::SettingsChanged() { FDataLink->ActiveStateChanged(); }
+void TDTDBTreeModel::SettingsChanged() { FDataLink->ActiveStateChanged(); }
 
-void TDTDBTreeView::LinkActiveStateChanged() {
+void TDTDBTreeModel::LinkActiveStateChanged() {
     if (InInternalOperation()) return;
     if (IsLinkReady() && FDataLink->Active()) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -36,77 +40,101 @@ void TDTDBTreeView::LinkActiveStateChanged() {
             SyncFocusWithRecord();
         } catch (...) {
             QGuiApplication::restoreOverrideCursor();
-            throw;
+            throw;  // to whoever activated the link
         }
         QGuiApplication::restoreOverrideCursor();
     } else {
-        BeginUpdate();
+        TTreeUpdate update(this);
         Clear();
-        EndUpdate();
         DropCloneDataSet();
     }
 }
 
-void TDTDBTreeView::ChangeHook(TVirtualNode* node) {
+void TDTDBTreeModel::ChangeHook(TVirtualNode* node) {
     if (!InInternalOperation() && node) LocateNode(node);
-    TVirtualStringTree::ChangeHook(node);
 }
 
-void TDTDBTreeView::LocateNode(TVirtualNode* Node) {
+void TDTDBTreeModel::LocateNode(TVirtualNode* Node) {
     if (const TDTNodeItem* entry = GetListNode(Node)) LocateKey(entry->Key());
 }
 
-void TDTDBTreeView::LocateKey(const QString& AKey) {
+void TDTDBTreeModel::LocateKey(const QString& AKey) {
     try {
         BoundDataSet()->Locate(FDBTreeFields->KeyFieldName(), KeyToVarArray(AKey), 0);
-    } catch (...) {
+    } catch (const std::exception& e) {
         // a record that cannot be reached leaves the data set where it was
+        qCWarning(lcTree) << "cannot locate the record of key" << AKey << ":" << e.what();
     }
 }
 
-void TDTDBTreeView::SelectNode(TVirtualNode* Node) {
-    if (FocusedNode()) SetSelected(FocusedNode(), false);
-    SetFocusedNode(Node);
-    if (Node) SetSelected(Node, true);
-}
-
-void TDTDBTreeView::SyncCloneWithRecord() {
+void TDTDBTreeModel::SyncCloneWithRecord() {
     TDataSet* bound = BoundDataSet();
     if (!FCloneDataSet || !bound || bound->ControlsDisabled()) return;
     FCloneDataSet->SetFiltered(false);
-    FCloneDataSet->Locate(FDBTreeFields->KeyFieldName(), bound->FieldValues(FDBTreeFields->KeyFieldName()), 0);
+    FCloneDataSet->Locate(FDBTreeFields->KeyFieldName(),
+                          bound->FieldValues(FDBTreeFields->KeyFieldName()), 0);
 }
 
-void TDTDBTreeView::SyncFocusWithRecord() {
+void TDTDBTreeModel::SyncFocusWithRecord() {
     FEndOfTree = false;
     try {
         if (!FCloneDataSet || FCloneDataSet->RecordCount() == 0) return;
         TInternalOperation operation(this);
         SyncCloneWithRecord();
-        const QString key = FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName(), FCloneDataSet.get());
+        const QString key =
+            FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName(), FCloneDataSet.get());
         TVirtualNode* node = FindNode(key);
         SelectNode(node ? node : EnsureNodePath(key));
-    } catch (...) {
+    } catch (const std::exception& e) {
         // the focus simply stays where it was
+        qCWarning(lcTree) << "cannot focus the current record:" << e.what();
     }
 }
 
-TVirtualNode* TDTDBTreeView::EnsureNodePath(const QString& K) {
-    if (K == FDBTreeFields->ParentOfRootValue()) return RootNode();
-    if (TVirtualNode* node = FindNode(K)) return node;
-    const QVariant parent = FCloneDataSet->Lookup(FDBTreeFields->KeyFieldName(), KeyToVarArray(K),
-                                                  FDBTreeFields->ParentFieldName());
-    if (VarIsNull(parent)) {
-        ShowInformation(FormatResource(DTResources::SParentNotFound, {FDBTreeFields->KeyFieldName(), K}));
-        return nullptr;
-    }
-    TVirtualNode* parentNode = EnsureNodePath(VarArrayToKey(parent));
-    if (!parentNode) return nullptr;
-    SetExpanded(parentNode, true);
-    return FindNode(K);
+void TDTDBTreeModel::ReportMissingParent(const QString& K) {
+    if (FReportedMissing.contains(K)) return;
+    FReportedMissing.insert(K);
+    ShowInformation(FormatResource(FTexts.ParentNotFound, {FDBTreeFields->KeyFieldName(), K}),
+                    FTexts.Information);
 }
 
-void TDTDBTreeView::ApplyDataSetChange() {
+TVirtualNode* TDTDBTreeModel::EnsureNodePath(const QString& K) {
+    // Climb from the record to the first ancestor that has a node, then open the way down.
+    // A missing parent or a key met twice (the records make a circle) ends the climb.
+    const QString& root = FDBTreeFields->ParentOfRootValue();
+    QStringList way;
+    QSet<QString> seen;
+    QString k = K;
+    TVirtualNode* node = nullptr;
+    while (!node) {
+        if (k == root) {
+            node = RootNode();
+            break;
+        }
+        node = FindNode(k);
+        if (node) break;
+        if (seen.contains(k)) {
+            ReportMissingParent(k);
+            return nullptr;
+        }
+        seen.insert(k);
+        way.append(k);
+        const QVariant parent = FCloneDataSet->Lookup(
+            FDBTreeFields->KeyFieldName(), KeyToVarArray(k), FDBTreeFields->ParentFieldName());
+        if (VarIsNull(parent)) {
+            ReportMissingParent(k);
+            return nullptr;
+        }
+        k = VarArrayToKey(parent);
+    }
+    for (auto it = way.crbegin(); it != way.crend() && node; ++it) {
+        SetExpanded(node, true);
+        node = FindNode(*it);
+    }
+    return node;
+}
+
+void TDTDBTreeModel::ApplyDataSetChange() {
     TDataSet* bound = BoundDataSet();
     if (!bound || bound->State() != dsBrowse) return;
     if (TakeBatchDiscarded()) {
@@ -118,29 +146,34 @@ void TDTDBTreeView::ApplyDataSetChange() {
     AddNodeForCurrentRecord();
 }
 
-void TDTDBTreeView::CheckFocusedRecord() {
+void TDTDBTreeModel::CheckFocusedRecord() {
     if (InInternalOperation()) return;
     TInternalOperation operation(this);
     TVirtualNode* focused = FocusedNode();
     const TDTNodeItem* entry = GetListNode(focused);
     TDataSet* bound = BoundDataSet();
-    if (!entry || SameKeyValue(KeyToVarArray(entry->Key()), bound->FieldValues(FDBTreeFields->KeyFieldName()))) return;
+    if (!entry || SameKeyValue(KeyToVarArray(entry->Key()),
+                               bound->FieldValues(FDBTreeFields->KeyFieldName())))
+        return;
     const TBookmark mark = bound->GetBookmark();
     TVirtualNode* neighbour = nullptr;
     try {
         if (!bound->Locate(FDBTreeFields->KeyFieldName(), KeyToVarArray(entry->Key()), 0)) {
             // The record is gone: its next sibling, else its previous one, else its parent.
             TVirtualNode* parent = focused->Parent;
-            const size_t row = size_t(focused->Index);
-            if (row + 1 < parent->Children.size())
-                neighbour = parent->Children[row + 1];
+            const int row = focused->Index;
+            if (row + 1 < parent->ChildCount())
+                neighbour = parent->Child(row + 1);
             else if (row > 0)
-                neighbour = parent->Children[row - 1];
+                neighbour = parent->Child(row - 1);
             else if (parent != RootNode())
                 neighbour = parent;
             DeleteNode(focused);
+            // A parent whose last dependent went no longer shows an expander.
+            if (parent != RootNode() && parent->Children.empty()) SetHasChildren(parent, false);
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(lcTree) << "cannot check the focused record:" << e.what();
     }
     try {
         if (neighbour) {
@@ -149,11 +182,12 @@ void TDTDBTreeView::CheckFocusedRecord() {
         } else if (bound->BookmarkValid(mark)) {
             bound->GotoBookmark(mark);
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(lcTree) << "cannot return to a record after a deletion:" << e.what();
     }
 }
 
-void TDTDBTreeView::AddNodeForCurrentRecord() {
+void TDTDBTreeModel::AddNodeForCurrentRecord() {
     if (InInternalOperation()) return;
     TInternalOperation operation(this);
     TDataSet* bound = BoundDataSet();
@@ -161,7 +195,8 @@ void TDTDBTreeView::AddNodeForCurrentRecord() {
     const QString key = FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName());
     if (FindNode(key)) return;
     const QString parentKey = FDBTreeFields->FieldToKey(FDBTreeFields->ParentFieldName());
-    TVirtualNode* parent = parentKey == FDBTreeFields->ParentOfRootValue() ? RootNode() : FindNode(parentKey);
+    TVirtualNode* parent =
+        parentKey == FDBTreeFields->ParentOfRootValue() ? RootNode() : FindNode(parentKey);
     if (!parent) return;
     const TBookmark mark = bound->GetBookmark();
     SetExpanded(parent, true);
@@ -176,13 +211,7 @@ void TDTDBTreeView::AddNodeForCurrentRecord() {
     SyncFocusWithRecord();
 }
 
-static bool IsInSubtree(const TVirtualNode* node, const TVirtualNode* top) {
-    for (; node; node = node->Parent)
-        if (node == top) return true;
-    return false;
-}
-
-void TDTDBTreeView::ApplyFieldChange(TField* F) {
+void TDTDBTreeModel::ApplyFieldChange(TField* F) {
     if (InInternalOperation() || !F) return;
     TInternalOperation operation(this);
     TDataSet* bound = BoundDataSet();
@@ -190,61 +219,69 @@ void TDTDBTreeView::ApplyFieldChange(TField* F) {
     if (F->FieldName().compare(FDBTreeFields->ListFieldName(), Qt::CaseInsensitive) == 0) {
         TVirtualNode* focused = FocusedNode();
         if (TDTNodeItem* entry = GetListNode(focused); entry && entry->Key() == key) {
-            {
-                TTreeUpdate update(this);
-                entry->SetCaption(VarToStr(F->Value()));
-                RepaintNode(focused);
-            }
+            entry->SetCaption(VarToStr(F->Value()));
+            RepaintNode(focused);
             SelectNode(focused);
         }
     }
     if (!FieldInNames(FDBTreeFields->ParentFieldName(), F)) return;
     TVirtualNode* node = FindNode(key);
     if (!node) return;
-    const bool hasChildren = node->HasChildren;
     const QString parentKey = FDBTreeFields->FieldToKey(FDBTreeFields->ParentFieldName());
-    TVirtualNode* newParent = parentKey == FDBTreeFields->ParentOfRootValue() ? RootNode() : FindNode(parentKey);
+    TVirtualNode* newParent =
+        parentKey == FDBTreeFields->ParentOfRootValue() ? RootNode() : FindNode(parentKey);
     // No new parent in view, the same parent, or one inside the moved branch: the node stays.
-    if (!newParent || newParent == node->Parent || IsInSubtree(newParent, node)) return;
-    (void)bound;
-    DeleteNode(node);
-    // The new parent's own children first, so they are not missed once it has a child.
-    InitChildren(newParent);
-    TVirtualNode* moved = FindNode(key);
-    if (!moved) {
-        SyncCloneWithRecord();
-        moved = AddRecordNode(newParent == RootNode() ? nullptr : newParent);
+    if (!newParent || newParent == node->Parent || IsInBranch(newParent, node)) return;
+    if (MoveIsTooDeep(key, newParent)) {
+        // Refused: the field gets back the parent the tree shows.
+        const TDTNodeItem* shown = GetListNode(node->Parent);
+        const QString shownKey = shown ? shown->Key() : FDBTreeFields->ParentOfRootValue();
+        ShowInformation(
+            FormatResource(FTexts.MoveTooDeep,
+                           {NodeCaption(GetListNode(node)), NodeCaption(GetListNode(newParent)),
+                            QString::number(FDBTreeFields->MaxLevels())}),
+            FTexts.Information);
+        bound->SetFieldValues(FDBTreeFields->ParentFieldName(), KeyToVarArray(shownKey));
+        return;
     }
-    SetHasChildren(moved, hasChildren);
-    SetExpanded(newParent, true);
-    SelectNode(moved);
+    MoveBranch(node, newParent);
 }
 
-void TDTDBTreeView::UpdateText() {
+void TDTDBTreeModel::MoveBranch(TVirtualNode* node, TVirtualNode* newParent) {
+    // The new parent's own children first, so they are not missed once it has a child.
+    InitChildren(newParent);
+    TVirtualNode* oldParent = node->Parent;
+    if (!MoveNode(node, newParent)) return;
+    if (oldParent != RootNode() && oldParent->Children.empty()) SetHasChildren(oldParent, false);
+    SetExpanded(newParent, true);
+    SelectNode(node);
+}
+
+void TDTDBTreeModel::UpdateText() {
     TDataSet* bound = BoundDataSet();
     if (!bound || bound->IsEmpty()) return;
     const QString key = FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName());
     TVirtualNode* node = FindNode(key);
     TDTNodeItem* entry = GetListNode(node);
     if (!entry || entry->Key() != key) return;
-    TTreeUpdate update(this);
     entry->SetCaption(VarToStr(bound->FieldByName(FDBTreeFields->ListFieldName())->Value()));
     RepaintNode(node);
 }
 
-void TDTDBTreeView::RecordChanged(TField* F) {
+void TDTDBTreeModel::RecordChanged(TField* F) {
     ApplyFieldChange(F);
     if (F || InInternalOperation() || !FCloneDataSet) return;
     TDataSet* bound = BoundDataSet();
     if (bound && bound->State() == dsBrowse) {
         try {
             RestoreNodeOfRecord();
-        } catch (...) {
+        } catch (const std::exception& e) {
+            qCWarning(lcTree) << "cannot show the record as it is again:" << e.what();
         }
     }
 }
 
-void TDTDBTreeView::RestoreNodeOfRecord() {
+void TDTDBTreeModel::RestoreNodeOfRecord() {
     // After an abandoned edit: the node shows the record as it is again, caption and place.
     TDataSet* bound = BoundDataSet();
     if (bound->IsEmpty()) return;
@@ -256,23 +293,27 @@ void TDTDBTreeView::RestoreNodeOfRecord() {
     if (entry->Caption() != caption) UpdateText();
     const QString parentKey = FDBTreeFields->FieldToKey(FDBTreeFields->ParentFieldName());
     const TDTNodeItem* parentEntry = GetListNode(node->Parent);
-    const QString shownParent = parentEntry ? parentEntry->Key() : FDBTreeFields->ParentOfRootValue();
+    const QString shownParent =
+        parentEntry ? parentEntry->Key() : FDBTreeFields->ParentOfRootValue();
     if (shownParent != parentKey) {
-        const QStringList parentFields = SplitText(FDBTreeFields->ParentFieldName(), QLatin1Char(';'));
+        const QStringList parentFields =
+            SplitText(FDBTreeFields->ParentFieldName(), QLatin1Char(';'));
         ApplyFieldChange(bound->FieldByName(parentFields.value(0)));
     }
 }
 
-void TDTDBTreeView::Reload() {
+void TDTDBTreeModel::Reload() {
     // The pending changes were thrown away: show the data as it now is, keeping what was open.
     std::vector<std::pair<int, QString>> open;
-    std::vector<TVirtualNode*> stack(RootNode()->Children.begin(), RootNode()->Children.end());
+    std::vector<TVirtualNode*> stack;
+    for (const auto& child : RootNode()->Children) stack.push_back(child.get());
     while (!stack.empty()) {
         TVirtualNode* n = stack.back();
         stack.pop_back();
         if (!n->Expanded) continue;
-        if (const TDTNodeItem* entry = GetListNode(n)) open.emplace_back(GetNodeLevel(n), entry->Key());
-        stack.insert(stack.end(), n->Children.begin(), n->Children.end());
+        if (const TDTNodeItem* entry = GetListNode(n))
+            open.emplace_back(GetNodeLevel(n), entry->Key());
+        for (const auto& child : n->Children) stack.push_back(child.get());
     }
     std::sort(open.begin(), open.end());
     {

@@ -1,0 +1,3 @@
+#include "TreeLog.h"
+
+Q_LOGGING_CATEGORY(lcTree, "pelidor.tree", QtCriticalMsg)

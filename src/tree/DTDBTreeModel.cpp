@@ -1,0 +1,276 @@
+// The tree model's nodes: loading levels through the clone, the key index, what a node shows.
+
+#include "DTDBTreeModel.h"
+
+#include "DTCommon.h"
+#include "DataSet.h"
+#include "TreeLog.h"
+
+TDTDBTreeModel::TDTDBTreeModel(QObject* parent)
+    : TVirtualTreeModel(parent),
+      FDBTreeFields(std::make_unique<TDTDBTreeFields>(this)),
+      FDataLink(std::make_unique<TDTDBTreeViewLink>(this)) {}
+
+TDTDBTreeModel::~TDTDBTreeModel() {
+    FDataLink->SetDataSource(nullptr);
+    DropCloneDataSet();
+    Clear();
+}
+
+void TDTDBTreeModel::SetDataSource(TDataSource* value) {
+    if (value == DataSource()) return;
+    FDataLink->SetDataSource(value);
+}
+
+TDataSet* TDTDBTreeModel::BoundDataSet() const { return FDataLink->DataSet(); }
+
+void TDTDBTreeModel::Clear() {
+    // The index goes first: from here on no entry is found while the nodes go.
+    FNodes.Clear();
+    TVirtualTreeModel::Clear();
+}
+
+void TDTDBTreeModel::DropCloneDataSet() {
+    FCloneFields = TCloneFields();
+    if (!FCloneDataSet) return;
+    FCloneDataSet->Close();
+    FCloneDataSet.reset();
+}
+
+bool TDTDBTreeModel::IsLinkReady() const {
+    const TDataSet* ds = BoundDataSet();
+    return ds && ds->Active() && FDBTreeFields->FieldsExist(FDBTreeFields->KeyFieldName()) &&
+           FDBTreeFields->FieldsExist(FDBTreeFields->ParentFieldName()) &&
+           FDBTreeFields->FieldsExist(FDBTreeFields->ListFieldName());
+}
+
+TDTNodeItem* TDTDBTreeModel::GetListNode(TVirtualNode* Node) const {
+    if (FNodes.Count() == 0 || !Node) return nullptr;
+    return dynamic_cast<TDTNodeItem*>(Node->Data.get());
+}
+
+TVirtualNode* TDTDBTreeModel::FindNode(const QVariant& V) const {
+    return FNodes.NodeByID(VarToStr(V));
+}
+
+QVariant TDTDBTreeModel::KeyToVarArray(const QString& Key) {
+    const QStringList parts = SplitText(Key, QLatin1Char(';'));
+    if (parts.size() == 1) return QVariant(Key);
+    QVariantList array;
+    for (const QString& part : parts) array.append(part);
+    return array;
+}
+
+QString TDTDBTreeModel::VarArrayToKey(const QVariant& AArray) {
+    if (!VarIsArray(AArray)) return VarToStr(AArray);
+    QStringList parts;
+    for (const QVariant& v : AArray.toList()) parts.append(VarToStr(v));
+    return parts.join(QLatin1Char(';'));
+}
+
+bool TDTDBTreeModel::FieldInNames(const QString& AFieldNames, const TField* AField) {
+    for (const QString& name : SplitText(AFieldNames, QLatin1Char(';')))
+        if (name.compare(AField->FieldName(), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QString TDTDBTreeModel::BuildChildFilter(const QString& K) const {
+    if (!FCloneDataSet) return QString();
+    const QStringList parts = SplitText(K, QLatin1Char(';'));
+    const QStringList fields = SplitText(FDBTreeFields->ParentFieldName(), QLatin1Char(';'));
+    QString text;
+    const TDataSet* bound = BoundDataSet();
+    if (bound && bound->Filtered() && !bound->Filter().isEmpty())
+        text = QLatin1Char('(') + bound->Filter() + QLatin1Char(')');
+    bool firstCondition = true;
+    for (int i = 0; i < fields.size(); ++i) {
+        QString part = parts.value(i);
+        if (part.isEmpty()) continue;
+        // Numbers stand as they are; any other key part is quoted so no character of it counts.
+        bool numeric = false;
+        part.toLongLong(&numeric);
+        if (!numeric)
+            part = QLatin1Char('\'') + part.replace(QLatin1Char('\''), QLatin1String("''")) +
+                   QLatin1Char('\'');
+        if (!text.isEmpty())
+            text += firstCondition ? QStringLiteral(" AND") : QStringLiteral("AND");
+        text += QLatin1Char('(') + fields[i] + QLatin1Char('=') + part + QLatin1Char(')');
+        firstCondition = false;
+    }
+    return text;
+}
+
+void TDTDBTreeModel::SetCloneFilter(const QString& K) {
+    if (FCloneDataSet) FCloneDataSet->SetFilter(BuildChildFilter(K));
+}
+
+bool TDTDBTreeModel::ParentKeyMatches(const QString& K) {
+    const QString parentKey =
+        VarArrayToKey(FCloneDataSet->FieldValues(FDBTreeFields->ParentFieldName()));
+    return SameKeyText(parentKey, K);
+}
+
+void TDTDBTreeModel::ResolveCloneFields() {
+    TCloneFields& c = FCloneFields;
+    const TDTDBTreeFields& f = *FDBTreeFields;
+    if (c.List && c.KeyNames == f.KeyFieldName() && c.ListName == f.ListFieldName() &&
+        c.HasChildrenName == f.HasChildrenFieldName())
+        return;
+    c = TCloneFields();
+    for (const QString& name : SplitText(f.KeyFieldName(), QLatin1Char(';')))
+        c.Key.append(FCloneDataSet->FieldByName(name));
+    c.List = FCloneDataSet->FieldByName(f.ListFieldName());
+    if (!f.HasChildrenFieldName().isEmpty())
+        c.HasChildren = FCloneDataSet->FieldByName(f.HasChildrenFieldName());
+    c.KeyNames = f.KeyFieldName();
+    c.ListName = f.ListFieldName();
+    c.HasChildrenName = f.HasChildrenFieldName();
+}
+
+QString TDTDBTreeModel::CloneKeyText() {
+    ResolveCloneFields();
+    QString key;
+    for (int i = 0; i < FCloneFields.Key.size(); ++i) {
+        if (i > 0) key += QLatin1Char(';');
+        key += VarToStr(FCloneFields.Key[i]->Value());
+    }
+    return key;
+}
+
+TVirtualNode* TDTDBTreeModel::AddRecordNode(TVirtualNode* Parent) {
+    const QString key = CloneKeyText();
+    if (FNodes.Search(key) >= 0)  // raised before a node is made, so no node is left without entry
+        throw EDatabaseError(FormatResource(DTResources::SDuplicateListKey, {key}));
+    TVirtualNode* node = AddChild(Parent);
+    TDTNodeItem* entry = FNodes.InsertItem(key, node);
+    entry->SetCaption(VarToStr(FCloneFields.List->Value()));
+    ReadColumnValues(entry);
+    bool hasChildren = false;
+    const QVariant flag = FCloneFields.HasChildren ? FCloneFields.HasChildren->Value() : QVariant();
+    if (FCloneFields.HasChildren && !VarIsNull(flag))
+        hasChildren = VarToBoolean(flag);
+    else if (!FCloneFields.HasChildren && OnGetHasChildren)
+        OnGetHasChildren(FCloneDataSet.get(), hasChildren);
+    else
+        hasChildren =
+            CloneHasChildren(node);  // no flag, or a flag with no value: the records decide
+    node->HasChildren = hasChildren;
+    if (OnCreateNode) OnCreateNode(node, FCloneDataSet.get());
+    return node;
+}
+
+void TDTDBTreeModel::ReadColumnValues(TDTNodeItem* entry) {
+    if (ColumnCount() == 0) return;
+    QVariantList values;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        const QString& name = static_cast<TDTDBVirtualTreeColumn*>(Column(i))->FieldName();
+        values.append(name.isEmpty() ? QVariant() : FCloneDataSet->FieldByName(name)->Value());
+    }
+    entry->SetFieldValues(values);
+}
+
+void TDTDBTreeModel::LoadChildren(TVirtualNode* parent, const QString& key) {
+    TDataSet& clone = *FCloneDataSet;
+    const auto addUnlessShown = [&] {
+        // A record shown elsewhere already (being moved here) keeps its one node.
+        const QString childKey = CloneKeyText();
+        if (FNodes.Search(childKey) >= 0) {
+            qCDebug(lcTree) << "record" << childKey << "already has a node; not loaded again";
+            return;
+        }
+        AddRecordNode(parent);
+    };
+    if (UseFilter) {
+        SetCloneFilter(key);
+        clone.SetFiltered(true);
+        for (clone.First(); !clone.Eof(); clone.Next()) addUnlessShown();
+        clone.SetFiltered(false);
+    } else {
+        for (clone.First(); !clone.Eof(); clone.Next())
+            if (ParentKeyMatches(key)) addUnlessShown();
+    }
+}
+
+void TDTDBTreeModel::LoadRootNodes() {
+    TTreeUpdate update(this);
+    Clear();
+    FReportedMissing.clear();
+    if (FCloneDataSet) LoadChildren(RootNode(), FDBTreeFields->ParentOfRootValue());
+}
+
+void TDTDBTreeModel::InitChildrenHook(TVirtualNode* node) {
+    const TDTNodeItem* entry = GetListNode(node);
+    if (!entry || !FCloneDataSet) return;
+    LoadChildren(node, entry->Key());
+}
+
+bool TDTDBTreeModel::CloneHasChildren(TVirtualNode* Node) {
+    TDTNodeItem* entry = GetListNode(Node);
+    if (!FCloneDataSet || !entry) return false;
+    TDataSet& clone = *FCloneDataSet;
+    const TBookmark mark = clone.GetBookmark();
+    const bool filtered = clone.Filtered();
+    clone.SetFiltered(false);
+    const QString& parentField = FDBTreeFields->ParentFieldName();
+    const bool found =
+        !VarIsNull(clone.Lookup(parentField, KeyToVarArray(entry->Key()), parentField));
+    clone.SetFiltered(filtered);
+    if (clone.BookmarkValid(mark)) clone.GotoBookmark(mark);
+    return found;
+}
+
+bool TDTDBTreeModel::RecordHasChildren() {
+    TDataSet* bound = BoundDataSet();
+    QVariant key;
+    if (!FDBTreeFields->HasChildrenFieldName().isEmpty()) {
+        const QVariant flag = bound->FieldByName(FDBTreeFields->HasChildrenFieldName())->Value();
+        if (!VarIsNull(flag)) return VarToBoolean(flag);
+        key = bound->FieldValues(FDBTreeFields->KeyFieldName());  // no value: the records decide
+    }
+    if (!FCloneDataSet) return false;
+    TDataSet& clone = *FCloneDataSet;
+    if (!key.isValid()) key = clone.FieldValues(FDBTreeFields->KeyFieldName());
+    const TBookmark mark = clone.GetBookmark();
+    const bool filtered = clone.Filtered();
+    clone.SetFiltered(false);
+    const bool found = clone.Locate(FDBTreeFields->ParentFieldName(), key, 0);
+    clone.SetFiltered(filtered);
+    if (clone.BookmarkValid(mark)) clone.GotoBookmark(mark);
+    return found;
+}
+
+void TDTDBTreeModel::FreeNodeHook(TVirtualNode* node) {
+    const TDTNodeItem* entry = GetListNode(node);
+    if (!entry) return;
+    const int index = FNodes.Search(entry->Key());
+    if (index >= 0 && FNodes.Items(index) == entry) FNodes.Delete(index);
+}
+
+void TDTDBTreeModel::GetTextHook(TVirtualNode* node, int column, QString& text) {
+    const TDTNodeItem* entry = GetListNode(node);
+    if (!entry) return;
+    if (ColumnCount() == 0)
+        text = entry->Caption();
+    else
+        text = VarToStr(entry->FieldValues().toList().value(column));
+}
+
+void TDTDBTreeModel::NewTextHook(TVirtualNode* node, int column, const QString& text) {
+    if (OnNewText) {
+        OnNewText(node, column, text);
+        return;
+    }
+    // The write goes to the current record, which is the focused node's.
+    TDataSet* ds = BoundDataSet();
+    ds->Edit();
+    ds->FieldByName(FDBTreeFields->ListFieldName())->SetAsString(text);
+    ds->Post();
+}
+
+std::unique_ptr<TVirtualTreeColumn> TDTDBTreeModel::ColumnClassHook() {
+    return std::make_unique<TDTDBVirtualTreeColumn>();
+}
+
+QString TDTDBTreeModel::NodeCaption(const TDTNodeItem* entry) {
+    return entry ? entry->Caption().trimmed() : QString();
+}

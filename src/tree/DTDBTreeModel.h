@@ -1,0 +1,186 @@
+#pragma once
+
+#include <QSet>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+#include "DTCommon.h"
+#include "DTDBTreeSettings.h"
+#include "DTNodeList.h"
+#include "DataSource.h"
+#include "VirtualTreeModel.h"
+
+class TDTDBTreeModel;
+class TDataSet;
+class TField;
+
+// The tree's link to its data source: it turns the data layer's notices into tree updates.
+class TDTDBTreeViewLink : public TDataLink {
+public:
+    explicit TDTDBTreeViewLink(TDTDBTreeModel* ADBTree);
+    TDTDBTreeModel* DBTree() const { return FDBTree; }
+    void ActiveStateChanged() override;
+
+protected:
+    void DataSetContentChanged() override;
+    void DataSetCursorMoved() override;
+    void RecordFieldChanged(TField* field) override;
+
+private:
+    TDTDBTreeModel* FDBTree;
+};
+
+using TDTOnGetFieldValue = std::function<void(TDataSet* ADataSet, bool& HasChildrenValue)>;
+
+// The model of a tree that shows a self-referencing table. It owns the nodes and their
+// entries, the key index and the clone of the bound data set it reads through, so loading
+// never moves the record the user is on; levels load when they are first needed; its focused
+// node and the table's current record follow each other. It keeps the hierarchy's shape:
+// moves that would go too deep are refused, and an accepted move rewrites what is stored
+// about levels and dependents.
+class TDTDBTreeModel : public TVirtualTreeModel {
+    Q_OBJECT
+public:
+    explicit TDTDBTreeModel(QObject* parent = nullptr);
+    ~TDTDBTreeModel() override;
+
+    TDataSource* DataSource() const { return FDataLink->DataSource(); }
+    void SetDataSource(TDataSource* value);
+    TDataSet* BoundDataSet() const;
+    TDataSet* CloneDataSet() const { return FCloneDataSet.get(); }
+    TDTDBTreeFields* DBTreeFields() const { return FDBTreeFields.get(); }
+    TDTTreeTexts& Texts() { return FTexts; }
+    bool UseFilter = true;
+    // Raised for every node made, with the clone on the node's record.
+    std::function<void(TVirtualNode* Node, TDataSet* DataSet)> OnCreateNode;
+    TDTOnGetFieldValue OnGetHasChildren;
+    std::function<void(TVirtualNode* Node, int Column, const QString& Text)> OnNewText;
+
+    // Loading
+    void Clear() override;
+    void LoadRootNodes();
+    TVirtualNode* AddRecordNode(TVirtualNode* Parent);
+    bool CloneHasChildren(TVirtualNode* Node);
+    virtual bool RecordHasChildren();
+    void DropCloneDataSet();
+    void SetCloneFilter(const QString& K);
+    QString BuildChildFilter(const QString& K) const;
+    bool ParentKeyMatches(const QString& K);
+    bool IsLinkReady() const;
+
+    // Node index and keys
+    TDTNodeItem* GetListNode(TVirtualNode* Node) const;
+    TVirtualNode* FindNode(const QVariant& V) const;
+    static QVariant KeyToVarArray(const QString& Key);
+    static QString VarArrayToKey(const QVariant& AArray);
+    static bool FieldInNames(const QString& AFieldNames, const TField* AField);
+
+    // Synchronisation
+    bool InInternalOperation() const { return FIntOperationCounter > 0; }
+    void MarkInternalOperation(bool AValue) { FIntOperationCounter += AValue ? 1 : -1; }
+    void LocateNode(TVirtualNode* Node);
+    virtual void LocateKey(const QString& AKey);
+    virtual void SyncFocusWithRecord();
+    virtual void SyncCloneWithRecord();
+    void SelectNode(TVirtualNode* Node) { SetFocusedNode(Node); }
+    virtual void ApplyDataSetChange();
+    void CheckFocusedRecord();
+    virtual void AddNodeForCurrentRecord();
+    void ApplyFieldChange(TField* F);
+    TVirtualNode* EnsureNodePath(const QString& K);
+    void UpdateText();
+
+    // Navigation in tree order
+    bool CanGoUp(TDataSet* ADataSet = nullptr) const;
+    bool CanGoDown();
+    void GoTop();
+    void GoUp();
+    void GoDown();
+    void Next();
+    bool EndOfTree() const { return FEndOfTree; }
+
+    // Moving a record under another: why it cannot be (empty when it can), and the move
+    // itself after the question, which leaves the record in edit state.
+    QString MoveRefusal(TVirtualNode* ADragged, TVirtualNode* ATarget);
+    void DropRecord(TVirtualNode* ADragged, TVirtualNode* ATarget);
+    static QString NodeCaption(const TDTNodeItem* entry);
+
+    // For the link and the settings.
+    void LinkActiveStateChanged();
+    void SettingsChanged();
+    void RecordChanged(TField* F);
+    TDTDBTreeViewLink* DataLink() const { return FDataLink.get(); }
+
+protected:
+    // Leaves in FCloneDataSet an open, read-only clone of the bound data set, or raises.
+    virtual void CreateCloneDataSet() = 0;
+    // Whether the bound data set threw its pending changes away since this was last asked.
+    virtual bool TakeBatchDiscarded() { return false; }
+
+    void ChangeHook(TVirtualNode* node) override;
+    void InitChildrenHook(TVirtualNode* node) override;
+    void FreeNodeHook(TVirtualNode* node) override;
+    void GetTextHook(TVirtualNode* node, int column, QString& text) override;
+    void NewTextHook(TVirtualNode* node, int column, const QString& text) override;
+    std::unique_ptr<TVirtualTreeColumn> ColumnClassHook() override;
+
+    std::unique_ptr<TDataSet> FCloneDataSet;
+    bool FEndOfTree = false;
+
+private:
+    // A record below the moved one: its key text and how many levels below it lies.
+    struct TBranchRecord {
+        QString Key;
+        int Depth;
+    };
+
+    void LoadChildren(TVirtualNode* parent, const QString& key);
+    QString CloneKeyText();
+    void ReadColumnValues(TDTNodeItem* entry);
+    void ResolveCloneFields();
+    void ReportMissingParent(const QString& K);
+    void MoveBranch(TVirtualNode* node, TVirtualNode* newParent);
+    bool MoveIsTooDeep(const QString& key, TVirtualNode* newParent);
+    std::vector<TBranchRecord> ReadBranch(const QString& key, int maxDepth, bool* deeper = nullptr);
+    void WriteMove(TVirtualNode* dragged, TVirtualNode* target);
+    void SetLevelFlags(TDataSet* ADataSet, int level);
+    void RefreshBranch(TVirtualNode* node);
+    bool CloneHasOtherChildren(const QString& parentKey, const QString& exceptKey);
+    bool CurrentRecordReachable();
+    bool MoveCloneToFirstChild();
+    bool MoveCloneToParent();
+    void SyncRecordWithClone();
+    void FilterCloneToSiblings();
+    void Reload();
+    void RestoreNodeOfRecord();
+
+    // The clone's fields that make a node, looked up once for each load, not once per node.
+    struct TCloneFields {
+        QString KeyNames, ListName, HasChildrenName;
+        QList<TField*> Key;
+        TField* List = nullptr;
+        TField* HasChildren = nullptr;
+    } FCloneFields;
+
+    std::unique_ptr<TDTDBTreeFields> FDBTreeFields;
+    TDTNodeList FNodes;
+    std::unique_ptr<TDTDBTreeViewLink> FDataLink;
+    TDTTreeTexts FTexts;
+    QSet<QString> FReportedMissing;  // records whose broken ancestry was shown already
+    int FIntOperationCounter = 0;
+};
+
+// Raises the internal-operation counter for a scope, lowering it again however the scope ends.
+class TInternalOperation {
+public:
+    explicit TInternalOperation(TDTDBTreeModel* tree) : FTree(tree) {
+        FTree->MarkInternalOperation(true);
+    }
+    ~TInternalOperation() { FTree->MarkInternalOperation(false); }
+    TInternalOperation(const TInternalOperation&) = delete;
+    TInternalOperation& operator=(const TInternalOperation&) = delete;
+
+private:
+    TDTDBTreeModel* FTree;
+};

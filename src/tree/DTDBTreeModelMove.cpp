@@ -1,0 +1,201 @@
+// Moving a record under another record, keeping the hierarchy's shape: no record below the
+// deepest level, level flags that agree with the depth, dependents marks that agree with the
+// records. What the move writes goes into the pending batch, so cancelling puts it all back.
+
+#include "DTCommon.h"
+#include "DTDBTreeModel.h"
+#include "DataSet.h"
+#include "TreeLog.h"
+
+namespace {
+// DisableControls/EnableControls for a scope.
+class TControlsQuiet {
+public:
+    explicit TControlsQuiet(TDataSet* ds) : FDataSet(ds) { FDataSet->DisableControls(); }
+    ~TControlsQuiet() { FDataSet->EnableControls(); }
+    TControlsQuiet(const TControlsQuiet&) = delete;
+    TControlsQuiet& operator=(const TControlsQuiet&) = delete;
+
+private:
+    TDataSet* FDataSet;
+};
+}  // namespace
+
+std::vector<TDTDBTreeModel::TBranchRecord> TDTDBTreeModel::ReadBranch(const QString& key,
+                                                                      int maxDepth, bool* deeper) {
+    // Level by level through the clone; a record met twice (damaged data) is read once.
+    std::vector<TBranchRecord> branch{{key, 0}};
+    if (deeper) *deeper = false;
+    TDataSet& clone = *FCloneDataSet;
+    const TBookmark mark = clone.GetBookmark();
+    const QString filter = clone.Filter();
+    const bool filtered = clone.Filtered();
+    QSet<QString> seen{key};
+    QStringList level{key};
+    for (int depth = 1; !level.isEmpty(); ++depth) {
+        QStringList next;
+        for (const QString& parent : level) {
+            SetCloneFilter(parent);
+            clone.SetFiltered(true);
+            for (clone.First(); !clone.Eof(); clone.Next()) {
+                const QString child = CloneKeyText();
+                if (seen.contains(child)) continue;
+                if (depth > maxDepth) {
+                    if (deeper) *deeper = true;
+                    level.clear();
+                    next.clear();
+                    break;
+                }
+                seen.insert(child);
+                next.append(child);
+                branch.push_back({child, depth});
+            }
+            if (level.isEmpty()) break;
+        }
+        level = next;
+    }
+    clone.SetFilter(filter);
+    clone.SetFiltered(filtered);
+    if (clone.BookmarkValid(mark)) clone.GotoBookmark(mark);
+    return branch;
+}
+
+bool TDTDBTreeModel::MoveIsTooDeep(const QString& key, TVirtualNode* newParent) {
+    const int levels = FDBTreeFields->MaxLevels();
+    if (levels <= 0 || !FCloneDataSet) return false;
+    const int newLevel = GetNodeLevel(newParent) + 1;  // 0 is the top
+    if (newLevel >= levels) return true;
+    bool deeper = false;
+    ReadBranch(key, levels - 1 - newLevel, &deeper);
+    return deeper;
+}
+
+QString TDTDBTreeModel::MoveRefusal(TVirtualNode* ADragged, TVirtualNode* ATarget) {
+    const TDTNodeItem* dragged = GetListNode(ADragged);
+    const TDTNodeItem* target = GetListNode(ATarget);
+    const QStringList captions = {NodeCaption(dragged), NodeCaption(target)};
+    if (IsInBranch(ATarget, ADragged)) return FormatResource(FTexts.MoveIntoOwnBranch, captions);
+    // The target's key must fit the parent field before anything is asked or written.
+    const QStringList parentFields = SplitText(FDBTreeFields->ParentFieldName(), QLatin1Char(';'));
+    const QStringList keyParts = SplitText(target->Key(), QLatin1Char(';'));
+    for (int i = 0; i < parentFields.size(); ++i) {
+        try {
+            BoundDataSet()->FieldByName(parentFields[i])->Convert(keyParts.value(i));
+        } catch (const EDatabaseError& e) {
+            return FormatResource(FTexts.MoveTargetKeyTooLarge,
+                                  captions + QStringList{e.Message()});
+        }
+    }
+    if (MoveIsTooDeep(dragged->Key(), ATarget))
+        return FormatResource(FTexts.MoveTooDeep,
+                              captions + QStringList{QString::number(FDBTreeFields->MaxLevels())});
+    return QString();
+}
+
+void TDTDBTreeModel::DropRecord(TVirtualNode* ADragged, TVirtualNode* ATarget) {
+    const TDTNodeItem* dragged = GetListNode(ADragged);
+    const TDTNodeItem* target = GetListNode(ATarget);
+    TDataSet* bound = BoundDataSet();
+    if (!dragged || !target || ADragged == ATarget || !bound || !FCloneDataSet) return;
+    const QString refusal = MoveRefusal(ADragged, ATarget);
+    if (!refusal.isEmpty()) {
+        ShowInformation(refusal, FTexts.Information);
+        return;
+    }
+    if (!ConfirmQuestion(
+            FormatResource(FTexts.MoveNodeQuestion, {NodeCaption(dragged), NodeCaption(target)}),
+            FTexts.Question))
+        return;
+    if (!bound->Locate(FDBTreeFields->KeyFieldName(), KeyToVarArray(dragged->Key()), 0)) return;
+    WriteMove(ADragged, ATarget);
+}
+
+void TDTDBTreeModel::SetLevelFlags(TDataSet* ADataSet, int level) {
+    const QStringList names = SplitText(FDBTreeFields->LevelFieldNames(), QLatin1Char(';'));
+    for (int i = 0; i < names.size(); ++i)
+        ADataSet->FieldByName(names[i])->SetAsBoolean(i == level);
+}
+
+bool TDTDBTreeModel::CloneHasOtherChildren(const QString& parentKey, const QString& exceptKey) {
+    TDataSet& clone = *FCloneDataSet;
+    SetCloneFilter(parentKey);
+    clone.SetFiltered(true);
+    bool found = false;
+    for (clone.First(); !clone.Eof() && !found; clone.Next()) found = CloneKeyText() != exceptKey;
+    clone.SetFiltered(false);
+    return found;
+}
+
+void TDTDBTreeModel::WriteMove(TVirtualNode* dragged, TVirtualNode* target) {
+    TDataSet* bound = BoundDataSet();
+    const TDTDBTreeFields& f = *FDBTreeFields;
+    const QString key = GetListNode(dragged)->Key();
+    const QString targetKey = GetListNode(target)->Key();
+    const QString oldParentKey = f.FieldToKey(f.ParentFieldName());
+    const bool levels = f.MaxLevels() > 0;
+    const int newLevel = GetNodeLevel(target) + 1;
+    const bool levelChanges = levels && newLevel != GetNodeLevel(dragged);
+    const auto locate = [&](const QString& k) {
+        return bound->Locate(f.KeyFieldName(), KeyToVarArray(k), 0);
+    };
+    {
+        // The tree follows once, at the end, not at every record written.
+        TInternalOperation operation(this);
+        TControlsQuiet quiet(bound);
+        if (levelChanges)
+            for (const TBranchRecord& r : ReadBranch(key, f.MaxLevels()))
+                if (r.Depth > 0 && locate(r.Key)) {
+                    bound->Edit();
+                    SetLevelFlags(bound, newLevel + r.Depth);
+                    bound->Post();
+                }
+        if (!f.HasChildrenFieldName().isEmpty()) {
+            TField* mark = nullptr;
+            if (locate(targetKey) &&
+                (mark = bound->FieldByName(f.HasChildrenFieldName()), !mark->AsBoolean())) {
+                bound->Edit();
+                mark->SetAsBoolean(true);
+                bound->Post();
+            }
+            if (oldParentKey != f.ParentOfRootValue() &&
+                !CloneHasOtherChildren(oldParentKey, key) && locate(oldParentKey)) {
+                bound->Edit();
+                bound->FieldByName(f.HasChildrenFieldName())->SetAsBoolean(false);
+                bound->Post();
+            }
+        }
+        if (!locate(key)) return;
+        bound->Edit();
+        bound->SetFieldValues(f.ParentFieldName(), KeyToVarArray(targetKey));
+        if (levels) SetLevelFlags(bound, newLevel);
+        bound->Post();
+        {
+            TInternalOperation moving(this);
+            MoveBranch(dragged, target);
+            RefreshBranch(dragged);
+        }
+    }
+    SyncFocusWithRecord();
+    // The move waits, with the rest of the batch, for the save or the cancel command.
+    bound->Edit();
+}
+
+void TDTDBTreeModel::RefreshBranch(TVirtualNode* node) {
+    // The moved nodes show their records as now stored: level, caption and dependents.
+    TDataSet& clone = *FCloneDataSet;
+    clone.SetFiltered(false);
+    std::vector<TVirtualNode*> stack{node};
+    while (!stack.empty()) {
+        TVirtualNode* n = stack.back();
+        stack.pop_back();
+        for (const auto& child : n->Children) stack.push_back(child.get());
+        TDTNodeItem* entry = GetListNode(n);
+        if (!entry || !clone.Locate(FDBTreeFields->KeyFieldName(), KeyToVarArray(entry->Key()), 0))
+            continue;
+        ResolveCloneFields();
+        entry->SetCaption(VarToStr(FCloneFields.List->Value()));
+        ReadColumnValues(entry);
+        if (OnCreateNode) OnCreateNode(n, &clone);
+        RepaintNode(n);
+    }
+}

@@ -1,0 +1,136 @@
+// Walking the records in tree order. Navigation never touches the nodes: it places the clone
+// and moves the bound data set, and the tree's focus follows the data set.
+
+#include "DTCommon.h"
+#include "DTDBTreeModel.h"
+#include "DataSet.h"
+#include "TreeLog.h"
+
+bool TDTDBTreeModel::CanGoUp(TDataSet* ADataSet) const {
+    return FDBTreeFields->FieldToKey(FDBTreeFields->ParentFieldName(), ADataSet) !=
+           FDBTreeFields->ParentOfRootValue();
+}
+
+bool TDTDBTreeModel::CanGoDown() { return RecordHasChildren(); }
+
+void TDTDBTreeModel::SyncRecordWithClone() {
+    const QString& keyField = FDBTreeFields->KeyFieldName();
+    const QVariant cloneKey = FCloneDataSet->FieldValues(keyField);
+    TDataSet* bound = BoundDataSet();
+    if (!SameKeyValue(cloneKey, bound->FieldValues(keyField))) bound->Locate(keyField, cloneKey, 0);
+}
+
+bool TDTDBTreeModel::MoveCloneToFirstChild() {
+    SetCloneFilter(FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName(), FCloneDataSet.get()));
+    FCloneDataSet->SetFiltered(true);
+    FCloneDataSet->First();
+    return !FCloneDataSet->IsEmpty();
+}
+
+bool TDTDBTreeModel::MoveCloneToParent() {
+    TDataSet& clone = *FCloneDataSet;
+    const QVariant parent = clone.FieldValues(FDBTreeFields->ParentFieldName());
+    clone.SetFiltered(false);
+    if (!clone.Locate(FDBTreeFields->KeyFieldName(), parent, 0)) return false;
+    SetCloneFilter(FDBTreeFields->FieldToKey(FDBTreeFields->ParentFieldName(), &clone));
+    clone.SetFiltered(true);
+    return clone.Locate(FDBTreeFields->KeyFieldName(), parent, 0);
+}
+
+void TDTDBTreeModel::FilterCloneToSiblings() {
+    TDataSet& clone = *FCloneDataSet;
+    TDataSet* bound = BoundDataSet();
+    const QString& keyField = FDBTreeFields->KeyFieldName();
+    const QString parentText = VarToStr(bound->FieldValues(FDBTreeFields->ParentFieldName()));
+    if (!clone.Filtered() || clone.Filter() != BuildChildFilter(parentText)) {
+        SetCloneFilter(FDBTreeFields->FieldToKey(FDBTreeFields->ParentFieldName()));
+        clone.SetFiltered(true);
+    }
+    const QVariant key = bound->FieldValues(keyField);
+    if (!SameKeyValue(clone.FieldValues(keyField), key)) clone.Locate(keyField, key, 0);
+}
+
+bool TDTDBTreeModel::CurrentRecordReachable() {
+    // Whether the current record's ancestors lead to the top: a missing parent or a circle of
+    // records does not, and a walk from there would never come back to the tree.
+    TDataSet& clone = *FCloneDataSet;
+    const QString& root = FDBTreeFields->ParentOfRootValue();
+    QSet<QString> seen{FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName())};
+    QString parent = FDBTreeFields->FieldToKey(FDBTreeFields->ParentFieldName());
+    const bool filtered = clone.Filtered();
+    clone.SetFiltered(false);
+    bool reachable = false;
+    while (!seen.contains(parent)) {
+        if (parent == root) {
+            reachable = true;
+            break;
+        }
+        seen.insert(parent);
+        const QVariant next = clone.Lookup(FDBTreeFields->KeyFieldName(), KeyToVarArray(parent),
+                                           FDBTreeFields->ParentFieldName());
+        if (VarIsNull(next)) break;
+        parent = VarArrayToKey(next);
+    }
+    clone.SetFiltered(filtered);
+    return reachable;
+}
+
+void TDTDBTreeModel::GoTop() {
+    if (!FCloneDataSet) return;
+    SetCloneFilter(FDBTreeFields->ParentOfRootValue());
+    FCloneDataSet->SetFiltered(true);
+    FCloneDataSet->First();
+    if (FCloneDataSet->IsEmpty()) return;
+    SyncRecordWithClone();
+}
+
+void TDTDBTreeModel::GoUp() {
+    if (!FCloneDataSet || !CanGoUp()) return;
+    SyncCloneWithRecord();
+    if (MoveCloneToParent()) SyncRecordWithClone();
+}
+
+void TDTDBTreeModel::GoDown() {
+    if (!FCloneDataSet || !CanGoDown()) return;
+    SyncCloneWithRecord();
+    if (MoveCloneToFirstChild()) SyncRecordWithClone();
+}
+
+void TDTDBTreeModel::Next() {
+    if (FEndOfTree || !FCloneDataSet || BoundDataSet()->IsEmpty()) return;
+    TDataSet& clone = *FCloneDataSet;
+    if (!CurrentRecordReachable()) {
+        // Outside the tree (damaged ancestry): the walk starts again at its first item.
+        GoTop();
+        const bool none = clone.IsEmpty();
+        FEndOfTree = none;
+        return;
+    }
+    // A record flagged as having children that has none is passed like a record without any.
+    if (CanGoDown()) {
+        SyncCloneWithRecord();
+        if (MoveCloneToFirstChild()) {
+            SyncRecordWithClone();
+            return;
+        }
+    }
+    FilterCloneToSiblings();
+    const QString& keyField = FDBTreeFields->KeyFieldName();
+    const QVariant rememberedKey = clone.FieldValues(keyField);
+    const QString rememberedParent =
+        FDBTreeFields->FieldToKey(FDBTreeFields->ParentFieldName(), &clone);
+    clone.Next();
+    bool climbed = true;
+    while (clone.Eof() && CanGoUp(&clone) && climbed) {
+        climbed = MoveCloneToParent();
+        if (climbed) clone.Next();
+    }
+    if (!climbed || (clone.Eof() && !CanGoUp(&clone))) {
+        // Past the last record: back where the step started, and the walk is over.
+        SetCloneFilter(rememberedParent);
+        clone.SetFiltered(true);
+        clone.Locate(keyField, rememberedKey, 0);
+        FEndOfTree = true;
+    }
+    SyncRecordWithClone();
+}

@@ -13,6 +13,7 @@
 #include "LegacyConversion.h"
 #include "MainForm.h"
 #include "ResourceLocalizer.h"
+#include "StringCatalogue.h"
 #include "SettingsUnit.h"
 
 namespace {
@@ -81,6 +82,13 @@ void WireMainForm(TfrmMainForm* f) {
     f->FetchCatalogueTexts = [](int base) {
         QList<int> positions;
         for (int p = 1; p <= 86; ++p) positions.append(p);
+        QStringList texts;
+        TResourceLocalizer::GetStrings(texts, base, positions);
+        return texts;
+    };
+    f->FetchTreeTexts = [](int base) {
+        QList<int> positions;
+        for (int p = TreeTextsFirst; p < TreeTextsFirst + TreeTextsCount; ++p) positions.append(p);
         QStringList texts;
         TResourceLocalizer::GetStrings(texts, base, positions);
         return texts;

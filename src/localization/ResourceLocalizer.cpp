@@ -1,13 +1,19 @@
 #include "ResourceLocalizer.h"
 
+#include <iterator>
+
 #include "StringCatalogue.h"
 
 int TResourceLocalizer::LoadText(int id, QString& text) {
     text.clear();
-    for (const TCatalogueBlock& block : CatalogueBlocks) {
-        const int position = id - block.Base;
-        if (position < 0 || position >= 87) continue;
-        text = QString::fromUtf16(block.Texts[position]).left(255);
+    for (size_t b = 0; b < std::size(CatalogueBlocks); ++b) {
+        const int position = id - CatalogueBlocks[b].Base;
+        if (position >= 0 && position < 87)
+            text = QString::fromUtf16(CatalogueBlocks[b].Texts[position]).left(255);
+        else if (position >= TreeTextsFirst && position < TreeTextsFirst + TreeTextsCount)
+            text = QString::fromUtf16(TreeTextBlocks[b][position - TreeTextsFirst]).left(255);
+        else
+            continue;
         return int(text.size());
     }
     return 0;

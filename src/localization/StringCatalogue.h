@@ -7,3 +7,10 @@ struct TCatalogueBlock {
 };
 
 extern const TCatalogueBlock CatalogueBlocks[4];
+
+// The item tree's own texts in each language, at positions 100 to 106 of the language's
+// block: the question and information captions, the missing parent, the move question and
+// the three refused moves.
+constexpr int TreeTextsFirst = 100;
+constexpr int TreeTextsCount = 7;
+extern const char16_t* const TreeTextBlocks[4][TreeTextsCount];

@@ -52,6 +52,7 @@ void TfrmMainForm::FormCreate() {
     SavedBackgroundColour = QApplication::palette().color(QPalette::Button);
     try {
         if (LoadMainFormSettings) LoadMainFormSettings();
+        ApplyTreeTexts();
         if (!ADOtblProducts.Active()) {
             ADOtblProducts.SetTableName(QStringLiteral("Processing"));
             ADOtblProducts.Open();

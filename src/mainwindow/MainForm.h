@@ -54,12 +54,14 @@ public:
     // Hooked in by the string catalogue: its languages, and one language's texts 1 to 86.
     std::function<QList<QPair<QString, int>>()> FetchLanguages;
     std::function<QStringList(int base)> FetchCatalogueTexts;
+    std::function<QStringList(int base)> FetchTreeTexts;  // the tree's own texts in that language
     // The About window's share of a language switch: positions 75 to 86.
     std::function<void(const QStringList&)> ApplyAboutTexts;
 
     // Language switching and the texts the settings file keeps
     void SwitchLanguage(const QString& name, int entry);
     void ApplyLanguage();
+    void ApplyTreeTexts();
     TTextTargets TextTargets();  // positions 1 to 74, in order
     QStringList DefaultTexts() const { return FDefaultTexts; }
 

@@ -6,6 +6,7 @@
 
 #include "ActionList.h"
 #include "MainForm.h"
+#include "ZEVUVUrir.h"
 #include "MainFormWidgets.h"
 
 namespace {
@@ -96,6 +97,7 @@ void TfrmMainForm::SwitchLanguage(const QString& name, int entry) {
     const QStringList texts = FetchCatalogueTexts ? FetchCatalogueTexts(base) : QStringList();
     MyListBox->addItems(texts);
     ApplyLanguage();
+    ApplyTreeTexts();
     update();
 }
 
@@ -111,4 +113,22 @@ void TfrmMainForm::ApplyLanguage() {
     OpenDialog1Filter = texts[72];
     OpenDialog1Title = texts[73];
     if (ApplyAboutTexts) ApplyAboutTexts(texts.mid(74, 12));
+}
+
+void TfrmMainForm::ApplyTreeTexts() {
+    // The tree's boxes speak the chosen language; with none chosen, the design language.
+    const int portugueseBase = 3000;
+    int base = portugueseBase;
+    for (const auto& [name, languageBase] : MyRadio)
+        if (name == sLanguage) base = languageBase;
+    const QStringList t = FetchTreeTexts ? FetchTreeTexts(base) : QStringList();
+    if (t.size() < 7) return;
+    TDTTreeTexts& texts = ZEVUVUrir1->Texts();
+    texts.Question = t[0];
+    texts.Information = t[1];
+    texts.ParentNotFound = t[2];
+    texts.MoveNodeQuestion = t[3];
+    texts.MoveIntoOwnBranch = t[4];
+    texts.MoveTargetKeyTooLarge = t[5];
+    texts.MoveTooDeep = t[6];
 }

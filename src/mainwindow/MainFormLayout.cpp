@@ -60,6 +60,9 @@ void SetItemTreeFields(TDTDBTreeFields* fields) {
     fields->SetListFieldName(QStringLiteral("NOME"));
     fields->SetHasChildrenFieldName(QStringLiteral("HasDependent"));
     fields->SetParentOfRootValue(QStringLiteral("0"));
+    QStringList levels;
+    for (const char* name : LevelFlagNames) levels.append(QLatin1String(name));
+    fields->SetLevelFieldNames(levels.join(QLatin1Char(';')));
 }
 
 const char* const LevelFlagNames[5] = {"isPrimeiro", "isSegundo", "isTerceiro", "isQuarto", "isQuinto"};

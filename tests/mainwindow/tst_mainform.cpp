@@ -353,6 +353,97 @@ private slots:
         QVERIFY(tree->NodeImage(tree->FindNode(4), 0, false).isNull());
         QVERIFY(!tree->NodeTextColour(tree->FindNode(4), 0).isValid());
     }
+
+    void treeBoxesSpeakTheUsersLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("Português") << "Português" << "Pergunta" << "Mover o item \"D\" para o item \"A\"?"
+                                   << "Não é possível encontrar o item pai (PK=77). A estrutura do catálogo está "
+                                      "danificada.";
+        QTest::newRow("English") << "English" << "Question" << "Move item \"D\" into item \"A\"?"
+                                 << "Cannot find the parent item (PK=77). The structure of the catalogue is damaged.";
+        QTest::newRow("Français") << "Français" << "Question" << "Déplacer l'élément « D » dans l'élément « A » ?"
+                                  << "Impossible de trouver l'élément parent (PK=77). La structure du catalogue est "
+                                     "endommagée.";
+        QTest::newRow("Español") << "Español" << "Pregunta" << "¿Mover el elemento «D» al elemento «A»?"
+                                 << "No se encuentra el elemento padre (PK=77). La estructura del catálogo está "
+                                    "dañada.";
+    }
+    void treeBoxesSpeakTheUsersLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, caption);
+        QFETCH(QString, question);
+        QFETCH(QString, missing);
+        Start(SmallTree() << Item(9, 77, QStringLiteral("Órfão"), 2));
+        const QHash<QString, TAction*> actions{{QStringLiteral("Português"), F->ActPortuguese},
+                                               {QStringLiteral("English"), F->ActEnglish},
+                                               {QStringLiteral("Français"), F->ActFrench},
+                                               {QStringLiteral("Español"), F->ActSpanish}};
+        if (language != F->sLanguage) QVERIFY(Run(actions.value(language)));
+        TZEVUVUrir* tree = F->ZEVUVUrir1;
+        Locate(4);
+        tree->StartDragHook();
+        DialogScript::Answer(mrNo);
+        tree->DragDropHook(tree, tree->visualRect(tree->IndexOf(tree->FindNode(1))).center());
+        QCOMPARE(DialogScript::Asked().size(), 1);
+        QCOMPARE(DialogScript::Asked().last().Caption, caption);
+        QCOMPARE(LastBoxText(), question);
+        Locate(9);
+        QCOMPARE(DialogScript::Asked().size(), 2);
+        QCOMPARE(LastBoxText(), missing);
+        Locate(1);
+        Locate(9);
+        QCOMPARE(DialogScript::Asked().size(), 2);  // told once
+    }
+
+    void aSavedMoveStoresItsLevelAndMarks() {
+        Start(SmallTree());
+        TZEVUVUrir* tree = F->ZEVUVUrir1;
+        Locate(5);  // E, B's only dependent, onto D
+        tree->StartDragHook();
+        DialogScript::Answer(mrYes);
+        tree->DragDropHook(tree, tree->visualRect(tree->IndexOf(tree->FindNode(4))).center());
+        QCOMPARE(T->State(), dsEdit);
+        QVERIFY(F->ActSave->isEnabled() || (F->UpdateActions(), F->ActSave->isEnabled()));
+        QVERIFY(Run(F->ActSave));
+        QCOMPARE(Stored(5, "NODE").toLongLong(), 4LL);
+        QCOMPARE(Stored(5, "isSegundo").toLongLong(), 1LL);
+        QCOMPARE(Stored(5, "isTerceiro").toLongLong(), 0LL);
+        QCOMPARE(Stored(2, "HasDependent").toLongLong(), 0LL);
+        QCOMPARE(Stored(4, "HasDependent").toLongLong(), 1LL);
+        QVERIFY(!tree->HasChildren(tree->FindNode(2)));
+        QVERIFY(tree->HasChildren(tree->FindNode(4)));
+        QCOMPARE(tree->NodeTextColour(tree->FindNode(5), 0), QColor(0, 0, 0));  // a second-level item now
+    }
+
+    void deletingTheLastDependentClearsTheMark() {
+        Start(SmallTree());
+        TZEVUVUrir* tree = F->ZEVUVUrir1;
+        Locate(5);
+        DialogScript::Answer(mrYes);
+        QVERIFY(Run(F->ActDelete));
+        QCOMPARE(tree->FocusedNode(), tree->FindNode(2));
+        QVERIFY(!tree->HasChildren(tree->FindNode(2)));
+        QCOMPARE(F->lblHasDependent->text(), QStringLiteral("Sem dependente(s)"));
+    }
+
+    void theSelectedRowKeepsItsLevelColour() {
+        Start(SmallTree());
+        TZEVUVUrir* tree = F->ZEVUVUrir1;
+        Locate(5);  // E, third level: green
+        QVERIFY(tree->Selected(tree->FindNode(5)));
+        const QRect row = tree->visualRect(tree->IndexOf(tree->FindNode(5)));
+        const QImage picture = tree->viewport()->grab(row).toImage();
+        int green = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c.green() > 90 && c.red() < 60 && c.blue() < 60) ++green;
+            }
+        QVERIFY2(green > 5, qPrintable(QStringLiteral("%1 green pixels in the selected row").arg(green)));
+    }
 };
 
 QTEST_MAIN(TestMainForm)

@@ -1,6 +1,7 @@
 // Walking the tree in order, moving items by drag and drop, and the keyboard.
 
 #include <QtTest>
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include "ADOConnection.h"
 #include "CatalogueGenerator.h"
@@ -204,6 +205,128 @@ private slots:
         QCOMPARE(T->State(), dsBrowse);
         QCOMPARE(Tree->FindNode(2)->Parent, Tree->FindNode(1));
         QCOMPARE(Tree->FindNode(1)->Parent, Tree->RootNode());
+    }
+
+    // SmallTree, and a chain P1 > P2 > P3 > P4 with a leaf Q3 beside P3.
+    static QList<TItemRow> DeepTree() {
+        return SmallTree() << Item(10, 0, QStringLiteral("P1"), 1, true) << Item(11, 10, QStringLiteral("P2"), 2, true)
+                           << Item(12, 11, QStringLiteral("P3"), 3, true) << Item(13, 12, QStringLiteral("P4"), 4)
+                           << Item(14, 11, QStringLiteral("Q3"), 3);
+    }
+    // What the file holds for an item, read through a connection of its own: its parent,
+    // its level (1 to 5, 0 for none, -1 for several) and its dependents mark.
+    QString Stored(int key) const {
+        SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT NODE, isPrimeiro, isSegundo, isTerceiro, isQuarto, isQuinto, HasDependent "
+                                "FROM Processing WHERE PK=?");
+        q.bind(1, key);
+        if (!q.executeStep()) return QStringLiteral("absent");
+        int level = 0;
+        for (int i = 1; i <= 5; ++i)
+            if (q.getColumn(i).getInt()) level = level ? -1 : i;
+        return QStringLiteral("under %1, level %2, %3")
+            .arg(q.getColumn(0).getInt())
+            .arg(level)
+            .arg(q.getColumn(6).getInt() ? QStringLiteral("with dependents") : QStringLiteral("none"));
+    }
+    QStringList StoredAll(const QList<int>& keys) const {
+        QStringList all;
+        for (int key : keys) all << Stored(key);
+        return all;
+    }
+
+    void acceptedMovesRewriteLevelsAndMarks_data() {
+        QTest::addColumn<int>("dragged");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("a branch one level deeper")
+            << 2 << 14 << QList<int>{2, 5, 14, 1}
+            << QStringList{"under 14, level 4, with dependents", "under 2, level 5, none",
+                           "under 11, level 3, with dependents", "under 0, level 1, with dependents"};
+        QTest::newRow("a leaf to the fifth level") << 3 << 13 << QList<int>{3, 13, 1}
+                                                   << QStringList{"under 13, level 5, none",
+                                                                  "under 12, level 4, with dependents",
+                                                                  "under 0, level 1, with dependents"};
+        QTest::newRow("the last dependent leaves its parent")
+            << 5 << 4 << QList<int>{5, 2, 4}
+            << QStringList{"under 4, level 2, none", "under 1, level 2, none", "under 0, level 1, with dependents"};
+        QTest::newRow("a branch higher up")
+            << 12 << 1 << QList<int>{12, 13, 11, 1}
+            << QStringList{"under 1, level 2, with dependents", "under 12, level 3, none",
+                           "under 10, level 2, with dependents", "under 0, level 1, with dependents"};
+    }
+    void acceptedMovesRewriteLevelsAndMarks() {
+        QFETCH(int, dragged);
+        QFETCH(int, target);
+        QFETCH(QList<int>, keys);
+        QFETCH(QStringList, stored);
+        Open(DeepTree());
+        Locate(dragged);  // its branch opened, and left open
+        Tree->SetExpanded(Tree->FindNode(dragged), true);
+        Locate(target);
+        const QStringList before = StoredAll(keys);
+        DialogScript::Answer(mrYes);
+        Drop(dragged, target);
+        QCOMPARE(DialogScript::Asked().size(), 1);
+        QCOMPARE(T->State(), dsEdit);  // waiting for the save or the cancel command
+        TVirtualNode* node = Tree->FindNode(dragged);
+        QCOMPARE(node->Parent, Tree->FindNode(target));
+        QCOMPARE(Tree->FocusedNode(), node);
+        QCOMPARE(Tree->Expanded(node), node->ChildCount() > 0);
+        QCOMPARE(StoredAll(keys), before);  // nothing in the file before the save
+        T->Post();
+        T->UpdateBatch(arAll);
+        QCOMPARE(StoredAll(keys), stored);
+    }
+
+    void cancelPutsTheWholeMoveBack() {
+        Open(DeepTree());
+        Locate(5);
+        Locate(14);
+        const QList<int> keys{2, 5, 14, 1};
+        const QStringList before = StoredAll(keys);
+        DialogScript::Answer(mrYes);
+        Drop(2, 14);
+        QCOMPARE(Tree->FindNode(2)->Parent, Tree->FindNode(14));
+        T->CancelBatch(arAll);
+        QCOMPARE(T->State(), dsBrowse);
+        QCOMPARE(Tree->FindNode(2)->Parent, Tree->FindNode(1));
+        QVERIFY(!Tree->HasChildren(Tree->FindNode(14)));
+        for (int key : {2, 5}) {
+            Locate(key);
+            QCOMPARE(T->FieldByName(QStringLiteral("isSegundo"))->AsBoolean(), key == 2);
+            QCOMPARE(T->FieldByName(QStringLiteral("isTerceiro"))->AsBoolean(), key == 5);
+        }
+        T->UpdateBatch(arAll);
+        QCOMPARE(StoredAll(keys), before);
+    }
+
+    void movesBelowTheFifthLevelAreRefused_data() {
+        QTest::addColumn<int>("dragged");
+        QTest::addColumn<int>("target");
+        QTest::newRow("its dependent would be sixth") << 2 << 13;
+        QTest::newRow("its dependent's dependent would be sixth") << 1 << 12;
+        QTest::newRow("itself would be sixth") << 4 << 15;
+    }
+    void movesBelowTheFifthLevelAreRefused() {
+        QFETCH(int, dragged);
+        QFETCH(int, target);
+        Open(DeepTree() << Item(15, 13, QStringLiteral("P5"), 5));
+        Locate(dragged);
+        Locate(target);
+        const QStringList before = StoredAll({dragged, target});
+        TVirtualNode* parent = Tree->FindNode(dragged)->Parent;
+        DialogScript::Answer(mrYes);
+        Drop(dragged, target);
+        QCOMPARE(DialogScript::Asked().size(), 1);  // no question, only the refusal
+        const TAskedDialog& box = DialogScript::Asked().first();
+        QCOMPARE(box.Type, mtInformation);
+        QVERIFY2(box.Text.contains(QStringLiteral("deeper than level 5")), qPrintable(box.Text));
+        QCOMPARE(T->State(), dsBrowse);
+        QCOMPARE(Tree->FindNode(dragged)->Parent, parent);
+        T->UpdateBatch(arAll);
+        QCOMPARE(StoredAll({dragged, target}), before);
     }
 
     void onlyDragsFromThisTreeAreAccepted() {

@@ -2,9 +2,10 @@
 // expanding a node of 10 and of 1,000 children, and focusing a fifth-level item whose branches
 // were never opened. Each should cost about the same at every size.
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QApplication>
 #include <QStringList>
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -41,15 +42,17 @@ struct TBoundTree {
 
 int main(int argc, char** argv) {
     // The tree needs no screen to be measured.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString folder = args.size() > 1 ? args[1] : QStringLiteral("bench-data");
     const QList<int> sizes = BenchSizes(args, 2);
     TBenchTable table(sizes);
-    auto record = [&](const QString& op, int size, double micros) { table.Record(op, size, micros); };
+    auto record = [&](const QString& op, int size, double micros) {
+        table.Record(op, size, micros);
+    };
 
     for (int size : sizes) {
         std::fprintf(stderr, "preparing the catalogue of %d items...\n", size);
@@ -61,10 +64,12 @@ int main(int argc, char** argv) {
                }));
         TBoundTree b(cat.Path);
         b.Activate();
-        for (const auto& [parent, children] : {std::pair<qint64, int>{cat.TenChildrenParent, 10},
-                                               std::pair<qint64, int>{cat.ThousandChildrenParent, 1000}}) {
+        for (const auto& [parent, children] :
+             {std::pair<qint64, int>{cat.TenChildrenParent, 10},
+              std::pair<qint64, int>{cat.ThousandChildrenParent, 1000}}) {
             TVirtualNode* node = b.Tree.FindNode(parent);
-            record(QStringLiteral("expand a node of %1 children").arg(children), size, MedianMicros(
+            record(QStringLiteral("expand a node of %1 children").arg(children), size,
+                   MedianMicros(
                        30,
                        [&] {
                            b.Tree.SetExpanded(node, true);
@@ -73,17 +78,43 @@ int main(int argc, char** argv) {
                        [&] {  // unloaded again
                            b.Tree.SetExpanded(node, false);
                            b.Tree.BeginUpdate();
-                           while (!node->Children.empty()) b.Tree.DeleteNode(node->Children.back().get());
+                           while (!node->Children.empty())
+                               b.Tree.DeleteNode(node->Children.back().get());
                            node->ChildrenInitialized = false;
                            node->HasChildren = true;
                            b.Tree.EndUpdate();
                        }));
         }
         {
+            // The same 1000 children read into the model alone, no view: what the view adds is
+            // the difference.
+            TVirtualNode* node = b.Tree.FindNode(cat.ThousandChildrenParent);
+            TVirtualTreeModel* model = b.Tree.TreeModel();
+            record(QStringLiteral("  of which loading the model"), size,
+                   MedianMicros(
+                       30,
+                       [&] {
+                           model->InitChildren(node);
+                           if (node->ChildCount() != 1000) std::abort();
+                       },
+                       [&] {
+                           model->SetExpanded(node, false);
+                           model->BeginUpdate();
+                           while (!node->Children.empty())
+                               model->DeleteNode(node->Children.back().get());
+                           node->ChildrenInitialized = false;
+                           node->HasChildren = true;
+                           model->EndUpdate();
+                       }));
+        }
+        {
             SQLite::Database raw(cat.Path.toStdString(), SQLite::OPEN_READONLY);
-            SQLite::Statement q(raw, "SELECT PK, NODE, NOME, isPrimeiro, isSegundo, isTerceiro, isQuarto, isQuinto, "
-                                     "HasDependent FROM Processing WHERE NODE=? ORDER BY PK");
-            record(QStringLiteral("  bare SQL reading those 1000 rows"), size, MedianMicros(30, [&] {
+            SQLite::Statement q(
+                raw,
+                "SELECT PK, NODE, NOME, isPrimeiro, isSegundo, isTerceiro, isQuarto, isQuinto, "
+                "HasDependent FROM Processing WHERE NODE=? ORDER BY PK");
+            record(QStringLiteral("  bare SQL reading those 1000 rows"), size,
+                   MedianMicros(30, [&] {
                        q.bind(1, static_cast<int64_t>(cat.ThousandChildrenParent));
                        int n = 0;
                        long long sum = 0;
@@ -97,7 +128,8 @@ int main(int argc, char** argv) {
                        if (n != 1000) std::abort();
                    }));
         }
-        record(QStringLiteral("focus a fifth-level item, branches unopened"), size, MedianMicros(
+        record(QStringLiteral("focus a fifth-level item, branches unopened"), size,
+               MedianMicros(
                    20,
                    [&] {
                        b.Table.Locate(QStringLiteral("PK"), cat.DeepItem, 0);
@@ -110,17 +142,20 @@ int main(int argc, char** argv) {
                    }));
         {
             // The walk from "Fundo" down its five levels and on into the next branches, one step
-            // at a time, the focus following (300 steps: the same items at every size until the regular branches).
+            // at a time, the focus following (300 steps: the same items at every size until the
+            // regular branches).
             TBoundTree walk(cat.Path);
             walk.Activate();
             walk.Table.Locate(QStringLiteral("PK"), 3, 0);
-            record(QStringLiteral("one Next step of the walk"), size, MedianMicros(300, [&] { walk.Tree.Next(); }));
+            record(QStringLiteral("one Next step of the walk"), size,
+                   MedianMicros(300, [&] { walk.Tree.Next(); }));
             if (walk.Tree.EndOfTree()) std::abort();
         }
     }
 
     table.Print("Data-aware tree");
-    table.PrintRatio("expanding 1000 children / bare SQL", QStringLiteral("expand a node of 1000 children"),
+    table.PrintRatio("expanding 1000 children / bare SQL",
+                     QStringLiteral("expand a node of 1000 children"),
                      QStringLiteral("  bare SQL reading those 1000 rows"));
     return 0;
 }

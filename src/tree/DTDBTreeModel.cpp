@@ -129,6 +129,7 @@ void TDTDBTreeModel::ResolveCloneFields() {
 
 QString TDTDBTreeModel::CloneKeyText() {
     ResolveCloneFields();
+    if (FCloneFields.Key.size() == 1) return VarToStr(FCloneFields.Key.first()->Value());
     QString key;
     for (int i = 0; i < FCloneFields.Key.size(); ++i) {
         if (i > 0) key += QLatin1Char(';');
@@ -139,10 +140,15 @@ QString TDTDBTreeModel::CloneKeyText() {
 
 TVirtualNode* TDTDBTreeModel::AddRecordNode(TVirtualNode* Parent) {
     const QString key = CloneKeyText();
-    if (FNodes.Search(key) >= 0)  // raised before a node is made, so no node is left without entry
+    TDTNodeItem* entry = FNodes.InsertNew(key, [&] { return AddChild(Parent); });
+    if (!entry)  // raised before a node is made, so no node is left without entry
         throw EDatabaseError(FormatResource(DTResources::SDuplicateListKey, {key}));
-    TVirtualNode* node = AddChild(Parent);
-    TDTNodeItem* entry = FNodes.InsertItem(key, node);
+    FillNode(entry);
+    return entry->Node();
+}
+
+void TDTDBTreeModel::FillNode(TDTNodeItem* entry) {
+    TVirtualNode* node = entry->Node();
     entry->SetCaption(VarToStr(FCloneFields.List->Value()));
     ReadColumnValues(entry);
     bool hasChildren = false;
@@ -156,7 +162,6 @@ TVirtualNode* TDTDBTreeModel::AddRecordNode(TVirtualNode* Parent) {
             CloneHasChildren(node);  // no flag, or a flag with no value: the records decide
     node->HasChildren = hasChildren;
     if (OnCreateNode) OnCreateNode(node, FCloneDataSet.get());
-    return node;
 }
 
 void TDTDBTreeModel::ReadColumnValues(TDTNodeItem* entry) {
@@ -174,11 +179,10 @@ void TDTDBTreeModel::LoadChildren(TVirtualNode* parent, const QString& key) {
     const auto addUnlessShown = [&] {
         // A record shown elsewhere already (being moved here) keeps its one node.
         const QString childKey = CloneKeyText();
-        if (FNodes.Search(childKey) >= 0) {
+        if (TDTNodeItem* entry = FNodes.InsertNew(childKey, [&] { return AddChild(parent); }))
+            FillNode(entry);
+        else
             qCDebug(lcTree) << "record" << childKey << "already has a node; not loaded again";
-            return;
-        }
-        AddRecordNode(parent);
     };
     if (UseFilter) {
         SetCloneFilter(key);
@@ -242,8 +246,7 @@ bool TDTDBTreeModel::RecordHasChildren() {
 void TDTDBTreeModel::FreeNodeHook(TVirtualNode* node) {
     const TDTNodeItem* entry = GetListNode(node);
     if (!entry) return;
-    const int index = FNodes.Search(entry->Key());
-    if (index >= 0 && FNodes.Items(index) == entry) FNodes.Delete(index);
+    FNodes.Remove(entry);
 }
 
 void TDTDBTreeModel::GetTextHook(TVirtualNode* node, int column, QString& text) {

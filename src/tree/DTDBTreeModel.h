@@ -136,6 +136,7 @@ private:
     };
 
     void LoadChildren(TVirtualNode* parent, const QString& key);
+    void FillNode(TDTNodeItem* entry);
     QString CloneKeyText();
     void ReadColumnValues(TDTNodeItem* entry);
     void ResolveCloneFields();

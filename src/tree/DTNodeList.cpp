@@ -16,60 +16,55 @@ int TDTNodeList::CompareIDs(const QString& A, const QString& B) {
     return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
 }
 
+QList<TDTNodeItem*> TDTNodeList::Items() const {
+    QList<TDTNodeItem*> items;
+    items.reserve(Count());
+    for (const auto& [key, item] : FItems) items.append(item);
+    std::sort(items.begin(), items.end(), [](const TDTNodeItem* a, const TDTNodeItem* b) {
+        return CompareIDs(a->Key(), b->Key()) < 0;
+    });
+    return items;
+}
+
 int TDTNodeList::Search(const QString& AID) const {
-    int lo = 0, hi = Count() - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const int c = CompareIDs(GetIDs(mid), AID);
-        if (c == 0) return mid;
-        if (c == 1)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
+    if (!Contains(AID)) return -1;
+    const QList<TDTNodeItem*> items = Items();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i]->Key() == AID) return i;
     return -1;
 }
 
-int TDTNodeList::FindInsertIndex(const QString& AID) const {
-    int lo = 0, hi = Count() - 1;
-    if (hi < 0) return 0;
-    while (lo <= hi) {
-        // The ends first: keys that arrive in order are placed with one comparison.
-        if (CompareIDs(AID, GetIDs(hi)) == 1) return hi + 1;
-        if (CompareIDs(AID, GetIDs(lo)) == -1) return lo;
-        const int mid = (lo + hi) / 2;
-        const int c = CompareIDs(AID, GetIDs(mid));
-        if (c == -1)
-            hi = mid - 1;
-        else if (c == 1)
-            lo = mid + 1;
-        else
-            throw EDatabaseError(FormatResource(DTResources::SDuplicateListKey, {AID}));
-    }
-    return lo;
+TDTNodeItem* TDTNodeList::Find(const QString& AID) const {
+    const auto it = FItems.find(AID);
+    return it == FItems.end() ? nullptr : it->second;
+}
+
+void TDTNodeList::CheckAbsent(const QString& AID) const {
+    if (Contains(AID)) throw EDatabaseError(FormatResource(DTResources::SDuplicateListKey, {AID}));
 }
 
 TDTNodeItem* TDTNodeList::InsertItem(const QString& AID, TVirtualNode* ANode) {
-    const int index = FindInsertIndex(AID);
+    CheckAbsent(AID);
     auto entry = std::make_unique<TDTNodeItem>(AID, ANode);
     TDTNodeItem* item = entry.get();
     ANode->Data = std::move(entry);
-    FItems.insert(FItems.begin() + index, item);
+    FItems.emplace(AID, item);
     return item;
 }
 
 void TDTNodeList::Insert(TDTNodeItem* AItem) {
-    FItems.insert(FItems.begin() + FindInsertIndex(AItem->Key()), AItem);
+    CheckAbsent(AItem->Key());
+    FItems.emplace(AItem->Key(), AItem);
 }
 
-void TDTNodeList::DeleteItem(const QString& AID) {
-    const int index = Search(AID);
-    if (index >= 0) Delete(index);
-}
+void TDTNodeList::DeleteItem(const QString& AID) { FItems.erase(AID); }
 
-void TDTNodeList::Delete(int index) { FItems.erase(FItems.begin() + index); }
+void TDTNodeList::Remove(const TDTNodeItem* AItem) {
+    const auto it = FItems.find(AItem->Key());
+    if (it != FItems.end() && it->second == AItem) FItems.erase(it);
+}
 
 TVirtualNode* TDTNodeList::NodeByID(const QString& AID) const {
-    const int index = Search(AID);
-    return index >= 0 ? GetNodes(index) : nullptr;
+    const TDTNodeItem* item = Find(AID);
+    return item ? item->Node() : nullptr;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHashFunctions>
+#include <QList>
 #include <QString>
 #include <QVariant>
-#include <vector>
+#include <memory>
+#include <unordered_map>
 
 #include "VirtualNode.h"
 
@@ -29,29 +32,53 @@ private:
     QVariant FFieldValues;
 };
 
-// The node index: entries sorted by key text (ordinal over UTF-16 code units), found by
-// binary search. It owns nothing: entries belong to their nodes.
+// The node index: finds the entry of a key text in constant time, so finding, adding and
+// removing an entry cost the same however many nodes are loaded. Listed, the entries come in
+// key-text order (ordinal over UTF-16 code units). It owns nothing: entries belong to their nodes.
 class TDTNodeList {
 public:
     int Count() const { return int(FItems.size()); }
-    TDTNodeItem* Items(int index) const { return FItems.at(size_t(index)); }
+    // The entries in key order, and an entry's place in that order (-1 when absent); both sort
+    // the index, for looking at it, not for the tree's work.
+    QList<TDTNodeItem*> Items() const;
     int Search(const QString& AID) const;
+    TDTNodeItem* Find(const QString& AID) const;
+    bool Contains(const QString& AID) const { return FItems.count(AID) > 0; }
     // Makes the entry of a node (the node keeps it) and indexes it; a key already indexed
     // raises before anything is made.
     TDTNodeItem* InsertItem(const QString& AID, TVirtualNode* ANode);
+    // The same for a node made only when the key is new (one search for both); none when the
+    // key is indexed already.
+    template <class TMakeNode>
+    TDTNodeItem* InsertNew(const QString& AID, TMakeNode makeNode) {
+        const auto [it, added] = FItems.try_emplace(AID, nullptr);
+        if (!added) return nullptr;
+        TVirtualNode* node = nullptr;
+        try {
+            node = makeNode();
+        } catch (...) {
+            FItems.erase(it);
+            throw;
+        }
+        auto entry = std::make_unique<TDTNodeItem>(AID, node);
+        it->second = entry.get();
+        node->Data = std::move(entry);
+        return it->second;
+    }
     // Indexes an entry made elsewhere; raises on a key already indexed.
     void Insert(TDTNodeItem* AItem);
-    void DeleteItem(const QString& AID);  // forgets the entry of that key, if any
-    void Delete(int index);
+    void DeleteItem(const QString& AID);    // forgets the entry of that key, if any
+    void Remove(const TDTNodeItem* AItem);  // forgets this entry, if it is the one indexed
     TVirtualNode* NodeByID(const QString& AID) const;
     void Clear() { FItems.clear(); }
 
     static int CompareIDs(const QString& A, const QString& B);
 
 private:
-    TVirtualNode* GetNodes(int index) const { return FItems[size_t(index)]->Node(); }
-    const QString& GetIDs(int index) const { return FItems[size_t(index)]->Key(); }
-    int FindInsertIndex(const QString& AID) const;
+    struct THash {
+        size_t operator()(const QString& key) const { return qHash(key); }
+    };
+    void CheckAbsent(const QString& AID) const;
 
-    std::vector<TDTNodeItem*> FItems;
+    std::unordered_map<QString, TDTNodeItem*, THash> FItems;
 };

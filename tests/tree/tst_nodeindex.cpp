@@ -29,7 +29,7 @@ private slots:
             list.InsertItem(key, nodes.back().get());
         }
         QStringList got;
-        for (int i = 0; i < list.Count(); ++i) got << list.Items(i)->Key();
+        for (const TDTNodeItem* item : list.Items()) got << item->Key();
         QCOMPARE(got, sorted);
         for (int i = 0; i < sorted.size(); ++i) QCOMPARE(list.Search(sorted[i]), i);
     }

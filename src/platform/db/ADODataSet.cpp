@@ -131,6 +131,8 @@ void TCustomADODataSet::InternalOpen() {
     if (Filtered() && !Filter().trimmed().isEmpty()) FFilterCondition = BuildFilter(Filter());
     FRow.assign(size_t(FieldCount()), QVariant());
     FRowLoaded.assign(size_t(FieldCount()), false);
+    FScalarFields.assign(size_t(FieldCount()), false);
+    for (int i = 0; i < FieldCount(); ++i) FScalarFields[size_t(i)] = !Fields(i)->IsLarge();
     FRowVersion = 0;
     FPageSize = 8;
     FConnection->RegisterDataSet(this);
@@ -227,7 +229,7 @@ void TCustomADODataSet::SetCurrentRow(TAheadRow&& row) {
     FRowKey = row.Key;
     FRowVersion = FConnection->DataVersion();
     FRowExists = true;
-    for (int i = 0; i < FieldCount(); ++i) FRowLoaded[size_t(i)] = !Fields(i)->IsLarge();
+    FRowLoaded = FScalarFields;
 }
 
 bool TCustomADODataSet::PositionOnKeys(const QString& sqlTail, const QVariantList& params) {
@@ -374,7 +376,7 @@ void TCustomADODataSet::LoadRow() const {
     q.Bind(1, FCurKey);
     FRowExists = q.Step();
     FRow = FRowExists ? ReadScalars(q, 0) : std::vector<QVariant>(size_t(FieldCount()));
-    for (int i = 0; i < FieldCount(); ++i) FRowLoaded[size_t(i)] = !Fields(i)->IsLarge();
+    FRowLoaded = FScalarFields;
 }
 
 QVariant TCustomADODataSet::InternalReadValue(const TField* field) const {

@@ -116,6 +116,7 @@ private:
     mutable bool FRowExists = false;
     mutable std::vector<QVariant> FRow;
     mutable std::vector<bool> FRowLoaded;
+    std::vector<bool> FScalarFields;  // read with every row; the others only when asked
 };
 
 // A data set over a named table.

@@ -69,7 +69,7 @@ TVirtualStringTree::TVirtualStringTree(TVirtualTreeModel* model, QWidget* parent
     const auto startFollowing = [this] { ++FFollowing; };
     const auto endFollowing = [this] {
         --FFollowing;
-        FollowFocus(FModel->FocusedNode());
+        ShowFocus(FModel->FocusedNode());
     };
     connect(FModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, startFollowing);
     connect(FModel, &QAbstractItemModel::rowsRemoved, this, endFollowing);
@@ -87,15 +87,22 @@ TVirtualStringTree::~TVirtualStringTree() {
 }
 
 void TVirtualStringTree::FollowFocus(TVirtualNode* node) {
+    ShowFocus(node);
+    const QModelIndex index = IndexOf(node);
+    if (index.isValid()) scrollTo(index);
+}
+
+void TVirtualStringTree::ShowFocus(TVirtualNode* node) {
+    // Only what differs is changed: after every row the model removes or moves, this runs.
     TCounterScope following(FFollowing);
     const QModelIndex index = IndexOf(node);
     if (!index.isValid()) {
-        selectionModel()->clearCurrentIndex();
-        selectionModel()->clearSelection();
+        if (currentIndex().isValid()) selectionModel()->clearCurrentIndex();
+        if (selectionModel()->hasSelection()) selectionModel()->clearSelection();
         return;
     }
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    scrollTo(index);
+    if (currentIndex() != index || !selectionModel()->isSelected(index))
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
 void TVirtualStringTree::FollowExpanded(TVirtualNode* node, bool expanded) {

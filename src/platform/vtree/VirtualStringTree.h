@@ -82,6 +82,7 @@ protected:
 
 private:
     void FollowFocus(TVirtualNode* node);
+    void ShowFocus(TVirtualNode* node);
     void FollowExpanded(TVirtualNode* node, bool expanded);
     void OnCurrentChanged(const QModelIndex& current);
 

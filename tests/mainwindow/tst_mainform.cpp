@@ -444,6 +444,17 @@ private slots:
             }
         QVERIFY2(green > 5, qPrintable(QStringLiteral("%1 green pixels in the selected row").arg(green)));
     }
+
+    void startsOverACatalogueWhoseFirstItemIsItsOwnParent() {
+        Start({Item(1, 1, QStringLiteral("self"), 1, true), Item(2, 0, QStringLiteral("A"))});
+        QVERIFY(F->isVisible());
+        QCOMPARE(DialogScript::Asked().size(), 1);  // its place cannot be found, said once
+        QCOMPARE(DialogScript::Asked().first().Caption, QStringLiteral("Informação"));
+        QVERIFY(!F->ZEVUVUrir1->FocusedNode());
+        for (int i = 0; i < 5 && !F->ZEVUVUrir1->EndOfTree(); ++i) QVERIFY(Run(F->ActNext));
+        QVERIFY(F->ZEVUVUrir1->EndOfTree());
+        QCOMPARE(Key(), 2LL);
+    }
 };
 
 QTEST_MAIN(TestMainForm)

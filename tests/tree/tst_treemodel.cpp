@@ -145,6 +145,9 @@ private slots:
         QTest::newRow("its own parent")
             << QList<TItemRow>{a, Item(2, 2, QStringLiteral("self"), 2, true)} << QString()
             << QList<int>{1};
+        QTest::newRow("its own parent at the lowest key")
+            << QList<TItemRow>{Item(1, 1, QStringLiteral("self"), 1, true), Item(2, 0, QStringLiteral("A"))}
+            << QString() << QList<int>{2};
         QTest::newRow("two in a circle")
             << QList<TItemRow>{a, Item(2, 3, QStringLiteral("x"), 2, true),
                                Item(3, 2, QStringLiteral("y"), 2, true)}

@@ -7,8 +7,8 @@
 #include <QPainter>
 
 TDTDBTreeView::TDTDBTreeView(std::unique_ptr<TDTDBTreeModel> AModel, QWidget* AOwner)
-    : TVirtualStringTree(AModel.get(), AOwner),
-      FDBModel(AModel.release()),
+    : TVirtualStringTree(std::move(AModel), AOwner),
+      FDBModel(static_cast<TDTDBTreeModel*>(TreeModel())),
       FDBTreeImages(std::make_unique<TDTDBTreeImages>()) {
     FDBModel->OnCreateNode = [this](TVirtualNode* node, TDataSet* dataSet) {
         if (OnDBTreeCreateNode) OnDBTreeCreateNode(this, node, dataSet);

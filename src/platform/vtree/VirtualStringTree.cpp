@@ -42,10 +42,9 @@ struct TCounterScope {
 
 }  // namespace
 
-TVirtualStringTree::TVirtualStringTree(TVirtualTreeModel* model, QWidget* parent)
-    : QTreeView(parent), FModel(model) {
-    FModel->setParent(this);
-    setModel(FModel);
+TVirtualStringTree::TVirtualStringTree(std::unique_ptr<TVirtualTreeModel> model, QWidget* parent)
+    : QTreeView(parent), FModel(std::move(model)) {
+    setModel(FModel.get());
     setItemDelegate(new TNodeDelegate(this));
     setHeaderHidden(true);
     setUniformRowHeights(true);
@@ -62,8 +61,10 @@ TVirtualStringTree::TVirtualStringTree(TVirtualTreeModel* model, QWidget* parent
             [this](const QModelIndex& i) { FModel->ExpandedByView(NodeOf(i), true); });
     connect(this, &QTreeView::collapsed, this,
             [this](const QModelIndex& i) { FModel->ExpandedByView(NodeOf(i), false); });
-    connect(FModel, &TVirtualTreeModel::FocusedNodeChanged, this, &TVirtualStringTree::FollowFocus);
-    connect(FModel, &TVirtualTreeModel::ExpandedChanged, this, &TVirtualStringTree::FollowExpanded);
+    connect(FModel.get(), &TVirtualTreeModel::FocusedNodeChanged, this,
+            &TVirtualStringTree::FollowFocus);
+    connect(FModel.get(), &TVirtualTreeModel::ExpandedChanged, this,
+            &TVirtualStringTree::FollowExpanded);
     // While the model removes, moves or resets rows the view's own current index wanders; it is
     // not the user's choice, and afterwards the view shows the model's focus again.
     const auto startFollowing = [this] { ++FFollowing; };
@@ -71,19 +72,19 @@ TVirtualStringTree::TVirtualStringTree(TVirtualTreeModel* model, QWidget* parent
         --FFollowing;
         ShowFocus(FModel->FocusedNode());
     };
-    connect(FModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, startFollowing);
-    connect(FModel, &QAbstractItemModel::rowsRemoved, this, endFollowing);
-    connect(FModel, &QAbstractItemModel::rowsAboutToBeMoved, this, startFollowing);
-    connect(FModel, &QAbstractItemModel::rowsMoved, this, endFollowing);
-    connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, startFollowing);
-    connect(FModel, &QAbstractItemModel::modelReset, this, endFollowing);
+    connect(FModel.get(), &QAbstractItemModel::rowsAboutToBeRemoved, this, startFollowing);
+    connect(FModel.get(), &QAbstractItemModel::rowsRemoved, this, endFollowing);
+    connect(FModel.get(), &QAbstractItemModel::rowsAboutToBeMoved, this, startFollowing);
+    connect(FModel.get(), &QAbstractItemModel::rowsMoved, this, endFollowing);
+    connect(FModel.get(), &QAbstractItemModel::modelAboutToBeReset, this, startFollowing);
+    connect(FModel.get(), &QAbstractItemModel::modelReset, this, endFollowing);
 }
 
 TVirtualStringTree::~TVirtualStringTree() {
     // The model goes first, while the view can still hear of it going.
-    disconnect(FModel, nullptr, this, nullptr);
+    disconnect(FModel.get(), nullptr, this, nullptr);
     setModel(nullptr);
-    delete FModel;
+    FModel.reset();
 }
 
 void TVirtualStringTree::FollowFocus(TVirtualNode* node) {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QTreeView>
 #include <functional>
+#include <memory>
 
 #include "VirtualTreeModel.h"
 
@@ -21,11 +22,11 @@ using TImageList = QList<QIcon>;
 class TVirtualStringTree : public QTreeView {
     Q_OBJECT
 public:
-    // The tree takes the model as its own.
-    explicit TVirtualStringTree(TVirtualTreeModel* model, QWidget* parent = nullptr);
+    explicit TVirtualStringTree(std::unique_ptr<TVirtualTreeModel> model,
+                                QWidget* parent = nullptr);
     ~TVirtualStringTree() override;
 
-    TVirtualTreeModel* TreeModel() const { return FModel; }
+    TVirtualTreeModel* TreeModel() const { return FModel.get(); }
 
     // The model's nodes, as the control has always offered them.
     TVirtualNode* RootNode() const { return FModel->RootNode(); }
@@ -86,6 +87,6 @@ private:
     void FollowExpanded(TVirtualNode* node, bool expanded);
     void OnCurrentChanged(const QModelIndex& current);
 
-    TVirtualTreeModel* FModel;
+    std::unique_ptr<TVirtualTreeModel> FModel;
     int FFollowing = 0;  // while above 0 the view is following the model, not its user
 };

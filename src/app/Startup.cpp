@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "UiLog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,6 +66,7 @@ void WithSettings(const std::function<void()>& work) {
     try {
         work();
     } catch (const std::runtime_error& e) {
+        qCWarning(lcSettings) << "settings file:" << e.what();
         if (SettingsFailureReported) return;
         SettingsFailureReported = true;
         ShowErrorMessage(QApplication::activeWindow(),

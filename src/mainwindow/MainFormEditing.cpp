@@ -7,6 +7,7 @@
 #include "DTCommon.h"
 #include "Dialogs.h"
 #include "MainForm.h"
+#include "UiLog.h"
 #include "NamePrompt.h"
 #include "ZEVUVUrir.h"
 
@@ -144,7 +145,8 @@ bool TfrmMainForm::CurrentHasChildren() {
     bool flagged = false;
     try {
         flagged = ZEVUVUrir1->RecordHasChildren();
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseError& e) {
+        qCWarning(lcUi) << "the dependents mark cannot be read:" << e.what();
         flagged = false;  // no value in the flag: the items decide
     }
     if (flagged) return true;

@@ -1,5 +1,6 @@
 #include "ActionList.h"
 
+#include "UiLog.h"
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QThread>
@@ -50,8 +51,9 @@ void TAction::Update() {
     if (!OnUpdate) return;
     try {
         OnUpdate(this);
-    } catch (...) {
+    } catch (const std::exception& e) {
         // an enabling rule that cannot be evaluated leaves the state as it was
+        qCWarning(lcUi) << "enabling rule of" << objectName() << "failed:" << e.what();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <QAction>
 #include <QList>
 #include <functional>
@@ -46,4 +47,6 @@ private:
 };
 
 // A silent abort: ends a command without any message.
-struct EAbort {};
+struct EAbort : std::exception {
+    const char* what() const noexcept override { return "Operation aborted"; }
+};

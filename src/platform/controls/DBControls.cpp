@@ -1,5 +1,6 @@
 #include "DBControls.h"
 
+#include "UiLog.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QPainter>
@@ -111,6 +112,7 @@ void TDBImage::Reload() {
         try {
             FPicture = DecodePicture(bytes, QByteArray(), QStringLiteral("The stored picture"));
         } catch (const EPictureError& e) {
+            qCWarning(lcUi) << "stored picture not shown:" << e.what();
             FProblem = QString::fromUtf8(e.what());  // shown in place of the picture, never thrown at a repaint
         }
     }

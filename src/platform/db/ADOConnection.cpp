@@ -1,5 +1,6 @@
 #include "ADOConnection.h"
 
+#include "DbLog.h"
 #include <sqlite3.h>
 
 #include <QDir>
@@ -116,7 +117,8 @@ TADOConnection::TADOConnection() = default;
 TADOConnection::~TADOConnection() {
     try {
         Close();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "closing the connection failed:" << e.what();
     }
 }
 
@@ -359,7 +361,8 @@ qint64 TADOConnection::ExecuteInBatch(TBatchOperation operation) {
             // The engine threw the whole batch away: put the earlier changes back at once.
             try {
                 Replay();
-            } catch (const EDatabaseError&) {
+            } catch (const EDatabaseError& e) {
+                qCWarning(lcDb) << "the pending changes could not be put back after a failed write:" << e.what();
             }
         } else if (began && InTransaction() && FBatchLog.isEmpty()) {
             Database().exec("ROLLBACK");
@@ -384,7 +387,8 @@ void TADOConnection::CommitBatch() {
         if (!InTransaction()) {
             try {
                 Replay();
-            } catch (const EDatabaseError&) {
+            } catch (const EDatabaseError& e) {
+                qCWarning(lcDb) << "the pending changes could not be put back after a failed save:" << e.what();
             }
         }
         Touch();

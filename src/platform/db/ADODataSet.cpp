@@ -1,5 +1,6 @@
 #include "ADODataSet.h"
 
+#include "DbLog.h"
 #include <QDir>
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -27,7 +28,8 @@ TCustomADODataSet::TCustomADODataSet() = default;
 TCustomADODataSet::~TCustomADODataSet() {
     try {
         Close();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "closing the table failed:" << e.what();
     }
     if (FConnection) FConnection->UnregisterDataSet(this);
 }

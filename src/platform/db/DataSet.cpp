@@ -1,5 +1,6 @@
 #include "DataSet.h"
 
+#include "DbLog.h"
 #include <QStringList>
 
 #include "DataSource.h"
@@ -102,7 +103,8 @@ void TDataSet::Open() {
     } catch (...) {
         try {
             InternalClose();
-        } catch (...) {
+        } catch (const std::exception& e) {
+            qCWarning(lcDb) << "closing after a failed opening failed too:" << e.what();
         }
         ClearDefaultFields();
         throw;

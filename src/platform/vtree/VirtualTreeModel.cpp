@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <algorithm>
 
+
+#include "ActionList.h"
 #include "Dialogs.h"
 #include "TreeLog.h"
 
@@ -18,6 +20,8 @@ struct TAnnouncing {
 void RunGuarded(const std::function<void()>& action) {
     try {
         action();
+    } catch (const EAbort&) {
+        // a silent end, asked for by the action itself
     } catch (const std::exception& e) {
         // What escapes to the event loop ends that action and is shown, as any command error is.
         qCWarning(lcTree) << "action from the view failed:" << e.what();

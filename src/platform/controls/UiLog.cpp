@@ -1,0 +1,4 @@
+#include "UiLog.h"
+
+Q_LOGGING_CATEGORY(lcUi, "pelidor.ui", QtCriticalMsg)
+Q_LOGGING_CATEGORY(lcSettings, "pelidor.settings", QtCriticalMsg)

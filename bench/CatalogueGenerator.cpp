@@ -9,10 +9,10 @@
 #include <cmath>
 #include <vector>
 
-#include "ADOConnection.h"
-#include "ADODataSet.h"
-#include "CatalogueSchema.h"
-#include "DM.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/ADODataSet.h"
+#include "app/CatalogueSchema.h"
+#include "app/DM.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <map>
 
-#include "ADOConnection.h"
-#include "ADODataSet.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/ADODataSet.h"
 #include "BenchTiming.h"
 #include "CatalogueGenerator.h"
-#include "DM.h"
+#include "app/DM.h"
 
 namespace {
 

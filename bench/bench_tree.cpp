@@ -10,13 +10,13 @@
 #include <cstring>
 #include <map>
 
-#include "ADOConnection.h"
-#include "ADODataSet.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/ADODataSet.h"
 #include "BenchTiming.h"
 #include "CatalogueGenerator.h"
-#include "DM.h"
-#include "MainForm.h"
-#include "ZEVUVUrir.h"
+#include "app/DM.h"
+#include "mainwindow/MainForm.h"
+#include "tree/ZEVUVUrir.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "CatalogueSchema.h"
+#include "app/CatalogueSchema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "ADOConnection.h"
-#include "DBTypes.h"
-#include "DatabaseFile.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/DBTypes.h"
+#include "platform/db/DatabaseFile.h"
 
 namespace {
 

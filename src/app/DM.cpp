@@ -1,8 +1,8 @@
-#include "DM.h"
+#include "app/DM.h"
 
-#include "CatalogueSchema.h"
-#include "ExeFolder.h"
-#include "MainForm.h"
+#include "app/CatalogueSchema.h"
+#include "platform/controls/ExeFolder.h"
+#include "mainwindow/MainForm.h"
 
 TDataModule1* DataModule1 = nullptr;
 

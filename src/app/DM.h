@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ADOConnection.h"
-#include "ADODataSet.h"
-#include "DataSource.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/ADODataSet.h"
+#include "platform/db/DataSource.h"
 
 // The data module: the connection, the item table with its eleven fields, and the data source
 // the window's controls are bound to. Creating it opens nothing.

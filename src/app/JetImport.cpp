@@ -1,11 +1,11 @@
-#include "JetImport.h"
+#include "app/JetImport.h"
 
 #include <QFileInfo>
 #include <QSet>
 #include <limits>
 
-#include "CatalogueSchema.h"
-#include "DBTypes.h"
+#include "app/CatalogueSchema.h"
+#include "platform/db/DBTypes.h"
 
 namespace {
 const char* const LevelColumns[5] = {"isPrimeiro", "isSegundo", "isTerceiro", "isQuarto", "isQuinto"};

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "JetReader.h"
+#include "platform/jet/JetReader.h"
 
 // Carrying a catalogue kept in the older Access format over into a catalogue of this program.
 struct TImportReport {

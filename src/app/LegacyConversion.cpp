@@ -1,4 +1,4 @@
-#include "LegacyConversion.h"
+#include "app/LegacyConversion.h"
 
 #include <QApplication>
 #include <QDir>
@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 
-#include "Dialogs.h"
-#include "ExeFolder.h"
-#include "IniFile.h"
-#include "JetImport.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/ExeFolder.h"
+#include "platform/controls/IniFile.h"
+#include "app/JetImport.h"
 
 std::function<TJetTable(const QString&)> LegacyTableSource = [](const QString& path) {
     return TJetReader::ReadTable(path, QStringLiteral("Processing"));

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "JetReader.h"
+#include "platform/jet/JetReader.h"
 
 // At start-up, a catalogue still in the older Access format is offered for conversion.
 // True: the catalogue beside the program is now ours, start normally; false: end the program.

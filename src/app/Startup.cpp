@@ -1,5 +1,5 @@
-#include "Startup.h"
-#include "UiLog.h"
+#include "app/Startup.h"
+#include "platform/controls/UiLog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <memory>
 
-#include "About.h"
-#include "DM.h"
-#include "DatabaseFile.h"
-#include "Dialogs.h"
-#include "LegacyConversion.h"
-#include "MainForm.h"
-#include "ResourceLocalizer.h"
-#include "StringCatalogue.h"
-#include "SettingsUnit.h"
+#include "localization/About.h"
+#include "app/DM.h"
+#include "platform/db/DatabaseFile.h"
+#include "platform/controls/Dialogs.h"
+#include "app/LegacyConversion.h"
+#include "mainwindow/MainForm.h"
+#include "localization/ResourceLocalizer.h"
+#include "localization/StringCatalogue.h"
+#include "localization/SettingsUnit.h"
 
 namespace {
 std::unique_ptr<TDataModule1> TheDataModule;

@@ -1,4 +1,4 @@
-#include "About.h"
+#include "localization/About.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "ResourceLocalizer.h"
+#include "localization/ResourceLocalizer.h"
 
 TAboutBox* AboutBox = nullptr;
 

@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <functional>
 
-#include "TextTarget.h"
+#include "platform/controls/TextTarget.h"
 
 class QLabel;
 class QPushButton;

@@ -1,8 +1,8 @@
-#include "ResourceLocalizer.h"
+#include "localization/ResourceLocalizer.h"
 
 #include <iterator>
 
-#include "StringCatalogue.h"
+#include "localization/StringCatalogue.h"
 
 int TResourceLocalizer::LoadText(int id, QString& text) {
     text.clear();

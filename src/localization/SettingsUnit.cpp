@@ -1,12 +1,12 @@
-#include "SettingsUnit.h"
+#include "localization/SettingsUnit.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QWidget>
 
-#include "ExeFolder.h"
-#include "IniFile.h"
+#include "platform/controls/ExeFolder.h"
+#include "platform/controls/IniFile.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "TextTarget.h"
+#include "platform/controls/TextTarget.h"
 
 class QWidget;
 

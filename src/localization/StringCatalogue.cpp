@@ -1,6 +1,6 @@
 // The string catalogue, compiled in: four blocks of 87 texts, one block for each language.
 
-#include "StringCatalogue.h"
+#include "localization/StringCatalogue.h"
 
 const TCatalogueBlock CatalogueBlocks[4] = {
     {1000, {

@@ -1,6 +1,6 @@
 // The item tree's texts, one row for each block of the string catalogue, in block order.
 
-#include "StringCatalogue.h"
+#include "localization/StringCatalogue.h"
 
 const char16_t* const TreeTextBlocks[4][TreeTextsCount] = {
     {

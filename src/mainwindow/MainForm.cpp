@@ -1,6 +1,6 @@
 // The main window's life: creation, showing, the close sequence and the unsaved-changes state.
 
-#include "MainForm.h"
+#include "mainwindow/MainForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,12 +13,12 @@
 #include <QScreen>
 #include <QStatusTipEvent>
 
-#include "ADOConnection.h"
-#include "ADODataSet.h"
-#include "ActionList.h"
-#include "Dialogs.h"
-#include "MainFormWidgets.h"
-#include "ZEVUVUrir.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/ADODataSet.h"
+#include "platform/controls/ActionList.h"
+#include "platform/controls/Dialogs.h"
+#include "mainwindow/MainFormWidgets.h"
+#include "tree/ZEVUVUrir.h"
 
 TfrmMainForm* frmMainForm = nullptr;
 QColor SavedBackgroundColour;

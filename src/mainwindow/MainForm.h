@@ -5,9 +5,9 @@
 #include <QVariant>
 #include <functional>
 
-#include "StrHolder.h"
-#include "TextTarget.h"
-#include "VirtualStringTree.h"
+#include "platform/controls/StrHolder.h"
+#include "platform/controls/TextTarget.h"
+#include "platform/vtree/VirtualStringTree.h"
 
 class QLabel;
 class QLineEdit;

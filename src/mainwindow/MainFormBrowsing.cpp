@@ -2,11 +2,11 @@
 
 #include <QLineEdit>
 
-#include "ADODataSet.h"
-#include "DTCommon.h"
-#include "Dialogs.h"
-#include "MainForm.h"
-#include "ZEVUVUrir.h"
+#include "platform/db/ADODataSet.h"
+#include "tree/DTCommon.h"
+#include "platform/controls/Dialogs.h"
+#include "mainwindow/MainForm.h"
+#include "tree/ZEVUVUrir.h"
 
 void TfrmMainForm::ActGoTopExecute() { ZEVUVUrir1->GoTop(); }
 void TfrmMainForm::ActGoUpExecute() { ZEVUVUrir1->GoUp(); }

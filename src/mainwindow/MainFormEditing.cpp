@@ -2,14 +2,14 @@
 
 #include <QLabel>
 
-#include "ADODataSet.h"
-#include "ActionList.h"
-#include "DTCommon.h"
-#include "Dialogs.h"
-#include "MainForm.h"
-#include "UiLog.h"
-#include "NamePrompt.h"
-#include "ZEVUVUrir.h"
+#include "platform/db/ADODataSet.h"
+#include "platform/controls/ActionList.h"
+#include "tree/DTCommon.h"
+#include "platform/controls/Dialogs.h"
+#include "mainwindow/MainForm.h"
+#include "platform/controls/UiLog.h"
+#include "mainwindow/NamePrompt.h"
+#include "tree/ZEVUVUrir.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QListWidget>
 
-#include "ActionList.h"
-#include "MainForm.h"
-#include "ZEVUVUrir.h"
-#include "MainFormWidgets.h"
+#include "platform/controls/ActionList.h"
+#include "mainwindow/MainForm.h"
+#include "tree/ZEVUVUrir.h"
+#include "mainwindow/MainFormWidgets.h"
 
 namespace {
 // Positions 2 to 37: (key, component) in catalogue order.

@@ -14,14 +14,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ActionList.h"
-#include "BalloonHint.h"
-#include "ResizeKit.h"
-#include "DBControls.h"
-#include "MainForm.h"
-#include "MainFormWidgets.h"
-#include "Messages.h"
-#include "ZEVUVUrir.h"
+#include "platform/controls/ActionList.h"
+#include "platform/controls/BalloonHint.h"
+#include "platform/controls/ResizeKit.h"
+#include "platform/controls/DBControls.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/MainFormWidgets.h"
+#include "mainwindow/Messages.h"
+#include "tree/ZEVUVUrir.h"
 
 namespace {
 

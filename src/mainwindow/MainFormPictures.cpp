@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 
-#include "ADODataSet.h"
-#include "DBControls.h"
-#include "Dialogs.h"
-#include "ExeFolder.h"
-#include "MainForm.h"
-#include "PictureFile.h"
+#include "platform/db/ADODataSet.h"
+#include "platform/controls/DBControls.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/ExeFolder.h"
+#include "mainwindow/MainForm.h"
+#include "platform/controls/PictureFile.h"
 
 void TfrmMainForm::ActAddPictureExecute() {
     const QString path = ShowOpenFileDialog(this, OpenDialog1Title, OpenDialog1Filter, ExeFolder());

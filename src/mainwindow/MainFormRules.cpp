@@ -2,10 +2,10 @@
 
 #include <QLineEdit>
 
-#include "ADODataSet.h"
-#include "ActionList.h"
-#include "MainForm.h"
-#include "ZEVUVUrir.h"
+#include "platform/db/ADODataSet.h"
+#include "platform/controls/ActionList.h"
+#include "mainwindow/MainForm.h"
+#include "tree/ZEVUVUrir.h"
 
 namespace {
 bool Editing(const TDataSet& t) { return t.State() == dsEdit || t.State() == dsInsert; }

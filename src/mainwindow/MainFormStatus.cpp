@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QStatusBar>
 
-#include "MainForm.h"
-#include "MainFormWidgets.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/MainFormWidgets.h"
 
 void TfrmMainForm::ApplicationEvents1Hint(const QString& hint) { SetStatusPanelText(0, hint); }
 

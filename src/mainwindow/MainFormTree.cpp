@@ -1,8 +1,8 @@
 // How the tree shows an item: the level's picture and the level's text colour.
 
-#include "DataSet.h"
-#include "MainForm.h"
-#include "ZEVUVUrir.h"
+#include "platform/db/DataSet.h"
+#include "mainwindow/MainForm.h"
+#include "tree/ZEVUVUrir.h"
 
 namespace {
 const QColor LevelColours[5] = {QColor(0, 0, 128), QColor(0, 0, 0), QColor(0, 128, 0), QColor(255, 0, 0),

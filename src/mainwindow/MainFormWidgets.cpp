@@ -1,4 +1,4 @@
-#include "MainFormWidgets.h"
+#include "mainwindow/MainFormWidgets.h"
 
 #include <QEvent>
 #include <QPainter>

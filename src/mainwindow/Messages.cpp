@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "mainwindow/Messages.h"
 
 QStringList DefaultMessages() {
     return {

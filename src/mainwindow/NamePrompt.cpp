@@ -1,4 +1,4 @@
-#include "NamePrompt.h"
+#include "mainwindow/NamePrompt.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "Dialogs.h"
+#include "platform/controls/Dialogs.h"
 
 namespace {
 // a times b divided by c, rounded to the nearest integer, without overflow

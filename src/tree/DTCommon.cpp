@@ -1,10 +1,10 @@
-#include "DTCommon.h"
+#include "tree/DTCommon.h"
 
 #include <QApplication>
 
-#include "DBTypes.h"
-#include "Dialogs.h"
-#include "TreeLog.h"
+#include "platform/db/DBTypes.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/vtree/TreeLog.h"
 
 QString FormatResource(const QString& format, const QStringList& args) {
     QString result;

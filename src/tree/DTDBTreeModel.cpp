@@ -1,10 +1,10 @@
 // The tree model's nodes: loading levels through the clone, the key index, what a node shows.
 
-#include "DTDBTreeModel.h"
+#include "tree/DTDBTreeModel.h"
 
-#include "DTCommon.h"
-#include "DataSet.h"
-#include "TreeLog.h"
+#include "tree/DTCommon.h"
+#include "platform/db/DataSet.h"
+#include "platform/vtree/TreeLog.h"
 
 TDTDBTreeModel::TDTDBTreeModel(QObject* parent)
     : TVirtualTreeModel(parent),

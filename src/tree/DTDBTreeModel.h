@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
-#include "DTCommon.h"
-#include "DTDBTreeSettings.h"
-#include "DTNodeList.h"
-#include "DataSource.h"
-#include "VirtualTreeModel.h"
+#include "tree/DTCommon.h"
+#include "tree/DTDBTreeSettings.h"
+#include "tree/DTNodeList.h"
+#include "platform/db/DataSource.h"
+#include "platform/vtree/VirtualTreeModel.h"
 
 class TDTDBTreeModel;
 class TDataSet;

@@ -1,9 +1,9 @@
-#include "DTDBTreeSettings.h"
+#include "tree/DTDBTreeSettings.h"
 
-#include "DTCommon.h"
-#include "DTDBTreeModel.h"
-#include "DataSet.h"
-#include "DataSource.h"
+#include "tree/DTCommon.h"
+#include "tree/DTDBTreeModel.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
 
 void TDTDBTreeFields::Changed(QString& field, const QString& value) {
     if (field == value) return;

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "VirtualTreeModel.h"
+#include "platform/vtree/VirtualTreeModel.h"
 
 class TDTDBTreeModel;
 class TDataSet;

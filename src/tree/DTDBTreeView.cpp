@@ -1,4 +1,4 @@
-#include "DTDBTreeView.h"
+#include "tree/DTDBTreeView.h"
 
 #include <QDrag>
 #include <QDragMoveEvent>

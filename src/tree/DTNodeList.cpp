@@ -1,10 +1,10 @@
-#include "DTNodeList.h"
+#include "tree/DTNodeList.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "DBTypes.h"
-#include "DTCommon.h"
+#include "platform/db/DBTypes.h"
+#include "tree/DTCommon.h"
 
 int TDTNodeList::CompareIDs(const QString& A, const QString& B) {
     // Ordinal over UTF-16 code units; a proper prefix sorts first.

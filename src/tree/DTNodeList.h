@@ -7,7 +7,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "VirtualNode.h"
+#include "platform/vtree/VirtualNode.h"
 
 // What a tree node refers to: the record's key text, the caption and the owner's free value.
 // The node owns its entry; the node index only finds it.

@@ -1,7 +1,7 @@
-#include "ZEVUVUrir.h"
+#include "tree/ZEVUVUrir.h"
 
-#include "ADODataSet.h"
-#include "DTCommon.h"
+#include "platform/db/ADODataSet.h"
+#include "tree/DTCommon.h"
 
 TZEVUVUrir::TZEVUVUrir(QWidget* AOwner)
     : TDTDBTreeView(std::make_unique<TZEVUVUrirModel>(), AOwner) {}

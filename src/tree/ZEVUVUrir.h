@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DTDBTreeModel.h"
-#include "DTDBTreeView.h"
+#include "tree/DTDBTreeModel.h"
+#include "tree/DTDBTreeView.h"
 
 // The tree model for data sets of our SQLite data layer: its clone is a read-only clone of
 // the bound table, sharing its connection and so its pending changes.

@@ -7,17 +7,17 @@
 #include <QLabel>
 #include <QtTest>
 
-#include "ADODataSet.h"
-#include "DM.h"
-#include "Dialogs.h"
-#include "ExeFolder.h"
-#include "JetImport.h"
-#include "LegacyConversion.h"
-#include "MainForm.h"
-#include "PictureFile.h"
-#include "Startup.h"
-#include "TestCatalogue.h"
-#include "ZEVUVUrir.h"
+#include "platform/db/ADODataSet.h"
+#include "app/DM.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/ExeFolder.h"
+#include "app/JetImport.h"
+#include "app/LegacyConversion.h"
+#include "mainwindow/MainForm.h"
+#include "platform/controls/PictureFile.h"
+#include "app/Startup.h"
+#include "support/TestCatalogue.h"
+#include "tree/ZEVUVUrir.h"
 
 namespace {
 QString Fixture(const QString& name) {

@@ -3,13 +3,13 @@
 #include <QLabel>
 #include <QtTest>
 
-#include "ADODataSet.h"
-#include "DM.h"
-#include "Dialogs.h"
-#include "ExeFolder.h"
-#include "MainForm.h"
-#include "Startup.h"
-#include "TestCatalogue.h"
+#include "platform/db/ADODataSet.h"
+#include "app/DM.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/ExeFolder.h"
+#include "mainwindow/MainForm.h"
+#include "app/Startup.h"
+#include "support/TestCatalogue.h"
 
 class TestStartup : public QObject {
     Q_OBJECT

@@ -4,17 +4,17 @@
 #include <QListWidget>
 #include <QtTest>
 
-#include "About.h"
-#include "ActionList.h"
-#include "DM.h"
-#include "Dialogs.h"
-#include "ExeFolder.h"
-#include "IniFile.h"
-#include "MainForm.h"
-#include "ResourceLocalizer.h"
-#include "SettingsUnit.h"
-#include "Startup.h"
-#include "TestCatalogue.h"
+#include "localization/About.h"
+#include "platform/controls/ActionList.h"
+#include "app/DM.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/ExeFolder.h"
+#include "platform/controls/IniFile.h"
+#include "mainwindow/MainForm.h"
+#include "localization/ResourceLocalizer.h"
+#include "localization/SettingsUnit.h"
+#include "app/Startup.h"
+#include "support/TestCatalogue.h"
 
 namespace {
 QList<int> Positions(int from, int to) {

@@ -9,18 +9,18 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "ADODataSet.h"
-#include "ActionList.h"
-#include "BalloonHint.h"
-#include "DBControls.h"
-#include "DM.h"
-#include "Dialogs.h"
-#include "ExeFolder.h"
-#include "MainForm.h"
-#include "MainFormWidgets.h"
-#include "Startup.h"
-#include "TestCatalogue.h"
-#include "ZEVUVUrir.h"
+#include "platform/db/ADODataSet.h"
+#include "platform/controls/ActionList.h"
+#include "platform/controls/BalloonHint.h"
+#include "platform/controls/DBControls.h"
+#include "app/DM.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/ExeFolder.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/MainFormWidgets.h"
+#include "app/Startup.h"
+#include "support/TestCatalogue.h"
+#include "tree/ZEVUVUrir.h"
 
 class TestBrowsing : public QObject {
     Q_OBJECT

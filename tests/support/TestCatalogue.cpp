@@ -1,11 +1,11 @@
-#include "TestCatalogue.h"
+#include "support/TestCatalogue.h"
 
 #include <QDir>
 #include <QFile>
 
-#include "Dialogs.h"
-#include "ExeFolder.h"
-#include "Startup.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/ExeFolder.h"
+#include "app/Startup.h"
 
 TTestFolder::TTestFolder() : FDir(std::make_unique<QTemporaryDir>()) { QDir().mkpath(Path()); }
 

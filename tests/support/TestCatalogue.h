@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "CatalogueSchema.h"
+#include "app/CatalogueSchema.h"
 
 // A temporary folder with an accented name, holding a catalogue made from rows given by the test.
 class TTestFolder {

@@ -2,10 +2,10 @@
 
 #include <QtTest>
 
-#include "ADODataSet.h"
-#include "DM.h"
-#include "ExeFolder.h"
-#include "TestCatalogue.h"
+#include "platform/db/ADODataSet.h"
+#include "app/DM.h"
+#include "platform/controls/ExeFolder.h"
+#include "support/TestCatalogue.h"
 
 class TestPelidorDb : public QObject {
     Q_OBJECT

@@ -4,13 +4,13 @@
 #include <QAbstractItemModelTester>
 #include <QtTest>
 
-#include "ADOConnection.h"
-#include "DM.h"
-#include "Dialogs.h"
-#include "ExeFolder.h"
-#include "TestCatalogue.h"
-#include "MainForm.h"
-#include "ZEVUVUrir.h"
+#include "platform/db/ADOConnection.h"
+#include "app/DM.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/ExeFolder.h"
+#include "support/TestCatalogue.h"
+#include "mainwindow/MainForm.h"
+#include "tree/ZEVUVUrir.h"
 
 class TestDBTreeView : public QObject {
     Q_OBJECT

@@ -2,10 +2,10 @@
 
 #include <QtTest>
 
-#include "DBTypes.h"
-#include "DTCommon.h"
-#include "DTDBTreeView.h"
-#include "DTNodeList.h"
+#include "platform/db/DBTypes.h"
+#include "tree/DTCommon.h"
+#include "tree/DTDBTreeView.h"
+#include "tree/DTNodeList.h"
 
 class TestNodeIndex : public QObject {
     Q_OBJECT

@@ -8,11 +8,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "DM.h"
-#include "Dialogs.h"
-#include "MainForm.h"
-#include "TestCatalogue.h"
-#include "ZEVUVUrir.h"
+#include "app/DM.h"
+#include "platform/controls/Dialogs.h"
+#include "mainwindow/MainForm.h"
+#include "support/TestCatalogue.h"
+#include "tree/ZEVUVUrir.h"
 
 class TestTreeModel : public QObject {
     Q_OBJECT

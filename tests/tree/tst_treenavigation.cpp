@@ -3,14 +3,14 @@
 #include <QtTest>
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "ADOConnection.h"
+#include "platform/db/ADOConnection.h"
 #include "CatalogueGenerator.h"
-#include "DM.h"
-#include "Dialogs.h"
-#include "ExeFolder.h"
-#include "TestCatalogue.h"
-#include "MainForm.h"
-#include "ZEVUVUrir.h"
+#include "app/DM.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/ExeFolder.h"
+#include "support/TestCatalogue.h"
+#include "mainwindow/MainForm.h"
+#include "tree/ZEVUVUrir.h"
 
 #ifdef PELIDOR_SANITIZE
 constexpr int WalkItems = 10000;  // the sanitizers make every step many times slower

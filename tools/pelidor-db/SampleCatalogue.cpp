@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QStringList>
 
-#include "CatalogueSchema.h"
+#include "app/CatalogueSchema.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "CatalogueSchema.h"
-#include "DBTypes.h"
-#include "JetImport.h"
+#include "app/CatalogueSchema.h"
+#include "platform/db/DBTypes.h"
+#include "app/JetImport.h"
 #include "SampleCatalogue.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "ActionList.h"
+#include "platform/controls/ActionList.h"
 
-#include "UiLog.h"
+#include "platform/controls/UiLog.h"
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QThread>
 
-#include "Dialogs.h"
+#include "platform/controls/Dialogs.h"
 
 TAction::TAction(const QString& name, QObject* parent) : QAction(parent) {
     setObjectName(name);

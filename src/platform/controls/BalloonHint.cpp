@@ -1,4 +1,4 @@
-#include "BalloonHint.h"
+#include "platform/controls/BalloonHint.h"
 
 #include <QApplication>
 #include <QHelpEvent>

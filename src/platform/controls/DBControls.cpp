@@ -1,14 +1,14 @@
-#include "DBControls.h"
+#include "platform/controls/DBControls.h"
 
-#include "UiLog.h"
+#include "platform/controls/UiLog.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QPainter>
 
-#include "DataSet.h"
-#include "Dialogs.h"
-#include "Field.h"
-#include "PictureFile.h"
+#include "platform/db/DataSet.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/db/Field.h"
+#include "platform/controls/PictureFile.h"
 
 TField* TFieldDataLink::Field() const {
     TDataSet* ds = DataSet();

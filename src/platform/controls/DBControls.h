@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "DataSource.h"
+#include "platform/db/DataSource.h"
 
 class TField;
 

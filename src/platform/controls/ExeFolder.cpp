@@ -1,4 +1,4 @@
-#include "ExeFolder.h"
+#include "platform/controls/ExeFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "PictureFile.h"
+#include "platform/controls/PictureFile.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ResizeKit.h"
+#include "platform/controls/ResizeKit.h"
 
 #include <QEvent>
 #include <QWidget>

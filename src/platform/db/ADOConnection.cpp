@@ -1,6 +1,6 @@
-#include "ADOConnection.h"
+#include "platform/db/ADOConnection.h"
 
-#include "DbLog.h"
+#include "platform/db/DbLog.h"
 #include <sqlite3.h>
 
 #include <QDir>
@@ -8,8 +8,8 @@
 #include <QUrl>
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "ADODataSet.h"
-#include "DatabaseFile.h"
+#include "platform/db/ADODataSet.h"
+#include "platform/db/DatabaseFile.h"
 
 namespace {
 // Long enough to ride out another program's short write, short enough not to freeze the window.

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "DBTypes.h"
+#include "platform/db/DBTypes.h"
 
 struct sqlite3_stmt;
 

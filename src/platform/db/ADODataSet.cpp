@@ -1,11 +1,11 @@
-#include "ADODataSet.h"
+#include "platform/db/ADODataSet.h"
 
-#include "DbLog.h"
+#include "platform/db/DbLog.h"
 #include <QDir>
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "ADOConnection.h"
-#include "FilterText.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/FilterText.h"
 
 namespace {
 QString Quoted(const QString& identifier) {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "DataSet.h"
+#include "platform/db/DataSet.h"
 
 class TADOConnection;
 class TQuery;

@@ -1,4 +1,4 @@
-#include "DBTypes.h"
+#include "platform/db/DBTypes.h"
 
 bool VarIsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 

@@ -1,9 +1,9 @@
-#include "DataSet.h"
+#include "platform/db/DataSet.h"
 
-#include "DbLog.h"
+#include "platform/db/DbLog.h"
 #include <QStringList>
 
-#include "DataSource.h"
+#include "platform/db/DataSource.h"
 
 TDataSet::TDataSet() = default;
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "DBTypes.h"
-#include "Field.h"
+#include "platform/db/DBTypes.h"
+#include "platform/db/Field.h"
 
 class TDataSource;
 

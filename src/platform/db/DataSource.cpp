@@ -1,6 +1,6 @@
-#include "DataSource.h"
+#include "platform/db/DataSource.h"
 
-#include "DataSet.h"
+#include "platform/db/DataSet.h"
 
 TDataSource::TDataSource(TDataSet* dataSet) { SetDataSet(dataSet); }
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <functional>
 
-#include "DBTypes.h"
+#include "platform/db/DBTypes.h"
 
 class TDataSet;
 class TDataLink;

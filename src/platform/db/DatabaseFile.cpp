@@ -1,4 +1,4 @@
-#include "DatabaseFile.h"
+#include "platform/db/DatabaseFile.h"
 
 #include <QDir>
 #include <QFile>

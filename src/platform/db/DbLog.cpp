@@ -1,3 +1,3 @@
-#include "DbLog.h"
+#include "platform/db/DbLog.h"
 
 Q_LOGGING_CATEGORY(lcDb, "pelidor.db", QtCriticalMsg)

@@ -1,9 +1,9 @@
-#include "Field.h"
+#include "platform/db/Field.h"
 
 #include <limits>
 
-#include "DBTypes.h"
-#include "DataSet.h"
+#include "platform/db/DBTypes.h"
+#include "platform/db/DataSet.h"
 
 TField::TField(TDataSet* dataSet, const QString& fieldName, TFieldType dataType, int size)
     : FDataSet(dataSet), FFieldName(fieldName), FDataType(dataType), FSize(size) {}

@@ -1,4 +1,4 @@
-#include "FilterText.h"
+#include "platform/db/FilterText.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "DBTypes.h"
+#include "platform/db/DBTypes.h"
 
 // A filter text of the form the tree builds: conditions "(FIELD=value)" joined by AND,
 // optionally nested in parentheses, values bare or in single quotes. Anything else is refused.

@@ -1,4 +1,4 @@
-#include "JetReader.h"
+#include "platform/jet/JetReader.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

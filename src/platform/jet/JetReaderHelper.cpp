@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "JetReader.h"
+#include "platform/jet/JetReader.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "TreeLog.h"
+#include "platform/vtree/TreeLog.h"
 
 Q_LOGGING_CATEGORY(lcTree, "pelidor.tree", QtCriticalMsg)

@@ -1,4 +1,4 @@
-#include "VirtualStringTree.h"
+#include "platform/vtree/VirtualStringTree.h"
 
 #include <QKeyEvent>
 #include <QStyleFactory>

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "VirtualTreeModel.h"
+#include "platform/vtree/VirtualTreeModel.h"
 
 class QKeyEvent;
 

@@ -1,12 +1,12 @@
-#include "VirtualTreeModel.h"
+#include "platform/vtree/VirtualTreeModel.h"
 
 #include <QApplication>
 #include <algorithm>
 
 
-#include "ActionList.h"
-#include "Dialogs.h"
-#include "TreeLog.h"
+#include "platform/controls/ActionList.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/vtree/TreeLog.h"
 
 namespace {
 // Marks the time the model's views hear of a change, for a scope.

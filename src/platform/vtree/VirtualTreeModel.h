@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "VirtualNode.h"
+#include "platform/vtree/VirtualNode.h"
 
 // A header column; trees that bind columns to fields derive their own class.
 class TVirtualTreeColumn {

@@ -2,10 +2,10 @@
 
 #include <QtTest>
 
-#include "ADOConnection.h"
-#include "DM.h"
-#include "ExeFolder.h"
-#include "TestCatalogue.h"
+#include "platform/db/ADOConnection.h"
+#include "app/DM.h"
+#include "platform/controls/ExeFolder.h"
+#include "support/TestCatalogue.h"
 
 class TestADOTable : public QObject {
     Q_OBJECT

@@ -4,10 +4,10 @@
 #include <QtTest>
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "ADOConnection.h"
-#include "DM.h"
-#include "ExeFolder.h"
-#include "TestCatalogue.h"
+#include "platform/db/ADOConnection.h"
+#include "app/DM.h"
+#include "platform/controls/ExeFolder.h"
+#include "support/TestCatalogue.h"
 
 namespace {
 // Mounts over a folder for one test, as root can; the test is skipped where it cannot.

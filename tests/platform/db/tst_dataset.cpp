@@ -3,12 +3,12 @@
 
 #include <QtTest>
 
-#include "ADOConnection.h"
-#include "DM.h"
-#include "DataSource.h"
-#include "ExeFolder.h"
-#include "FilterText.h"
-#include "TestCatalogue.h"
+#include "platform/db/ADOConnection.h"
+#include "app/DM.h"
+#include "platform/db/DataSource.h"
+#include "platform/controls/ExeFolder.h"
+#include "platform/db/FilterText.h"
+#include "support/TestCatalogue.h"
 
 namespace {
 class TRecordingLink : public TDataLink {

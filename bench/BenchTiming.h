@@ -1,18 +1,19 @@
 #pragma once
 
-#include <algorithm>
-#include <chrono>
-#include <functional>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <vector>
 
 // The median time of one call, in microseconds, over `reps` calls timed one by one;
 // `setup` runs before each call, untimed.
-inline double MedianMicros(int reps, const std::function<void()>& call, const std::function<void()>& setup = {}) {
+inline double MedianMicros(int reps, const std::function<void()>& call,
+                           const std::function<void()>& setup = {}) {
     std::vector<double> times;
     times.reserve(size_t(reps));
     for (int i = 0; i < reps; ++i) {

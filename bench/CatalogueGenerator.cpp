@@ -9,20 +9,22 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/db/ADOConnection.h"
-#include "platform/db/ADODataSet.h"
 #include "app/CatalogueSchema.h"
 #include "app/DM.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/ADODataSet.h"
 
 namespace {
 
 const QStringList Words = {
-    QStringLiteral("Água"),    QStringLiteral("Bateria"),  QStringLiteral("Cabo"),      QStringLiteral("Disco"),
-    QStringLiteral("Ecrã"),    QStringLiteral("Fonte"),    QStringLiteral("Gravador"),  QStringLiteral("Hub"),
-    QStringLiteral("Impressora"), QStringLiteral("Jogo"),  QStringLiteral("Kit"),       QStringLiteral("Leitor"),
-    QStringLiteral("Memória"), QStringLiteral("Núcleo"),   QStringLiteral("Ótica"),     QStringLiteral("Placa"),
-    QStringLiteral("Quadro"),  QStringLiteral("Rato"),     QStringLiteral("Servidor"),  QStringLiteral("Teclado"),
-    QStringLiteral("Unidade"), QStringLiteral("Ventoinha"), QStringLiteral("Webcam"),   QStringLiteral("Xadrez"),
+    QStringLiteral("Água"),      QStringLiteral("Bateria"), QStringLiteral("Cabo"),
+    QStringLiteral("Disco"),     QStringLiteral("Ecrã"),    QStringLiteral("Fonte"),
+    QStringLiteral("Gravador"),  QStringLiteral("Hub"),     QStringLiteral("Impressora"),
+    QStringLiteral("Jogo"),      QStringLiteral("Kit"),     QStringLiteral("Leitor"),
+    QStringLiteral("Memória"),   QStringLiteral("Núcleo"),  QStringLiteral("Ótica"),
+    QStringLiteral("Placa"),     QStringLiteral("Quadro"),  QStringLiteral("Rato"),
+    QStringLiteral("Servidor"),  QStringLiteral("Teclado"), QStringLiteral("Unidade"),
+    QStringLiteral("Ventoinha"), QStringLiteral("Webcam"),  QStringLiteral("Xadrez"),
 };
 
 QByteArray SmallPicture() {
@@ -57,9 +59,13 @@ TGeneratedCatalogue GenerateCatalogue(const QString& path, int items) {
     constexpr int Roots = 10;
     const int internalTarget = std::min(items / 8, 29000);
     int fanout = 2;
-    while (Roots * ((fanout + 1) + (fanout + 1) * (fanout + 1) + (fanout + 1) * (fanout + 1) * (fanout + 1)) <= internalTarget) ++fanout;
+    while (Roots * ((fanout + 1) + (fanout + 1) * (fanout + 1) +
+                    (fanout + 1) * (fanout + 1) * (fanout + 1)) <=
+           internalTarget)
+        ++fanout;
     const int fourthLevel = Roots * fanout * fanout * fanout;
-    const int fixedItems = 3 + 10 + 1000 + 3 + 9 + 27 + 81 + Roots * (1 + fanout + fanout * fanout) + fourthLevel;
+    const int fixedItems =
+        3 + 10 + 1000 + 3 + 9 + 27 + 81 + Roots * (1 + fanout + fanout * fanout) + fourthLevel;
     const int leaves = std::max(fourthLevel, items - fixedItems);
 
     std::vector<TPlanned> plan = {{-1, 1, 10}, {-1, 1, 1000}, {-1, 1, 3}};
@@ -80,7 +86,8 @@ TGeneratedCatalogue GenerateCatalogue(const QString& path, int items) {
                 ++fourthSeen;
             }
             plan.push_back(child);
-            if (child.Level == 5 && deepItem == 0 && IsChainItem(plan, int(plan.size()) - 1)) deepItem = qint64(plan.size());
+            if (child.Level == 5 && deepItem == 0 && IsChainItem(plan, int(plan.size()) - 1))
+                deepItem = qint64(plan.size());
         }
     }
 
@@ -88,7 +95,8 @@ TGeneratedCatalogue GenerateCatalogue(const QString& path, int items) {
     for (const TPlanned& p : plan)
         if (p.Parent >= 0) hasChildren[size_t(p.Parent)] = true;
     for (size_t i = 0; i < plan.size(); ++i)
-        if (hasChildren[i] && i >= 32767) throw std::logic_error("a parent key does not fit the parent field");
+        if (hasChildren[i] && i >= 32767)
+            throw std::logic_error("a parent key does not fit the parent field");
 
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-wal"));
@@ -96,8 +104,9 @@ TGeneratedCatalogue GenerateCatalogue(const QString& path, int items) {
     TCatalogueWriter writer(path);
     QRandomGenerator random(20261215);
     const QByteArray picture = SmallPicture();
-    const QString description = QStringLiteral("Descrição de exemplo com algum texto para ocupar espaço, "
-                                               "como uma ficha de produto real teria. ")
+    const QString description = QStringLiteral(
+                                    "Descrição de exemplo com algum texto para ocupar espaço, "
+                                    "como uma ficha de produto real teria. ")
                                     .repeated(3);
     for (size_t i = 0; i < plan.size(); ++i) {
         TItemRow row;
@@ -112,7 +121,9 @@ TGeneratedCatalogue GenerateCatalogue(const QString& path, int items) {
         else if (i == 2)
             row.NOME = QStringLiteral("Fundo");
         else
-            row.NOME = QStringLiteral("%1 %2").arg(Words[int(random.bounded(Words.size()))]).arg(random.bounded(1000000), 6, 10, QLatin1Char('0'));
+            row.NOME = QStringLiteral("%1 %2")
+                           .arg(Words[int(random.bounded(Words.size()))])
+                           .arg(random.bounded(1000000), 6, 10, QLatin1Char('0'));
         if (i % 10 == 5) row.DESCRICAO = description;
         if (i % 100 == 7) row.IMAGEM = picture;
         writer.Add(row);

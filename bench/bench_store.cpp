@@ -2,20 +2,21 @@
 // about the same at every size. Prints a table of medians and the ratio of the largest size
 // to the smallest; run with a folder for the generated catalogues (made once, then reused).
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStringList>
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <cstdio>
 #include <map>
 
-#include "platform/db/ADOConnection.h"
-#include "platform/db/ADODataSet.h"
 #include "BenchTiming.h"
 #include "CatalogueGenerator.h"
 #include "app/DM.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/ADODataSet.h"
 
 namespace {
 
@@ -58,7 +59,9 @@ int main(int argc, char** argv) {
     TBenchTable table(sizes);
     std::map<int, long> memory;
     std::map<int, int> counts;
-    auto record = [&](const QString& op, int size, double micros) { table.Record(op, size, micros); };
+    auto record = [&](const QString& op, int size, double micros) {
+        table.Record(op, size, micros);
+    };
 
     for (int size : sizes) {
         std::fprintf(stderr, "preparing the catalogue of %d items...\n", size);
@@ -73,25 +76,31 @@ int main(int argc, char** argv) {
                }));
 
         TOpenTable t(cat.Path);
-        record(QStringLiteral("RecordCount"), size, MedianMicros(300, [&] { (void)t.Table.RecordCount(); }));
+        record(QStringLiteral("RecordCount"), size,
+               MedianMicros(300, [&] { (void)t.Table.RecordCount(); }));
         record(QStringLiteral("Locate PK"), size, MedianMicros(500, [&] {
-                   (void)t.Table.Locate(QStringLiteral("PK"), qint64(random.bounded(cat.Items)) + 1, 0);
+                   (void)t.Table.Locate(QStringLiteral("PK"), qint64(random.bounded(cat.Items)) + 1,
+                                        0);
                }));
         record(QStringLiteral("Locate NODE"), size, MedianMicros(500, [&] {
-                   (void)t.Table.Locate(QStringLiteral("NODE"), int(random.bounded(std::min(cat.Items, 30000))) + 1, 0);
+                   (void)t.Table.Locate(QStringLiteral("NODE"),
+                                        int(random.bounded(std::min(cat.Items, 30000))) + 1, 0);
                }));
         // The same lookups straight through SQLite, for what the engine itself costs at this size.
         {
             SQLite::Database raw(cat.Path.toStdString(), SQLite::OPEN_READONLY);
-            SQLite::Statement byKey(raw, "SELECT rowid FROM Processing WHERE PK=? ORDER BY rowid LIMIT 1");
-            SQLite::Statement byParent(raw, "SELECT rowid FROM Processing WHERE NODE=? ORDER BY rowid LIMIT 1");
+            SQLite::Statement byKey(
+                raw, "SELECT rowid FROM Processing WHERE PK=? ORDER BY rowid LIMIT 1");
+            SQLite::Statement byParent(
+                raw, "SELECT rowid FROM Processing WHERE NODE=? ORDER BY rowid LIMIT 1");
             record(QStringLiteral("  bare SQLite: key lookup"), size, MedianMicros(500, [&] {
                        byKey.bind(1, static_cast<int64_t>(random.bounded(cat.Items)) + 1);
                        (void)byKey.executeStep();
                        byKey.reset();
                    }));
             record(QStringLiteral("  bare SQLite: parent lookup"), size, MedianMicros(500, [&] {
-                       byParent.bind(1, static_cast<int>(random.bounded(std::min(cat.Items, 30000))) + 1);
+                       byParent.bind(
+                           1, static_cast<int>(random.bounded(std::min(cat.Items, 30000))) + 1);
                        (void)byParent.executeStep();
                        byParent.reset();
                    }));
@@ -107,8 +116,9 @@ int main(int argc, char** argv) {
                    for (clone->First(); !clone->Eof(); clone->Next()) ++n;
                    if (n != 10) std::abort();
                }));
-        const QStringList prefixes = {QStringLiteral("água 1"), QStringLiteral("Rato 5"), QStringLiteral("tecl"),
-                                      QStringLiteral("Ótica 09"), QStringLiteral("Zz")};
+        const QStringList prefixes = {QStringLiteral("água 1"), QStringLiteral("Rato 5"),
+                                      QStringLiteral("tecl"), QStringLiteral("Ótica 09"),
+                                      QStringLiteral("Zz")};
         int p = 0;
         record(QStringLiteral("Locate NOME partial, caseless"), size, MedianMicros(500, [&] {
                    (void)t.Table.Locate(QStringLiteral("NOME"), prefixes[p++ % prefixes.size()],
@@ -126,7 +136,8 @@ int main(int argc, char** argv) {
             store.push_back(MedianMicros(20, [&] {
                 t.Table.Locate(QStringLiteral("PK"), cat.LastItem, 0);
                 t.Table.Edit();
-                t.Table.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Nome %1").arg(++n));
+                t.Table.FieldByName(QStringLiteral("NOME"))
+                    ->SetAsString(QStringLiteral("Nome %1").arg(++n));
                 t.Table.Post();
                 t.Table.UpdateBatch(arAll);
             }));
@@ -145,7 +156,8 @@ int main(int argc, char** argv) {
         record(QStringLiteral("bare SQLite commit of one UPDATE"), size, raw[2]);
 
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), cat.Path});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--memory"), cat.Path});
         child.waitForFinished(120000);
         memory[size] = child.readAllStandardOutput().trimmed().toLong();
     }
@@ -158,6 +170,7 @@ int main(int argc, char** argv) {
                      QStringLiteral("bare SQLite commit of one UPDATE"));
     std::printf("resident memory after opening (KB):");
     for (int size : sizes) std::printf("  %d: %ld", size, memory[size]);
-    std::printf("  (1M - 1k: %.1f MB)\n", double(memory[sizes.last()] - memory[sizes.first()]) / 1024.0);
+    std::printf("  (1M - 1k: %.1f MB)\n",
+                double(memory[sizes.last()] - memory[sizes.first()]) / 1024.0);
     return 0;
 }

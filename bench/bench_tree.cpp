@@ -10,12 +10,12 @@
 #include <cstring>
 #include <map>
 
-#include "platform/db/ADOConnection.h"
-#include "platform/db/ADODataSet.h"
 #include "BenchTiming.h"
 #include "CatalogueGenerator.h"
 #include "app/DM.h"
 #include "mainwindow/MainForm.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/ADODataSet.h"
 #include "tree/ZEVUVUrir.h"
 
 namespace {

@@ -1,14 +1,16 @@
 #include "app/DM.h"
 
 #include "app/CatalogueSchema.h"
-#include "platform/controls/ExeFolder.h"
 #include "mainwindow/MainForm.h"
+#include "platform/controls/ExeFolder.h"
 
 TDataModule1* DataModule1 = nullptr;
 
 TDataModule1::TDataModule1() {
     ADOConnection1.LoginPrompt = false;
-    ADOConnection1.BeforeConnect = [this](TADOConnection* sender) { ADOConnection1BeforeConnect(sender); };
+    ADOConnection1.BeforeConnect = [this](TADOConnection* sender) {
+        ADOConnection1BeforeConnect(sender);
+    };
     ADOConnection1.AfterConnect = [](TADOConnection* sender) { VerifyCatalogueConnection(sender); };
 
     ADOtblProducts.SetConnection(&ADOConnection1);
@@ -37,7 +39,8 @@ void DeclareItemFields(TADOTable& table) {
     table.AddField(QStringLiteral("PK"), ftAutoInc);
     table.AddField(QStringLiteral("NODE"), ftSmallint);
     table.AddField(QStringLiteral("NOME"), ftWideString, 100);
-    for (const char* flag : {"isPrimeiro", "isSegundo", "isTerceiro", "isQuarto", "isQuinto", "HasDependent"})
+    for (const char* flag :
+         {"isPrimeiro", "isSegundo", "isTerceiro", "isQuarto", "isQuinto", "HasDependent"})
         table.AddField(QLatin1String(flag), ftBoolean);
     table.AddField(QStringLiteral("DESCRICAO"), ftWideMemo);
     table.AddField(QStringLiteral("IMAGEM"), ftBlob);
@@ -51,7 +54,8 @@ QString TDataModule1::BuildConnectionString(const QString& databasePath) {
     // A path holding ";" or '"' would end its value early: such a value goes in double quotes.
     QString source = databasePath;
     if (source.contains(QLatin1Char(';')) || source.contains(QLatin1Char('"')))
-        source = QLatin1Char('"') + source.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+        source = QLatin1Char('"') + source.replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                 QLatin1Char('"');
     const QList<QPair<QString, QString>> pairs = {
         {QStringLiteral("Provider"), QStringLiteral("Microsoft.Jet.OLEDB.4.0")},
         {QStringLiteral("User ID"), QStringLiteral("Admin")},
@@ -72,7 +76,8 @@ QString TDataModule1::BuildConnectionString(const QString& databasePath) {
         {QStringLiteral("Jet OLEDB:SFP"), QStringLiteral("False")},
     };
     QString text;
-    for (const auto& [key, value] : pairs) text += key + QLatin1Char('=') + value + QLatin1Char(';');
+    for (const auto& [key, value] : pairs)
+        text += key + QLatin1Char('=') + value + QLatin1Char(';');
     return text;
 }
 

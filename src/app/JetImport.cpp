@@ -8,11 +8,12 @@
 #include "platform/db/DBTypes.h"
 
 namespace {
-const char* const LevelColumns[5] = {"isPrimeiro", "isSegundo", "isTerceiro", "isQuarto", "isQuinto"};
+const char* const LevelColumns[5] = {"isPrimeiro", "isSegundo", "isTerceiro", "isQuarto",
+                                     "isQuinto"};
 
 quint32 LittleEndian32(const QByteArray& b, int at) {
-    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16 |
-           quint32(quint8(b[at + 3])) << 24;
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 |
+           quint32(quint8(b[at + 2])) << 16 | quint32(quint8(b[at + 3])) << 24;
 }
 }  // namespace
 
@@ -45,8 +46,9 @@ TImportReport ImportProcessing(const TJetTable& t, const QString& dest,
     const int node = t.ColumnIndex(QStringLiteral("NODE"));
     const int name = t.ColumnIndex(QStringLiteral("NOME"));
     if (pk < 0 || node < 0 || name < 0)
-        throw EJetError(QStringLiteral("The table 'Processing' lacks the field PK, NODE or NOME: it is not a catalogue "
-                                       "of the older version."));
+        throw EJetError(QStringLiteral(
+            "The table 'Processing' lacks the field PK, NODE or NOME: it is not a catalogue "
+            "of the older version."));
     int levels[5];
     for (int i = 0; i < 5; ++i) levels[i] = t.ColumnIndex(QLatin1String(LevelColumns[i]));
     const int hasDependent = t.ColumnIndex(QStringLiteral("HasDependent"));
@@ -60,13 +62,18 @@ TImportReport ImportProcessing(const TJetTable& t, const QString& dest,
         const qlonglong key = row.value(pk).toLongLong();
         const qlonglong parent = row.value(node).toLongLong();
         if (key <= 0 || key > std::numeric_limits<qint32>::max() || keys.contains(key))
-            refused.append(QStringLiteral("item key %1 is missing, repeated or out of range").arg(row.value(pk).toString()));
-        if (parent < std::numeric_limits<qint16>::min() || parent > std::numeric_limits<qint16>::max())
-            refused.append(QStringLiteral("item %1: its parent key %2 does not fit (at most 32767)").arg(key).arg(parent));
+            refused.append(QStringLiteral("item key %1 is missing, repeated or out of range")
+                               .arg(row.value(pk).toString()));
+        if (parent < std::numeric_limits<qint16>::min() ||
+            parent > std::numeric_limits<qint16>::max())
+            refused.append(QStringLiteral("item %1: its parent key %2 does not fit (at most 32767)")
+                               .arg(key)
+                               .arg(parent));
         keys.insert(key);
     }
     if (!refused.isEmpty())
-        throw EJetError(QStringLiteral("The catalogue cannot be carried over as it is:\r%1").arg(refused.join(QLatin1Char('\r'))));
+        throw EJetError(QStringLiteral("The catalogue cannot be carried over as it is:\r%1")
+                            .arg(refused.join(QLatin1Char('\r'))));
 
     TImportReport report;
     TCatalogueWriter writer(dest);
@@ -78,14 +85,17 @@ TImportReport ImportProcessing(const TJetTable& t, const QString& dest,
         item.NODE = int(row.value(node).toLongLong());
         item.NOME = row.value(name).toString();
         if (item.NOME.size() > 100) {
-            report.Notes.append(QStringLiteral("item %1: its name was %2 characters long and was cut to 100 (\"%3\")")
-                                    .arg(item.PK)
-                                    .arg(item.NOME.size())
-                                    .arg(item.NOME.left(100)));
+            report.Notes.append(
+                QStringLiteral(
+                    "item %1: its name was %2 characters long and was cut to 100 (\"%3\")")
+                    .arg(item.PK)
+                    .arg(item.NOME.size())
+                    .arg(item.NOME.left(100)));
             item.NOME = item.NOME.left(100);
         }
         item.Level = 0;
-        for (int l = 0; l < 5; ++l) item.LevelFlags[l] = levels[l] >= 0 && row.value(levels[l]).toBool();
+        for (int l = 0; l < 5; ++l)
+            item.LevelFlags[l] = levels[l] >= 0 && row.value(levels[l]).toBool();
         item.HasDependent = hasDependent >= 0 && row.value(hasDependent).toBool();
         if (description >= 0) item.DESCRICAO = row.value(description).toString();
         if (picture >= 0) {
@@ -94,9 +104,10 @@ TImportReport ImportProcessing(const TJetTable& t, const QString& dest,
                 QString problem;
                 item.IMAGEM = UnwrapPicture(stored, &problem);
                 if (item.IMAGEM.isEmpty())
-                    report.Notes.append(QStringLiteral("item %1 (\"%2\"): %3; it was carried over without it")
-                                            .arg(item.PK)
-                                            .arg(item.NOME, problem));
+                    report.Notes.append(
+                        QStringLiteral("item %1 (\"%2\"): %3; it was carried over without it")
+                            .arg(item.PK)
+                            .arg(item.NOME, problem));
             }
         }
         writer.Add(item);

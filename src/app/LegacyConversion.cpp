@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 
+#include "app/JetImport.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/controls/IniFile.h"
-#include "app/JetImport.h"
 
 std::function<TJetTable(const QString&)> LegacyTableSource = [](const QString& path) {
     return TJetReader::ReadTable(path, QStringLiteral("Processing"));
@@ -23,35 +23,47 @@ struct TTexts {
 
 // In the language the program was left in, as far as the settings file tells.
 TTexts TextsForLanguage() {
-    const QString language = TIniFile(ExeFolder() + QStringLiteral("/settings.ini"))
-                                 .ReadString(QStringLiteral("MAINFORM"), QStringLiteral("sLanguage"), QString());
+    const QString language =
+        TIniFile(ExeFolder() + QStringLiteral("/settings.ini"))
+            .ReadString(QStringLiteral("MAINFORM"), QStringLiteral("sLanguage"), QString());
     if (language == QLatin1String("English"))
         return {QStringLiteral("Attention!"),
-                QStringLiteral("The file 'informatica.mdb' is a catalogue of the older version (Access). Convert it "
+                QStringLiteral("The file 'informatica.mdb' is a catalogue of the older version "
+                               "(Access). Convert it "
                                "now?\rThe original will be kept as '%1'."),
-                QStringLiteral("Converting the catalogue..."), QStringLiteral("Catalogue converted: %1 items."),
+                QStringLiteral("Converting the catalogue..."),
+                QStringLiteral("Catalogue converted: %1 items."),
                 QStringLiteral("Did not come over whole:"),
                 QStringLiteral("The conversion failed; the original file was left as it was.\r%1")};
     if (language == QLatin1String("Français"))
-        return {QStringLiteral("Attention!"),
-                QStringLiteral("Le fichier 'informatica.mdb' est un catalogue de l'ancienne version (Access). Le "
-                               "convertir maintenant ?\rL'original sera conservé sous '%1'."),
-                QStringLiteral("Conversion du catalogue..."), QStringLiteral("Catalogue converti : %1 éléments."),
-                QStringLiteral("N'ont pas été repris entièrement :"),
-                QStringLiteral("La conversion a échoué ; le fichier d'origine est resté tel quel.\r%1")};
+        return {
+            QStringLiteral("Attention!"),
+            QStringLiteral(
+                "Le fichier 'informatica.mdb' est un catalogue de l'ancienne version (Access). Le "
+                "convertir maintenant ?\rL'original sera conservé sous '%1'."),
+            QStringLiteral("Conversion du catalogue..."),
+            QStringLiteral("Catalogue converti : %1 éléments."),
+            QStringLiteral("N'ont pas été repris entièrement :"),
+            QStringLiteral(
+                "La conversion a échoué ; le fichier d'origine est resté tel quel.\r%1")};
     if (language == QLatin1String("Español"))
         return {QStringLiteral("¡Atención!"),
-                QStringLiteral("El archivo 'informatica.mdb' es un catálogo de la versión anterior (Access). "
-                               "¿Convertirlo ahora?\rEl original se guardará como '%1'."),
-                QStringLiteral("Convirtiendo el catálogo..."), QStringLiteral("Catálogo convertido: %1 elementos."),
+                QStringLiteral(
+                    "El archivo 'informatica.mdb' es un catálogo de la versión anterior (Access). "
+                    "¿Convertirlo ahora?\rEl original se guardará como '%1'."),
+                QStringLiteral("Convirtiendo el catálogo..."),
+                QStringLiteral("Catálogo convertido: %1 elementos."),
                 QStringLiteral("No se transfirieron completos:"),
                 QStringLiteral("La conversión falló; el archivo original quedó como estaba.\r%1")};
-    return {QStringLiteral("Atenção!"),
-            QStringLiteral("O ficheiro 'informatica.mdb' é um catálogo da versão anterior (Access). Convertê-lo "
-                           "agora?\rO original será guardado como '%1'."),
-            QStringLiteral("A converter o catálogo..."), QStringLiteral("Catálogo convertido: %1 itens."),
-            QStringLiteral("Não vieram inteiros:"),
-            QStringLiteral("A conversão falhou; o ficheiro original ficou como estava.\r%1")};
+    return {
+        QStringLiteral("Atenção!"),
+        QStringLiteral(
+            "O ficheiro 'informatica.mdb' é um catálogo da versão anterior (Access). Convertê-lo "
+            "agora?\rO original será guardado como '%1'."),
+        QStringLiteral("A converter o catálogo..."),
+        QStringLiteral("Catálogo convertido: %1 itens."),
+        QStringLiteral("Não vieram inteiros:"),
+        QStringLiteral("A conversão falhou; o ficheiro original ficou como estava.\r%1")};
 }
 
 }  // namespace
@@ -59,8 +71,8 @@ TTexts TextsForLanguage() {
 bool OfferLegacyConversion(const QString& path) {
     const TTexts texts = TextsForLanguage();
     const QString backup = BackupName(path);
-    if (ShowMessageBox(nullptr, texts.Question.arg(QFileInfo(backup).fileName()), texts.Title, mtConfirmation,
-                       mbYes | mbNo, mbYes) != mrYes)
+    if (ShowMessageBox(nullptr, texts.Question.arg(QFileInfo(backup).fileName()), texts.Title,
+                       mtConfirmation, mbYes | mbNo, mbYes) != mrYes)
         return false;
 
     std::unique_ptr<QProgressDialog> progress;
@@ -85,25 +97,30 @@ bool OfferLegacyConversion(const QString& path) {
         });
         // Only now is the original touched: moved aside, then the new catalogue put in its place.
         if (!QFile::rename(path, backup))
-            throw EJetError(QStringLiteral("'%1' could not be renamed to '%2'.")
-                                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backup)));
+            throw EJetError(
+                QStringLiteral("'%1' could not be renamed to '%2'.")
+                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backup)));
         if (!QFile::rename(converted, path)) {
             QFile::rename(backup, path);
-            throw EJetError(QStringLiteral("The converted catalogue could not be put in place of '%1'.")
-                                .arg(QDir::toNativeSeparators(path)));
+            throw EJetError(
+                QStringLiteral("The converted catalogue could not be put in place of '%1'.")
+                    .arg(QDir::toNativeSeparators(path)));
         }
     } catch (const std::exception& e) {
         QFile::remove(converted);
         progress.reset();
-        ShowMessageBox(nullptr, texts.Failed.arg(QString::fromUtf8(e.what())), texts.Title, mtError, mbOK, mbOK);
+        ShowMessageBox(nullptr, texts.Failed.arg(QString::fromUtf8(e.what())), texts.Title, mtError,
+                       mbOK, mbOK);
         return false;
     }
     progress.reset();
     QString summary = texts.Done.arg(report.Items);
     if (!report.Notes.isEmpty()) {
         const QStringList shown = report.Notes.mid(0, 15);
-        summary += QLatin1Char('\r') + texts.NotWhole + QLatin1Char('\r') + shown.join(QLatin1Char('\r'));
-        if (report.Notes.size() > shown.size()) summary += QStringLiteral("\r... (+%1)").arg(report.Notes.size() - shown.size());
+        summary +=
+            QLatin1Char('\r') + texts.NotWhole + QLatin1Char('\r') + shown.join(QLatin1Char('\r'));
+        if (report.Notes.size() > shown.size())
+            summary += QStringLiteral("\r... (+%1)").arg(report.Notes.size() - shown.size());
     }
     ShowMessageBox(nullptr, summary, texts.Title, mtInformation, mbOK, mbOK);
     return true;

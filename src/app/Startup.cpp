@@ -1,5 +1,4 @@
 #include "app/Startup.h"
-#include "platform/controls/UiLog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,15 +6,16 @@
 #include <cstdio>
 #include <memory>
 
-#include "localization/About.h"
 #include "app/DM.h"
-#include "platform/db/DatabaseFile.h"
-#include "platform/controls/Dialogs.h"
 #include "app/LegacyConversion.h"
-#include "mainwindow/MainForm.h"
+#include "localization/About.h"
 #include "localization/ResourceLocalizer.h"
-#include "localization/StringCatalogue.h"
 #include "localization/SettingsUnit.h"
+#include "localization/StringCatalogue.h"
+#include "mainwindow/MainForm.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/UiLog.h"
+#include "platform/db/DatabaseFile.h"
 
 namespace {
 std::unique_ptr<TDataModule1> TheDataModule;
@@ -28,8 +28,9 @@ const QString MissingDatabaseText = QStringLiteral(
 
 // What both windows keep: the section, the geometry keys "<prefix>Height" and so on, with their
 // defaults, and the texts.
-TSettingsSubject WindowSubject(const QString& section, const QString& prefix, QWidget* window, const QRect& defaults,
-                               const TTextTargets& texts, const QStringList& defaultTexts) {
+TSettingsSubject WindowSubject(const QString& section, const QString& prefix, QWidget* window,
+                               const QRect& defaults, const TTextTargets& texts,
+                               const QStringList& defaultTexts) {
     TSettingsSubject s;
     s.Section = section;
     s.HeightKey = prefix + QStringLiteral("Height");
@@ -48,8 +49,9 @@ TSettingsSubject WindowSubject(const QString& section, const QString& prefix, QW
 
 TSettingsSubject MainFormSubject() {
     TfrmMainForm* f = frmMainForm;
-    TSettingsSubject s = WindowSubject(QStringLiteral("MAINFORM"), QStringLiteral("frmMainForm"), f,
-                                       QRect(201, 20, 582, 583), f->TextTargets(), f->DefaultTexts());
+    TSettingsSubject s =
+        WindowSubject(QStringLiteral("MAINFORM"), QStringLiteral("frmMainForm"), f,
+                      QRect(201, 20, 582, 583), f->TextTargets(), f->DefaultTexts());
     s.GetLanguage = [f] { return f->sLanguage; };
     s.SetLanguage = [f](const QString& v) { f->sLanguage = v; };
     s.DefaultLanguage = QStringLiteral("Português");
@@ -57,8 +59,9 @@ TSettingsSubject MainFormSubject() {
 }
 
 TSettingsSubject AboutBoxSubject() {
-    return WindowSubject(QStringLiteral("ABOUTBOX"), QStringLiteral("About"), AboutBox, QRect(200, 108, 318, 316),
-                         AboutBox->TextTargets(), AboutBox->DefaultTexts());
+    return WindowSubject(QStringLiteral("ABOUTBOX"), QStringLiteral("About"), AboutBox,
+                         QRect(200, 108, 318, 316), AboutBox->TextTargets(),
+                         AboutBox->DefaultTexts());
 }
 
 // A settings file that cannot be written is reported once; the program carries on without it.
@@ -69,9 +72,10 @@ void WithSettings(const std::function<void()>& work) {
         qCWarning(lcSettings) << "settings file:" << e.what();
         if (SettingsFailureReported) return;
         SettingsFailureReported = true;
-        ShowErrorMessage(QApplication::activeWindow(),
-                         QString::fromUtf8(e.what()) +
-                             QStringLiteral("\rThe program goes on; window places and texts will not be kept."));
+        ShowErrorMessage(
+            QApplication::activeWindow(),
+            QString::fromUtf8(e.what()) +
+                QStringLiteral("\rThe program goes on; window places and texts will not be kept."));
     }
 }
 
@@ -122,9 +126,11 @@ void WireAboutBox(TAboutBox* a) {
 }  // namespace
 
 void ShowMissingDatabaseBox() {
-    std::fprintf(stderr, "Pelidor: File 'informatica.mdb' was not founded on computer.. This program will close.\n"
-                         "Pelidor: looked for %s\n",
-                 qPrintable(QDir::toNativeSeparators(TDataModule1::DatabasePath())));
+    std::fprintf(
+        stderr,
+        "Pelidor: File 'informatica.mdb' was not founded on computer.. This program will close.\n"
+        "Pelidor: looked for %s\n",
+        qPrintable(QDir::toNativeSeparators(TDataModule1::DatabasePath())));
     ShowMessageBox(nullptr, MissingDatabaseText, QStringLiteral("ATTENTION"), mtError, mbOK, mbOK);
 }
 
@@ -142,7 +148,8 @@ bool StartPelidor() {
     SettingsFailureReported = false;
     TheDataModule = std::make_unique<TDataModule1>();
     DataModule1 = TheDataModule.get();
-    TheMainForm = std::make_unique<TfrmMainForm>(DataModule1->ADOtblProducts, DataModule1->dsADOtblProducts);
+    TheMainForm =
+        std::make_unique<TfrmMainForm>(DataModule1->ADOtblProducts, DataModule1->dsADOtblProducts);
     frmMainForm = TheMainForm.get();
     QApplication::setWindowIcon(frmMainForm->windowIcon());
     WireMainForm(frmMainForm);

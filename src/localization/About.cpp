@@ -1,13 +1,13 @@
 #include "localization/About.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "localization/ResourceLocalizer.h"
 
@@ -24,7 +24,8 @@ QLabel* MakeLabel(const QString& name, QWidget* parent, const QRect& place) {
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     QFont f = font();
     f.setPointSize(8);
     setFont(f);
@@ -52,7 +53,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     lblemail->setCursor(Qt::PointingHandCursor);
     const int tops[6] = {130, 146, 162, 179, 196, 213};
     for (int i = 0; i < 6; ++i) {
-        Comments[i] = MakeLabel(QStringLiteral("Comments%1").arg(i + 1), Panel1, QRect(10, tops[i], 275, 15));
+        Comments[i] =
+            MakeLabel(QStringLiteral("Comments%1").arg(i + 1), Panel1, QRect(10, tops[i], 275, 15));
         Comments[i]->setAlignment(Qt::AlignHCenter);
     }
     Comments[0]->setWordWrap(true);
@@ -62,21 +64,24 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
     // The clicks that close the window; the other comment lines ignore clicks.
-    for (QWidget* w : std::initializer_list<QWidget*>{this, Panel1, ProgramIcon, ProductName, Version, Copyright,
-                                                      Comments[0], lblemail})
+    for (QWidget* w : std::initializer_list<QWidget*>{this, Panel1, ProgramIcon, ProductName,
+                                                      Version, Copyright, Comments[0], lblemail})
         w->installEventFilter(this);
-    for (int i = 1; i < 6; ++i) Comments[i]->installEventFilter(this);  // they take a click and do nothing
+    for (int i = 1; i < 6; ++i)
+        Comments[i]->installEventFilter(this);  // they take a click and do nothing
     OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
     // The design texts: the Portuguese ones, with the program's name as the product label.
-    for (int position = 75; position <= 86; ++position) FDefaultTexts.append(TResourceLocalizer::GetString(3000, position));
+    for (int position = 75; position <= 86; ++position)
+        FDefaultTexts.append(TResourceLocalizer::GetString(3000, position));
     FDefaultTexts[85 - 75] = QStringLiteral("Pelidor");
     SetTexts(FDefaultTexts);
 }
 
 TTextTargets TAboutBox::TextTargets() {
     TTextTargets t;
-    t.append({QStringLiteral("Caption"), [this] { return windowTitle(); }, [this](const QString& v) { setWindowTitle(v); }});
+    t.append({QStringLiteral("Caption"), [this] { return windowTitle(); },
+              [this](const QString& v) { setWindowTitle(v); }});
     auto label = [&t](const QString& key, QLabel* l) {
         t.append({key, [l] { return l->text(); }, [l](const QString& v) { l->setText(v); }});
     };
@@ -111,7 +116,8 @@ void TAboutBox::done(int result) {
 }
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == lblemail)
             lblemailClick();
         else if (!std::count(Comments + 1, Comments + 6, watched))

@@ -20,8 +20,8 @@ public:
     // The address the link opens: fixed, whatever the label says.
     static QUrl ProjectAddress() { return QUrl(QStringLiteral("https://pelidor.example.org/")); }
 
-    std::function<void()> OnFormCreate;  // loads the settings
-    std::function<void()> OnFormClose;   // saves the settings
+    std::function<void()> OnFormCreate;        // loads the settings
+    std::function<void()> OnFormClose;         // saves the settings
     std::function<void(const QUrl&)> OpenUrl;  // the desktop's handler by default
     void FormCreate();
     void OKButtonClick();

@@ -52,7 +52,8 @@ void Load(TSettingsSubject& s, const std::function<void(TSettingsSubject&)>& def
         return;
     }
     const TIniFile ini(path);
-    if (s.SetLanguage) s.SetLanguage(ini.ReadString(s.Section, QStringLiteral("sLanguage"), s.GetLanguage()));
+    if (s.SetLanguage)
+        s.SetLanguage(ini.ReadString(s.Section, QStringLiteral("sLanguage"), s.GetLanguage()));
     // Each key is read with the target's current value as its default, in the file's order.
     QWidget* w = s.Window;
     const QRect now = Outer(w);
@@ -81,16 +82,21 @@ void Save(const TSettingsSubject& s) {
 void Defaults(TSettingsSubject& s) {
     if (s.SetLanguage) s.SetLanguage(s.DefaultLanguage);
     ApplyGeometry(s, s.DefaultHeight, s.DefaultWidth, s.DefaultLeft, s.DefaultTop);
-    for (int i = 0; i < s.Texts.size() && i < s.DefaultTexts.size(); ++i) s.Texts[i].Set(s.DefaultTexts[i]);
+    for (int i = 0; i < s.Texts.size() && i < s.DefaultTexts.size(); ++i)
+        s.Texts[i].Set(s.DefaultTexts[i]);
 }
 
 }  // namespace
 
 QString SettingsPath() { return ExeFolder() + QStringLiteral("/settings.ini"); }
 
-void LoadMainFormSettings(TSettingsSubject& subject) { Load(subject, SetMainFormDefaults, SaveMainFormSettings); }
+void LoadMainFormSettings(TSettingsSubject& subject) {
+    Load(subject, SetMainFormDefaults, SaveMainFormSettings);
+}
 void SaveMainFormSettings(const TSettingsSubject& subject) { Save(subject); }
 void SetMainFormDefaults(TSettingsSubject& subject) { Defaults(subject); }
-void LoadAboutBoxSettings(TSettingsSubject& subject) { Load(subject, SetAboutBoxDefaults, SaveAboutBoxSettings); }
+void LoadAboutBoxSettings(TSettingsSubject& subject) {
+    Load(subject, SetAboutBoxDefaults, SaveAboutBoxSettings);
+}
 void SaveAboutBoxSettings(const TSettingsSubject& subject) { Save(subject); }
 void SetAboutBoxDefaults(TSettingsSubject& subject) { Defaults(subject); }

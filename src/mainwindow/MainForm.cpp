@@ -13,11 +13,11 @@
 #include <QScreen>
 #include <QStatusTipEvent>
 
-#include "platform/db/ADOConnection.h"
-#include "platform/db/ADODataSet.h"
+#include "mainwindow/MainFormWidgets.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/Dialogs.h"
-#include "mainwindow/MainFormWidgets.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/ADODataSet.h"
 #include "tree/ZEVUVUrir.h"
 
 TfrmMainForm* frmMainForm = nullptr;
@@ -71,14 +71,17 @@ void TfrmMainForm::FormCreate() {
 void TfrmMainForm::ReportReadOnlyCatalogue() {
     const TADOConnection* connection = ADOtblProducts.Connection();
     if (!connection || !connection->ReadOnly()) return;
-    ShowMessageBox(this,
-                   QStringLiteral("The catalogue '%1' is read-only: you can browse it, but changes cannot be "
-                                  "saved until the file and its folder can be written.")
-                       .arg(QDir::toNativeSeparators(connection->DatabaseFile())),
-                   QApplication::applicationName(), mtWarning, mbOK, mbOK);
+    ShowMessageBox(
+        this,
+        QStringLiteral("The catalogue '%1' is read-only: you can browse it, but changes cannot be "
+                       "saved until the file and its folder can be written.")
+            .arg(QDir::toNativeSeparators(connection->DatabaseFile())),
+        QApplication::applicationName(), mtWarning, mbOK, mbOK);
 }
 
-void TfrmMainForm::WriteRecordCount() { lblCount->setText(QString::number(ADOtblProducts.RecordCount())); }
+void TfrmMainForm::WriteRecordCount() {
+    lblCount->setText(QString::number(ADOtblProducts.RecordCount()));
+}
 
 void TfrmMainForm::FormShow() {
     // The first showing is centred on the desktop; later ones keep the window where it is.
@@ -86,7 +89,8 @@ void TfrmMainForm::FormShow() {
     if (!shownBefore) {
         shownBefore = true;
         if (const QScreen* screen = QApplication::primaryScreen())
-            move(screen->availableGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+            move(screen->availableGeometry().center() -
+                 QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
     }
     QPalette p = palette();
     p.setColor(QPalette::Window, SavedBackgroundColour);
@@ -127,7 +131,8 @@ void TfrmMainForm::closeEvent(QCloseEvent* event) {
 
 void TfrmMainForm::ActCloseExecute() {
     if (ADOtblProducts.State() == dsEdit) {
-        const int answer = ShowMessageBox(this, Message(2), Message(3), mtConfirmation, mbYes | mbNo | mbCancel, mbYes);
+        const int answer = ShowMessageBox(this, Message(2), Message(3), mtConfirmation,
+                                          mbYes | mbNo | mbCancel, mbYes);
         if (answer == mrYes)
             ActSaveExecute();  // an error here ends the close: the table stays open
         else if (answer == mrNo)
@@ -141,7 +146,9 @@ void TfrmMainForm::ActCloseExecute() {
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-void TfrmMainForm::SetModified(bool Value) { SetStatusPanelText(1, Value ? Message(0) : Message(1)); }
+void TfrmMainForm::SetModified(bool Value) {
+    SetStatusPanelText(1, Value ? Message(0) : Message(1));
+}
 
 QString TfrmMainForm::StatusPanelText(int panel) const {
     return panel == 0 ? StatusPanel0->text() : StatusPanel1->Text();
@@ -158,8 +165,9 @@ void TfrmMainForm::UpdateActions() { ActionManager1->UpdateActions(); }
 
 bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
-    const bool ours = widget && (widget->window() == this || widget->window()->parentWidget() == this ||
-                                 qobject_cast<QMenu*>(widget->window()));
+    const bool ours =
+        widget && (widget->window() == this || widget->window()->parentWidget() == this ||
+                   qobject_cast<QMenu*>(widget->window()));
     if (ours && event->type() == QEvent::StatusTip) {
         // The long hint goes to panel 0, not over the status bar's panels.
         ApplicationEvents1Hint(static_cast<QStatusTipEvent*>(event)->tip());
@@ -168,7 +176,8 @@ bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (ours && event->type() == QEvent::Enter && widget->window() == this) {
         // The hint of the nearest enclosing control that has one; none empties the panel.
         QString hint;
-        for (QWidget* w = widget; w && w != this && hint.isEmpty(); w = w->parentWidget()) hint = w->statusTip();
+        for (QWidget* w = widget; w && w != this && hint.isEmpty(); w = w->parentWidget())
+            hint = w->statusTip();
         ApplicationEvents1Hint(hint);
     }
     if (watched == Edit1) {

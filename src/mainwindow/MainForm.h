@@ -73,9 +73,9 @@ public:
 
     // Commands
     TActionList* ActionManager1;
-    TAction *ActNewSibling, *ActNewChild, *ActSave, *ActCancel, *ActDelete, *ActAddPicture, *ActDeletePicture,
-        *ActGoTop, *ActGoUp, *ActNext, *ActGoDown, *ActSearch, *ActAbout, *ActClose, *ActEnglish, *ActSpanish,
-        *ActFrench, *ActPortuguese;
+    TAction *ActNewSibling, *ActNewChild, *ActSave, *ActCancel, *ActDelete, *ActAddPicture,
+        *ActDeletePicture, *ActGoTop, *ActGoUp, *ActNext, *ActGoDown, *ActSearch, *ActAbout,
+        *ActClose, *ActEnglish, *ActSpanish, *ActFrench, *ActPortuguese;
     void ActNewSiblingExecute();
     void ActNewChildExecute();
     void ActSaveExecute();
@@ -96,9 +96,11 @@ public:
 
     // Tree callbacks
     void ZEVUVUrir1DBTreeCreateNode(TDTDBTreeView* Sender, TVirtualNode* Node, TDataSet* DataSet);
-    void ZEVUVUrir1GetImageIndexEx(TVirtualStringTree* Sender, TVirtualNode* Node, TVTImageKind Kind, int Column,
-                                   bool& Ghosted, int& ImageIndex, TImageList*& ImageList);
-    void ZEVUVUrir1PaintText(TVirtualStringTree* Sender, QColor& TextColour, TVirtualNode* Node, int Column);
+    void ZEVUVUrir1GetImageIndexEx(TVirtualStringTree* Sender, TVirtualNode* Node,
+                                   TVTImageKind Kind, int Column, bool& Ghosted, int& ImageIndex,
+                                   TImageList*& ImageList);
+    void ZEVUVUrir1PaintText(TVirtualStringTree* Sender, QColor& TextColour, TVirtualNode* Node,
+                             int Column);
 
     // Status bar, hints and toolbar
     void ApplicationEvents1Hint(const QString& hint);
@@ -118,7 +120,8 @@ public:
     TToolBar* ToolBar;
     QLineEdit* Edit1;
     QWidget* Panel1;
-    QLabel *lblRecords, *lblCount, *lblItemName, *lblDependent, *lblHasDependent, *lblImage, *lblNotes;
+    QLabel *lblRecords, *lblCount, *lblItemName, *lblDependent, *lblHasDependent, *lblImage,
+        *lblNotes;
     TDBEdit* DBEdit1;
     QPushButton *btPKNODE, *btNode;
     TZEVUVUrir* ZEVUVUrir1;

@@ -2,10 +2,10 @@
 
 #include <QLineEdit>
 
+#include "mainwindow/MainForm.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/db/ADODataSet.h"
 #include "tree/DTCommon.h"
-#include "platform/controls/Dialogs.h"
-#include "mainwindow/MainForm.h"
 #include "tree/ZEVUVUrir.h"
 
 void TfrmMainForm::ActGoTopExecute() { ZEVUVUrir1->GoTop(); }
@@ -27,7 +27,9 @@ void TfrmMainForm::btPKNODE1Click() {
         bool ok = false;
         const qlonglong n = VarIsNull(v) ? 0 : v.toLongLong(&ok);
         if (!ok)
-            throw EDatabaseError(QStringLiteral("The field '%1' of the current record holds no value to show.").arg(name));
+            throw EDatabaseError(
+                QStringLiteral("The field '%1' of the current record holds no value to show.")
+                    .arg(name));
         values.append(QString::number(n));
     }
     ShowMessageBox(this, FormatResource(pattern, values), Message(6), mtInformation, mbOK, mbOK);
@@ -35,5 +37,6 @@ void TfrmMainForm::btPKNODE1Click() {
 
 void TfrmMainForm::btNode1Click() {
     const int level = std::max(0, ZEVUVUrir1->GetNodeLevel(ZEVUVUrir1->FocusedNode()));
-    ShowMessageBox(this, FormatResource(Message(14), {QString::number(level)}), Message(6), mtInformation, mbOK, mbOK);
+    ShowMessageBox(this, FormatResource(Message(14), {QString::number(level)}), Message(6),
+                   mtInformation, mbOK, mbOK);
 }

@@ -2,13 +2,13 @@
 
 #include <QLabel>
 
-#include "platform/db/ADODataSet.h"
-#include "platform/controls/ActionList.h"
-#include "tree/DTCommon.h"
-#include "platform/controls/Dialogs.h"
 #include "mainwindow/MainForm.h"
-#include "platform/controls/UiLog.h"
 #include "mainwindow/NamePrompt.h"
+#include "platform/controls/ActionList.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/UiLog.h"
+#include "platform/db/ADODataSet.h"
+#include "tree/DTCommon.h"
 #include "tree/ZEVUVUrir.h"
 
 namespace {
@@ -56,17 +56,22 @@ void TfrmMainForm::ActNewSiblingExecute() {
         return;
     }
     TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
-    ADOtblProducts.FieldByName(fields->ListFieldName())->Convert(name);  // a name that does not fit changes nothing
+    ADOtblProducts.FieldByName(fields->ListFieldName())
+        ->Convert(name);  // a name that does not fit changes nothing
     const int flag = LevelFlagOfCurrent(false);
     {
         TControlsDisabled quiet(ADOtblProducts);
         // An empty catalogue gets its first item at the root.
-        const QVariant parent = ADOtblProducts.IsEmpty() ? QVariant(0)
-                                                         : ADOtblProducts.FieldByName(fields->ParentFieldName())->Value();
+        const QVariant parent =
+            ADOtblProducts.IsEmpty()
+                ? QVariant(0)
+                : ADOtblProducts.FieldByName(fields->ParentFieldName())->Value();
         ADOtblProducts.Append();
-        ADOtblProducts.FieldByName(fields->ParentFieldName())->SetValue(VarIsNull(parent) ? QVariant(0) : parent);
+        ADOtblProducts.FieldByName(fields->ParentFieldName())
+            ->SetValue(VarIsNull(parent) ? QVariant(0) : parent);
         ADOtblProducts.FieldByName(fields->HasChildrenFieldName())->SetAsBoolean(false);
-        ADOtblProducts.FieldByName(QLatin1String(LevelFlagNames[std::clamp(flag, 0, 4)]))->SetAsBoolean(true);
+        ADOtblProducts.FieldByName(QLatin1String(LevelFlagNames[std::clamp(flag, 0, 4)]))
+            ->SetAsBoolean(true);
         ADOtblProducts.Post();
         ADOtblProducts.UpdateBatch(arAll);
         ADOtblProducts.Edit();
@@ -95,10 +100,11 @@ void TfrmMainForm::ActNewChildExecute() {
     try {
         ADOtblProducts.FieldByName(fields->ParentFieldName())->Convert(key);
     } catch (const EDatabaseError& e) {
-        throw EDatabaseError(QStringLiteral("\"%1\" cannot have dependent items: its key %2 is too large to be a "
-                                            "parent (%3)")
-                                 .arg(ADOtblProducts.FieldByName(fields->ListFieldName())->AsString(), VarToStr(key),
-                                      e.Message()));
+        throw EDatabaseError(
+            QStringLiteral("\"%1\" cannot have dependent items: its key %2 is too large to be a "
+                           "parent (%3)")
+                .arg(ADOtblProducts.FieldByName(fields->ListFieldName())->AsString(), VarToStr(key),
+                     e.Message()));
     }
     if (flag > 4) {
         ShowMessageBox(this, Message(11), Message(3), mtInformation, mbOK, mbOK);
@@ -109,7 +115,8 @@ void TfrmMainForm::ActNewChildExecute() {
         ADOtblProducts.Append();
         ADOtblProducts.FieldByName(fields->ParentFieldName())->SetValue(key);
         ADOtblProducts.FieldByName(fields->HasChildrenFieldName())->SetAsBoolean(false);
-        ADOtblProducts.FieldByName(QLatin1String(LevelFlagNames[std::max(flag, 1)]))->SetAsBoolean(true);
+        ADOtblProducts.FieldByName(QLatin1String(LevelFlagNames[std::max(flag, 1)]))
+            ->SetAsBoolean(true);
         ADOtblProducts.Post();
         ADOtblProducts.UpdateBatch(arAll);
         ADOtblProducts.Edit();
@@ -134,7 +141,8 @@ void TfrmMainForm::UpdateHasDependent(const QVariant& ParentKey) {
 }
 
 void TfrmMainForm::ActSaveExecute() {
-    if (ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert) ADOtblProducts.Post();
+    if (ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert)
+        ADOtblProducts.Post();
     ADOtblProducts.UpdateBatch(arAll);
 }
 
@@ -152,18 +160,21 @@ bool TfrmMainForm::CurrentHasChildren() {
     if (flagged) return true;
     TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
     const QVariant key = ADOtblProducts.FieldByName(fields->KeyFieldName())->Value();
-    return !VarIsNull(key) && !VarIsNull(ADOtblProducts.Lookup(fields->ParentFieldName(), key, fields->KeyFieldName()));
+    return !VarIsNull(key) && !VarIsNull(ADOtblProducts.Lookup(fields->ParentFieldName(), key,
+                                                               fields->KeyFieldName()));
 }
 
 void TfrmMainForm::ActDeleteExecute() {
     if (CurrentHasChildren()) {
-        ShowMessageBox(this, Message(4) + QLatin1Char('\r') + Message(5), Message(6), mtInformation, mbOK, mbOK);
+        ShowMessageBox(this, Message(4) + QLatin1Char('\r') + Message(5), Message(6), mtInformation,
+                       mbOK, mbOK);
         return;
     }
     TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
-    const QString question =
-        FormatResource(Message(7), {ADOtblProducts.FieldByName(fields->ListFieldName())->AsString()});
-    if (ShowMessageBox(this, question, Message(3), mtConfirmation, mbYes | mbNo, mbNo) != mrYes) return;
+    const QString question = FormatResource(
+        Message(7), {ADOtblProducts.FieldByName(fields->ListFieldName())->AsString()});
+    if (ShowMessageBox(this, question, Message(3), mtConfirmation, mbYes | mbNo, mbNo) != mrYes)
+        return;
     {
         TControlsDisabled quiet(ADOtblProducts);
         const QVariant parent = ADOtblProducts.FieldByName(fields->ParentFieldName())->Value();

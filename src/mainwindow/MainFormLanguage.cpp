@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QListWidget>
 
-#include "platform/controls/ActionList.h"
 #include "mainwindow/MainForm.h"
-#include "tree/ZEVUVUrir.h"
 #include "mainwindow/MainFormWidgets.h"
+#include "platform/controls/ActionList.h"
+#include "tree/ZEVUVUrir.h"
 
 namespace {
 // Positions 2 to 37: (key, component) in catalogue order.
@@ -50,10 +50,10 @@ const char* const CaptionTargets[][2] = {
     {"Ver1Caption", "Ver1"},
 };
 // Positions 38 to 55.
-const char* const HintTargets[] = {"ActAbout",   "ActAddPicture", "ActCancel", "ActClose",  "ActDelete",
-                                   "ActDeletePicture", "ActEnglish", "ActFrench", "ActGoDown", "ActGoTop",
-                                   "ActGoUp",    "ActNewChild",   "ActNewSibling", "ActNext", "ActPortuguese",
-                                   "ActSave",    "ActSearch",     "ActSpanish"};
+const char* const HintTargets[] = {
+    "ActAbout",      "ActAddPicture", "ActCancel",     "ActClose", "ActDelete", "ActDeletePicture",
+    "ActEnglish",    "ActFrench",     "ActGoDown",     "ActGoTop", "ActGoUp",   "ActNewChild",
+    "ActNewSibling", "ActNext",       "ActPortuguese", "ActSave",  "ActSearch", "ActSpanish"};
 }  // namespace
 
 TTextTargets TfrmMainForm::TextTargets() {
@@ -77,11 +77,13 @@ TTextTargets TfrmMainForm::TextTargets() {
     }
     for (const char* name : HintTargets) {
         TAction* action = ActionManager1->Find(QLatin1String(name));
-        targets.append({QLatin1String(name) + QStringLiteral("Hint"), [action] { return action->Hint(); },
+        targets.append({QLatin1String(name) + QStringLiteral("Hint"),
+                        [action] { return action->Hint(); },
                         [action](const QString& v) { action->SetHint(v); }});
     }
     for (int n = 0; n < 17; ++n)
-        targets.append({QStringLiteral("JvStrHolderStrings%1").arg(n), [this, n] { return JvStrHolder.Strings(n); },
+        targets.append({QStringLiteral("JvStrHolderStrings%1").arg(n),
+                        [this, n] { return JvStrHolder.Strings(n); },
                         [this, n](const QString& v) { JvStrHolder.SetStrings(n, v); }});
     targets.append({QStringLiteral("OpenDialog1Filter"), [this] { return OpenDialog1Filter; },
                     [this](const QString& v) { OpenDialog1Filter = v; }});

@@ -14,13 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/controls/ActionList.h"
-#include "platform/controls/BalloonHint.h"
-#include "platform/controls/ResizeKit.h"
-#include "platform/controls/DBControls.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormWidgets.h"
 #include "mainwindow/Messages.h"
+#include "platform/controls/ActionList.h"
+#include "platform/controls/BalloonHint.h"
+#include "platform/controls/DBControls.h"
+#include "platform/controls/ResizeKit.h"
 #include "tree/ZEVUVUrir.h"
 
 namespace {
@@ -65,7 +65,8 @@ void SetItemTreeFields(TDTDBTreeFields* fields) {
     fields->SetLevelFieldNames(levels.join(QLatin1Char(';')));
 }
 
-const char* const LevelFlagNames[5] = {"isPrimeiro", "isSegundo", "isTerceiro", "isQuarto", "isQuinto"};
+const char* const LevelFlagNames[5] = {"isPrimeiro", "isSegundo", "isTerceiro", "isQuarto",
+                                       "isQuinto"};
 
 void TfrmMainForm::CreateControls() {
     setObjectName(QStringLiteral("frmMainForm"));
@@ -73,9 +74,11 @@ void TfrmMainForm::CreateControls() {
     setWindowIcon(SvgIcon(QStringLiteral("pelidor")));
     JvStrHolder = TStrHolder(DefaultMessages());
     OpenDialog1Filter = QStringLiteral(
-        "Mapa de bits (*.bmp;*.dib)|*.bmp;*.dib|JPEG (*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif");
+        "Mapa de bits (*.bmp;*.dib)|*.bmp;*.dib|JPEG "
+        "(*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif");
     OpenDialog1Title = QStringLiteral("Abrir ficheiro de imagem");
-    for (int level = 0; level < 5; ++level) ImgListNodes.append(SvgIcon(QStringLiteral("level%1").arg(level)));
+    for (int level = 0; level < 5; ++level)
+        ImgListNodes.append(SvgIcon(QStringLiteral("level%1").arg(level)));
     CreateActions();
     CreateMenus();
     auto* central = new QWidget(this);
@@ -109,8 +112,9 @@ void TfrmMainForm::CreateControls() {
     resize(566, 524);
     JvBalloonHint1 = new TBalloonHint(this);
     ResizeKit1 = new TResizeKit(this, QSize(566, 524), 8);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblRecords, lblCount, lblItemName, DBEdit1, lblDependent,
-                                                      lblHasDependent, btPKNODE, btNode})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblRecords, lblCount, lblItemName, DBEdit1, lblDependent,
+                                         lblHasDependent, btPKNODE, btNode})
         ResizeKit1->AddPlaced(w);
     ResizeKit1->AddFixedHeight(ToolBar, 26);
     ResizeKit1->AddFixedHeight(Panel1, 91);
@@ -129,13 +133,16 @@ void TfrmMainForm::CreateActions() {
         const char* Icon;
     };
     const TDef defs[] = {
-        {&ActNewSibling, "ActNewSibling", "novo principal (irmão)|novo item principal (irmão)", "cmd-newsibling"},
-        {&ActNewChild, "ActNewChild", "novo dependente (filho)|novo item dependente (filho)", "cmd-newchild"},
+        {&ActNewSibling, "ActNewSibling", "novo principal (irmão)|novo item principal (irmão)",
+         "cmd-newsibling"},
+        {&ActNewChild, "ActNewChild", "novo dependente (filho)|novo item dependente (filho)",
+         "cmd-newchild"},
         {&ActSave, "ActSave", "guardar|guardar as alterações", "cmd-save"},
         {&ActCancel, "ActCancel", "cancelar|cancelar as alterações", "cmd-cancel"},
         {&ActDelete, "ActDelete", "eliminar|eliminar item", "cmd-delete"},
         {&ActAddPicture, "ActAddPicture", "adicionar imagem|adicionar imagem", "cmd-addpicture"},
-        {&ActDeletePicture, "ActDeletePicture", "eliminar imagem|eliminar imagem", "cmd-deletepicture"},
+        {&ActDeletePicture, "ActDeletePicture", "eliminar imagem|eliminar imagem",
+         "cmd-deletepicture"},
         {&ActGoTop, "ActGoTop", "primeiro item|ir para o primeiro item", "cmd-gotop"},
         {&ActGoUp, "ActGoUp", "item anterior|ir para o item anterior", "cmd-goup"},
         {&ActNext, "ActNext", "item seguinte (todos)|percorrer todos os itens", "cmd-next"},
@@ -181,17 +188,21 @@ void TfrmMainForm::CreateActions() {
         if (ShowAboutBox) ShowAboutBox();
     };
     InstallEnablingRules();
-    const QList<QPair<TAction*, QString>> languages = {{ActEnglish, QStringLiteral("English")},
-                                                       {ActSpanish, QStringLiteral("Español")},
-                                                       {ActFrench, QStringLiteral("Français")},
-                                                       {ActPortuguese, QStringLiteral("Português")}};
-    // Each takes its block from the language list by entry number: English, French, Portuguese, Spanish.
+    const QList<QPair<TAction*, QString>> languages = {
+        {ActEnglish, QStringLiteral("English")},
+        {ActSpanish, QStringLiteral("Español")},
+        {ActFrench, QStringLiteral("Français")},
+        {ActPortuguese, QStringLiteral("Português")}};
+    // Each takes its block from the language list by entry number: English, French, Portuguese,
+    // Spanish.
     const int entries[] = {0, 3, 1, 2};
     for (int i = 0; i < languages.size(); ++i) {
         const QString name = languages[i].second;
         const int entry = entries[i];
         languages[i].first->OnExecute = [this, name, entry] { SwitchLanguage(name, entry); };
-        languages[i].first->OnUpdate = [this, name](TAction* a) { a->setEnabled(sLanguage != name); };
+        languages[i].first->OnUpdate = [this, name](TAction* a) {
+            a->setEnabled(sLanguage != name);
+        };
     }
 }
 
@@ -267,7 +278,8 @@ void TfrmMainForm::CreateMenus() {
     PopupMenu1->addSeparator();
     item(PopupMenu1, "Eliminarimagem2", "Eliminar imagem", ActDeletePicture);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { PopupMenu1->popup(mapToGlobal(p)); });
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(mapToGlobal(p)); });
 }
 
 void TfrmMainForm::CreateToolBar() {
@@ -362,16 +374,18 @@ void TfrmMainForm::CreatePanels() {
     ZEVUVUrir1->OnDBTreeCreateNode = [this](TDTDBTreeView* s, TVirtualNode* n, TDataSet* d) {
         ZEVUVUrir1DBTreeCreateNode(s, n, d);
     };
-    ZEVUVUrir1->OnGetImageIndexEx = [this](TVirtualStringTree* s, TVirtualNode* n, TVTImageKind k, int c, bool& g,
-                                           int& i, TImageList*& l) { ZEVUVUrir1GetImageIndexEx(s, n, k, c, g, i, l); };
-    ZEVUVUrir1->OnPaintText = [this](TVirtualStringTree* s, QColor& colour, TVirtualNode* n, int c, TVSTTextType) {
-        ZEVUVUrir1PaintText(s, colour, n, c);
+    ZEVUVUrir1->OnGetImageIndexEx = [this](TVirtualStringTree* s, TVirtualNode* n, TVTImageKind k,
+                                           int c, bool& g, int& i, TImageList*& l) {
+        ZEVUVUrir1GetImageIndexEx(s, n, k, c, g, i, l);
     };
+    ZEVUVUrir1->OnPaintText = [this](TVirtualStringTree* s, QColor& colour, TVirtualNode* n, int c,
+                                     TVSTTextType) { ZEVUVUrir1PaintText(s, colour, n, c); };
     ZEVUVUrir1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ZEVUVUrir1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(ZEVUVUrir1->viewport()->mapToGlobal(p)); });
     ZEVUVUrir1->SetDataSource(&dsADOtblProducts);
-    DBEdit1->SetDataSource(&dsADOtblProducts);  // after the tree: its change handler reads the tree's focus
+    DBEdit1->SetDataSource(
+        &dsADOtblProducts);  // after the tree: its change handler reads the tree's focus
 
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -402,7 +416,9 @@ void TfrmMainForm::CreateStatusBar() {
     StatusPanel0->setMinimumWidth(220);
     StatusPanel1 = new TStatusPanel(StatusBar1);
     StatusPanel1->FitTexts({Message(0), Message(1)});
-    StatusPanel1->OnDrawPanel = [this](QPainter& p, const QRect& r) { StatusBar1DrawPanel(p, 1, r); };
+    StatusPanel1->OnDrawPanel = [this](QPainter& p, const QRect& r) {
+        StatusBar1DrawPanel(p, 1, r);
+    };
     StatusBar1->addWidget(StatusPanel0, 1);
     StatusBar1->addPermanentWidget(StatusPanel1);
     setStatusBar(StatusBar1);

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 
-#include "platform/db/ADODataSet.h"
+#include "mainwindow/MainForm.h"
 #include "platform/controls/DBControls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
-#include "mainwindow/MainForm.h"
 #include "platform/controls/PictureFile.h"
+#include "platform/db/ADODataSet.h"
 
 void TfrmMainForm::ActAddPictureExecute() {
     const QString path = ShowOpenFileDialog(this, OpenDialog1Title, OpenDialog1Filter, ExeFolder());
@@ -22,7 +22,8 @@ void TfrmMainForm::ActAddPictureExecute() {
 }
 
 void TfrmMainForm::ActDeletePictureExecute() {
-    if (ShowMessageBox(this, Message(8), Message(3), mtConfirmation, mbYes | mbNo, mbNo) != mrYes) return;
+    if (ShowMessageBox(this, Message(8), Message(3), mtConfirmation, mbYes | mbNo, mbNo) != mrYes)
+        return;
     ADOtblProducts.Edit();
     ADOtblProducts.FieldByName(QStringLiteral("IMAGEM"))->Clear();
     ADOtblProducts.Post();

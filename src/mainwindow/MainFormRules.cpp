@@ -2,9 +2,9 @@
 
 #include <QLineEdit>
 
-#include "platform/db/ADODataSet.h"
-#include "platform/controls/ActionList.h"
 #include "mainwindow/MainForm.h"
+#include "platform/controls/ActionList.h"
+#include "platform/db/ADODataSet.h"
 #include "tree/ZEVUVUrir.h"
 
 namespace {
@@ -26,7 +26,9 @@ void TfrmMainForm::InstallEnablingRules() {
     // A new main item needs no current item (the first of an empty catalogue goes to the root);
     // a dependent one does.
     ActNewSibling->OnUpdate = [&t](TAction* a) { a->setEnabled(t.Active() && !Editing(t)); };
-    ActNewChild->OnUpdate = [&t](TAction* a) { a->setEnabled(t.Active() && !Editing(t) && !t.IsEmpty()); };
+    ActNewChild->OnUpdate = [&t](TAction* a) {
+        a->setEnabled(t.Active() && !Editing(t) && !t.IsEmpty());
+    };
     ActDelete->OnUpdate = [&t](TAction* a) { a->setEnabled(t.Active() && !t.IsEmpty()); };
     ActAddPicture->OnUpdate = [&t, field](TAction* a) {
         a->setEnabled(t.Active() && !t.IsEmpty() && field("IMAGEM")->AsBytes().isEmpty());
@@ -34,12 +36,20 @@ void TfrmMainForm::InstallEnablingRules() {
     ActDeletePicture->OnUpdate = [&t, field](TAction* a) {
         a->setEnabled(t.Active() && !t.IsEmpty() && !field("IMAGEM")->AsBytes().isEmpty());
     };
-    ActGoTop->OnUpdate = [&t, field](TAction* a) { a->setEnabled(t.Active() && field("PK")->AsInteger() != 1); };
-    ActGoUp->OnUpdate = [&t, field](TAction* a) { a->setEnabled(t.Active() && field("NODE")->AsInteger() != 0); };
+    ActGoTop->OnUpdate = [&t, field](TAction* a) {
+        a->setEnabled(t.Active() && field("PK")->AsInteger() != 1);
+    };
+    ActGoUp->OnUpdate = [&t, field](TAction* a) {
+        a->setEnabled(t.Active() && field("NODE")->AsInteger() != 0);
+    };
     ActGoDown->OnUpdate = [&t, field](TAction* a) {
         const QVariant v = t.Active() ? field("HasDependent")->Value() : QVariant();
         a->setEnabled(v.typeId() == QMetaType::Bool && v.toBool());
     };
-    ActNext->OnUpdate = [this, &t](TAction* a) { a->setEnabled(t.Active() && !ZEVUVUrir1->EndOfTree()); };
-    ActSearch->OnUpdate = [this, &t](TAction* a) { a->setEnabled(t.Active() && HasSearchText(Edit1->text())); };
+    ActNext->OnUpdate = [this, &t](TAction* a) {
+        a->setEnabled(t.Active() && !ZEVUVUrir1->EndOfTree());
+    };
+    ActSearch->OnUpdate = [this, &t](TAction* a) {
+        a->setEnabled(t.Active() && HasSearchText(Edit1->text()));
+    };
 }

@@ -23,11 +23,13 @@ void TfrmMainForm::StatusBar1DrawPanel(QPainter& canvas, int Panel, const QRect&
     const QString& text = look.Text;
     if (look.Filled) canvas.fillRect(Rect, palette().color(QPalette::Button));
     canvas.setPen(look.Colour);
-    // Centred on the middle of the panel, its top 6 pixels down (a little less when the bar is low).
+    // Centred on the middle of the panel, its top 6 pixels down (a little less when the bar is
+    // low).
     const int x = (Rect.left() + Rect.left() + Rect.width()) / 2;
     const int top = std::min(6, std::max(0, Rect.height() - canvas.fontMetrics().height()));
     const int width = canvas.fontMetrics().horizontalAdvance(text);
-    canvas.drawText(QRect(x - width / 2 - 1, top, width + 2, canvas.fontMetrics().height()), Qt::AlignCenter, text);
+    canvas.drawText(QRect(x - width / 2 - 1, top, width + 2, canvas.fontMetrics().height()),
+                    Qt::AlignCenter, text);
 }
 
 void TfrmMainForm::ToolBarResize() {

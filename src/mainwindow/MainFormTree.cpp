@@ -1,12 +1,12 @@
 // How the tree shows an item: the level's picture and the level's text colour.
 
-#include "platform/db/DataSet.h"
 #include "mainwindow/MainForm.h"
+#include "platform/db/DataSet.h"
 #include "tree/ZEVUVUrir.h"
 
 namespace {
-const QColor LevelColours[5] = {QColor(0, 0, 128), QColor(0, 0, 0), QColor(0, 128, 0), QColor(255, 0, 0),
-                                QColor(128, 0, 0)};
+const QColor LevelColours[5] = {QColor(0, 0, 128), QColor(0, 0, 0), QColor(0, 128, 0),
+                                QColor(255, 0, 0), QColor(128, 0, 0)};
 
 // The first level flag that is set on a node, or -1.
 int FirstLevel(TVirtualStringTree* sender, TVirtualNode* node) {
@@ -20,7 +20,8 @@ int FirstLevel(TVirtualStringTree* sender, TVirtualNode* node) {
 }
 }  // namespace
 
-void TfrmMainForm::ZEVUVUrir1DBTreeCreateNode(TDTDBTreeView* Sender, TVirtualNode* Node, TDataSet* DataSet) {
+void TfrmMainForm::ZEVUVUrir1DBTreeCreateNode(TDTDBTreeView* Sender, TVirtualNode* Node,
+                                              TDataSet* DataSet) {
     TDTNodeItem* entry = Sender->GetListNode(Node);
     if (!entry) return;
     QVariantList flags;
@@ -29,14 +30,16 @@ void TfrmMainForm::ZEVUVUrir1DBTreeCreateNode(TDTDBTreeView* Sender, TVirtualNod
     entry->SetParam(flags);
 }
 
-void TfrmMainForm::ZEVUVUrir1GetImageIndexEx(TVirtualStringTree* Sender, TVirtualNode* Node, TVTImageKind, int, bool&,
-                                             int& ImageIndex, TImageList*& ImageList) {
+void TfrmMainForm::ZEVUVUrir1GetImageIndexEx(TVirtualStringTree* Sender, TVirtualNode* Node,
+                                             TVTImageKind, int, bool&, int& ImageIndex,
+                                             TImageList*& ImageList) {
     ImageList = &ImgListNodes;
     const int level = FirstLevel(Sender, Node);
     if (level >= 0) ImageIndex = level;
 }
 
-void TfrmMainForm::ZEVUVUrir1PaintText(TVirtualStringTree* Sender, QColor& TextColour, TVirtualNode* Node, int) {
+void TfrmMainForm::ZEVUVUrir1PaintText(TVirtualStringTree* Sender, QColor& TextColour,
+                                       TVirtualNode* Node, int) {
     const int level = FirstLevel(Sender, Node);
     if (level >= 0) TextColour = LevelColours[level];
 }

@@ -13,7 +13,7 @@ public:
         QWidget* Control;
         int Tag;
         bool Divider;
-        int RuleLeft = 0;   // what the layout rule gave it
+        int RuleLeft = 0;  // what the layout rule gave it
         int RuleWidth = 0;
     };
     void AddChild(QWidget* control, int tag, bool divider = false);

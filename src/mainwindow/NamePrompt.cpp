@@ -34,16 +34,19 @@ bool PromptForText(const QString& Caption, const QString& Prompt, QString& Value
     }
     QDialog form(QApplication::activeWindow());
     form.setWindowTitle(Caption);
-    form.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    form.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
     const QSize units = MeasureAverageCharSize(form.font());
     const int W = units.width(), H = units.height();
     auto* label = new QLabel(Prompt, &form);
     label->setWordWrap(true);
     const int labelWidth = MulDiv(164, W, 4);
-    label->setGeometry(MulDiv(8, W, 4), MulDiv(8, H, 8), labelWidth, label->heightForWidth(labelWidth));
+    label->setGeometry(MulDiv(8, W, 4), MulDiv(8, H, 8), labelWidth,
+                       label->heightForWidth(labelWidth));
     auto* edit = new QLineEdit(Value, &form);
     edit->setMaxLength(255);
-    edit->setGeometry(label->x(), label->y() + label->height() + 5, MulDiv(164, W, 4), edit->sizeHint().height());
+    edit->setGeometry(label->x(), label->y() + label->height() + 5, MulDiv(164, W, 4),
+                      edit->sizeHint().height());
     edit->selectAll();
     const int buttonsTop = edit->y() + edit->height() + 15;
     auto* ok = new QPushButton(QStringLiteral("Ok"), &form);

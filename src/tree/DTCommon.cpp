@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "platform/db/DBTypes.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/db/DBTypes.h"
 #include "platform/vtree/TreeLog.h"
 
 QString FormatResource(const QString& format, const QStringList& args) {

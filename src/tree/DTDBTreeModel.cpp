@@ -2,9 +2,9 @@
 
 #include "tree/DTDBTreeModel.h"
 
-#include "tree/DTCommon.h"
 #include "platform/db/DataSet.h"
 #include "platform/vtree/TreeLog.h"
+#include "tree/DTCommon.h"
 
 TDTDBTreeModel::TDTDBTreeModel(QObject* parent)
     : TVirtualTreeModel(parent),

@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
+#include "platform/db/DataSource.h"
+#include "platform/vtree/VirtualTreeModel.h"
 #include "tree/DTCommon.h"
 #include "tree/DTDBTreeSettings.h"
 #include "tree/DTNodeList.h"
-#include "platform/db/DataSource.h"
-#include "platform/vtree/VirtualTreeModel.h"
 
 class TDTDBTreeModel;
 class TDataSet;

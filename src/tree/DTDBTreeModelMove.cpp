@@ -2,10 +2,10 @@
 // deepest level, level flags that agree with the depth, dependents marks that agree with the
 // records. What the move writes goes into the pending batch, so cancelling puts it all back.
 
-#include "tree/DTCommon.h"
-#include "tree/DTDBTreeModel.h"
 #include "platform/db/DataSet.h"
 #include "platform/vtree/TreeLog.h"
+#include "tree/DTCommon.h"
+#include "tree/DTDBTreeModel.h"
 
 namespace {
 // DisableControls/EnableControls for a scope.

@@ -1,10 +1,10 @@
 // Walking the records in tree order. Navigation never touches the nodes: it places the clone
 // and moves the bound data set, and the tree's focus follows the data set.
 
-#include "tree/DTCommon.h"
-#include "tree/DTDBTreeModel.h"
 #include "platform/db/DataSet.h"
 #include "platform/vtree/TreeLog.h"
+#include "tree/DTCommon.h"
+#include "tree/DTDBTreeModel.h"
 
 bool TDTDBTreeModel::CanGoUp(TDataSet* ADataSet) const {
     return FDBTreeFields->FieldToKey(FDBTreeFields->ParentFieldName(), ADataSet) !=

@@ -4,10 +4,10 @@
 #include <QGuiApplication>
 #include <algorithm>
 
-#include "tree/DTCommon.h"
-#include "tree/DTDBTreeModel.h"
 #include "platform/db/DataSet.h"
 #include "platform/vtree/TreeLog.h"
+#include "tree/DTCommon.h"
+#include "tree/DTDBTreeModel.h"
 
 TDTDBTreeViewLink::TDTDBTreeViewLink(TDTDBTreeModel* ADBTree) : FDBTree(ADBTree) {
     SetVisualControl(true);

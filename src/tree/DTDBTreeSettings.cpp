@@ -1,9 +1,9 @@
 #include "tree/DTDBTreeSettings.h"
 
-#include "tree/DTCommon.h"
-#include "tree/DTDBTreeModel.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
+#include "tree/DTCommon.h"
+#include "tree/DTDBTreeModel.h"
 
 void TDTDBTreeFields::Changed(QString& field, const QString& value) {
     if (field == value) return;

@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include "platform/vtree/VirtualStringTree.h"
 #include "tree/DTDBTreeModel.h"
 #include "tree/DTDBTreeSettings.h"
-#include "platform/vtree/VirtualStringTree.h"
 
 class TDTDBTreeView;
 class TDataSet;

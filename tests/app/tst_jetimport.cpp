@@ -7,15 +7,15 @@
 #include <QLabel>
 #include <QtTest>
 
-#include "platform/db/ADODataSet.h"
 #include "app/DM.h"
-#include "platform/controls/Dialogs.h"
-#include "platform/controls/ExeFolder.h"
 #include "app/JetImport.h"
 #include "app/LegacyConversion.h"
-#include "mainwindow/MainForm.h"
-#include "platform/controls/PictureFile.h"
 #include "app/Startup.h"
+#include "mainwindow/MainForm.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/ExeFolder.h"
+#include "platform/controls/PictureFile.h"
+#include "platform/db/ADODataSet.h"
 #include "support/TestCatalogue.h"
 #include "tree/ZEVUVUrir.h"
 
@@ -35,8 +35,9 @@ QVariantList Row(qlonglong pk, qlonglong node, const QString& name, int level, b
 TJetTable ProcessingTable(const QList<QVariantList>& rows) {
     TJetTable t;
     t.Name = QStringLiteral("Processing");
-    t.Columns = QStringList{"PK", "NODE", "NOME", "isPrimeiro", "isSegundo", "isTerceiro", "isQuarto", "isQuinto",
-                            "HasDependent", "DESCRICAO", "IMAGEM"};
+    t.Columns =
+        QStringList{"PK",       "NODE",     "NOME",         "isPrimeiro", "isSegundo", "isTerceiro",
+                    "isQuarto", "isQuinto", "HasDependent", "DESCRICAO",  "IMAGEM"};
     t.Rows = rows;
     return t;
 }
@@ -53,19 +54,21 @@ private:
     std::unique_ptr<TProgramSandbox> Folder;
 
 private slots:
-    void init() {
-        Folder = std::make_unique<TProgramSandbox>();
-    }
+    void init() { Folder = std::make_unique<TProgramSandbox>(); }
     void cleanup() {
-        LegacyTableSource = [](const QString& path) { return TJetReader::ReadTable(path, QStringLiteral("Processing")); };
+        LegacyTableSource = [](const QString& path) {
+            return TJetReader::ReadTable(path, QStringLiteral("Processing"));
+        };
         Folder.reset();
     }
 
     void readsRealAccessFiles() {
         const QString nwind = Fixture(QStringLiteral("nwind.mdb"));
-        if (nwind.isEmpty()) QSKIP("../shared/fixtures/jet is not here: the real Access files cannot be read");
+        if (nwind.isEmpty())
+            QSKIP("../shared/fixtures/jet is not here: the real Access files cannot be read");
         const QStringList tables = TJetReader::ListTables(nwind);
-        QVERIFY(tables.contains(QStringLiteral("Categories")) && tables.contains(QStringLiteral("Products")));
+        QVERIFY(tables.contains(QStringLiteral("Categories")) &&
+                tables.contains(QStringLiteral("Products")));
         const TJetTable categories = TJetReader::ReadTable(nwind, QStringLiteral("Categories"));
         QCOMPARE(categories.Rows.size(), 8);
         const int id = categories.ColumnIndex(QStringLiteral("CategoryID"));
@@ -78,7 +81,8 @@ private slots:
         QCOMPARE(categories.Rows[0][id].toLongLong(), 1LL);
         QCOMPARE(categories.Rows[0][name].toString(), QStringLiteral("Beverages"));
         QCOMPARE(categories.Rows[7][name].toString(), QStringLiteral("Seafood"));
-        QCOMPARE(categories.Rows[0][description].toString(), QStringLiteral("Soft drinks, coffees, teas, beers, and ales"));
+        QCOMPARE(categories.Rows[0][description].toString(),
+                 QStringLiteral("Soft drinks, coffees, teas, beers, and ales"));
         const QByteArray wrapped = categories.Rows[0][picture].toByteArray();
         QVERIFY(wrapped.startsWith("\x15\x1C"));
         QString problem;
@@ -92,7 +96,8 @@ private slots:
         int gone = 0;
         for (const QVariantList& row : products.Rows) gone += row[discontinued].toBool() ? 1 : 0;
         QCOMPARE(gone, 8);
-        QCOMPARE(products.Types[products.ColumnIndex(QStringLiteral("ReorderLevel"))], int(jtInteger));
+        QCOMPARE(products.Types[products.ColumnIndex(QStringLiteral("ReorderLevel"))],
+                 int(jtInteger));
 
         const QString dates = Fixture(QStringLiteral("DateTestDatabase.mdb"));
         const TJetTable dateTest = TJetReader::ReadTable(dates, QStringLiteral("DateTest"));
@@ -100,7 +105,8 @@ private slots:
         bool someText = false;
         for (int c = 0; c < dateTest.Columns.size(); ++c)
             if (dateTest.Types[c] == jtText || dateTest.Types[c] == jtMemo)
-                for (const QVariantList& row : dateTest.Rows) someText |= !row[c].toString().isEmpty();
+                for (const QVariantList& row : dateTest.Rows)
+                    someText |= !row[c].toString().isEmpty();
         QVERIFY(someText);
         // A file without the item table says so.
         try {
@@ -133,7 +139,8 @@ private slots:
             MdbHandle* mdb = mdb_open(path.toLocal8Bit().constData(), MDB_NOFLAGS);
             QVERIFY(mdb);
             mdb_read_catalog(mdb, MDB_TABLE);
-            MdbTableDef* t = mdb_read_table_by_name(mdb, const_cast<gchar*>("Categories"), MDB_TABLE);
+            MdbTableDef* t =
+                mdb_read_table_by_name(mdb, const_cast<gchar*>("Categories"), MDB_TABLE);
             mdb_read_columns(t);
             mdb_rewind_table(t);
             std::vector<char> header(MDB_BIND_SIZE);
@@ -142,7 +149,8 @@ private slots:
             QVERIFY(mdb_fetch_row(t));
             const auto* h = reinterpret_cast<const unsigned char*>(header.data());
             const quint32 flags = h[3];
-            const quint32 pgRow = quint32(h[4]) | quint32(h[5]) << 8 | quint32(h[6]) << 16 | quint32(h[7]) << 24;
+            const quint32 pgRow =
+                quint32(h[4]) | quint32(h[5]) << 8 | quint32(h[6]) << 16 | quint32(h[7]) << 24;
             const int pageSize = int(mdb->fmt->pg_size);
             const int rowCountOffset = int(mdb->fmt->row_count_offset);
             mdb_close(mdb);
@@ -150,7 +158,8 @@ private slots:
             const qsizetype page = qsizetype(pgRow >> 8) * pageSize;
             const int row = int(pgRow & 0xFF);
             const int at = rowCountOffset + 2 + 2 * row;
-            const int start = (quint8(bytes[page + at]) | quint8(bytes[page + at + 1]) << 8) & 0x1FFF;
+            const int start =
+                (quint8(bytes[page + at]) | quint8(bytes[page + at + 1]) << 8) & 0x1FFF;
             for (int i = 0; i < 4; ++i) bytes[page + start + i] = char((pgRow >> (8 * i)) & 0xFF);
         }
         WriteFileBytes(path, bytes);
@@ -165,22 +174,28 @@ private slots:
         QVERIFY(timer.elapsed() < 25000);
         // Nothing is left behind by a failed import either.
         const QString dest = Folder->File(QStringLiteral("novo.mdb"));
-        QVERIFY_THROWS_EXCEPTION(std::exception, ImportProcessing(TJetReader::ReadTable(path, QStringLiteral("Processing"), 20000), dest));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception,
+            ImportProcessing(TJetReader::ReadTable(path, QStringLiteral("Processing"), 20000),
+                             dest));
         QVERIFY(!QFile::exists(dest) && !QFile::exists(dest + QStringLiteral(".part")));
     }
 
     void rowsBecomeACatalogue() {
         const QByteArray bitmap = SmallBitmap();
-        const QByteArray wrapped = QByteArray("\x15\x1C", 2) + QByteArray(76, 'h') + bitmap + QByteArray(30, 't');
+        const QByteArray wrapped =
+            QByteArray("\x15\x1C", 2) + QByteArray(76, 'h') + bitmap + QByteArray(30, 't');
         const TJetTable table = ProcessingTable({
-            Row(3, 0, QStringLiteral("Raiz"), 1, true, QStringLiteral("descrição longa ") + QString(5000, QChar(0xE7))),
+            Row(3, 0, QStringLiteral("Raiz"), 1, true,
+                QStringLiteral("descrição longa ") + QString(5000, QChar(0xE7))),
             Row(10, 3, QString(120, QLatin1Char('n')), 2, false, {}, bitmap),
             Row(11, 3, QStringLiteral("Embrulhada"), 2, false, {}, wrapped),
             Row(12, 3, QStringLiteral("Ícone"), 2, false, {}, QByteArray("GIF89a....")),
         });
         const QString dest = Folder->CataloguePath();
         QList<int> progress;
-        const TImportReport report = ImportProcessing(table, dest, [&](int done, int) { progress << done; });
+        const TImportReport report =
+            ImportProcessing(table, dest, [&](int done, int) { progress << done; });
         QCOMPARE(report.Items, 4);
         QCOMPARE(progress.last(), 4);
         QCOMPARE(report.Notes.size(), 2);  // the long name, the picture that is no bitmap
@@ -201,13 +216,15 @@ private slots:
         QCOMPARE(t.FieldByName(QStringLiteral("IMAGEM"))->AsBytes(), bitmap);  // unwrapped
         QVERIFY(t.Locate(QStringLiteral("PK"), 12, 0));
         QVERIFY(t.FieldByName(QStringLiteral("IMAGEM"))->IsNull());
-        QVERIFY(t.Locate(QStringLiteral("NOME"), QStringLiteral("ícone"), loCaseInsensitive));  // searchable
+        QVERIFY(t.Locate(QStringLiteral("NOME"), QStringLiteral("ícone"),
+                         loCaseInsensitive));  // searchable
     }
 
     void keysThatDoNotFitStopTheImport() {
         const QString dest = Folder->CataloguePath();
-        for (const TJetTable& table : {ProcessingTable({Row(1, 0, "A", 1, true), Row(2, 40000, "B", 2, false)}),
-                                       ProcessingTable({Row(1, 0, "A", 1, false), Row(1, 0, "B", 1, false)})}) {
+        for (const TJetTable& table :
+             {ProcessingTable({Row(1, 0, "A", 1, true), Row(2, 40000, "B", 2, false)}),
+              ProcessingTable({Row(1, 0, "A", 1, false), Row(1, 0, "B", 1, false)})}) {
             QVERIFY_THROWS_EXCEPTION(EJetError, ImportProcessing(table, dest));
             QVERIFY(!QFile::exists(dest));
         }
@@ -223,21 +240,26 @@ private slots:
     void startUpConversion() {
         QFETCH(int, answer);
         QFETCH(bool, fails);
-        const QByteArray original = QByteArray("\0\1\0\0Standard Jet DB\0", 20) + QByteArray(4000, 'j');
+        const QByteArray original =
+            QByteArray("\0\1\0\0Standard Jet DB\0", 20) + QByteArray(4000, 'j');
         WriteFileBytes(Folder->CataloguePath(), original);
         WriteFileBytes(Folder->File(QStringLiteral("informatica.mdb.jet")), "an older backup");
         LegacyTableSource = [fails](const QString&) {
             if (fails) throw EJetError(QStringLiteral("reading failed"));
-            return ProcessingTable({Row(1, 0, QStringLiteral("Antigo"), 1, true), Row(2, 1, QStringLiteral("Filho"), 2, false)});
+            return ProcessingTable({Row(1, 0, QStringLiteral("Antigo"), 1, true),
+                                    Row(2, 1, QStringLiteral("Filho"), 2, false)});
         };
         DialogScript::Answer(answer);
         const bool started = StartPelidor();
         QVERIFY(!DialogScript::Asked().isEmpty());
-        QVERIFY(DialogScript::Asked().first().Text.contains(QStringLiteral("informatica.mdb.jet.1")));
+        QVERIFY(
+            DialogScript::Asked().first().Text.contains(QStringLiteral("informatica.mdb.jet.1")));
         QCOMPARE(started, answer == mrYes && !fails);
         if (started) {
-            QCOMPARE(ReadFileBytes(Folder->File(QStringLiteral("informatica.mdb.jet.1"))), original);
-            QCOMPARE(ReadFileBytes(Folder->File(QStringLiteral("informatica.mdb.jet"))), QByteArray("an older backup"));
+            QCOMPARE(ReadFileBytes(Folder->File(QStringLiteral("informatica.mdb.jet.1"))),
+                     original);
+            QCOMPARE(ReadFileBytes(Folder->File(QStringLiteral("informatica.mdb.jet"))),
+                     QByteArray("an older backup"));
             QCOMPARE(frmMainForm->ZEVUVUrir1->RootNodeCount(), 1);
             QCOMPARE(frmMainForm->lblCount->text(), QStringLiteral("2"));
             QVERIFY(DialogScript::Asked().last().Text.contains(QStringLiteral("2 itens")));

@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QtTest>
 
-#include "platform/db/ADODataSet.h"
 #include "app/DM.h"
+#include "app/Startup.h"
+#include "mainwindow/MainForm.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
-#include "mainwindow/MainForm.h"
-#include "app/Startup.h"
+#include "platform/db/ADODataSet.h"
 #include "support/TestCatalogue.h"
 
 class TestStartup : public QObject {
@@ -17,19 +17,18 @@ private:
     std::unique_ptr<TProgramSandbox> Folder;
 
 private slots:
-    void init() {
-        Folder = std::make_unique<TProgramSandbox>();
-    }
-    void cleanup() {
-        Folder.reset();
-    }
+    void init() { Folder = std::make_unique<TProgramSandbox>(); }
+    void cleanup() { Folder.reset(); }
 
     void missingCatalogueShowsOnlyTheBox() {
         QVERIFY(!StartPelidor());
         QCOMPARE(DialogScript::Asked().size(), 1);
         const TAskedDialog& box = DialogScript::Asked().first();
         QCOMPARE(box.Caption, QStringLiteral("ATTENTION"));
-        QCOMPARE(box.Text, QStringLiteral("File 'informatica.mdb' was not founded on computer..\rThis program will close."));
+        QCOMPARE(
+            box.Text,
+            QStringLiteral(
+                "File 'informatica.mdb' was not founded on computer..\rThis program will close."));
         QCOMPARE(box.Type, mtError);
         QCOMPARE(box.Buttons, int(mbOK));
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
@@ -50,15 +49,18 @@ private slots:
         QCOMPARE(t.Sort(), QStringLiteral("PK"));
         QCOMPARE(t.FieldByName(QStringLiteral("PK"))->AsInteger(), 1LL);
         QCOMPARE(frmMainForm->lblCount->text(), QStringLiteral("5"));
-        QCOMPARE(frmMainForm->StatusPanelText(1), QStringLiteral("A tabela não tem alterações por guardar"));
+        QCOMPARE(frmMainForm->StatusPanelText(1),
+                 QStringLiteral("A tabela não tem alterações por guardar"));
         QCOMPARE(QApplication::applicationName(), QStringLiteral("Pelidor"));
 
         // The data-change hook drives the unsaved-changes text.
         t.Edit();
         t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("A2"));
-        QCOMPARE(frmMainForm->StatusPanelText(1), QStringLiteral("A tabela TEM alterações não guardadas"));
+        QCOMPARE(frmMainForm->StatusPanelText(1),
+                 QStringLiteral("A tabela TEM alterações não guardadas"));
         t.Post();
-        QCOMPARE(frmMainForm->StatusPanelText(1), QStringLiteral("A tabela não tem alterações por guardar"));
+        QCOMPARE(frmMainForm->StatusPanelText(1),
+                 QStringLiteral("A tabela não tem alterações por guardar"));
 
         // Closing closes the table, which drops the unwritten batch.
         QVERIFY(frmMainForm->close());
@@ -86,7 +88,8 @@ private slots:
         f.close();
         QVERIFY(StartPelidor());
         QCOMPARE(DialogScript::Asked().size(), 1);
-        QVERIFY(DialogScript::Asked().first().Text.contains(QStringLiteral("not a catalogue database")));
+        QVERIFY(DialogScript::Asked().first().Text.contains(
+            QStringLiteral("not a catalogue database")));
         QVERIFY(frmMainForm->isVisible());
         QVERIFY(frmMainForm->lblCount->text().isEmpty());
         QVERIFY(frmMainForm->close());

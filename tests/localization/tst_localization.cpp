@@ -4,16 +4,16 @@
 #include <QListWidget>
 #include <QtTest>
 
-#include "localization/About.h"
-#include "platform/controls/ActionList.h"
 #include "app/DM.h"
+#include "app/Startup.h"
+#include "localization/About.h"
+#include "localization/ResourceLocalizer.h"
+#include "localization/SettingsUnit.h"
+#include "mainwindow/MainForm.h"
+#include "platform/controls/ActionList.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/controls/IniFile.h"
-#include "mainwindow/MainForm.h"
-#include "localization/ResourceLocalizer.h"
-#include "localization/SettingsUnit.h"
-#include "app/Startup.h"
 #include "support/TestCatalogue.h"
 
 namespace {
@@ -43,9 +43,7 @@ private slots:
         Folder = std::make_unique<TProgramSandbox>();
         Folder->WriteCatalogue(SmallTree());
     }
-    void cleanup() {
-        Folder.reset();
-    }
+    void cleanup() { Folder.reset(); }
 
     void catalogue() {
         TResourceLocalizer::TLanguageList languages;
@@ -62,7 +60,8 @@ private slots:
         QCOMPARE(texts[85], QStringLiteral("Version 1.1"));
         TResourceLocalizer::GetStrings(texts, 1000, {1, 87, 2});  // an absent position adds nothing
         QCOMPARE(texts, (QStringList{"Pelidor", "About..."}));
-        QCOMPARE(TResourceLocalizer::GetString(3000, 63), QStringLiteral("Eliminar o item ''%s''?"));
+        QCOMPARE(TResourceLocalizer::GetString(3000, 63),
+                 QStringLiteral("Eliminar o item ''%s''?"));
         QVERIFY(TResourceLocalizer::GetString(5000, 0).isEmpty());
         QVERIFY(TResourceLocalizer::GetString(1000, 87).isEmpty());
         // Every text is there, within 255 characters; the same placeholders in every language;
@@ -70,50 +69,72 @@ private slots:
         for (const auto& [name, base] : languages) {
             for (int p = 0; p <= 86; ++p) {
                 const QString t = TResourceLocalizer::GetString(base, p);
-                QVERIFY2(!t.isEmpty() && t.size() <= 255, qPrintable(QStringLiteral("%1 at %2").arg(name).arg(p)));
-                QCOMPARE(t.count(QLatin1String("%s")), TResourceLocalizer::GetString(1000, p).count(QLatin1String("%s")));
-                QCOMPARE(t.count(QLatin1Char('|')), TResourceLocalizer::GetString(1000, p).count(QLatin1Char('|')));
+                QVERIFY2(!t.isEmpty() && t.size() <= 255,
+                         qPrintable(QStringLiteral("%1 at %2").arg(name).arg(p)));
+                QCOMPARE(t.count(QLatin1String("%s")),
+                         TResourceLocalizer::GetString(1000, p).count(QLatin1String("%s")));
+                QCOMPARE(t.count(QLatin1Char('|')),
+                         TResourceLocalizer::GetString(1000, p).count(QLatin1Char('|')));
             }
             for (int p : {1, 15, 16, 18, 34, 44, 45, 52, 55, 82, 83, 84})
-                QCOMPARE(TResourceLocalizer::GetString(base, p), TResourceLocalizer::GetString(1000, p));
+                QCOMPARE(TResourceLocalizer::GetString(base, p),
+                         TResourceLocalizer::GetString(1000, p));
             const QString message7 = TResourceLocalizer::GetString(base, 63);
-            QVERIFY(message7.contains(base == 3000 ? QLatin1String("''%s''") : QLatin1String(" '%s'")));
+            QVERIFY(
+                message7.contains(base == 3000 ? QLatin1String("''%s''") : QLatin1String(" '%s'")));
         }
     }
 
     void iniFileRules() {
         const QString path = Ini();
-        WriteFileBytes(path, "; a comment stays\n[Main]\nName=água ç\nEmpty=\nHex=0x300\nBad=12a\n\n[Other]\nX=1\n");
+        WriteFileBytes(
+            path,
+            "; a comment stays\n[Main]\nName=água ç\nEmpty=\nHex=0x300\nBad=12a\n\n[Other]\nX=1\n");
         TIniFile ini(path);
-        QCOMPARE(ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("name"), QStringLiteral("d")), QStringLiteral("água ç"));
-        QCOMPARE(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Missing"), QStringLiteral("d")), QStringLiteral("d"));
-        QCOMPARE(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Empty"), QStringLiteral("d")), QString());
+        QCOMPARE(
+            ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("name"), QStringLiteral("d")),
+            QStringLiteral("água ç"));
+        QCOMPARE(
+            ini.ReadString(QStringLiteral("Main"), QStringLiteral("Missing"), QStringLiteral("d")),
+            QStringLiteral("d"));
+        QCOMPARE(
+            ini.ReadString(QStringLiteral("Main"), QStringLiteral("Empty"), QStringLiteral("d")),
+            QString());
         QCOMPARE(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("Hex"), 5), 768);
         QCOMPARE(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("Empty"), 5), 5);
         QCOMPARE(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("Bad"), 5), 5);
-        ini.WriteString(QStringLiteral("main"), QStringLiteral("NAME"), QStringLiteral("novo ¿À ñ"));
+        ini.WriteString(QStringLiteral("main"), QStringLiteral("NAME"),
+                        QStringLiteral("novo ¿À ñ"));
         ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("New"), 7);
         ini.UpdateFile();
         const QString text = QString::fromUtf8(ReadFileBytes(path));
-        QCOMPARE(text, QStringLiteral("; a comment stays\n[Main]\nNAME=novo ¿À ñ\nEmpty=\nHex=0x300\nBad=12a\nNew=7\n\n"
-                                      "[Other]\nX=1\n"));
-        QCOMPARE(TIniFile(path).ReadString(QStringLiteral("Main"), QStringLiteral("Name"), QString()), QStringLiteral("novo ¿À ñ"));
+        QCOMPARE(
+            text,
+            QStringLiteral(
+                "; a comment stays\n[Main]\nNAME=novo ¿À ñ\nEmpty=\nHex=0x300\nBad=12a\nNew=7\n\n"
+                "[Other]\nX=1\n"));
+        QCOMPARE(
+            TIniFile(path).ReadString(QStringLiteral("Main"), QStringLiteral("Name"), QString()),
+            QStringLiteral("novo ¿À ñ"));
     }
 
     void olderEncodingsAndDamagedFiles() {
         const QString path = Ini();
         WriteFileBytes(path, QByteArray("[M]\nA=\xE7\xE3o \x80\n"));  // Windows-1252
-        QCOMPARE(TIniFile(path).ReadString(QStringLiteral("M"), QStringLiteral("A"), QString()), QStringLiteral("ção €"));
+        QCOMPARE(TIniFile(path).ReadString(QStringLiteral("M"), QStringLiteral("A"), QString()),
+                 QStringLiteral("ção €"));
         QString utf16Text = QStringLiteral("[M]\r\nA=Español ¿sí?\r\n");
         QByteArray utf16("\xFF\xFE");
         utf16.append(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
         WriteFileBytes(path, utf16);
-        QCOMPARE(TIniFile(path).ReadString(QStringLiteral("M"), QStringLiteral("A"), QString()), QStringLiteral("Español ¿sí?"));
+        QCOMPARE(TIniFile(path).ReadString(QStringLiteral("M"), QStringLiteral("A"), QString()),
+                 QStringLiteral("Español ¿sí?"));
         QByteArray junk(5000, '\0');
         for (int i = 0; i < junk.size(); ++i) junk[i] = char((i * 37) % 256);
         WriteFileBytes(path, junk + "\n[M]\nA=" + QByteArray(5000, 'x') + "\n");
         const TIniFile damaged(path);
-        QCOMPARE(damaged.ReadString(QStringLiteral("M"), QStringLiteral("A"), QString()).size(), TIniFile::MaxValueLength);
+        QCOMPARE(damaged.ReadString(QStringLiteral("M"), QStringLiteral("A"), QString()).size(),
+                 TIniFile::MaxValueLength);
     }
 
     void firstStartWritesTheMainWindowOnly() {
@@ -125,13 +146,19 @@ private slots:
         QCOMPARE(keys.first(), QStringLiteral("sLanguage"));
         QCOMPARE(keys[5], QStringLiteral("Caption"));
         QCOMPARE(keys.last(), QStringLiteral("OpenDialog1Title"));
-        QCOMPARE(ini.ReadString(QStringLiteral("MAINFORM"), QStringLiteral("sLanguage"), QString()), QStringLiteral("Português"));
-        QCOMPARE(ini.ReadInteger(QStringLiteral("MAINFORM"), QStringLiteral("frmMainFormHeight"), 0), 583);
-        QCOMPARE(ini.ReadInteger(QStringLiteral("MAINFORM"), QStringLiteral("frmMainFormWidth"), 0), 582);
-        QCOMPARE(ini.ReadString(QStringLiteral("MAINFORM"), QStringLiteral("JvStrHolderStrings7"), QString()),
+        QCOMPARE(ini.ReadString(QStringLiteral("MAINFORM"), QStringLiteral("sLanguage"), QString()),
+                 QStringLiteral("Português"));
+        QCOMPARE(
+            ini.ReadInteger(QStringLiteral("MAINFORM"), QStringLiteral("frmMainFormHeight"), 0),
+            583);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("MAINFORM"), QStringLiteral("frmMainFormWidth"), 0),
+                 582);
+        QCOMPARE(ini.ReadString(QStringLiteral("MAINFORM"), QStringLiteral("JvStrHolderStrings7"),
+                                QString()),
                  QStringLiteral("Eliminar o item '%s'?"));
-        QCOMPARE(ini.ReadString(QStringLiteral("MAINFORM"), QStringLiteral("ActSaveHint"), QString()),
-                 QStringLiteral("guardar|guardar as alterações"));
+        QCOMPARE(
+            ini.ReadString(QStringLiteral("MAINFORM"), QStringLiteral("ActSaveHint"), QString()),
+            QStringLiteral("guardar|guardar as alterações"));
         QVERIFY(!ini.SectionExists(QStringLiteral("ABOUTBOX")));
         frmMainForm->UpdateActions();
         QVERIFY(!frmMainForm->ActPortuguese->isEnabled());
@@ -144,17 +171,23 @@ private slots:
         QString text = QString::fromUtf8(ReadFileBytes(Ini()));
         text.replace(QRegularExpression(QStringLiteral("\nsLanguage=[^\n]*")), QString());
         text.replace(QRegularExpression(QStringLiteral("\nCaption=[^\n]*")), QString());
-        text.replace(QRegularExpression(QStringLiteral("\nfrmMainFormHeight=[^\n]*")), QStringLiteral("\nfrmMainFormHeight="));
-        text.replace(QRegularExpression(QStringLiteral("\nfrmMainFormWidth=[^\n]*")), QStringLiteral("\nfrmMainFormWidth=0x300"));
-        text.replace(QRegularExpression(QStringLiteral("\nlblRecordsCaption=[^\n]*")), QStringLiteral("\nlblRecordsCaption="));
-        text.replace(QRegularExpression(QStringLiteral("\nJvStrHolderStrings3=[^\n]*")), QStringLiteral("\nJvStrHolderStrings3=Cuidado!"));
+        text.replace(QRegularExpression(QStringLiteral("\nfrmMainFormHeight=[^\n]*")),
+                     QStringLiteral("\nfrmMainFormHeight="));
+        text.replace(QRegularExpression(QStringLiteral("\nfrmMainFormWidth=[^\n]*")),
+                     QStringLiteral("\nfrmMainFormWidth=0x300"));
+        text.replace(QRegularExpression(QStringLiteral("\nlblRecordsCaption=[^\n]*")),
+                     QStringLiteral("\nlblRecordsCaption="));
+        text.replace(QRegularExpression(QStringLiteral("\nJvStrHolderStrings3=[^\n]*")),
+                     QStringLiteral("\nJvStrHolderStrings3=Cuidado!"));
         WriteFileBytes(Ini(), text.toUtf8());
         Restart();
         QVERIFY(frmMainForm->sLanguage.isEmpty());
         frmMainForm->UpdateActions();
-        for (TAction* a : {frmMainForm->ActEnglish, frmMainForm->ActFrench, frmMainForm->ActSpanish, frmMainForm->ActPortuguese})
+        for (TAction* a : {frmMainForm->ActEnglish, frmMainForm->ActFrench, frmMainForm->ActSpanish,
+                           frmMainForm->ActPortuguese})
             QVERIFY(a->isEnabled());
-        QCOMPARE(frmMainForm->windowTitle(), QStringLiteral("Pelidor"));  // missing: the design value
+        QCOMPARE(frmMainForm->windowTitle(),
+                 QStringLiteral("Pelidor"));  // missing: the design value
         QTRY_COMPARE(frmMainForm->frameGeometry().width(), 768);
         QCOMPARE(frmMainForm->lblRecords->text(), QString());  // present but empty: empty
         QCOMPARE(frmMainForm->Message(3), QStringLiteral("Cuidado!"));
@@ -193,7 +226,8 @@ private slots:
         Restart();
         QCOMPARE(frmMainForm->sLanguage, QStringLiteral("English"));
         QCOMPARE(frmMainForm->lblRecords->text(), QStringLiteral("Total records:"));
-        QCOMPARE(frmMainForm->Message(1), QStringLiteral("The table does not have to save changes"));
+        QCOMPARE(frmMainForm->Message(1),
+                 QStringLiteral("The table does not have to save changes"));
         QVERIFY(frmMainForm->MyListBox->count() == 0);  // nothing read from the catalogue
         frmMainForm->UpdateActions();
         QVERIFY(!frmMainForm->ActEnglish->isEnabled());

@@ -9,16 +9,16 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "platform/db/ADODataSet.h"
+#include "app/DM.h"
+#include "app/Startup.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/MainFormWidgets.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/BalloonHint.h"
 #include "platform/controls/DBControls.h"
-#include "app/DM.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
-#include "mainwindow/MainForm.h"
-#include "mainwindow/MainFormWidgets.h"
-#include "app/Startup.h"
+#include "platform/db/ADODataSet.h"
 #include "support/TestCatalogue.h"
 #include "tree/ZEVUVUrir.h"
 
@@ -32,7 +32,8 @@ private:
     void Start(QList<TItemRow> extra = {}) {
         QList<TItemRow> rows = SmallTree();
         rows << Item(6, 0, QStringLiteral("Abd")) << Item(7, 0, QStringLiteral("Abc"))
-             << Item(8, 0, QStringLiteral("Água mineral")) << Item(9, 0, QStringLiteral("x'*z")) << extra;
+             << Item(8, 0, QStringLiteral("Água mineral")) << Item(9, 0, QStringLiteral("x'*z"))
+             << extra;
         Folder->WriteCatalogue(rows);
         QVERIFY(StartPelidor());
         F = frmMainForm;
@@ -44,15 +45,13 @@ private:
         F->UpdateActions();
         return a->isEnabled();
     }
-    QWidget* ToolChild(const char* name) { return F->ToolBar->findChild<QWidget*>(QLatin1String(name)); }
+    QWidget* ToolChild(const char* name) {
+        return F->ToolBar->findChild<QWidget*>(QLatin1String(name));
+    }
 
 private slots:
-    void init() {
-        Folder = std::make_unique<TProgramSandbox>();
-    }
-    void cleanup() {
-        Folder.reset();
-    }
+    void init() { Folder = std::make_unique<TProgramSandbox>(); }
+    void cleanup() { Folder.reset(); }
 
     void walkingRules() {
         Start({Item(10, 0, QStringLiteral("sem valor"))});
@@ -81,7 +80,8 @@ private slots:
         }
         QCOMPARE(visited, (QList<qlonglong>{1, 2, 5, 3, 4, 6, 7, 8, 9}));
         QVERIFY(!Enabled(F->ActNext));
-        F->ZEVUVUrir1->setCurrentIndex(F->ZEVUVUrir1->IndexOf(F->ZEVUVUrir1->FindNode(4)));  // a click
+        F->ZEVUVUrir1->setCurrentIndex(
+            F->ZEVUVUrir1->IndexOf(F->ZEVUVUrir1->FindNode(4)));  // a click
         QVERIFY(Enabled(F->ActNext));
     }
 
@@ -121,7 +121,8 @@ private slots:
             F->Edit1->setText(QStringLiteral("texto"));
             QTest::mouseClick(F->Edit1, Qt::LeftButton);
             QVERIFY(F->Edit1->text().isEmpty());
-            QCOMPARE(F->Edit1->palette().color(QPalette::Base), QApplication::palette().color(QPalette::ToolTipBase));
+            QCOMPARE(F->Edit1->palette().color(QPalette::Base),
+                     QApplication::palette().color(QPalette::ToolTipBase));
         }
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(F->Edit1, &out);
@@ -160,7 +161,8 @@ private slots:
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(F->ZEVUVUrir1->viewport(), &enter);
         QCOMPARE(F->StatusPanelText(0), QString());
-        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), ToolChild("tbSave")->mapToGlobal(QPoint(4, 4)));
+        QHelpEvent help(QEvent::ToolTip, QPoint(4, 4),
+                        ToolChild("tbSave")->mapToGlobal(QPoint(4, 4)));
         QApplication::sendEvent(ToolChild("tbSave"), &help);
         QCOMPARE(F->JvBalloonHint1->Text(), QStringLiteral("guardar"));
     }
@@ -176,8 +178,9 @@ private slots:
         for (int width : {566, 861, 1132}) {
             F->ToolBar->resize(width, 26);
             int x = -1;
-            for (const char* name : {"tbNewSibling", "tbNewChild", "tbSave", "tbCancel", "tbDelete", "tbAddPicture",
-                                     "tbDeletePicture", "tbGoTop", "tbGoUp", "tbNext", "tbGoDown"}) {
+            for (const char* name :
+                 {"tbNewSibling", "tbNewChild", "tbSave", "tbCancel", "tbDelete", "tbAddPicture",
+                  "tbDeletePicture", "tbGoTop", "tbGoUp", "tbNext", "tbGoDown"}) {
                 QVERIFY(ToolChild(name)->x() > x);
                 x = ToolChild(name)->x();
             }
@@ -202,7 +205,8 @@ private slots:
         Locate(4);
         F->btPKNODE->click();
         QCOMPARE(DialogScript::Asked().last().Caption, QStringLiteral("Informação"));
-        QCOMPARE(DialogScript::Asked().last().Text, QStringLiteral("Valores dos campos da tabela:\rPK = 4\rNODE = 0"));
+        QCOMPARE(DialogScript::Asked().last().Text,
+                 QStringLiteral("Valores dos campos da tabela:\rPK = 4\rNODE = 0"));
         Locate(5);
         F->btNode->click();
         QCOMPARE(DialogScript::Asked().last().Text, QStringLiteral("ZEVUVUrir: Nódulo 2"));

@@ -1,20 +1,21 @@
 // The main window as a user drives it: real window (offscreen), real catalogue, boxes scripted.
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
-#include <SQLiteCpp/SQLiteCpp.h>
 
-#include "platform/db/ADODataSet.h"
+#include "app/DM.h"
+#include "app/Startup.h"
+#include "mainwindow/MainForm.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/DBControls.h"
-#include "app/DM.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
-#include "mainwindow/MainForm.h"
-#include "app/Startup.h"
+#include "platform/db/ADODataSet.h"
 #include "support/TestCatalogue.h"
 #include "tree/ZEVUVUrir.h"
 
@@ -49,16 +50,14 @@ private:
     qlonglong Key() { return T->FieldByName(QStringLiteral("PK"))->AsInteger(); }
     void Type(const QString& text) { QTest::keyClicks(F->DBEdit1, text); }
     bool Run(TAction* action) { return action->Execute(); }
-    QString LastBoxText() const { return DialogScript::Asked().isEmpty() ? QString() : DialogScript::Asked().last().Text; }
+    QString LastBoxText() const {
+        return DialogScript::Asked().isEmpty() ? QString() : DialogScript::Asked().last().Text;
+    }
     QString NodeText(int key) { return F->ZEVUVUrir1->NodeText(F->ZEVUVUrir1->FindNode(key), 0); }
 
 private slots:
-    void init() {
-        Folder = std::make_unique<TProgramSandbox>();
-    }
-    void cleanup() {
-        Folder.reset();
-    }
+    void init() { Folder = std::make_unique<TProgramSandbox>(); }
+    void cleanup() { Folder.reset(); }
 
     void closeQuestionInEditState_data() {
         QTest::addColumn<int>("answer");
@@ -88,16 +87,20 @@ private slots:
             return;
         }
         QTRY_VERIFY(!F->isVisible());
-        QCOMPARE(Stored(1, "NOME").toString(), answer == mrYes ? QStringLiteral("AZ") : QStringLiteral("A"));
+        QCOMPARE(Stored(1, "NOME").toString(),
+                 answer == mrYes ? QStringLiteral("AZ") : QStringLiteral("A"));
     }
 
     void altF4ClosesThroughTheCloseCommand() {
         Start(SmallTree());
         int owners = 0;
         for (QAction* a : F->findChildren<QAction*>())
-            if (a->shortcut() == QKeySequence(Qt::ALT | Qt::Key_F4) && !a->associatedObjects().isEmpty()) ++owners;
+            if (a->shortcut() == QKeySequence(Qt::ALT | Qt::Key_F4) &&
+                !a->associatedObjects().isEmpty())
+                ++owners;
         QCOMPARE(owners, 1);  // one answer to the keys, not an ambiguous pair
-        QCOMPARE(F->FindMenuItem(QStringLiteral("Sair1"))->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+        QCOMPARE(F->FindMenuItem(QStringLiteral("Sair1"))->shortcut(),
+                 QKeySequence(Qt::ALT | Qt::Key_F4));
         F->FindMenuItem(QStringLiteral("Sair1"))->trigger();
         QTRY_VERIFY(!F->isVisible());
     }
@@ -179,7 +182,8 @@ private slots:
         Start({});
         F->UpdateActions();
         QVERIFY(F->ActNewSibling->isEnabled());
-        for (TAction* a : {F->ActNewChild, F->ActDelete, F->ActAddPicture, F->ActDeletePicture, F->ActSave})
+        for (TAction* a :
+             {F->ActNewChild, F->ActDelete, F->ActAddPicture, F->ActDeletePicture, F->ActSave})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
         DialogScript::AnswerPrompt(true, QStringLiteral("Primeiro"));
         QVERIFY(Run(F->ActNewSibling));
@@ -224,7 +228,9 @@ private slots:
             Locate(key);
             QVERIFY(Run(F->ActDelete));
             QCOMPARE(DialogScript::Asked().last().Caption, QStringLiteral("Informação"));
-            QCOMPARE(LastBoxText(), QStringLiteral("O item seleccionado tem dependentes.\rNão pode ser eliminado."));
+            QCOMPARE(
+                LastBoxText(),
+                QStringLiteral("O item seleccionado tem dependentes.\rNão pode ser eliminado."));
         }
         QCOMPARE(StoredCount(), 5);
     }
@@ -235,7 +241,8 @@ private slots:
         DialogScript::Answer(mrNo);
         QVERIFY(Run(F->ActDelete));
         const TAskedDialog& q = DialogScript::Asked().last();
-        QCOMPARE(q.Text, QStringLiteral("Eliminar o item 'E'?"));  // the built-in default: one apostrophe
+        QCOMPARE(q.Text,
+                 QStringLiteral("Eliminar o item 'E'?"));  // the built-in default: one apostrophe
         QCOMPARE(q.DefaultButton, int(mbNo));
         QCOMPARE(StoredCount(), 5);
         DialogScript::Answer(mrYes);
@@ -270,7 +277,8 @@ private slots:
         QVERIFY(Run(F->ActAddPicture));
         QCOMPARE(DialogScript::AskedTitles().last(), QStringLiteral("Abrir ficheiro de imagem"));
         QVERIFY(Stored(4, "length(IMAGEM)").toLongLong() > 0);
-        QCOMPARE(Stored(4, "substr(IMAGEM,1,2)").toString(), QStringLiteral("BM"));  // kept as a bitmap
+        QCOMPARE(Stored(4, "substr(IMAGEM,1,2)").toString(),
+                 QStringLiteral("BM"));  // kept as a bitmap
         QCOMPARE(QApplication::clipboard()->image().size(), QSize(40, 30));
         QCOMPARE(F->DBImage1->Picture().size(), QSize(40, 30));
         F->UpdateActions();
@@ -300,8 +308,10 @@ private slots:
         QTest::addColumn<QString>("says");
         // 65 bytes of PNG that claim 20000 by 20000 pixels.
         const QByteArray huge(
-            "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x4e\x20\x00\x00\x4e\x20\x08\x02\x00\x00\x00\x6c\x12\xd1"
-            "\x6e\x00\x00\x00\x08IDAT\x78\x9c\x03\x00\x00\x00\x00\x01\x48\x06\x89\xd2\x00\x00\x00\x00IEND\xae\x42\x60"
+            "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x4e\x20\x00\x00\x4e\x20\x08\x02\x00\x00"
+            "\x00\x6c\x12\xd1"
+            "\x6e\x00\x00\x00\x08IDAT\x78\x9c\x03\x00\x00\x00\x00\x01\x48\x06\x89\xd2\x00\x00\x00"
+            "\x00IEND\xae\x42\x60"
             "\x82",
             65);
         QImage image(300, 300, QImage::Format_RGB32);
@@ -313,7 +323,8 @@ private slots:
         QTest::newRow("text named .jpg") << "mau.jpg" << QByteArray("just text") << "not a picture";
         QTest::newRow("png named .jpg") << "mau.jpg" << huge << "not a JPEG";
         QTest::newRow("huge claimed size") << "mau.png" << huge << "too large";
-        QTest::newRow("bitmap header only") << "mau.bmp" << QByteArray("BM\x46\x00\x00\x00", 6) << "damaged";
+        QTest::newRow("bitmap header only")
+            << "mau.bmp" << QByteArray("BM\x46\x00\x00\x00", 6) << "damaged";
         QTest::newRow("truncated jpeg") << "mau.jpeg" << jpeg.left(jpeg.size() / 2) << "damaged";
     }
     void unreadablePicturesChangeNothing() {
@@ -343,11 +354,13 @@ private slots:
         QCOMPARE(tree->NodeTextColour(tree->FindNode(1), 0), QColor(0, 0, 128));
         QCOMPARE(tree->NodeTextColour(tree->FindNode(2), 0), QColor(0, 0, 0));
         QCOMPARE(tree->NodeTextColour(tree->FindNode(5), 0), QColor(0, 128, 0));
-        QCOMPARE(tree->NodeImage(tree->FindNode(5), 0, true).cacheKey(), F->ImgListNodes[2].cacheKey());
+        QCOMPARE(tree->NodeImage(tree->FindNode(5), 0, true).cacheKey(),
+                 F->ImgListNodes[2].cacheKey());
         // Several flags: the first decides; none: no picture, the tree's own colour.
         TDTNodeItem* e = tree->GetListNode(tree->FindNode(4));
         e->SetParam(QVariantList{false, true, false, true, false});
-        QCOMPARE(tree->NodeImage(tree->FindNode(4), 0, false).cacheKey(), F->ImgListNodes[1].cacheKey());
+        QCOMPARE(tree->NodeImage(tree->FindNode(4), 0, false).cacheKey(),
+                 F->ImgListNodes[1].cacheKey());
         QCOMPARE(tree->NodeTextColour(tree->FindNode(4), 0), QColor(0, 0, 0));
         e->SetParam(QVariantList{false, false, false, false, false});
         QVERIFY(tree->NodeImage(tree->FindNode(4), 0, false).isNull());
@@ -359,17 +372,29 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("missing");
-        QTest::newRow("Português") << "Português" << "Pergunta" << "Mover o item \"D\" para o item \"A\"?"
-                                   << "Não é possível encontrar o item pai (PK=77). A estrutura do catálogo está "
-                                      "danificada.";
-        QTest::newRow("English") << "English" << "Question" << "Move item \"D\" into item \"A\"?"
-                                 << "Cannot find the parent item (PK=77). The structure of the catalogue is damaged.";
-        QTest::newRow("Français") << "Français" << "Question" << "Déplacer l'élément « D » dans l'élément « A » ?"
-                                  << "Impossible de trouver l'élément parent (PK=77). La structure du catalogue est "
-                                     "endommagée.";
-        QTest::newRow("Español") << "Español" << "Pregunta" << "¿Mover el elemento «D» al elemento «A»?"
-                                 << "No se encuentra el elemento padre (PK=77). La estructura del catálogo está "
-                                    "dañada.";
+        QTest::newRow("Português")
+            << "Português"
+            << "Pergunta"
+            << "Mover o item \"D\" para o item \"A\"?"
+            << "Não é possível encontrar o item pai (PK=77). A estrutura do catálogo está "
+               "danificada.";
+        QTest::newRow("English")
+            << "English"
+            << "Question"
+            << "Move item \"D\" into item \"A\"?"
+            << "Cannot find the parent item (PK=77). The structure of the catalogue is damaged.";
+        QTest::newRow("Français")
+            << "Français"
+            << "Question"
+            << "Déplacer l'élément « D » dans l'élément « A » ?"
+            << "Impossible de trouver l'élément parent (PK=77). La structure du catalogue est "
+               "endommagée.";
+        QTest::newRow("Español")
+            << "Español"
+            << "Pregunta"
+            << "¿Mover el elemento «D» al elemento «A»?"
+            << "No se encuentra el elemento padre (PK=77). La estructura del catálogo está "
+               "dañada.";
     }
     void treeBoxesSpeakTheUsersLanguage() {
         QFETCH(QString, language);
@@ -415,7 +440,8 @@ private slots:
         QCOMPARE(Stored(4, "HasDependent").toLongLong(), 1LL);
         QVERIFY(!tree->HasChildren(tree->FindNode(2)));
         QVERIFY(tree->HasChildren(tree->FindNode(4)));
-        QCOMPARE(tree->NodeTextColour(tree->FindNode(5), 0), QColor(0, 0, 0));  // a second-level item now
+        QCOMPARE(tree->NodeTextColour(tree->FindNode(5), 0),
+                 QColor(0, 0, 0));  // a second-level item now
     }
 
     void deletingTheLastDependentClearsTheMark() {
@@ -442,7 +468,8 @@ private slots:
                 const QColor c = picture.pixelColor(x, y);
                 if (c.green() > 90 && c.red() < 60 && c.blue() < 60) ++green;
             }
-        QVERIFY2(green > 5, qPrintable(QStringLiteral("%1 green pixels in the selected row").arg(green)));
+        QVERIFY2(green > 5,
+                 qPrintable(QStringLiteral("%1 green pixels in the selected row").arg(green)));
     }
 
     void startsOverACatalogueWhoseFirstItemIsItsOwnParent() {

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include "app/Startup.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
-#include "app/Startup.h"
 
 TTestFolder::TTestFolder() : FDir(std::make_unique<QTemporaryDir>()) { QDir().mkpath(Path()); }
 
@@ -51,6 +51,7 @@ QByteArray ReadFileBytes(const QString& path) {
 
 void WriteFileBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
     f.write(bytes);
 }

@@ -2,9 +2,9 @@
 
 #include <QtTest>
 
-#include "platform/db/ADODataSet.h"
 #include "app/DM.h"
 #include "platform/controls/ExeFolder.h"
+#include "platform/db/ADODataSet.h"
 #include "support/TestCatalogue.h"
 
 class TestPelidorDb : public QObject {
@@ -16,7 +16,8 @@ private:
         QProcess p;
         p.start(QStringLiteral(PELIDOR_DB_BINARY), args);
         if (!p.waitForFinished(60000)) return -1;
-        if (output) *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        if (output)
+            *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         return p.exitCode();
     }
 
@@ -26,7 +27,8 @@ private slots:
         QString out;
         QCOMPARE(Run({QStringLiteral("sample"), file}, &out), 0);
         QCOMPARE(Run({QStringLiteral("check"), file}, &out), 0);
-        QVERIFY2(out.contains(QStringLiteral("usable")) && !out.contains(QStringLiteral("warning")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("usable")) && !out.contains(QStringLiteral("warning")),
+                 qPrintable(out));
         // A second sample never overwrites a catalogue.
         QCOMPARE(Run({QStringLiteral("sample"), file}, &out), 1);
         QVERIFY(out.contains(QStringLiteral("exists already")));
@@ -39,13 +41,15 @@ private slots:
         int pictures = 0, descriptions = 0;
         QList<int> levels(6, 0);
         for (t.First(); !t.Eof(); t.Next()) {
-            const QStringList flags = {"isPrimeiro", "isSegundo", "isTerceiro", "isQuarto", "isQuinto"};
+            const QStringList flags = {"isPrimeiro", "isSegundo", "isTerceiro", "isQuarto",
+                                       "isQuinto"};
             int level = 0;
             for (int i = 0; i < 5; ++i)
                 if (t.FieldByName(flags[i])->AsBoolean()) level = i + 1;
             ++levels[level];
             const QVariant key = t.FieldByName(QStringLiteral("PK"))->Value();
-            const bool hasChildren = !t.Lookup(QStringLiteral("NODE"), key, QStringLiteral("PK")).isNull();
+            const bool hasChildren =
+                !t.Lookup(QStringLiteral("NODE"), key, QStringLiteral("PK")).isNull();
             QCOMPARE(t.FieldByName(QStringLiteral("HasDependent"))->AsBoolean(), hasChildren);
             if (!t.FieldByName(QStringLiteral("IMAGEM"))->AsBytes().isEmpty()) {
                 QVERIFY(t.FieldByName(QStringLiteral("IMAGEM"))->AsBytes().startsWith("BM"));

@@ -4,12 +4,12 @@
 #include <QAbstractItemModelTester>
 #include <QtTest>
 
-#include "platform/db/ADOConnection.h"
 #include "app/DM.h"
+#include "mainwindow/MainForm.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
+#include "platform/db/ADOConnection.h"
 #include "support/TestCatalogue.h"
-#include "mainwindow/MainForm.h"
 #include "tree/ZEVUVUrir.h"
 
 class TestDBTreeView : public QObject {
@@ -39,13 +39,16 @@ private:
         T->First();
     }
     void CheckModel() {
-        Tester = std::make_unique<QAbstractItemModelTester>(Tree->model(),
-                                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Tester = std::make_unique<QAbstractItemModelTester>(
+            Tree->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
-    QString Caption(TVirtualNode* node) const { return node ? Tree->NodeText(node, 0) : QStringLiteral("<none>"); }
+    QString Caption(TVirtualNode* node) const {
+        return node ? Tree->NodeText(node, 0) : QStringLiteral("<none>");
+    }
     QStringList Captions(TVirtualNode* parent) const {
         QStringList names;
-        for (const auto& n : (parent ? parent : Tree->RootNode())->Children) names << Caption(n.get());
+        for (const auto& n : (parent ? parent : Tree->RootNode())->Children)
+            names << Caption(n.get());
         return names;
     }
     TVirtualNode* Node(int key) const { return Tree->FindNode(key); }
@@ -53,9 +56,7 @@ private:
     void Locate(int key) { QVERIFY(T->Locate(QStringLiteral("PK"), key, 0)); }
 
 private slots:
-    void init() {
-        Folder = std::make_unique<TProgramSandbox>();
-    }
+    void init() { Folder = std::make_unique<TProgramSandbox>(); }
     void cleanup() {
         Tester.reset();
         Tree.reset();
@@ -82,7 +83,8 @@ private slots:
         Open();
         Tree->SetExpanded(Node(1), true);
         Tree->SetExpanded(Node(2), true);
-        const QStringList top = Captions(nullptr), underA = Captions(Node(1)), underB = Captions(Node(2));
+        const QStringList top = Captions(nullptr), underA = Captions(Node(1)),
+                          underB = Captions(Node(2));
         Tree->SetUseFilter(false);
         Tree->LoadRootNodes();
         QCOMPARE(Captions(nullptr), top);
@@ -112,7 +114,8 @@ private slots:
         QCOMPARE(DialogScript::Asked().size(), 1);
         const TAskedDialog& box = DialogScript::Asked().first();
         QCOMPARE(box.Caption, QStringLiteral("Information"));
-        QCOMPARE(box.Text, QStringLiteral("Íå ìîãó íàéòè ðîäèòåëÿ (PK=77). Íàðóøåíà ñòðóêòóðà òàáëèöû."));
+        QCOMPARE(box.Text,
+                 QStringLiteral("Íå ìîãó íàéòè ðîäèòåëÿ (PK=77). Íàðóøåíà ñòðóêòóðà òàáëèöû."));
         QVERIFY(!Tree->FocusedNode());
     }
 
@@ -237,7 +240,8 @@ private slots:
         Tree->DBTreeFields()->SetKeyFieldName(QStringLiteral("pk"));
         QVERIFY(Node(1) != nullptr);
         QCOMPARE(T->Connection()->OpenDataSetCount(), 2);  // the table and one clone
-        Tree->DBTreeFields()->SetListFieldName(QStringLiteral("NOPE"));  // not a field: empty, no clone
+        Tree->DBTreeFields()->SetListFieldName(
+            QStringLiteral("NOPE"));  // not a field: empty, no clone
         QCOMPARE(Tree->RootNodeCount(), 0);
         QCOMPARE(T->Connection()->OpenDataSetCount(), 1);
     }
@@ -275,8 +279,8 @@ private slots:
         QCOMPARE(Tree->NodeImage(Node(1), 0, false).cacheKey(), Tree->Images[3].cacheKey());
         QCOMPARE(Tree->NodeImage(Node(4), 0, false).cacheKey(), Tree->Images[4].cacheKey());
         TImageList other{QIcon()};
-        Tree->OnGetImageIndexEx = [&](TVirtualStringTree*, TVirtualNode*, TVTImageKind, int, bool&, int& index,
-                                      TImageList*& images) {
+        Tree->OnGetImageIndexEx = [&](TVirtualStringTree*, TVirtualNode*, TVTImageKind, int, bool&,
+                                      int& index, TImageList*& images) {
             index = 1;
             images = &other;  // ignored: the tree's own list is used
         };
@@ -290,7 +294,8 @@ private slots:
         QCOMPARE(Caption(Node(4)), QStringLiteral("  D novo "));
 
         // Columns show one field each; a column without a field shows nothing.
-        static_cast<TDTDBVirtualTreeColumn*>(Tree->AddColumn())->SetFieldName(QStringLiteral("NOME"));
+        static_cast<TDTDBVirtualTreeColumn*>(Tree->AddColumn())
+            ->SetFieldName(QStringLiteral("NOME"));
         Tree->AddColumn();
         Tree->LoadRootNodes();
         QCOMPARE(Tree->NodeText(Node(1), 0), QStringLiteral("A"));

@@ -13,11 +13,14 @@ private slots:
     void orderIsOrdinal_data() {
         QTest::addColumn<QStringList>("inserted");
         QTest::addColumn<QStringList>("sorted");
-        QTest::newRow("numbers as text") << QStringList{"9", "10", "100"} << QStringList{"10", "100", "9"};
+        QTest::newRow("numbers as text")
+            << QStringList{"9", "10", "100"} << QStringList{"10", "100", "9"};
         QTest::newRow("prefix first") << QStringList{"ab", "a"} << QStringList{"a", "ab"};
         QTest::newRow("capitals first") << QStringList{"a", "B"} << QStringList{"B", "a"};
-        QTest::newRow("descending") << QStringList{"5", "4", "3", "2", "1"} << QStringList{"1", "2", "3", "4", "5"};
-        QTest::newRow("accents after ascii") << QStringList{"é", "e", "z"} << QStringList{"e", "z", "é"};
+        QTest::newRow("descending")
+            << QStringList{"5", "4", "3", "2", "1"} << QStringList{"1", "2", "3", "4", "5"};
+        QTest::newRow("accents after ascii")
+            << QStringList{"é", "e", "z"} << QStringList{"e", "z", "é"};
     }
     void orderIsOrdinal() {
         QFETCH(QStringList, inserted);
@@ -55,7 +58,8 @@ private slots:
         QCOMPARE(list.Count(), 2);
         list.DeleteItem(QStringLiteral("8"));
         QCOMPARE(list.Count(), 1);
-        QCOMPARE(static_cast<TDTNodeItem*>(eight.Data.get())->Key(), QStringLiteral("8"));  // forgotten, not freed
+        QCOMPARE(static_cast<TDTNodeItem*>(eight.Data.get())->Key(),
+                 QStringLiteral("8"));  // forgotten, not freed
         list.Clear();
         QCOMPARE(list.Count(), 0);
         QVERIFY(seven.Data);
@@ -78,9 +82,12 @@ private slots:
     }
 
     void keyConversions() {
-        QCOMPARE(TDTDBTreeView::KeyToVarArray(QStringLiteral("42")), QVariant(QStringLiteral("42")));
-        QCOMPARE(TDTDBTreeView::KeyToVarArray(QStringLiteral("3;x")), QVariant(QVariantList{"3", "x"}));
-        QCOMPARE(TDTDBTreeView::KeyToVarArray(QStringLiteral("5;")), QVariant(QStringLiteral("5;")));
+        QCOMPARE(TDTDBTreeView::KeyToVarArray(QStringLiteral("42")),
+                 QVariant(QStringLiteral("42")));
+        QCOMPARE(TDTDBTreeView::KeyToVarArray(QStringLiteral("3;x")),
+                 QVariant(QVariantList{"3", "x"}));
+        QCOMPARE(TDTDBTreeView::KeyToVarArray(QStringLiteral("5;")),
+                 QVariant(QStringLiteral("5;")));
         QCOMPARE(TDTDBTreeView::KeyToVarArray(QString()), QVariant(QVariantList{}));
         QCOMPARE(TDTDBTreeView::VarArrayToKey(QVariant(7)), QStringLiteral("7"));
         QCOMPARE(TDTDBTreeView::VarArrayToKey(QVariant()), QString());
@@ -91,10 +98,12 @@ private slots:
         QVERIFY(SameKeyText(QString(), QString()));
         QVERIFY(SameKeyValue(5, 5));
         QVERIFY(!SameKeyValue(QVariantList{5}, 5));
-        QVERIFY(SameKeyValue(QVariantList{1, QStringLiteral("a")}, QVariantList{QStringLiteral("1"), QStringLiteral("a")}));
+        QVERIFY(SameKeyValue(QVariantList{1, QStringLiteral("a")},
+                             QVariantList{QStringLiteral("1"), QStringLiteral("a")}));
         QVERIFY(!SameKeyValue(QVariantList{1, 2}, QVariantList{1, 2, 3}));
         QVERIFY(!SameKeyValue(QStringLiteral("x"), 5));  // the failed comparison is swallowed
-        QCOMPARE(FormatResource(DTResources::SParentNotFound, {QStringLiteral("PK"), QStringLiteral("9")}),
+        QCOMPARE(FormatResource(DTResources::SParentNotFound,
+                                {QStringLiteral("PK"), QStringLiteral("9")}),
                  QStringLiteral("Íå ìîãó íàéòè ðîäèòåëÿ (PK=9). Íàðóøåíà ñòðóêòóðà òàáëèöû."));
     }
 };

@@ -9,8 +9,8 @@
 #include <QtTest>
 
 #include "app/DM.h"
-#include "platform/controls/Dialogs.h"
 #include "mainwindow/MainForm.h"
+#include "platform/controls/Dialogs.h"
 #include "support/TestCatalogue.h"
 #include "tree/ZEVUVUrir.h"
 
@@ -146,7 +146,8 @@ private slots:
             << QList<TItemRow>{a, Item(2, 2, QStringLiteral("self"), 2, true)} << QString()
             << QList<int>{1};
         QTest::newRow("its own parent at the lowest key")
-            << QList<TItemRow>{Item(1, 1, QStringLiteral("self"), 1, true), Item(2, 0, QStringLiteral("A"))}
+            << QList<TItemRow>{Item(1, 1, QStringLiteral("self"), 1, true),
+                               Item(2, 0, QStringLiteral("A"))}
             << QString() << QList<int>{2};
         QTest::newRow("two in a circle")
             << QList<TItemRow>{a, Item(2, 3, QStringLiteral("x"), 2, true),

@@ -1,15 +1,16 @@
 // Walking the tree in order, moving items by drag and drop, and the keyboard.
 
-#include <QtTest>
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "platform/db/ADOConnection.h"
+#include <QtTest>
+
 #include "CatalogueGenerator.h"
 #include "app/DM.h"
+#include "mainwindow/MainForm.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
+#include "platform/db/ADOConnection.h"
 #include "support/TestCatalogue.h"
-#include "mainwindow/MainForm.h"
 #include "tree/ZEVUVUrir.h"
 
 #ifdef PELIDOR_SANITIZE
@@ -55,9 +56,7 @@ private:
     }
 
 private slots:
-    void init() {
-        Folder = std::make_unique<TProgramSandbox>();
-    }
+    void init() { Folder = std::make_unique<TProgramSandbox>(); }
     void cleanup() {
         Tree.reset();
         DM.reset();
@@ -142,7 +141,8 @@ private slots:
             ++steps;
             if (!Tree->EndOfTree()) {
                 const qlonglong key = Key();
-                QVERIFY2(!seen.contains(key), qPrintable(QStringLiteral("item %1 visited twice").arg(key)));
+                QVERIFY2(!seen.contains(key),
+                         qPrintable(QStringLiteral("item %1 visited twice").arg(key)));
                 seen.insert(key);
             }
         }
@@ -183,7 +183,8 @@ private slots:
         QTest::newRow("empty space") << 2 << 0 << int(mrYes) << "";
         QTest::newRow("onto itself") << 2 << 2 << int(mrYes) << "";
         QTest::newRow("onto its own dependent") << 1 << 5 << int(mrYes) << "Information";
-        QTest::newRow("onto an item whose key cannot be a parent") << 2 << 40000 << int(mrYes) << "Information";
+        QTest::newRow("onto an item whose key cannot be a parent")
+            << 2 << 40000 << int(mrYes) << "Information";
     }
     void dropsThatChangeNothing() {
         QFETCH(int, dragged);
@@ -209,16 +210,20 @@ private slots:
 
     // SmallTree, and a chain P1 > P2 > P3 > P4 with a leaf Q3 beside P3.
     static QList<TItemRow> DeepTree() {
-        return SmallTree() << Item(10, 0, QStringLiteral("P1"), 1, true) << Item(11, 10, QStringLiteral("P2"), 2, true)
-                           << Item(12, 11, QStringLiteral("P3"), 3, true) << Item(13, 12, QStringLiteral("P4"), 4)
+        return SmallTree() << Item(10, 0, QStringLiteral("P1"), 1, true)
+                           << Item(11, 10, QStringLiteral("P2"), 2, true)
+                           << Item(12, 11, QStringLiteral("P3"), 3, true)
+                           << Item(13, 12, QStringLiteral("P4"), 4)
                            << Item(14, 11, QStringLiteral("Q3"), 3);
     }
     // What the file holds for an item, read through a connection of its own: its parent,
     // its level (1 to 5, 0 for none, -1 for several) and its dependents mark.
     QString Stored(int key) const {
         SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
-        SQLite::Statement q(db, "SELECT NODE, isPrimeiro, isSegundo, isTerceiro, isQuarto, isQuinto, HasDependent "
-                                "FROM Processing WHERE PK=?");
+        SQLite::Statement q(
+            db,
+            "SELECT NODE, isPrimeiro, isSegundo, isTerceiro, isQuarto, isQuinto, HasDependent "
+            "FROM Processing WHERE PK=?");
         q.bind(1, key);
         if (!q.executeStep()) return QStringLiteral("absent");
         int level = 0;
@@ -227,7 +232,8 @@ private slots:
         return QStringLiteral("under %1, level %2, %3")
             .arg(q.getColumn(0).getInt())
             .arg(level)
-            .arg(q.getColumn(6).getInt() ? QStringLiteral("with dependents") : QStringLiteral("none"));
+            .arg(q.getColumn(6).getInt() ? QStringLiteral("with dependents")
+                                         : QStringLiteral("none"));
     }
     QStringList StoredAll(const QList<int>& keys) const {
         QStringList all;
@@ -243,18 +249,21 @@ private slots:
         QTest::newRow("a branch one level deeper")
             << 2 << 14 << QList<int>{2, 5, 14, 1}
             << QStringList{"under 14, level 4, with dependents", "under 2, level 5, none",
-                           "under 11, level 3, with dependents", "under 0, level 1, with dependents"};
-        QTest::newRow("a leaf to the fifth level") << 3 << 13 << QList<int>{3, 13, 1}
-                                                   << QStringList{"under 13, level 5, none",
-                                                                  "under 12, level 4, with dependents",
-                                                                  "under 0, level 1, with dependents"};
+                           "under 11, level 3, with dependents",
+                           "under 0, level 1, with dependents"};
+        QTest::newRow("a leaf to the fifth level")
+            << 3 << 13 << QList<int>{3, 13, 1}
+            << QStringList{"under 13, level 5, none", "under 12, level 4, with dependents",
+                           "under 0, level 1, with dependents"};
         QTest::newRow("the last dependent leaves its parent")
             << 5 << 4 << QList<int>{5, 2, 4}
-            << QStringList{"under 4, level 2, none", "under 1, level 2, none", "under 0, level 1, with dependents"};
+            << QStringList{"under 4, level 2, none", "under 1, level 2, none",
+                           "under 0, level 1, with dependents"};
         QTest::newRow("a branch higher up")
             << 12 << 1 << QList<int>{12, 13, 11, 1}
             << QStringList{"under 1, level 2, with dependents", "under 12, level 3, none",
-                           "under 10, level 2, with dependents", "under 0, level 1, with dependents"};
+                           "under 10, level 2, with dependents",
+                           "under 0, level 1, with dependents"};
     }
     void acceptedMovesRewriteLevelsAndMarks() {
         QFETCH(int, dragged);
@@ -334,7 +343,9 @@ private slots:
         QWidget other;
         QVERIFY(Tree->DragOverHook(Tree.get(), QPoint(5, 5)));
         QVERIFY(!Tree->DragOverHook(&other, QPoint(5, 5)));
-        Tree->OnDragOver = [&](TDTDBTreeView*, QObject* source, const QPoint&) { return source == &other; };
+        Tree->OnDragOver = [&](TDTDBTreeView*, QObject* source, const QPoint&) {
+            return source == &other;
+        };
         QVERIFY(Tree->DragOverHook(&other, QPoint(5, 5)));
     }
 

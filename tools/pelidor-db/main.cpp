@@ -5,20 +5,22 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "app/CatalogueSchema.h"
-#include "platform/db/DBTypes.h"
-#include "app/JetImport.h"
 #include "SampleCatalogue.h"
+#include "app/CatalogueSchema.h"
+#include "app/JetImport.h"
+#include "platform/db/DBTypes.h"
 
 namespace {
 
 int Usage(FILE* out) {
-    std::fprintf(out,
-                 "usage: pelidor-db create FILE   make an empty catalogue\n"
-                 "       pelidor-db sample FILE   make a sample catalogue of computing products\n"
-                 "       pelidor-db check FILE    say whether FILE is a usable catalogue, and why not\n"
-                 "       pelidor-db import-mdb SOURCE DEST\n"
-                 "                                carry a catalogue of the older Access version over into DEST\n");
+    std::fprintf(
+        out,
+        "usage: pelidor-db create FILE   make an empty catalogue\n"
+        "       pelidor-db sample FILE   make a sample catalogue of computing products\n"
+        "       pelidor-db check FILE    say whether FILE is a usable catalogue, and why not\n"
+        "       pelidor-db import-mdb SOURCE DEST\n"
+        "                                carry a catalogue of the older Access version over into "
+        "DEST\n");
     return out == stdout ? 0 : 2;
 }
 
@@ -29,7 +31,8 @@ void Print(FILE* out, const QString& text) { std::fprintf(out, "%s\n", qPrintabl
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) return Usage(stdout);
+    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")))
+        return Usage(stdout);
     if (args.size() == 3 && args[0] == QLatin1String("import-mdb")) {
         try {
             std::fprintf(stderr, "reading %s...\n", qPrintable(QDir::toNativeSeparators(args[1])));
@@ -38,11 +41,16 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "\rimporting %d/%d", done, total);
                 if (done == total) std::fprintf(stderr, "\n");
             });
-            Print(stdout, QStringLiteral("%1: %2 items carried over").arg(QDir::toNativeSeparators(args[2])).arg(report.Items));
-            for (const QString& note : report.Notes) Print(stdout, QStringLiteral("  not whole: %1").arg(note));
+            Print(stdout, QStringLiteral("%1: %2 items carried over")
+                              .arg(QDir::toNativeSeparators(args[2]))
+                              .arg(report.Items));
+            for (const QString& note : report.Notes)
+                Print(stdout, QStringLiteral("  not whole: %1").arg(note));
             return 0;
         } catch (const std::exception& e) {
-            Print(stderr, QStringLiteral("pelidor-db: %1").arg(QString::fromUtf8(e.what())).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+            Print(stderr, QStringLiteral("pelidor-db: %1")
+                              .arg(QString::fromUtf8(e.what()))
+                              .replace(QLatin1Char('\r'), QLatin1Char('\n')));
             return 1;
         }
     }
@@ -58,18 +66,21 @@ int main(int argc, char** argv) {
         }
         if (command == QLatin1String("sample")) {
             const int count = WriteSampleCatalogue(file);
-            Print(stdout, QStringLiteral("%1: sample catalogue of %2 items created").arg(shown).arg(count));
+            Print(stdout,
+                  QStringLiteral("%1: sample catalogue of %2 items created").arg(shown).arg(count));
             return 0;
         }
         if (command == QLatin1String("check")) {
             QStringList warnings;
             const QStringList problems = CheckCatalogueFile(file, &warnings);
-            for (const QString& w : warnings) Print(stdout, QStringLiteral("%1: warning: %2").arg(shown, w));
+            for (const QString& w : warnings)
+                Print(stdout, QStringLiteral("%1: warning: %2").arg(shown, w));
             if (problems.isEmpty()) {
                 Print(stdout, QStringLiteral("%1: a usable catalogue").arg(shown));
                 return 0;
             }
-            for (const QString& p : problems) Print(stderr, QStringLiteral("%1: not usable: %2").arg(shown, p));
+            for (const QString& p : problems)
+                Print(stderr, QStringLiteral("%1: not usable: %2").arg(shown, p));
             return 1;
         }
     } catch (const EDatabaseError& e) {

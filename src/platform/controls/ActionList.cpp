@@ -1,11 +1,11 @@
 #include "platform/controls/ActionList.h"
 
-#include "platform/controls/UiLog.h"
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QThread>
 
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/UiLog.h"
 
 TAction::TAction(const QString& name, QObject* parent) : QAction(parent) {
     setObjectName(name);
@@ -59,7 +59,8 @@ void TAction::Update() {
 
 TActionList::TActionList(QObject* parent) : QObject(parent) {
     if (auto* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TActionList::UpdateActions);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &TActionList::UpdateActions);
 }
 
 TAction* TActionList::Add(const QString& name) {

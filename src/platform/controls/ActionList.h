@@ -1,8 +1,8 @@
 #pragma once
 
-#include <exception>
 #include <QAction>
 #include <QList>
+#include <exception>
 #include <functional>
 
 // A command: a QAction with an execute handler, an optional enabling rule and a two-part

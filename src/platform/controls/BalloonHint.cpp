@@ -12,7 +12,8 @@ constexpr int Pad = 6;
 }  // namespace
 
 TBalloonHint::TBalloonHint(QWidget* window)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FWindow(window) {
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      FWindow(window) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     qApp->installEventFilter(this);
     connect(window, &QObject::destroyed, this, &QObject::deleteLater);
@@ -38,7 +39,8 @@ void TBalloonHint::ShowHint(const QString& text, const QPoint& globalPos) {
     const QSize box = m.size(0, text) + QSize(2 * Pad, 2 * Pad);
     resize(box.width() + 2, box.height() + Tail + 2);
     // Shaped by a mask, so it is a balloon with or without a compositing desktop.
-    setMask(QRegion(BalloonPath(size()).toFillPolygon().toPolygon()).united(QRect(2, Tail + 2, width() - 4, height() - Tail - 4)));
+    setMask(QRegion(BalloonPath(size()).toFillPolygon().toPolygon())
+                .united(QRect(2, Tail + 2, width() - 4, height() - Tail - 4)));
     // Below the pointer with the tail up; above it when there is no room below.
     QPoint at = globalPos + QPoint(-12, 18);
     if (const QScreen* screen = QApplication::screenAt(globalPos)) {
@@ -80,7 +82,6 @@ bool TBalloonHint::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
 }
-
 
 void TBalloonHint::paintEvent(QPaintEvent*) {
     QPainter p(this);

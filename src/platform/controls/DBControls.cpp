@@ -1,14 +1,14 @@
 #include "platform/controls/DBControls.h"
 
-#include "platform/controls/UiLog.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QPainter>
 
-#include "platform/db/DataSet.h"
 #include "platform/controls/Dialogs.h"
-#include "platform/db/Field.h"
 #include "platform/controls/PictureFile.h"
+#include "platform/controls/UiLog.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
 
 TField* TFieldDataLink::Field() const {
     TDataSet* ds = DataSet();
@@ -46,7 +46,8 @@ bool TFieldDataLink::Write(const QVariant& value, QWidget* owner) {
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
     FLink.OnDataChange = [this] { Reload(); };
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { FLink.Write(text, this); });
+    connect(this, &QLineEdit::textEdited, this,
+            [this](const QString& text) { FLink.Write(text, this); });
     Reload();
 }
 
@@ -113,7 +114,8 @@ void TDBImage::Reload() {
             FPicture = DecodePicture(bytes, QByteArray(), QStringLiteral("The stored picture"));
         } catch (const EPictureError& e) {
             qCWarning(lcUi) << "stored picture not shown:" << e.what();
-            FProblem = QString::fromUtf8(e.what());  // shown in place of the picture, never thrown at a repaint
+            FProblem = QString::fromUtf8(
+                e.what());  // shown in place of the picture, never thrown at a repaint
         }
     }
     update();

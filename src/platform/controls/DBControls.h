@@ -17,7 +17,8 @@ public:
     QString FieldName;
     TField* Field() const;
     std::function<void()> OnDataChange;
-    // Puts the data set into edit state and writes the field; false (and the error shown) when refused.
+    // Puts the data set into edit state and writes the field; false (and the error shown) when
+    // refused.
     bool Write(const QVariant& value, QWidget* owner);
 
 protected:

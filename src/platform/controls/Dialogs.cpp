@@ -21,28 +21,40 @@ TScript& Script() {
 
 QMessageBox::StandardButton ToQt(int button) {
     switch (button) {
-        case mbYes: return QMessageBox::Yes;
-        case mbNo: return QMessageBox::No;
-        case mbCancel: return QMessageBox::Cancel;
-        default: return QMessageBox::Ok;
+        case mbYes:
+            return QMessageBox::Yes;
+        case mbNo:
+            return QMessageBox::No;
+        case mbCancel:
+            return QMessageBox::Cancel;
+        default:
+            return QMessageBox::Ok;
     }
 }
 
 int FromQt(int button) {
     switch (button) {
-        case QMessageBox::Yes: return mrYes;
-        case QMessageBox::No: return mrNo;
-        case QMessageBox::Ok: return mrOk;
-        default: return mrCancel;
+        case QMessageBox::Yes:
+            return mrYes;
+        case QMessageBox::No:
+            return mrNo;
+        case QMessageBox::Ok:
+            return mrOk;
+        default:
+            return mrCancel;
     }
 }
 
 int ResultOf(int button) {
     switch (button) {
-        case mbYes: return mrYes;
-        case mbNo: return mrNo;
-        case mbOK: return mrOk;
-        default: return mrCancel;
+        case mbYes:
+            return mrYes;
+        case mbNo:
+            return mrNo;
+        case mbOK:
+            return mrOk;
+        default:
+            return mrCancel;
     }
 }
 }  // namespace
@@ -58,14 +70,23 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
     box.setWindowTitle(caption);
     // Message texts break lines with a carriage return, as the boxes they were written for do.
     QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setTextFormat(Qt::PlainText);
     box.setText(shown);
     switch (type) {
-        case mtWarning: box.setIcon(QMessageBox::Warning); break;
-        case mtError: box.setIcon(QMessageBox::Critical); break;
-        case mtInformation: box.setIcon(QMessageBox::Information); break;
-        case mtConfirmation: box.setIcon(QMessageBox::Question); break;
+        case mtWarning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case mtError:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case mtInformation:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case mtConfirmation:
+            box.setIcon(QMessageBox::Question);
+            break;
     }
     QMessageBox::StandardButtons qtButtons;
     for (int b : {mbYes, mbNo, mbOK, mbCancel})
@@ -97,7 +118,8 @@ QString ToQtFileFilter(const QString& filter) {
     return entries.join(QLatin1String(";;"));
 }
 
-QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& filter, const QString& folder) {
+QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& filter,
+                           const QString& folder) {
     TScript& s = Script();
     if (s.Active) {
         s.Titles.append(title);
@@ -115,7 +137,9 @@ void Stop() { Script() = TScript(); }
 bool Active() { return Script().Active; }
 void Answer(int modalResult) { Script().Answers.append(modalResult); }
 const QList<TAskedDialog>& Asked() { return Script().Asked; }
-void AnswerPrompt(bool confirmed, const QString& text) { Script().Prompts.append({confirmed, text}); }
+void AnswerPrompt(bool confirmed, const QString& text) {
+    Script().Prompts.append({confirmed, text});
+}
 bool TakePromptAnswer(bool& confirmed, QString& text) {
     if (Script().Prompts.isEmpty()) {
         confirmed = false;  // nothing queued: as if cancelled

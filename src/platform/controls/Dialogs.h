@@ -28,7 +28,8 @@ void ShowErrorMessage(QWidget* owner, const QString& text);
 
 // The open-file dialog. The filter is in the "description|patterns|description|patterns" form
 // with patterns separated by ";"; the first entry is selected. Returns the chosen path, or empty.
-QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& filter, const QString& folder);
+QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& filter,
+                           const QString& folder);
 // The same filter in Qt's form.
 QString ToQtFileFilter(const QString& filter);
 

@@ -10,17 +10,18 @@ namespace {
 
 QString DecodeText(const QByteArray& bytes) {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(QStringDecoder::Utf16);  // the mark gives the byte order and is dropped
+        QStringDecoder utf16(
+            QStringDecoder::Utf16);  // the mark gives the byte order and is dropped
         return utf16(bytes);
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
     if (!utf8.hasError()) return text;
     // Not UTF-8: a file written by the older version, in Windows-1252 (Latin-1 but for 0x80-0x9F).
-    static const char16_t High[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                      0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    static const char16_t High[32] = {
+        0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
     QString result;
     result.reserve(bytes.size());
     for (char c : bytes) {
@@ -60,14 +61,17 @@ QString TIniFile::KeyOf(const QString& line) {
 
 int TIniFile::FindSection(const QString& section) const {
     for (int i = 0; i < FLines.size(); ++i)
-        if (IsSectionLine(FLines[i]) && SectionName(FLines[i]).compare(section, Qt::CaseInsensitive) == 0) return i;
+        if (IsSectionLine(FLines[i]) &&
+            SectionName(FLines[i]).compare(section, Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 
 int TIniFile::FindKey(int sectionLine, const QString& key) const {
     if (sectionLine < 0) return -1;
     for (int i = sectionLine + 1; i < FLines.size() && !IsSectionLine(FLines[i]); ++i)
-        if (KeyOf(FLines[i]).compare(key, Qt::CaseInsensitive) == 0 && !KeyOf(FLines[i]).isEmpty()) return i;
+        if (KeyOf(FLines[i]).compare(key, Qt::CaseInsensitive) == 0 && !KeyOf(FLines[i]).isEmpty())
+            return i;
     return -1;
 }
 
@@ -86,7 +90,8 @@ QStringList TIniFile::ReadSection(const QString& section) const {
     return keys;
 }
 
-QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const {
+QString TIniFile::ReadString(const QString& section, const QString& key,
+                             const QString& defaultValue) const {
     const int line = FindKey(FindSection(section), key);
     if (line < 0) return defaultValue;
     const QString& text = FLines[line];
@@ -122,7 +127,8 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     } else {
         int at = s + 1;
         while (at < FLines.size() && !IsSectionLine(FLines[at])) ++at;
-        while (at > s + 1 && FLines[at - 1].trimmed().isEmpty()) --at;  // before the blank lines that end it
+        while (at > s + 1 && FLines[at - 1].trimmed().isEmpty())
+            --at;  // before the blank lines that end it
         FLines.insert(at, text);
     }
     FDirty = true;

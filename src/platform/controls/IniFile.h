@@ -12,7 +12,8 @@ public:
     explicit TIniFile(const QString& fileName);
     const QString& FileName() const { return FFileName; }
 
-    QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
+    QString ReadString(const QString& section, const QString& key,
+                       const QString& defaultValue) const;
     // Decimal, or hexadecimal after "0x"; anything else (or an empty value) gives the default.
     int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
     bool ValueExists(const QString& section, const QString& key) const;

@@ -21,8 +21,8 @@ QByteArray FormatOfBytes(const QByteArray& b) {
 QByteArray FormatOfName(const QString& path) {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == QLatin1String("bmp") || ext == QLatin1String("dib")) return "BMP";
-    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe") ||
-        ext == QLatin1String("jfif"))
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") ||
+        ext == QLatin1String("jpe") || ext == QLatin1String("jfif"))
         return "JPEG";
     return QByteArray();
 }
@@ -41,13 +41,17 @@ void CollectComplaint(QtMsgType type, const QMessageLogContext& context, const Q
 }  // namespace
 
 QImage DecodePicture(const QByteArray& bytes, const QByteArray& format, const QString& what) {
-    if (bytes.isEmpty()) throw EPictureError(QStringLiteral("%1 is empty: it holds no picture.").arg(what));
+    if (bytes.isEmpty())
+        throw EPictureError(QStringLiteral("%1 is empty: it holds no picture.").arg(what));
     const QByteArray actual = FormatOfBytes(bytes);
     if (actual.isEmpty())
-        throw EPictureError(QStringLiteral("%1 is not a picture this program can read (bitmap, JPEG, PNG or GIF).").arg(what));
+        throw EPictureError(
+            QStringLiteral("%1 is not a picture this program can read (bitmap, JPEG, PNG or GIF).")
+                .arg(what));
     if (!format.isEmpty() && actual != format)
         throw EPictureError(QStringLiteral("%1 is not a %2 picture: its contents are %3.")
-                                .arg(what, QString::fromLatin1(format == "BMP" ? "bitmap" : format), QString::fromLatin1(actual)));
+                                .arg(what, QString::fromLatin1(format == "BMP" ? "bitmap" : format),
+                                     QString::fromLatin1(actual)));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -57,11 +61,13 @@ QImage DecodePicture(const QByteArray& bytes, const QByteArray& format, const QS
     if (!size.isValid() || size.isEmpty())
         throw EPictureError(QStringLiteral("%1 is damaged: its size cannot be read.").arg(what));
     if (size.width() > MaxPictureSide || size.height() > MaxPictureSide)
-        throw EPictureError(QStringLiteral("%1 is too large to show safely: %2 by %3 pixels (at most %4 on a side).")
-                                .arg(what)
-                                .arg(size.width())
-                                .arg(size.height())
-                                .arg(MaxPictureSide));
+        throw EPictureError(
+            QStringLiteral(
+                "%1 is too large to show safely: %2 by %3 pixels (at most %4 on a side).")
+                .arg(what)
+                .arg(size.width())
+                .arg(size.height())
+                .arg(MaxPictureSide));
     QStringList complaints;
     Complaints = &complaints;
     PreviousHandler = qInstallMessageHandler(CollectComplaint);
@@ -69,9 +75,11 @@ QImage DecodePicture(const QByteArray& bytes, const QByteArray& format, const QS
     qInstallMessageHandler(PreviousHandler);
     Complaints = nullptr;
     if (image.isNull())
-        throw EPictureError(QStringLiteral("%1 is damaged and cannot be read (%2).").arg(what, reader.errorString()));
+        throw EPictureError(QStringLiteral("%1 is damaged and cannot be read (%2).")
+                                .arg(what, reader.errorString()));
     if (!complaints.isEmpty())
-        throw EPictureError(QStringLiteral("%1 is damaged: %2").arg(what, complaints.first().trimmed()));
+        throw EPictureError(
+            QStringLiteral("%1 is damaged: %2").arg(what, complaints.first().trimmed()));
     return image;
 }
 
@@ -96,6 +104,7 @@ QByteArray EncodeBitmap(const QImage& image) {
         QPainter painter(&flat);
         painter.drawImage(0, 0, image);
     }
-    if (!flat.save(&buffer, "BMP")) throw EPictureError(QStringLiteral("The picture could not be converted to a bitmap."));
+    if (!flat.save(&buffer, "BMP"))
+        throw EPictureError(QStringLiteral("The picture could not be converted to a bitmap."));
     return bytes;
 }

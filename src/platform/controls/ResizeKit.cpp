@@ -11,7 +11,9 @@ TResizeKit::TResizeKit(QWidget* form, QSize designClientSize, int designPointSiz
 
 void TResizeKit::AddPlaced(QWidget* control) { FPlaced.append({control, control->geometry()}); }
 
-void TResizeKit::AddFixedHeight(QWidget* control, int designHeight) { FFixed.append({control, designHeight}); }
+void TResizeKit::AddFixedHeight(QWidget* control, int designHeight) {
+    FFixed.append({control, designHeight});
+}
 
 bool TResizeKit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FForm && event->type() == QEvent::Resize) Apply();
@@ -30,7 +32,8 @@ void TResizeKit::Apply() {
         FForm->setFont(f);
     }
     for (const TPlaced& p : FPlaced)
-        p.Control->setGeometry(int(std::lround(p.Design.x() * FRatioX)), int(std::lround(p.Design.y() * FRatioY)),
+        p.Control->setGeometry(int(std::lround(p.Design.x() * FRatioX)),
+                               int(std::lround(p.Design.y() * FRatioY)),
                                int(std::lround(p.Design.width() * FRatioX)),
                                int(std::lround(p.Design.height() * FRatioY)));
     for (const TFixed& c : FFixed) c.Control->setFixedHeight(int(std::lround(c.Height * FRatioY)));

@@ -1,22 +1,23 @@
 #include "platform/db/ADOConnection.h"
 
-#include "platform/db/DbLog.h"
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
-#include <SQLiteCpp/SQLiteCpp.h>
 
 #include "platform/db/ADODataSet.h"
 #include "platform/db/DatabaseFile.h"
+#include "platform/db/DbLog.h"
 
 namespace {
 // Long enough to ride out another program's short write, short enough not to freeze the window.
 constexpr int BusyTimeoutMs = 1500;
 
 QString Quoted(const QString& identifier) {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
 }  // namespace
 
@@ -48,8 +49,8 @@ void TQuery::Bind(int index, const QVariant& value) {
                 break;
             case QMetaType::QByteArray: {
                 const QByteArray bytes = value.toByteArray();
-                rc = sqlite3_bind_blob64(FStatement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                         SQLITE_TRANSIENT);
+                rc = sqlite3_bind_blob64(FStatement, index, bytes.constData(),
+                                         sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
                 break;
             }
             default: {
@@ -58,8 +59,9 @@ void TQuery::Bind(int index, const QVariant& value) {
                     break;
                 }
                 const QByteArray text = value.toString().toUtf8();
-                rc = sqlite3_bind_text64(FStatement, index, text.constData(), sqlite3_uint64(text.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                rc =
+                    sqlite3_bind_text64(FStatement, index, text.constData(),
+                                        sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
             }
         }
     }
@@ -89,7 +91,8 @@ QVariant TQuery::Column(int index) const {
         case SQLITE_FLOAT:
             return QVariant(sqlite3_column_double(FStatement, index));
         case SQLITE_TEXT: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, index));
+            const auto* text =
+                reinterpret_cast<const char*>(sqlite3_column_text(FStatement, index));
             return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(FStatement, index)));
         }
         case SQLITE_BLOB: {
@@ -103,7 +106,9 @@ QVariant TQuery::Column(int index) const {
 
 qint64 TQuery::ColumnInt(int index) const { return sqlite3_column_int64(FStatement, index); }
 
-bool TQuery::ColumnIsNull(int index) const { return sqlite3_column_type(FStatement, index) == SQLITE_NULL; }
+bool TQuery::ColumnIsNull(int index) const {
+    return sqlite3_column_type(FStatement, index) == SQLITE_NULL;
+}
 
 QString TQuery::ColumnText(int index) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, index));
@@ -162,9 +167,12 @@ void TADOConnection::Open() {
     if (Connected()) return;
     if (BeforeConnect) BeforeConnect(this);
     const QString path = ConnectionStringValue(ConnectionString, QStringLiteral("Data Source"));
-    if (path.isEmpty()) throw EDatabaseError(QStringLiteral("The connection names no catalogue file (Data Source)."));
+    if (path.isEmpty())
+        throw EDatabaseError(
+            QStringLiteral("The connection names no catalogue file (Data Source)."));
     const TDatabaseFileKind kind = InspectDatabaseFile(path);
-    if (kind != TDatabaseFileKind::SQLite) throw EDatabaseError(DescribeDatabaseFileKind(kind, path));
+    if (kind != TDatabaseFileKind::SQLite)
+        throw EDatabaseError(DescribeDatabaseFileKind(kind, path));
     FDatabaseFile = path;
     OpenDatabase(false);
     try {
@@ -180,18 +188,23 @@ void TADOConnection::OpenDatabase(bool readOnly) {
         std::unique_ptr<SQLite::Database> db;
         try {
             // One thread uses a connection: no lock around every call into the engine.
-            const int flags = (readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE) | SQLite::OPEN_NOMUTEX;
-            db = std::make_unique<SQLite::Database>(FDatabaseFile.toStdString(), flags, BusyTimeoutMs);
+            const int flags =
+                (readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE) | SQLite::OPEN_NOMUTEX;
+            db = std::make_unique<SQLite::Database>(FDatabaseFile.toStdString(), flags,
+                                                    BusyTimeoutMs);
             db->exec("SELECT count(*) FROM sqlite_schema");
         } catch (const SQLite::Exception& e) {
-            // In a folder nobody can write, the engine cannot make the files it shares readers through;
-            // nobody can change the catalogue there either, so it is read as a file that never changes.
+            // In a folder nobody can write, the engine cannot make the files it shares readers
+            // through; nobody can change the catalogue there either, so it is read as a file that
+            // never changes.
             const int code = e.getErrorCode() & 0xff;
-            if ((code != SQLITE_CANTOPEN && code != SQLITE_READONLY) || QFileInfo(QFileInfo(FDatabaseFile).path()).isWritable())
+            if ((code != SQLITE_CANTOPEN && code != SQLITE_READONLY) ||
+                QFileInfo(QFileInfo(FDatabaseFile).path()).isWritable())
                 throw;
             const QByteArray uri = QUrl::fromLocalFile(FDatabaseFile).toEncoded() + "?immutable=1";
-            db = std::make_unique<SQLite::Database>(uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                                    BusyTimeoutMs);
+            db = std::make_unique<SQLite::Database>(
+                uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                BusyTimeoutMs);
         }
         // The first read shows whether this is a database at all (a damaged header opens fine).
         db->exec("SELECT count(*) FROM sqlite_schema");
@@ -237,7 +250,8 @@ sqlite3_stmt* TADOConnection::CachedStatement(const QString& sql) {
     sqlite3* db = Database().getHandle();
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
-    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     if (rc != SQLITE_OK) RaiseError(SQLite::Exception(db, rc), false);
     FStatements.insert(sql, statement);
     return statement;
@@ -283,9 +297,11 @@ void TADOConnection::ReopenWritableIfIdle() {
 void TADOConnection::BeginTransaction() {
     ReopenWritableIfIdle();
     if (ReadOnly())
-        throw EDatabaseError(QStringLiteral("The catalogue '%1' cannot be written: the file or its folder is read-only. "
-                                            "Your changes are kept; save them again once the file can be written.")
-                                 .arg(QDir::toNativeSeparators(FDatabaseFile)));
+        throw EDatabaseError(
+            QStringLiteral(
+                "The catalogue '%1' cannot be written: the file or its folder is read-only. "
+                "Your changes are kept; save them again once the file can be written.")
+                .arg(QDir::toNativeSeparators(FDatabaseFile)));
     try {
         Database().exec("BEGIN IMMEDIATE");
     } catch (const SQLite::Exception& e) {
@@ -308,10 +324,11 @@ void TADOConnection::RunOperation(TBatchOperation& op) {
                 columns.append(Quoted(c));
                 marks.append(QStringLiteral("?"));
             }
-            const QString sql = columns.isEmpty()
-                                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                    : QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                                          .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            const QString sql =
+                columns.isEmpty()
+                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                    : QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                          .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
             TQuery q(*this, sql);
             q.BindAll(values);
             q.Exec();
@@ -322,7 +339,8 @@ void TADOConnection::RunOperation(TBatchOperation& op) {
             if (op.Columns.isEmpty()) break;
             QStringList sets;
             for (const QString& c : op.Columns) sets.append(Quoted(c) + QStringLiteral("=?"));
-            TQuery q(*this, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(table, sets.join(QLatin1Char(','))));
+            TQuery q(*this, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
+                                .arg(table, sets.join(QLatin1Char(','))));
             q.BindAll(op.Values);
             q.Bind(int(op.Values.size()) + 1, op.RowId);
             q.Exec();
@@ -362,7 +380,8 @@ qint64 TADOConnection::ExecuteInBatch(TBatchOperation operation) {
             try {
                 Replay();
             } catch (const EDatabaseError& e) {
-                qCWarning(lcDb) << "the pending changes could not be put back after a failed write:" << e.what();
+                qCWarning(lcDb) << "the pending changes could not be put back after a failed write:"
+                                << e.what();
             }
         } else if (began && InTransaction() && FBatchLog.isEmpty()) {
             Database().exec("ROLLBACK");
@@ -388,7 +407,8 @@ void TADOConnection::CommitBatch() {
             try {
                 Replay();
             } catch (const EDatabaseError& e) {
-                qCWarning(lcDb) << "the pending changes could not be put back after a failed save:" << e.what();
+                qCWarning(lcDb) << "the pending changes could not be put back after a failed save:"
+                                << e.what();
             }
         }
         Touch();
@@ -411,36 +431,49 @@ void TADOConnection::DiscardBatch() {
 QString TADOConnection::DescribeError(const SQLite::Exception& e, bool writing) const {
     const QString file = QDir::toNativeSeparators(FDatabaseFile);
     const QString cause = QString::fromUtf8(e.getErrorStr());
-    const QString kept = writing ? QStringLiteral(" Your changes are kept; save them again once the cause is gone.")
-                                 : QString();
+    const QString kept =
+        writing ? QStringLiteral(" Your changes are kept; save them again once the cause is gone.")
+                : QString();
     switch (e.getErrorCode() & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return QStringLiteral("The catalogue '%1' is busy: another program (perhaps another copy of this one) "
-                                  "is writing to it.%2")
+            return QStringLiteral(
+                       "The catalogue '%1' is busy: another program (perhaps another copy of this "
+                       "one) "
+                       "is writing to it.%2")
                 .arg(file, kept);
         case SQLITE_READONLY:
-            return QStringLiteral("The catalogue '%1' cannot be written: the file or its folder is read-only.%2")
+            return QStringLiteral(
+                       "The catalogue '%1' cannot be written: the file or its folder is "
+                       "read-only.%2")
                 .arg(file, kept);
         case SQLITE_FULL:
-            return QStringLiteral("The catalogue '%1' cannot be written: the disk is full.%2").arg(file, kept);
+            return QStringLiteral("The catalogue '%1' cannot be written: the disk is full.%2")
+                .arg(file, kept);
         case SQLITE_IOERR:
             return QStringLiteral("The catalogue '%1' could not be %2: input/output error (%3).%4")
-                .arg(file, writing ? QStringLiteral("written") : QStringLiteral("read"), QString::fromUtf8(e.what()), kept);
+                .arg(file, writing ? QStringLiteral("written") : QStringLiteral("read"),
+                     QString::fromUtf8(e.what()), kept);
         case SQLITE_NOTADB:
-            return QStringLiteral("'%1' is not a catalogue database, or its beginning is damaged.").arg(file);
+            return QStringLiteral("'%1' is not a catalogue database, or its beginning is damaged.")
+                .arg(file);
         case SQLITE_CORRUPT:
-            return QStringLiteral("The catalogue '%1' is damaged (%2).").arg(file, QString::fromUtf8(e.what()));
+            return QStringLiteral("The catalogue '%1' is damaged (%2).")
+                .arg(file, QString::fromUtf8(e.what()));
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:
         case SQLITE_AUTH:
-            return QStringLiteral("The catalogue '%1' cannot be opened: %2. Check that the file and its folder "
-                                  "can be read (and written).")
+            return QStringLiteral(
+                       "The catalogue '%1' cannot be opened: %2. Check that the file and its "
+                       "folder "
+                       "can be read (and written).")
                 .arg(file, cause);
         case SQLITE_CONSTRAINT:
-            return QStringLiteral("A value does not fit the catalogue '%1': %2.").arg(file, QString::fromUtf8(e.what()));
+            return QStringLiteral("A value does not fit the catalogue '%1': %2.")
+                .arg(file, QString::fromUtf8(e.what()));
         default:
-            return QStringLiteral("Database error in '%1': %2.%3").arg(file, QString::fromUtf8(e.what()), kept);
+            return QStringLiteral("Database error in '%1': %2.%3")
+                .arg(file, QString::fromUtf8(e.what()), kept);
     }
 }
 

@@ -1,15 +1,17 @@
 #include "platform/db/ADODataSet.h"
 
-#include "platform/db/DbLog.h"
-#include <QDir>
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QDir>
+
 #include "platform/db/ADOConnection.h"
+#include "platform/db/DbLog.h"
 #include "platform/db/FilterText.h"
 
 namespace {
 QString Quoted(const QString& identifier) {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
 
 // Sorts after every text that has the same beginning: the upper end of a prefix range.
@@ -18,7 +20,9 @@ const QString& PrefixRangeEnd() {
     return end;
 }
 
-bool IsText(const TField* f) { return f->DataType() == ftWideString || f->DataType() == ftWideMemo; }
+bool IsText(const TField* f) {
+    return f->DataType() == ftWideString || f->DataType() == ftWideMemo;
+}
 
 constexpr int MaxPageSize = 256;
 }  // namespace
@@ -35,12 +39,14 @@ TCustomADODataSet::~TCustomADODataSet() {
 }
 
 void TCustomADODataSet::SetConnection(TADOConnection* connection) {
-    if (Active()) throw EDatabaseError(QStringLiteral("Cannot change the connection of an open data set."));
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Cannot change the connection of an open data set."));
     FConnection = connection;
 }
 
 void TCustomADODataSet::SetLockType(TADOLockType lockType) {
-    if (Active()) throw EDatabaseError(QStringLiteral("Cannot change the lock type of an open data set."));
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Cannot change the lock type of an open data set."));
     FLockType = lockType;
 }
 
@@ -49,17 +55,21 @@ void TCustomADODataSet::SetSort(const QString& sort) {
     if (field.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive)) field.chop(4);
     field = field.trimmed();
     const TField* f = field.isEmpty() ? nullptr : FindField(field);
-    const bool byKey = field.isEmpty() || field.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 ||
+    const bool byKey = field.isEmpty() ||
+                       field.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 ||
                        (f && f->DataType() == ftAutoInc);
     if (!byKey)
         throw EDatabaseError(
-            QStringLiteral("Sort order '%1' is not supported: records are ordered by their key field.").arg(sort));
+            QStringLiteral(
+                "Sort order '%1' is not supported: records are ordered by their key field.")
+                .arg(sort));
     FSort = sort;
 }
 
 void TCustomADODataSet::Clone(TCustomADODataSet* source, TADOLockType lockType) {
     if (Active()) throw EDatabaseError(QStringLiteral("Cannot clone into an open data set."));
-    if (!source || !source->Active()) throw EDatabaseError(QStringLiteral("Cannot clone a closed data set."));
+    if (!source || !source->Active())
+        throw EDatabaseError(QStringLiteral("Cannot clone a closed data set."));
     FConnection = source->FConnection;
     CopySourceFrom(source);
     if (FieldCount() == 0)
@@ -88,7 +98,8 @@ QString TCustomADODataSet::Folded(const QString& text) { return text.toCaseFolde
 void TCustomADODataSet::CreateDefaultFields() {
     CheckConnection();
     FConnection->Open();
-    TQuery q(*FConnection, QStringLiteral("SELECT name, upper(type), pk FROM pragma_table_info(?)"));
+    TQuery q(*FConnection,
+             QStringLiteral("SELECT name, upper(type), pk FROM pragma_table_info(?)"));
     q.Bind(1, SourceTableName());
     while (q.Step()) {
         const QString name = q.Column(0).toString();
@@ -107,25 +118,31 @@ void TCustomADODataSet::CreateDefaultFields() {
 
 void TCustomADODataSet::InternalOpen() {
     CheckConnection();
-    if (SourceTableName().isEmpty()) throw EDatabaseError(QStringLiteral("The data set names no table."));
+    if (SourceTableName().isEmpty())
+        throw EDatabaseError(QStringLiteral("The data set names no table."));
     FConnection->Open();
     const QString file = QDir::toNativeSeparators(FConnection->DatabaseFile());
     if (!FConnection->TableExists(SourceTableName()))
-        throw EDatabaseError(QStringLiteral("The catalogue '%1' holds no table '%2': it is not a catalogue of this "
-                                            "program, or it is damaged.")
-                                 .arg(file, SourceTableName()));
+        throw EDatabaseError(
+            QStringLiteral("The catalogue '%1' holds no table '%2': it is not a catalogue of this "
+                           "program, or it is damaged.")
+                .arg(file, SourceTableName()));
     FColumns = FConnection->TableColumns(SourceTableName());
     QStringList scalar;
     FFoldedColumns.clear();
     for (int i = 0; i < FieldCount(); ++i) {
         const TField* f = Fields(i);
         if (!FColumns.contains(f->FieldName(), Qt::CaseInsensitive))
-            throw EDatabaseError(QStringLiteral("The table '%2' of the catalogue '%1' has no field '%3': it is not a "
-                                                "catalogue of this program, or it is damaged.")
-                                     .arg(file, SourceTableName(), f->FieldName()));
+            throw EDatabaseError(
+                QStringLiteral(
+                    "The table '%2' of the catalogue '%1' has no field '%3': it is not a "
+                    "catalogue of this program, or it is damaged.")
+                    .arg(file, SourceTableName(), f->FieldName()));
         scalar.append(f->IsLarge() ? QStringLiteral("NULL") : Quoted(f->FieldName()));
         const QString folded = f->FieldName() + QStringLiteral("_CI");
-        FFoldedColumns.append(IsText(f) && FColumns.contains(folded, Qt::CaseInsensitive) ? Quoted(folded) : QString());
+        FFoldedColumns.append(IsText(f) && FColumns.contains(folded, Qt::CaseInsensitive)
+                                  ? Quoted(folded)
+                                  : QString());
     }
     FScalarColumns = scalar.join(QLatin1Char(','));
     FHasRowCounter = FConnection->TableExists(SourceTableName() + QStringLiteral("_RowCount"));
@@ -141,7 +158,8 @@ void TCustomADODataSet::InternalOpen() {
 }
 
 void TCustomADODataSet::InternalClose() {
-    if (FConnection && FConnection->Connected() && !FIsClone && CanModify()) FConnection->DiscardBatch();
+    if (FConnection && FConnection->Connected() && !FIsClone && CanModify())
+        FConnection->DiscardBatch();
     if (FConnection) FConnection->UnregisterDataSet(this);
     ClearCurrent();
     FRowVersion = 0;
@@ -153,12 +171,15 @@ TCustomADODataSet::TCondition TCustomADODataSet::BuildFilter(const QString& text
     for (const TFilterCondition& c : ParseFilterText(text)) {
         const TField* f = FindField(c.FieldName);
         if (!f)
-            throw EDatabaseError(QStringLiteral("Filter '%1' cannot be used: there is no field '%2'.").arg(text, c.FieldName));
+            throw EDatabaseError(
+                QStringLiteral("Filter '%1' cannot be used: there is no field '%2'.")
+                    .arg(text, c.FieldName));
         QVariant value;
         try {
             value = f->Convert(c.Value);
         } catch (const EDatabaseError& e) {
-            throw EDatabaseError(QStringLiteral("Filter '%1' cannot be used: %2").arg(text, e.Message()));
+            throw EDatabaseError(
+                QStringLiteral("Filter '%1' cannot be used: %2").arg(text, e.Message()));
         }
         parts.append(Quoted(f->FieldName()) + QStringLiteral("=?"));
         result.Params.append(value);
@@ -170,7 +191,8 @@ TCustomADODataSet::TCondition TCustomADODataSet::BuildFilter(const QString& text
 void TCustomADODataSet::InternalCheckFilter(const QString& text) { BuildFilter(text); }
 
 void TCustomADODataSet::InternalApplyFilter() {
-    FFilterCondition = (Filtered() && !Filter().trimmed().isEmpty()) ? BuildFilter(Filter()) : TCondition();
+    FFilterCondition =
+        (Filtered() && !Filter().trimmed().isEmpty()) ? BuildFilter(Filter()) : TCondition();
     FAheadVersion = 0;
 }
 
@@ -184,7 +206,8 @@ QString TCustomADODataSet::WhereClause(const QList<TCondition>& extra, QVariantL
         parts.append(c.Sql);
         *params += c.Params;
     }
-    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QLatin1String(" AND "));
+    return parts.isEmpty() ? QString()
+                           : QStringLiteral(" WHERE ") + parts.join(QLatin1String(" AND "));
 }
 
 void TCustomADODataSet::SetCurrent(qint64 key) {
@@ -239,7 +262,8 @@ bool TCustomADODataSet::PositionOnKeys(const QString& sqlTail, const QVariantLis
     // keys, so walking a group costs one query per page, not one per record.
     std::deque<TAheadRow> rows;
     {
-        TQuery q(*FConnection, QStringLiteral("SELECT rowid,%1 FROM %2%3").arg(FScalarColumns, Table(), sqlTail));
+        TQuery q(*FConnection,
+                 QStringLiteral("SELECT rowid,%1 FROM %2%3").arg(FScalarColumns, Table(), sqlTail));
         q.BindAll(params);
         while (q.Step()) rows.push_back({q.ColumnInt(0), ReadScalars(q, 1)});
     }
@@ -274,12 +298,15 @@ bool TCustomADODataSet::InternalNext() {
     QVariantList params;
     const QString where = WhereClause({{QStringLiteral("rowid>?"), {FCurKey}}}, &params);
     const qint64 here = FCurKey;
-    if (PositionOnKeys(QStringLiteral("%1 ORDER BY rowid LIMIT %2").arg(where).arg(FPageSize), params)) return true;
+    if (PositionOnKeys(QStringLiteral("%1 ORDER BY rowid LIMIT %2").arg(where).arg(FPageSize),
+                       params))
+        return true;
     FCurKey = here;  // at the end the cursor stays on the last record
     return false;
 }
 
-bool TCustomADODataSet::InternalLocate(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options) {
+bool TCustomADODataSet::InternalLocate(const QList<TField*>& fields, const QVariantList& values,
+                                       TLocateOptions options) {
     QList<TCondition> conditions;
     QString order = QStringLiteral("rowid");
     bool ordered = false;
@@ -300,7 +327,8 @@ bool TCustomADODataSet::InternalLocate(const QList<TField*>& fields, const QVari
                 continue;
             }
             // a prefix range: indexed, and no character of the text has a meaning of its own
-            conditions.append({QStringLiteral("%1>=? AND %1<?").arg(column), {prefix, prefix + PrefixRangeEnd()}});
+            conditions.append({QStringLiteral("%1>=? AND %1<?").arg(column),
+                               {prefix, prefix + PrefixRangeEnd()}});
             if (!ordered) {
                 order = column + QStringLiteral(",rowid");
                 ordered = true;
@@ -339,13 +367,15 @@ QVariant TCustomADODataSet::FromStorage(const TField* field, const QVariant& val
         case ftWideMemo:
             return QVariant(value.toString());
         case ftBlob:
-            return value.typeId() == QMetaType::QByteArray ? value : QVariant(value.toString().toUtf8());
+            return value.typeId() == QMetaType::QByteArray ? value
+                                                           : QVariant(value.toString().toUtf8());
         default:
             return value;
     }
 }
 
-QVariant TCustomADODataSet::InternalLookup(const QList<TField*>& keyFields, const QVariantList& values,
+QVariant TCustomADODataSet::InternalLookup(const QList<TField*>& keyFields,
+                                           const QVariantList& values,
                                            const QList<TField*>& resultFields) {
     QList<TCondition> conditions;
     for (int i = 0; i < keyFields.size(); ++i) {
@@ -365,7 +395,8 @@ QVariant TCustomADODataSet::InternalLookup(const QList<TField*>& keyFields, cons
     if (!q.Step()) return QVariant();
     if (resultFields.size() == 1) return FromStorage(resultFields.first(), q.Column(0));
     QVariantList result;
-    for (int i = 0; i < resultFields.size(); ++i) result.append(FromStorage(resultFields[i], q.Column(i)));
+    for (int i = 0; i < resultFields.size(); ++i)
+        result.append(FromStorage(resultFields[i], q.Column(i)));
     return result;
 }
 
@@ -374,7 +405,8 @@ void TCustomADODataSet::LoadRow() const {
     FRowKey = FCurKey;
     FRowVersion = FConnection->DataVersion();
     FRowLoaded.assign(size_t(FieldCount()), false);
-    TQuery q(*FConnection, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(FScalarColumns, Table()));
+    TQuery q(*FConnection,
+             QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(FScalarColumns, Table()));
     q.Bind(1, FCurKey);
     FRowExists = q.Step();
     FRow = FRowExists ? ReadScalars(q, 0) : std::vector<QVariant>(size_t(FieldCount()));
@@ -386,7 +418,8 @@ QVariant TCustomADODataSet::InternalReadValue(const TField* field) const {
     if (!FRowExists) return QVariant();
     const size_t i = size_t(field->Index());
     if (!FRowLoaded[i]) {
-        TQuery q(*FConnection, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(Quoted(field->FieldName()), Table()));
+        TQuery q(*FConnection, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                                   .arg(Quoted(field->FieldName()), Table()));
         q.Bind(1, FCurKey);
         FRow[i] = q.Step() ? FromStorage(field, q.Column(0)) : QVariant();
         FRowLoaded[i] = true;
@@ -416,7 +449,8 @@ int TCustomADODataSet::InternalRecordCount() {
     QString sql;
     QVariantList params;
     if (whole && FHasRowCounter)
-        sql = QStringLiteral("SELECT n FROM %1").arg(Quoted(SourceTableName() + QStringLiteral("_RowCount")));
+        sql = QStringLiteral("SELECT n FROM %1")
+                  .arg(Quoted(SourceTableName() + QStringLiteral("_RowCount")));
     else
         sql = QStringLiteral("SELECT count(*) FROM %1%2").arg(Table(), WhereClause({}, &params));
     TQuery q(*FConnection, sql);
@@ -441,17 +475,22 @@ bool TCustomADODataSet::MoveToNeighbour(qint64 key) {
     return false;
 }
 
-void TCustomADODataSet::InternalPost(bool inserting, const QList<TField*>& fields, const QVariantList& values) {
+void TCustomADODataSet::InternalPost(bool inserting, const QList<TField*>& fields,
+                                     const QVariantList& values) {
     CheckConnection();
-    TBatchOperation op{inserting ? TBatchOperation::Insert : TBatchOperation::Update, SourceTableName(),
-                       inserting ? 0 : FCurKey, {}, {}};
+    TBatchOperation op{inserting ? TBatchOperation::Insert : TBatchOperation::Update,
+                       SourceTableName(),
+                       inserting ? 0 : FCurKey,
+                       {},
+                       {}};
     for (int i = 0; i < fields.size(); ++i) {
         op.Columns.append(fields[i]->FieldName());
         op.Values.append(values[i]);
         const QString folded = FoldedColumn(fields[i]);
         if (!folded.isEmpty()) {
             op.Columns.append(fields[i]->FieldName() + QStringLiteral("_CI"));
-            op.Values.append(VarIsNull(values[i]) ? QVariant() : QVariant(Folded(VarToStr(values[i]))));
+            op.Values.append(VarIsNull(values[i]) ? QVariant()
+                                                  : QVariant(Folded(VarToStr(values[i]))));
         }
     }
     const qint64 key = FConnection->ExecuteInBatch(op);
@@ -488,10 +527,13 @@ void TCustomADODataSet::CancelBatch(TAffectRecords) {
     AfterExternalChange(FHasRecord);
 }
 
-std::unique_ptr<TCustomADODataSet> TADOTable::CreateSameKind() const { return std::make_unique<TADOTable>(); }
+std::unique_ptr<TCustomADODataSet> TADOTable::CreateSameKind() const {
+    return std::make_unique<TADOTable>();
+}
 
 void TADOTable::SetTableName(const QString& tableName) {
-    if (Active()) throw EDatabaseError(QStringLiteral("Cannot change the table of an open data set."));
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Cannot change the table of an open data set."));
     FTableName = tableName;
 }
 

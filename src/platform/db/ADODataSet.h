@@ -50,7 +50,8 @@ protected:
     void InternalClose() override;
     bool InternalFirst() override;
     bool InternalNext() override;
-    bool InternalLocate(const QList<TField*>& fields, const QVariantList& values, TLocateOptions options) override;
+    bool InternalLocate(const QList<TField*>& fields, const QVariantList& values,
+                        TLocateOptions options) override;
     QVariant InternalLookup(const QList<TField*>& keyFields, const QVariantList& values,
                             const QList<TField*>& resultFields) override;
     bool InternalHasRecord() const override { return FHasRecord; }
@@ -61,7 +62,8 @@ protected:
     void InternalCheckFilter(const QString& text) override;
     void InternalApplyFilter() override;
     bool CanModify() const override { return FLockType != ltReadOnly; }
-    void InternalPost(bool inserting, const QList<TField*>& fields, const QVariantList& values) override;
+    void InternalPost(bool inserting, const QList<TField*>& fields,
+                      const QVariantList& values) override;
     void InternalDelete() override;
     void CreateDefaultFields() override;
 

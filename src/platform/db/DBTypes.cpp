@@ -21,14 +21,16 @@ bool VarIsIntegral(const QVariant& v) {
 QString VarToStr(const QVariant& v) {
     if (VarIsNull(v)) return QString();
     if (VarIsIntegral(v)) return QString::number(v.toLongLong());
-    if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (v.typeId() == QMetaType::QByteArray) return QString::fromLatin1(v.toByteArray());
     return v.toString();
 }
 
 bool VarToBoolean(const QVariant& v) {
     if (VarIsNull(v))
-        throw EVariantError(QStringLiteral("Could not convert variant of type (Null) into type (Boolean)"));
+        throw EVariantError(
+            QStringLiteral("Could not convert variant of type (Null) into type (Boolean)"));
     if (v.typeId() == QMetaType::Bool || VarIsIntegral(v)) return v.toLongLong() != 0;
     const QString s = v.toString().trimmed();
     if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
@@ -36,14 +38,16 @@ bool VarToBoolean(const QVariant& v) {
     bool ok = false;
     const qlonglong n = s.toLongLong(&ok);
     if (!ok)
-        throw EVariantError(QStringLiteral("Could not convert variant '%1' into type (Boolean)").arg(s));
+        throw EVariantError(
+            QStringLiteral("Could not convert variant '%1' into type (Boolean)").arg(s));
     return n != 0;
 }
 
 bool VarSameValue(const QVariant& a, const QVariant& b) {
     const bool an = VarIsNull(a), bn = VarIsNull(b);
     if (an || bn) return an && bn;
-    if ((VarIsIntegral(a) || a.typeId() == QMetaType::Bool) && (VarIsIntegral(b) || b.typeId() == QMetaType::Bool))
+    if ((VarIsIntegral(a) || a.typeId() == QMetaType::Bool) &&
+        (VarIsIntegral(b) || b.typeId() == QMetaType::Bool))
         return a.toLongLong() == b.toLongLong();
     if (VarIsIntegral(a) != VarIsIntegral(b)) {
         // a number against a text: compare as numbers when the text is one, as a variant would
@@ -51,7 +55,9 @@ bool VarSameValue(const QVariant& a, const QVariant& b) {
         const QVariant& text = VarIsIntegral(a) ? b : a;
         const QVariant& num = VarIsIntegral(a) ? a : b;
         const qlonglong n = text.toString().trimmed().toLongLong(&ok);
-        if (!ok) throw EVariantError(QStringLiteral("Could not convert variant '%1' into a number").arg(text.toString()));
+        if (!ok)
+            throw EVariantError(QStringLiteral("Could not convert variant '%1' into a number")
+                                    .arg(text.toString()));
         return n == num.toLongLong();
     }
     if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)

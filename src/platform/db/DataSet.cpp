@@ -1,9 +1,9 @@
 #include "platform/db/DataSet.h"
 
-#include "platform/db/DbLog.h"
 #include <QStringList>
 
 #include "platform/db/DataSource.h"
+#include "platform/db/DbLog.h"
 
 TDataSet::TDataSet() = default;
 
@@ -14,8 +14,11 @@ TDataSet::~TDataSet() {
 }
 
 TField* TDataSet::AddField(const QString& fieldName, TFieldType dataType, int size) {
-    if (Active()) throw EDatabaseError(QStringLiteral("Cannot add field '%1' to an open data set.").arg(fieldName));
-    if (FindField(fieldName)) throw EDatabaseError(QStringLiteral("Duplicate field name '%1'.").arg(fieldName));
+    if (Active())
+        throw EDatabaseError(
+            QStringLiteral("Cannot add field '%1' to an open data set.").arg(fieldName));
+    if (FindField(fieldName))
+        throw EDatabaseError(QStringLiteral("Duplicate field name '%1'.").arg(fieldName));
     auto field = std::make_unique<TField>(this, fieldName, dataType, size);
     field->FIndex = int(FFields.size());
     FFields.push_back(std::move(field));
@@ -76,13 +79,16 @@ void TDataSet::SetFieldValues(const QString& fieldNames, const QVariant& value) 
 }
 
 void TDataSet::CheckActive() const {
-    if (!Active()) throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed data set."));
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed data set."));
 }
 
 void TDataSet::SetState(TDataSetState state) {
     if (state == FState) return;
-    // Links of disabled controls must still learn, once re-enabled, that the data set opened or closed.
-    if (FDisableCount > 0 && (state == dsInactive || FState == dsInactive)) FActiveChangedWhileDisabled = true;
+    // Links of disabled controls must still learn, once re-enabled, that the data set opened or
+    // closed.
+    if (FDisableCount > 0 && (state == dsInactive || FState == dsInactive))
+        FActiveChangedWhileDisabled = true;
     FState = state;
     DataEvent(deUpdateState);
 }
@@ -160,19 +166,20 @@ int TDataSet::RecordCount() {
     return InternalRecordCount();
 }
 
-bool TDataSet::IsEmpty() const {
-    return !Active() || (FState != dsInsert && !InternalHasRecord());
-}
+bool TDataSet::IsEmpty() const { return !Active() || (FState != dsInsert && !InternalHasRecord()); }
 
 QVariantList TDataSet::KeyValueList(const QList<TField*>& fields, const QVariant& values,
                                     bool* convertible) const {
     QVariantList list;
     if (fields.size() == 1)
-        list.append(VarIsArray(values) && values.toList().size() == 1 ? values.toList().first() : values);
+        list.append(VarIsArray(values) && values.toList().size() == 1 ? values.toList().first()
+                                                                      : values);
     else
         list = values.toList();
     if (list.size() != fields.size())
-        throw EDatabaseError(QStringLiteral("%1 key values given for %2 key fields.").arg(list.size()).arg(fields.size()));
+        throw EDatabaseError(QStringLiteral("%1 key values given for %2 key fields.")
+                                 .arg(list.size())
+                                 .arg(fields.size()));
     *convertible = true;
     for (int i = 0; i < list.size(); ++i) {
         try {
@@ -190,9 +197,12 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
     QVariantList values;
     if (options & loPartialKey) {
         // a partial key is a beginning of a text; it is never converted
-        values = fields.size() == 1 && !VarIsArray(keyValues) ? QVariantList{keyValues} : keyValues.toList();
+        values = fields.size() == 1 && !VarIsArray(keyValues) ? QVariantList{keyValues}
+                                                              : keyValues.toList();
         if (values.size() != fields.size())
-            throw EDatabaseError(QStringLiteral("%1 key values given for %2 key fields.").arg(values.size()).arg(fields.size()));
+            throw EDatabaseError(QStringLiteral("%1 key values given for %2 key fields.")
+                                     .arg(values.size())
+                                     .arg(fields.size()));
     } else {
         bool convertible = true;
         values = KeyValueList(fields, keyValues, &convertible);
@@ -204,7 +214,8 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
     return true;
 }
 
-QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) {
+QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues,
+                          const QString& resultFields) {
     CheckActive();
     const QList<TField*> keys = FieldsByNames(keyFields);
     const QList<TField*> results = FieldsByNames(resultFields);
@@ -319,7 +330,8 @@ void TDataSet::Delete() {
         Cancel();
         return;
     }
-    if (!InternalHasRecord()) throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty data set."));
+    if (!InternalHasRecord())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty data set."));
     if (!CanModify()) throw EDatabaseError(QStringLiteral("Cannot modify a read-only data set."));
     if (FState == dsEdit) Cancel();
     InternalDelete();
@@ -353,7 +365,8 @@ void TDataSet::EnableControls() {
 QVariant TDataSet::GetFieldValue(const TField* field) const {
     if (!Active()) return QVariant();
     const size_t i = size_t(field->Index());
-    if ((FState == dsEdit || FState == dsInsert) && i < FBufferSet.size() && FBufferSet[i]) return FBuffer[i];
+    if ((FState == dsEdit || FState == dsInsert) && i < FBufferSet.size() && FBufferSet[i])
+        return FBuffer[i];
     if (FState == dsInsert || !InternalHasRecord()) return QVariant();
     return InternalReadValue(field);
 }
@@ -363,7 +376,8 @@ void TDataSet::SetFieldValue(TField* field, const QVariant& value) {
     if (FState != dsEdit && FState != dsInsert)
         throw EDatabaseError(QStringLiteral("Data set not in edit or insert mode."));
     if (field->ReadOnly())
-        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified.").arg(field->FieldName()));
+        throw EDatabaseError(
+            QStringLiteral("Field '%1' cannot be modified.").arg(field->FieldName()));
     const size_t i = size_t(field->Index());
     FBuffer[i] = value;
     FBufferSet[i] = true;
@@ -371,9 +385,12 @@ void TDataSet::SetFieldValue(TField* field, const QVariant& value) {
     DataEvent(deFieldChange, field);
 }
 
-bool TDataSet::InternalLocate(const QList<TField*>&, const QVariantList&, TLocateOptions) { return false; }
+bool TDataSet::InternalLocate(const QList<TField*>&, const QVariantList&, TLocateOptions) {
+    return false;
+}
 
-QVariant TDataSet::InternalLookup(const QList<TField*>&, const QVariantList&, const QList<TField*>&) {
+QVariant TDataSet::InternalLookup(const QList<TField*>&, const QVariantList&,
+                                  const QList<TField*>&) {
     return QVariant();
 }
 
@@ -387,4 +404,6 @@ void TDataSet::InternalPost(bool, const QList<TField*>&, const QVariantList&) {
     throw EDatabaseError(QStringLiteral("Cannot modify a read-only data set."));
 }
 
-void TDataSet::InternalDelete() { throw EDatabaseError(QStringLiteral("Cannot modify a read-only data set.")); }
+void TDataSet::InternalDelete() {
+    throw EDatabaseError(QStringLiteral("Cannot modify a read-only data set."));
+}

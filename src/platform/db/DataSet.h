@@ -46,7 +46,8 @@ public:
     int RecordCount();
     bool IsEmpty() const;
     bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options);
-    QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
+    QVariant Lookup(const QString& keyFields, const QVariant& keyValues,
+                    const QString& resultFields);
     TBookmark GetBookmark() const;
     void GotoBookmark(const TBookmark& bookmark);
     bool BookmarkValid(const TBookmark& bookmark);
@@ -92,7 +93,8 @@ protected:
     virtual void InternalCheckFilter(const QString& text);
     virtual void InternalApplyFilter() {}
     virtual bool CanModify() const { return false; }
-    virtual void InternalPost(bool inserting, const QList<TField*>& fields, const QVariantList& values);
+    virtual void InternalPost(bool inserting, const QList<TField*>& fields,
+                              const QVariantList& values);
     virtual void InternalDelete();
     // Called while the data set is closed and has no declared fields.
     virtual void CreateDefaultFields() {}
@@ -100,7 +102,10 @@ protected:
 
     void DataEvent(TDataEvent event, TField* field = nullptr);
     void CheckActive() const;
-    void SetCursorFlags(bool bof, bool eof) { FBof = bof; FEof = eof; }
+    void SetCursorFlags(bool bof, bool eof) {
+        FBof = bof;
+        FEof = eof;
+    }
     bool HasDeclaredFields() const { return FDeclaredFieldCount > 0; }
     void ClearDefaultFields();
     // For data sets that change their rows behind the cursor (a discarded batch).
@@ -110,7 +115,8 @@ private:
     friend class TDataSource;
     void SetState(TDataSetState state);
     void ClearBuffer();
-    QVariantList KeyValueList(const QList<TField*>& fields, const QVariant& values, bool* convertible) const;
+    QVariantList KeyValueList(const QList<TField*>& fields, const QVariant& values,
+                              bool* convertible) const;
 
     std::vector<std::unique_ptr<TField>> FFields;
     int FDeclaredFieldCount = 0;

@@ -27,20 +27,24 @@ QString DescribeDatabaseFileKind(TDatabaseFileKind kind, const QString& path) {
         case TDatabaseFileKind::NotAFile:
             return QStringLiteral("'%1' is a folder or a device, not a catalogue file.").arg(name);
         case TDatabaseFileKind::Unreadable:
-            return QStringLiteral("The catalogue '%1' cannot be read: permission denied.").arg(name);
+            return QStringLiteral("The catalogue '%1' cannot be read: permission denied.")
+                .arg(name);
         case TDatabaseFileKind::Empty:
-            return QStringLiteral("The catalogue '%1' is an empty file (0 bytes): it holds no items. "
-                                  "Replace it with a catalogue, or delete it and create a new one with "
-                                  "'pelidor-db create'.")
+            return QStringLiteral(
+                       "The catalogue '%1' is an empty file (0 bytes): it holds no items. "
+                       "Replace it with a catalogue, or delete it and create a new one with "
+                       "'pelidor-db create'.")
                 .arg(name);
         case TDatabaseFileKind::Jet:
-            return QStringLiteral("'%1' is a Microsoft Access (Jet) database, the format of the older "
-                                  "Windows version. It cannot be opened as it is: it must first be "
-                                  "converted into a catalogue of this program.")
+            return QStringLiteral(
+                       "'%1' is a Microsoft Access (Jet) database, the format of the older "
+                       "Windows version. It cannot be opened as it is: it must first be "
+                       "converted into a catalogue of this program.")
                 .arg(name);
         case TDatabaseFileKind::Unknown:
-            return QStringLiteral("'%1' is not a catalogue database: its contents are of an unknown kind "
-                                  "(a damaged file, or a file of another program).")
+            return QStringLiteral(
+                       "'%1' is not a catalogue database: its contents are of an unknown kind "
+                       "(a damaged file, or a file of another program).")
                 .arg(name);
         case TDatabaseFileKind::SQLite:
             break;

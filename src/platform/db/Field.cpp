@@ -49,11 +49,12 @@ static QVariant ToInteger(const TField& f, const QVariant& value, qlonglong low,
         throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value for field '%2'.")
                                  .arg(VarToStr(value), f.FieldName()));
     if (n < low || n > high)
-        throw EDatabaseError(QStringLiteral("%1 is not a valid value for field '%2': it must lie between %3 and %4.")
-                                 .arg(n)
-                                 .arg(f.FieldName())
-                                 .arg(low)
-                                 .arg(high));
+        throw EDatabaseError(
+            QStringLiteral("%1 is not a valid value for field '%2': it must lie between %3 and %4.")
+                .arg(n)
+                .arg(f.FieldName())
+                .arg(low)
+                .arg(high));
     return QVariant(n);
 }
 
@@ -61,25 +62,29 @@ QVariant TField::Convert(const QVariant& value) const {
     if (VarIsNull(value)) return QVariant();
     switch (FDataType) {
         case ftSmallint:
-            return ToInteger(*this, value, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
+            return ToInteger(*this, value, std::numeric_limits<qint16>::min(),
+                             std::numeric_limits<qint16>::max());
         case ftAutoInc:
         case ftInteger:
-            return ToInteger(*this, value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+            return ToInteger(*this, value, std::numeric_limits<qint32>::min(),
+                             std::numeric_limits<qint32>::max());
         case ftBoolean:
             try {
                 return QVariant(VarToBoolean(value));
             } catch (const EVariantError&) {
-                throw EDatabaseError(QStringLiteral("'%1' is not a valid Boolean value for field '%2'.")
-                                         .arg(VarToStr(value), FFieldName));
+                throw EDatabaseError(
+                    QStringLiteral("'%1' is not a valid Boolean value for field '%2'.")
+                        .arg(VarToStr(value), FFieldName));
             }
         case ftWideString:
         case ftWideMemo: {
             const QString text = VarToStr(value);
             if (FSize > 0 && text.size() > FSize)
-                throw EDatabaseError(QStringLiteral("The text for field '%1' is %2 characters long; at most %3 fit.")
-                                         .arg(FFieldName)
-                                         .arg(text.size())
-                                         .arg(FSize));
+                throw EDatabaseError(
+                    QStringLiteral("The text for field '%1' is %2 characters long; at most %3 fit.")
+                        .arg(FFieldName)
+                        .arg(text.size())
+                        .arg(FSize));
             return QVariant(text);
         }
         case ftBlob:

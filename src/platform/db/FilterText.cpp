@@ -27,7 +27,9 @@ private:
         SkipBlanks();
         if (FText.mid(FPos, word.size()).compare(word, Qt::CaseInsensitive) != 0) return false;
         const qsizetype after = FPos + word.size();
-        if (after < FText.size() && (FText[after].isLetterOrNumber() || FText[after] == QLatin1Char('_'))) return false;
+        if (after < FText.size() &&
+            (FText[after].isLetterOrNumber() || FText[after] == QLatin1Char('_')))
+            return false;
         FPos = after;
         return true;
     }
@@ -44,7 +46,8 @@ private:
             ++FPos;
             ParseExpression();
             SkipBlanks();
-            if (FPos >= FText.size() || FText[FPos] != QLatin1Char(')')) Fail(QStringLiteral("a ')' is missing"));
+            if (FPos >= FText.size() || FText[FPos] != QLatin1Char(')'))
+                Fail(QStringLiteral("a ')' is missing"));
             ++FPos;
             return;
         }
@@ -68,7 +71,9 @@ private:
             return name;
         }
         const qsizetype start = FPos;
-        while (FPos < FText.size() && (FText[FPos].isLetterOrNumber() || FText[FPos] == QLatin1Char('_'))) ++FPos;
+        while (FPos < FText.size() &&
+               (FText[FPos].isLetterOrNumber() || FText[FPos] == QLatin1Char('_')))
+            ++FPos;
         if (FPos == start) Fail(QStringLiteral("a field name is missing"));
         return FText.mid(start, FPos - start);
     }
@@ -93,7 +98,8 @@ private:
             }
         }
         const qsizetype start = FPos;
-        while (FPos < FText.size() && FText[FPos] != QLatin1Char(')') && !FText[FPos].isSpace()) ++FPos;
+        while (FPos < FText.size() && FText[FPos] != QLatin1Char(')') && !FText[FPos].isSpace())
+            ++FPos;
         return FText.mid(start, FPos - start);
     }
 

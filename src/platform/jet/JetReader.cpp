@@ -19,8 +19,9 @@ QByteArray RunHelper(const QStringList& args, int timeoutMs) {
     helper.setProcessEnvironment(env);
     helper.start();
     if (!helper.waitForStarted(10000))
-        throw EJetError(QStringLiteral("The Access file reader (%1) could not be started: %2.")
-                            .arg(QDir::toNativeSeparators(TJetReader::HelperProgram()), helper.errorString()));
+        throw EJetError(
+            QStringLiteral("The Access file reader (%1) could not be started: %2.")
+                .arg(QDir::toNativeSeparators(TJetReader::HelperProgram()), helper.errorString()));
     QByteArray out;
     QElapsedTimer timer;
     timer.start();
@@ -29,19 +30,23 @@ QByteArray RunHelper(const QStringList& args, int timeoutMs) {
         if (left <= 0) {
             helper.kill();
             helper.waitForFinished(5000);
-            throw EJetError(QStringLiteral("'%1' could not be read within %2 seconds: the file is damaged, or far "
-                                           "larger than a catalogue.")
-                                .arg(QDir::toNativeSeparators(args.value(0)))
-                                .arg(timeoutMs / 1000));
+            throw EJetError(
+                QStringLiteral(
+                    "'%1' could not be read within %2 seconds: the file is damaged, or far "
+                    "larger than a catalogue.")
+                    .arg(QDir::toNativeSeparators(args.value(0)))
+                    .arg(timeoutMs / 1000));
         }
         helper.waitForReadyRead(std::min(left, 200));
         out += helper.readAllStandardOutput();
     }
     out += helper.readAllStandardOutput();
     if (helper.exitStatus() != QProcess::NormalExit)
-        throw EJetError(QStringLiteral("Reading '%1' failed: the reader stopped (the file is damaged, or it needed more "
-                                       "memory than allowed).")
-                            .arg(QDir::toNativeSeparators(args.value(0))));
+        throw EJetError(
+            QStringLiteral(
+                "Reading '%1' failed: the reader stopped (the file is damaged, or it needed more "
+                "memory than allowed).")
+                .arg(QDir::toNativeSeparators(args.value(0))));
     return out;
 }
 
@@ -104,7 +109,8 @@ QStringList JetWire::DecodeTables(const QByteArray& bytes) {
     CheckHeader(in);
     QStringList tables;
     in >> tables;
-    if (in.status() != QDataStream::Ok) throw EJetError(QStringLiteral("The Access file reader's answer is cut short."));
+    if (in.status() != QDataStream::Ok)
+        throw EJetError(QStringLiteral("The Access file reader's answer is cut short."));
     return tables;
 }
 

@@ -21,8 +21,8 @@ enum TJetColumnType { jtOther = 0, jtBoolean, jtInteger, jtText, jtMemo, jtBinar
 struct TJetTable {
     QString Name;
     QStringList Columns;
-    QList<int> Types;           // TJetColumnType of each column
-    QList<QVariantList> Rows;   // null, bool, qlonglong, QString or QByteArray
+    QList<int> Types;                            // TJetColumnType of each column
+    QList<QVariantList> Rows;                    // null, bool, qlonglong, QString or QByteArray
     int ColumnIndex(const QString& name) const;  // regardless of case; -1 when absent
 };
 
@@ -31,7 +31,8 @@ public:
     static constexpr int DefaultTimeoutMs = 120000;
 
     static QStringList ListTables(const QString& path, int timeoutMs = DefaultTimeoutMs);
-    static TJetTable ReadTable(const QString& path, const QString& table, int timeoutMs = DefaultTimeoutMs);
+    static TJetTable ReadTable(const QString& path, const QString& table,
+                               int timeoutMs = DefaultTimeoutMs);
     // The helper program that does the reading, beside the running executable.
     static QString HelperProgram();
 };

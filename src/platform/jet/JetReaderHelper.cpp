@@ -32,24 +32,31 @@ void Write(const QByteArray& bytes) {
 
 int KindOf(int mdbType) {
     switch (mdbType) {
-        case MDB_BOOL: return jtBoolean;
+        case MDB_BOOL:
+            return jtBoolean;
         case MDB_BYTE:
         case MDB_INT:
-        case MDB_LONGINT: return jtInteger;
-        case MDB_TEXT: return jtText;
-        case MDB_MEMO: return jtMemo;
-        case MDB_OLE: return jtBinary;
-        default: return jtOther;
+        case MDB_LONGINT:
+            return jtInteger;
+        case MDB_TEXT:
+            return jtText;
+        case MDB_MEMO:
+            return jtMemo;
+        case MDB_OLE:
+            return jtBinary;
+        default:
+            return jtOther;
     }
 }
 
 // A long binary value, read chunk by chunk as far as its header says, never round a loop.
-QByteArray ReadLongValue(MdbHandle* mdb, MdbColumn* col, const char* bound, int boundLength, const QString& what) {
+QByteArray ReadLongValue(MdbHandle* mdb, MdbColumn* col, const char* bound, int boundLength,
+                         const QString& what) {
     if (boundLength < MDB_MEMO_OVERHEAD) return QByteArray();
     unsigned char header[MDB_MEMO_OVERHEAD];
     std::memcpy(header, bound, MDB_MEMO_OVERHEAD);
-    const quint32 declared = quint32(header[0]) | quint32(header[1]) << 8 | quint32(header[2]) << 16 |
-                             quint32(header[3] & 0x3F) << 24;
+    const quint32 declared = quint32(header[0]) | quint32(header[1]) << 8 |
+                             quint32(header[2]) << 16 | quint32(header[3] & 0x3F) << 24;
     QByteArray value;
     QSet<guint32> visited;
     size_t n = mdb_ole_read(mdb, col, header, 4096);
@@ -74,7 +81,8 @@ QByteArray ReadLongValue(MdbHandle* mdb, MdbColumn* col, const char* bound, int 
 }  // namespace
 
 int main(int argc, char** argv) {
-#if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer reserves far more address space than this
+#if !defined( \
+    __SANITIZE_ADDRESS__)  // the address sanitizer reserves far more address space than this
     const rlimit memory{MemoryLimit, MemoryLimit};
     setrlimit(RLIMIT_AS, &memory);
 #endif
@@ -106,7 +114,8 @@ int main(int argc, char** argv) {
     if (!entry || entry->object_type != MDB_TABLE)
         Fail(QStringLiteral("'%1' holds no table '%2'.").arg(path, name));
     MdbTableDef* table = mdb_read_table(entry);
-    if (!table || !mdb_read_columns(table)) Fail(QStringLiteral("'%1' is damaged: the table '%2' cannot be read.").arg(path, name));
+    if (!table || !mdb_read_columns(table))
+        Fail(QStringLiteral("'%1' is damaged: the table '%2' cannot be read.").arg(path, name));
     mdb_rewind_table(table);
 
     TJetTable result;
@@ -145,7 +154,8 @@ int main(int argc, char** argv) {
                     row.append(QVariant(ReadLongValue(mdb, col, data, length, what)));
                     break;
                 default:
-                    if (size_t(length) >= BindSize) Fail(QStringLiteral("%1 is longer than can be read.").arg(what));
+                    if (size_t(length) >= BindSize)
+                        Fail(QStringLiteral("%1 is longer than can be read.").arg(what));
                     row.append(QVariant(QString::fromUtf8(data, length)));
             }
         }

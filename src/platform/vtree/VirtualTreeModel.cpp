@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <algorithm>
 
-
 #include "platform/controls/ActionList.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/vtree/TreeLog.h"

@@ -2,9 +2,9 @@
 
 #include <QtTest>
 
-#include "platform/db/ADOConnection.h"
 #include "app/DM.h"
 #include "platform/controls/ExeFolder.h"
+#include "platform/db/ADOConnection.h"
 #include "support/TestCatalogue.h"
 
 class TestADOTable : public QObject {
@@ -22,7 +22,8 @@ private:
     }
     QStringList Walk(TDataSet& ds) {
         QStringList names;
-        for (ds.First(); !ds.Eof(); ds.Next()) names << ds.FieldByName(QStringLiteral("NOME"))->AsString();
+        for (ds.First(); !ds.Eof(); ds.Next())
+            names << ds.FieldByName(QStringLiteral("NOME"))->AsString();
         return names;
     }
 
@@ -135,12 +136,16 @@ private slots:
         QVERIFY(T->Locate(QStringLiteral("PK"), 2, 0));
         QCOMPARE(Name(), QStringLiteral("B2"));
         // Writing needs edit state, and the key field cannot be written at all.
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, T->FieldByName(QStringLiteral("NOME"))->SetAsString("x"));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                                 T->FieldByName(QStringLiteral("NOME"))->SetAsString("x"));
         T->Edit();
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, T->FieldByName(QStringLiteral("PK"))->SetAsInteger(99));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                                 T->FieldByName(QStringLiteral("PK"))->SetAsInteger(99));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, T->FieldByName(QStringLiteral("NOPE")));
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, T->FieldByName(QStringLiteral("NOME"))->SetAsString(QString(101, 'n')));
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, T->FieldByName(QStringLiteral("NODE"))->SetAsInteger(32768));
+        QVERIFY_THROWS_EXCEPTION(
+            EDatabaseError, T->FieldByName(QStringLiteral("NOME"))->SetAsString(QString(101, 'n')));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                                 T->FieldByName(QStringLiteral("NODE"))->SetAsInteger(32768));
         QCOMPARE(Name(), QStringLiteral("B2"));  // a refused value changes nothing
         T->Cancel();
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, T->Post());
@@ -158,7 +163,8 @@ private slots:
         QCOMPARE(Name(), QStringLiteral("E"));
         QVERIFY(T->Locate(QStringLiteral("NODE;NOME"), QVariantList{1, QStringLiteral("C")}, 0));
         QCOMPARE(Key(), 3LL);
-        QVERIFY(!T->Locate(QStringLiteral("NOME"), QStringLiteral("a"), 0));  // exact is case-sensitive
+        QVERIFY(
+            !T->Locate(QStringLiteral("NOME"), QStringLiteral("a"), 0));  // exact is case-sensitive
         QVERIFY(T->Locate(QStringLiteral("NOME"), QStringLiteral("a"), loCaseInsensitive));
     }
 
@@ -192,12 +198,14 @@ private slots:
         T->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Ótimo"));
         T->Post();
         T->First();
-        QVERIFY(T->Locate(QStringLiteral("NOME"), QStringLiteral("óti"), loPartialKey | loCaseInsensitive));
+        QVERIFY(T->Locate(QStringLiteral("NOME"), QStringLiteral("óti"),
+                          loPartialKey | loCaseInsensitive));
         QCOMPARE(Key(), 4LL);
     }
 
     void lookupAndBookmarks() {
-        QCOMPARE(T->Lookup(QStringLiteral("PK"), 5, QStringLiteral("NOME")), QVariant(QStringLiteral("E")));
+        QCOMPARE(T->Lookup(QStringLiteral("PK"), 5, QStringLiteral("NOME")),
+                 QVariant(QStringLiteral("E")));
         QCOMPARE(T->Lookup(QStringLiteral("NODE"), 1, QStringLiteral("PK;NOME")),
                  QVariant(QVariantList{2LL, QStringLiteral("B")}));
         QVERIFY(T->Lookup(QStringLiteral("NODE"), 9, QStringLiteral("NOME")).isNull());
@@ -251,7 +259,8 @@ private slots:
         QCOMPARE(T->RecordCount(), 11);
         // Read-only, and a filter it cannot use is refused without changing the one in force.
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, clone->Edit());
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, clone->SetFilter(QStringLiteral("(NODE=1) OR 1=1")));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                                 clone->SetFilter(QStringLiteral("(NODE=1) OR 1=1")));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, clone->SetFilter(QStringLiteral("(NOPE=1)")));
         QCOMPARE(clone->Filter(), QStringLiteral("(NODE=1)"));
         // The filter is switched off and on while a bookmark is kept, as the tree does.

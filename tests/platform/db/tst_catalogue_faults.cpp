@@ -1,19 +1,21 @@
 // Catalogue files that are not what they should be, and writes that fail: each gives a clear
 // message naming the file, and nothing posted is lost.
 
-#include <QtTest>
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "platform/db/ADOConnection.h"
+#include <QtTest>
+
 #include "app/DM.h"
 #include "platform/controls/ExeFolder.h"
+#include "platform/db/ADOConnection.h"
 #include "support/TestCatalogue.h"
 
 namespace {
 // Mounts over a folder for one test, as root can; the test is skipped where it cannot.
 class TMount {
 public:
-    explicit TMount(const QStringList& args, bool unmount = true) : FTarget(args.last()), FUnmount(unmount) {
+    explicit TMount(const QStringList& args, bool unmount = true)
+        : FTarget(args.last()), FUnmount(unmount) {
         FOk = QProcess::execute(QStringLiteral("mount"), args) == 0;
     }
     ~TMount() {
@@ -58,14 +60,22 @@ private slots:
     void unusableFiles_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("says");
-        QTest::newRow("text file") << "text" << "not a catalogue database";
-        QTest::newRow("empty file") << "empty" << "empty file";
-        QTest::newRow("truncated") << "truncated" << "damaged";
-        QTest::newRow("access file") << "jet" << "Microsoft Access (Jet)";
-        QTest::newRow("sqlite without the table") << "notable" << "no table 'Processing'";
-        QTest::newRow("table without a field") << "nofield" << "no field 'NOME'";
-        QTest::newRow("another program's database") << "foreign" << "another program";
-        QTest::newRow("a folder") << "folder" << "folder";
+        QTest::newRow("text file") << "text"
+                                   << "not a catalogue database";
+        QTest::newRow("empty file") << "empty"
+                                    << "empty file";
+        QTest::newRow("truncated") << "truncated"
+                                   << "damaged";
+        QTest::newRow("access file") << "jet"
+                                     << "Microsoft Access (Jet)";
+        QTest::newRow("sqlite without the table") << "notable"
+                                                  << "no table 'Processing'";
+        QTest::newRow("table without a field") << "nofield"
+                                               << "no field 'NOME'";
+        QTest::newRow("another program's database") << "foreign"
+                                                    << "another program";
+        QTest::newRow("a folder") << "folder"
+                                  << "folder";
     }
     void unusableFiles() {
         QFETCH(QString, kind);
@@ -82,13 +92,18 @@ private slots:
             WriteFileBytes(path, ReadFileBytes(full).left(6000));
         } else if (kind == QLatin1String("jet")) {
             const QString fixture = QFINDTESTDATA("../../../../shared/fixtures/jet/nwind.mdb");
-            WriteFileBytes(path, fixture.isEmpty() ? QByteArray("\0\1\0\0Standard Jet DB\0\0\0\0", 23) : ReadFileBytes(fixture));
+            WriteFileBytes(path, fixture.isEmpty()
+                                     ? QByteArray("\0\1\0\0Standard Jet DB\0\0\0\0", 23)
+                                     : ReadFileBytes(fixture));
         } else if (kind == QLatin1String("notable") || kind == QLatin1String("nofield") ||
                    kind == QLatin1String("foreign")) {
             SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            if (kind == QLatin1String("notable")) db.exec("CREATE TABLE Items(PK INTEGER PRIMARY KEY)");
-            if (kind == QLatin1String("nofield")) db.exec("CREATE TABLE Processing(PK INTEGER PRIMARY KEY, NODE INTEGER)");
-            if (kind == QLatin1String("foreign")) db.exec("PRAGMA application_id = 12345; CREATE TABLE t(x)");
+            if (kind == QLatin1String("notable"))
+                db.exec("CREATE TABLE Items(PK INTEGER PRIMARY KEY)");
+            if (kind == QLatin1String("nofield"))
+                db.exec("CREATE TABLE Processing(PK INTEGER PRIMARY KEY, NODE INTEGER)");
+            if (kind == QLatin1String("foreign"))
+                db.exec("PRAGMA application_id = 12345; CREATE TABLE t(x)");
         } else if (kind == QLatin1String("folder")) {
             QDir().mkpath(path);
         }
@@ -119,14 +134,15 @@ private slots:
         other.exec("COMMIT");
         t.Post();
         t.UpdateBatch(arAll);
-        QCOMPARE(other.execAndGet("SELECT NOME FROM Processing WHERE PK=1").getString(), std::string("meu"));
+        QCOMPARE(other.execAndGet("SELECT NOME FROM Processing WHERE PK=1").getString(),
+                 std::string("meu"));
     }
 
     void fullDiskKeepsTheBatchUntilThereIsRoom() {
         const QString mountPoint = Folder->File(QStringLiteral("small disk"));
         QDir().mkpath(mountPoint);
-        TMount mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=1m"),
-                      QStringLiteral("tmpfs"), mountPoint});
+        TMount mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                      QStringLiteral("size=1m"), QStringLiteral("tmpfs"), mountPoint});
         if (!mount.Ok()) QSKIP("a small tmpfs cannot be mounted here (needs root)");
         SetExeFolderOverride(mountPoint);
         Folder->WriteCatalogue(SmallTree(), QStringLiteral("small disk/informatica.mdb"));
@@ -146,7 +162,8 @@ private slots:
         t.Post();
         t.Next();
         t.Edit();
-        t.FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QString(600 * 1024, QLatin1Char('d')));
+        t.FieldByName(QStringLiteral("DESCRICAO"))
+            ->SetAsString(QString(600 * 1024, QLatin1Char('d')));
         bool failed = false;
         try {
             t.Post();
@@ -195,11 +212,14 @@ private slots:
             QVERIFY2(e.Message().contains(QStringLiteral("read-only")), qPrintable(e.Message()));
         }
         QCOMPARE(t.State(), dsEdit);
-        QVERIFY(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,rw"), ro}) == 0);
+        QVERIFY(QProcess::execute(QStringLiteral("mount"),
+                                  {QStringLiteral("-o"), QStringLiteral("remount,bind,rw"), ro}) ==
+                0);
         t.Post();
         t.UpdateBatch(arAll);
         SQLite::Database check(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
-        QCOMPARE(check.execAndGet("SELECT NOME FROM Processing WHERE PK=1").getString(), std::string("mudado"));
+        QCOMPARE(check.execAndGet("SELECT NOME FROM Processing WHERE PK=1").getString(),
+                 std::string("mudado"));
     }
 };
 

@@ -3,10 +3,10 @@
 
 #include <QtTest>
 
-#include "platform/db/ADOConnection.h"
 #include "app/DM.h"
-#include "platform/db/DataSource.h"
 #include "platform/controls/ExeFolder.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/FilterText.h"
 #include "support/TestCatalogue.h"
 
@@ -43,15 +43,22 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<QVariant>("input");
         QTest::addColumn<QVariant>("stored");  // invalid: refused
-        QTest::newRow("smallint from text") << int(ftSmallint) << 0 << QVariant("12") << QVariant(12LL);
-        QTest::newRow("smallint at 32767") << int(ftSmallint) << 0 << QVariant(32767) << QVariant(32767LL);
-        QTest::newRow("smallint above 32767") << int(ftSmallint) << 0 << QVariant(32768) << QVariant();
-        QTest::newRow("smallint from letters") << int(ftSmallint) << 0 << QVariant("x1") << QVariant();
+        QTest::newRow("smallint from text")
+            << int(ftSmallint) << 0 << QVariant("12") << QVariant(12LL);
+        QTest::newRow("smallint at 32767")
+            << int(ftSmallint) << 0 << QVariant(32767) << QVariant(32767LL);
+        QTest::newRow("smallint above 32767")
+            << int(ftSmallint) << 0 << QVariant(32768) << QVariant();
+        QTest::newRow("smallint from letters")
+            << int(ftSmallint) << 0 << QVariant("x1") << QVariant();
         QTest::newRow("boolean from 1") << int(ftBoolean) << 0 << QVariant(1) << QVariant(true);
-        QTest::newRow("boolean from text") << int(ftBoolean) << 0 << QVariant("False") << QVariant(false);
-        QTest::newRow("text of 100") << int(ftWideString) << 100 << QVariant(QString(100, QChar(0xE1)))
-                                     << QVariant(QString(100, QChar(0xE1)));
-        QTest::newRow("text of 101") << int(ftWideString) << 100 << QVariant(QString(101, 'a')) << QVariant();
+        QTest::newRow("boolean from text")
+            << int(ftBoolean) << 0 << QVariant("False") << QVariant(false);
+        QTest::newRow("text of 100")
+            << int(ftWideString) << 100 << QVariant(QString(100, QChar(0xE1)))
+            << QVariant(QString(100, QChar(0xE1)));
+        QTest::newRow("text of 101")
+            << int(ftWideString) << 100 << QVariant(QString(101, 'a')) << QVariant();
         QTest::newRow("null stays null") << int(ftSmallint) << 0 << QVariant() << QVariant();
     }
     void fieldConversion() {
@@ -80,15 +87,24 @@ private slots:
     void filterText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("parsed");  // "F=V;F=V", empty: refused
-        QTest::newRow("one") << "(NODE=5)" << "NODE=5";
-        QTest::newRow("two") << "(A=1)AND(B=2)" << "A=1;B=2";
-        QTest::newRow("nested with blank") << "(X=1) AND(NODE=5)" << "X=1;NODE=5";
-        QTest::newRow("bare") << "NODE = 0" << "NODE=0";
-        QTest::newRow("quoted") << "(NOME='O''Neil (x)')" << "NOME=O'Neil (x)";
-        QTest::newRow("sql injection") << "(NODE=1) OR 1=1" << "";
-        QTest::newRow("unclosed") << "(NODE=1" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("comment") << "(NODE=1);DROP TABLE Processing" << "";
+        QTest::newRow("one") << "(NODE=5)"
+                             << "NODE=5";
+        QTest::newRow("two") << "(A=1)AND(B=2)"
+                             << "A=1;B=2";
+        QTest::newRow("nested with blank") << "(X=1) AND(NODE=5)"
+                                           << "X=1;NODE=5";
+        QTest::newRow("bare") << "NODE = 0"
+                              << "NODE=0";
+        QTest::newRow("quoted") << "(NOME='O''Neil (x)')"
+                                << "NOME=O'Neil (x)";
+        QTest::newRow("sql injection") << "(NODE=1) OR 1=1"
+                                       << "";
+        QTest::newRow("unclosed") << "(NODE=1"
+                                  << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("comment") << "(NODE=1);DROP TABLE Processing"
+                                 << "";
     }
     void filterText() {
         QFETCH(QString, text);
@@ -98,22 +114,28 @@ private slots:
             return;
         }
         QStringList got;
-        for (const TFilterCondition& c : ParseFilterText(text)) got << c.FieldName + QLatin1Char('=') + c.Value;
+        for (const TFilterCondition& c : ParseFilterText(text))
+            got << c.FieldName + QLatin1Char('=') + c.Value;
         QCOMPARE(got.join(QLatin1Char(';')), parsed);
     }
 
     void connectionString() {
-        const QString text = TDataModule1::BuildConnectionString(QStringLiteral("/opt/p/informatica.mdb"));
-        QCOMPARE(text, QStringLiteral(
-            "Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=/opt/p/informatica.mdb;"
-            "Mode=Share Deny None;Jet OLEDB:System database=\"\";Jet OLEDB:Registry Path=\"\";"
-            "Jet OLEDB:Database Password=\"\";Jet OLEDB:Engine Type=5;Jet OLEDB:Database Locking Mode=1;"
-            "Jet OLEDB:Global Partial Bulk Ops=2;Jet OLEDB:Global Bulk Transactions=1;"
-            "Jet OLEDB:New Database Password=\"\";Jet OLEDB:Create System Database=False;"
-            "Jet OLEDB:Encrypt Database=False;Jet OLEDB:Don't Copy Locale on Compact=False;"
-            "Jet OLEDB:Compact Without Replica Repair=False;Jet OLEDB:SFP=False;"));
+        const QString text =
+            TDataModule1::BuildConnectionString(QStringLiteral("/opt/p/informatica.mdb"));
+        QCOMPARE(
+            text,
+            QStringLiteral(
+                "Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=/opt/p/informatica.mdb;"
+                "Mode=Share Deny None;Jet OLEDB:System database=\"\";Jet OLEDB:Registry Path=\"\";"
+                "Jet OLEDB:Database Password=\"\";Jet OLEDB:Engine Type=5;Jet OLEDB:Database "
+                "Locking Mode=1;"
+                "Jet OLEDB:Global Partial Bulk Ops=2;Jet OLEDB:Global Bulk Transactions=1;"
+                "Jet OLEDB:New Database Password=\"\";Jet OLEDB:Create System Database=False;"
+                "Jet OLEDB:Encrypt Database=False;Jet OLEDB:Don't Copy Locale on Compact=False;"
+                "Jet OLEDB:Compact Without Replica Repair=False;Jet OLEDB:SFP=False;"));
         // A folder whose name holds ";" or a quote still names the right file.
-        for (const QString& odd : {QStringLiteral("/a;b/informatica.mdb"), QStringLiteral("/a\"b;/informatica.mdb")}) {
+        for (const QString& odd :
+             {QStringLiteral("/a;b/informatica.mdb"), QStringLiteral("/a\"b;/informatica.mdb")}) {
             const QString s = TDataModule1::BuildConnectionString(odd);
             QCOMPARE(TADOConnection::ConnectionStringValue(s, QStringLiteral("data source")), odd);
         }
@@ -132,10 +154,12 @@ private slots:
 
     void fieldsInOrder() {
         TDataModule1 dm;
-        const QStringList expected = {"PK", "NODE", "NOME", "isPrimeiro", "isSegundo", "isTerceiro",
-                                      "isQuarto", "isQuinto", "HasDependent", "DESCRICAO", "IMAGEM"};
+        const QStringList expected = {"PK",           "NODE",       "NOME",     "isPrimeiro",
+                                      "isSegundo",    "isTerceiro", "isQuarto", "isQuinto",
+                                      "HasDependent", "DESCRICAO",  "IMAGEM"};
         QCOMPARE(dm.ADOtblProducts.FieldCount(), 11);
-        for (int i = 0; i < 11; ++i) QCOMPARE(dm.ADOtblProducts.Fields(i)->FieldName(), expected[i]);
+        for (int i = 0; i < 11; ++i)
+            QCOMPARE(dm.ADOtblProducts.Fields(i)->FieldName(), expected[i]);
     }
 
     void notifications() {

@@ -5,7 +5,7 @@ BUILD_ASAN ?= build-asan
 JOBS ?= $(shell nproc)
 CATALOGUE = $(BUILD)/bin/informatica.mdb
 
-.PHONY: all deps build run test test-asan bench clean
+.PHONY: all deps build run test test-asan format-check bench clean
 
 all: build
 
@@ -20,7 +20,7 @@ run: build
 	@[ -e "$(CATALOGUE)" ] || $(BUILD)/bin/pelidor-db sample "$(CATALOGUE)"
 	$(BUILD)/bin/pelidor
 
-test: build
+test: build format-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 	$(MAKE) test-asan
 
@@ -31,6 +31,10 @@ test-asan: deps
 	cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j$(JOBS)
+
+# The code follows .clang-format; a difference fails the tests.
+format-check: deps
+	find src tests bench tools \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
 
 bench: build
 	scripts/run-benchmarks $(BUILD)

@@ -4,8 +4,6 @@
 #include "mainwindow/MainForm.h"
 #include "platform/controls/ExeFolder.h"
 
-TDataModule1* DataModule1 = nullptr;
-
 TDataModule1::TDataModule1() {
     ADOConnection1.LoginPrompt = false;
     ADOConnection1.BeforeConnect = [this](TADOConnection* sender) {
@@ -87,5 +85,5 @@ void TDataModule1::ADOConnection1BeforeConnect(TADOConnection* Sender) {
 
 void TDataModule1::dsADOtblProductsDataChange(TDataSource*, TField*) {
     const TDataSetState state = ADOtblProducts.State();
-    if (frmMainForm) frmMainForm->SetModified(state == dsEdit || state == dsInsert);
+    if (OnEditingChanged) OnEditingChanged(state == dsEdit || state == dsInsert);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "platform/db/DataSource.h"
@@ -28,6 +30,9 @@ public:
 
     void ADOConnection1BeforeConnect(TADOConnection* Sender);
     void dsADOtblProductsDataChange(TDataSource* Sender, TField* Field);
+    // Told whether a record is being edited or entered, at every data change (the main window's
+    // unsaved-changes indication; wired by the program's composition root).
+    std::function<void(bool editing)> OnEditingChanged;
 
     // The connection string for a catalogue file at this path.
     static QString BuildConnectionString(const QString& databasePath);
@@ -37,5 +42,3 @@ public:
 
 // The item table's eleven fields, in their order.
 void DeclareItemFields(TADOTable& table);
-
-extern TDataModule1* DataModule1;

@@ -18,10 +18,7 @@
 #include "platform/db/DatabaseFile.h"
 
 namespace {
-std::unique_ptr<TDataModule1> TheDataModule;
-std::unique_ptr<TfrmMainForm> TheMainForm;
-std::unique_ptr<TAboutBox> TheAboutBox;
-bool SettingsFailureReported = false;
+std::unique_ptr<TPelidor> TheProgram;  // the running program, made by StartPelidor
 
 const QString MissingDatabaseText = QStringLiteral(
     "File 'informatica.mdb' was not founded on computer..\rThis program will close.");
@@ -47,8 +44,45 @@ TSettingsSubject WindowSubject(const QString& section, const QString& prefix, QW
     return s;
 }
 
-TSettingsSubject MainFormSubject() {
-    TfrmMainForm* f = frmMainForm;
+QStringList CatalogueTexts(int base, int first, int last) {
+    QList<int> positions;
+    for (int p = first; p <= last; ++p) positions.append(p);
+    QStringList texts;
+    TResourceLocalizer::GetStrings(texts, base, positions);
+    return texts;
+}
+}  // namespace
+
+TPelidor::TPelidor() {
+    DataModule1 = std::make_unique<TDataModule1>();
+    frmMainForm =
+        std::make_unique<TfrmMainForm>(DataModule1->ADOtblProducts, DataModule1->dsADOtblProducts);
+    TfrmMainForm* f = frmMainForm.get();
+    DataModule1->OnEditingChanged = [f](bool editing) { f->SetModified(editing); };
+    try {
+        QApplication::setWindowIcon(f->windowIcon());
+        WireMainForm();
+        f->FormCreate();
+        AboutBox = std::make_unique<TAboutBox>(f);
+        WireAboutBox();
+        AboutBox->FormCreate();
+        f->show();
+    } catch (...) {
+        DataModule1->OnEditingChanged = nullptr;  // the window goes before the table closes
+        throw;
+    }
+}
+
+TPelidor::~TPelidor() {
+    // The table is closed last, with the window that shows its state already gone.
+    if (DataModule1) DataModule1->OnEditingChanged = nullptr;
+    AboutBox.reset();
+    frmMainForm.reset();
+    DataModule1.reset();
+}
+
+TSettingsSubject TPelidor::MainFormSubject() {
+    TfrmMainForm* f = frmMainForm.get();
     TSettingsSubject s =
         WindowSubject(QStringLiteral("MAINFORM"), QStringLiteral("frmMainForm"), f,
                       QRect(201, 20, 582, 583), f->TextTargets(), f->DefaultTexts());
@@ -58,20 +92,20 @@ TSettingsSubject MainFormSubject() {
     return s;
 }
 
-TSettingsSubject AboutBoxSubject() {
-    return WindowSubject(QStringLiteral("ABOUTBOX"), QStringLiteral("About"), AboutBox,
+TSettingsSubject TPelidor::AboutBoxSubject() {
+    return WindowSubject(QStringLiteral("ABOUTBOX"), QStringLiteral("About"), AboutBox.get(),
                          QRect(200, 108, 318, 316), AboutBox->TextTargets(),
                          AboutBox->DefaultTexts());
 }
 
 // A settings file that cannot be written is reported once; the program carries on without it.
-void WithSettings(const std::function<void()>& work) {
+void TPelidor::WithSettings(const std::function<void()>& work) {
     try {
         work();
     } catch (const std::runtime_error& e) {
         qCWarning(lcSettings) << "settings file:" << e.what();
-        if (SettingsFailureReported) return;
-        SettingsFailureReported = true;
+        if (FSettingsFailureReported) return;
+        FSettingsFailureReported = true;
         ShowErrorMessage(
             QApplication::activeWindow(),
             QString::fromUtf8(e.what()) +
@@ -79,51 +113,45 @@ void WithSettings(const std::function<void()>& work) {
     }
 }
 
-void WireMainForm(TfrmMainForm* f) {
+void TPelidor::WireMainForm() {
+    TfrmMainForm* f = frmMainForm.get();
     f->FetchLanguages = [] {
         TResourceLocalizer::TLanguageList languages;
         TResourceLocalizer::GetLanguages(languages);
         return languages;
     };
-    f->FetchCatalogueTexts = [](int base) {
-        QList<int> positions;
-        for (int p = 1; p <= 86; ++p) positions.append(p);
-        QStringList texts;
-        TResourceLocalizer::GetStrings(texts, base, positions);
-        return texts;
-    };
+    f->FetchCatalogueTexts = [](int base) { return CatalogueTexts(base, 1, 86); };
     f->FetchTreeTexts = [](int base) {
-        QList<int> positions;
-        for (int p = TreeTextsFirst; p < TreeTextsFirst + TreeTextsCount; ++p) positions.append(p);
-        QStringList texts;
-        TResourceLocalizer::GetStrings(texts, base, positions);
-        return texts;
+        return CatalogueTexts(base, TreeTextsFirst, TreeTextsFirst + TreeTextsCount - 1);
     };
-    f->ApplyAboutTexts = [](const QStringList& texts) {
+    f->ApplyAboutTexts = [this](const QStringList& texts) {
         if (AboutBox) AboutBox->SetTexts(texts);
     };
-    f->LoadMainFormSettings = [] {
-        WithSettings([] {
+    f->LoadMainFormSettings = [this] {
+        WithSettings([this] {
             TSettingsSubject s = MainFormSubject();
             LoadMainFormSettings(s);
         });
     };
-    f->SaveMainFormSettings = [] { WithSettings([] { SaveMainFormSettings(MainFormSubject()); }); };
-    f->ShowAboutBox = [] {
+    f->SaveMainFormSettings = [this] {
+        WithSettings([this] { SaveMainFormSettings(MainFormSubject()); });
+    };
+    f->ShowAboutBox = [this] {
         if (AboutBox) AboutBox->exec();
     };
 }
 
-void WireAboutBox(TAboutBox* a) {
-    a->OnFormCreate = [] {
-        WithSettings([] {
+void TPelidor::WireAboutBox() {
+    AboutBox->OnFormCreate = [this] {
+        WithSettings([this] {
             TSettingsSubject s = AboutBoxSubject();
             LoadAboutBoxSettings(s);
         });
     };
-    a->OnFormClose = [] { WithSettings([] { SaveAboutBoxSettings(AboutBoxSubject()); }); };
+    AboutBox->OnFormClose = [this] {
+        WithSettings([this] { SaveAboutBoxSettings(AboutBoxSubject()); });
+    };
 }
-}  // namespace
 
 void ShowMissingDatabaseBox() {
     std::fprintf(
@@ -134,42 +162,23 @@ void ShowMissingDatabaseBox() {
     ShowMessageBox(nullptr, MissingDatabaseText, QStringLiteral("ATTENTION"), mtError, mbOK, mbOK);
 }
 
-bool StartPelidor() {
+TPelidor* StartPelidor() {
     // Only a file counts: a folder of that name is no catalogue.
     if (!QFileInfo(TDataModule1::DatabasePath()).isFile()) {
         ShowMissingDatabaseBox();
-        return false;
+        return nullptr;
     }
     QApplication::setApplicationName(QStringLiteral("Pelidor"));
     // A catalogue of the older Access version is carried over first, if the user wants it.
     if (InspectDatabaseFile(TDataModule1::DatabasePath()) == TDatabaseFileKind::Jet &&
         !OfferLegacyConversion(TDataModule1::DatabasePath()))
-        return false;
-    SettingsFailureReported = false;
-    TheDataModule = std::make_unique<TDataModule1>();
-    DataModule1 = TheDataModule.get();
-    TheMainForm =
-        std::make_unique<TfrmMainForm>(DataModule1->ADOtblProducts, DataModule1->dsADOtblProducts);
-    frmMainForm = TheMainForm.get();
-    QApplication::setWindowIcon(frmMainForm->windowIcon());
-    WireMainForm(frmMainForm);
-    frmMainForm->FormCreate();
-    TheAboutBox = std::make_unique<TAboutBox>(frmMainForm);
-    AboutBox = TheAboutBox.get();
-    WireAboutBox(AboutBox);
-    AboutBox->FormCreate();
-    frmMainForm->show();
-    return true;
+        return nullptr;
+    TheProgram.reset();
+    TheProgram = std::make_unique<TPelidor>();
+    return TheProgram.get();
 }
 
-void StopPelidor() {
-    AboutBox = nullptr;
-    TheAboutBox.reset();
-    frmMainForm = nullptr;
-    TheMainForm.reset();
-    DataModule1 = nullptr;
-    TheDataModule.reset();
-}
+void StopPelidor() { TheProgram.reset(); }
 
 int RunPelidor() {
     int code = 1;

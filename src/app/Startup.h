@@ -1,8 +1,43 @@
 #pragma once
 
-// The program's start and end. StartPelidor does everything up to the message loop and says
-// whether the loop should run; StopPelidor frees what it made. RunPelidor is the whole program.
-bool StartPelidor();
+#include <functional>
+#include <memory>
+
+#include "localization/SettingsUnit.h"
+
+class TAboutBox;
+class TDataModule1;
+class TfrmMainForm;
+
+// The program's composition root: it makes the data module, the main window and the About
+// window, wires them to each other, to the settings file and to the string catalogue, and
+// frees them in the opposite order. The members carry the names the program has always given
+// these objects.
+class TPelidor {
+public:
+    TPelidor();  // runs the main window's creation and shows it
+    ~TPelidor();
+    TPelidor(const TPelidor&) = delete;
+    TPelidor& operator=(const TPelidor&) = delete;
+
+    std::unique_ptr<TDataModule1> DataModule1;
+    std::unique_ptr<TfrmMainForm> frmMainForm;
+    std::unique_ptr<TAboutBox> AboutBox;
+
+private:
+    void WireMainForm();
+    void WireAboutBox();
+    TSettingsSubject MainFormSubject();
+    TSettingsSubject AboutBoxSubject();
+    void WithSettings(const std::function<void()>& work);
+
+    bool FSettingsFailureReported = false;
+};
+
+// The program's start and end. StartPelidor does everything up to the message loop and gives
+// the running program's objects, or none when the loop should not run; StopPelidor frees them.
+// RunPelidor is the whole program.
+TPelidor* StartPelidor();
 void StopPelidor();
 int RunPelidor();
 

@@ -11,8 +11,6 @@
 
 #include "localization/ResourceLocalizer.h"
 
-TAboutBox* AboutBox = nullptr;
-
 namespace {
 QLabel* MakeLabel(const QString& name, QWidget* parent, const QRect& place) {
     auto* label = new QLabel(parent);

@@ -46,5 +46,3 @@ private:
     QStringList FDefaultTexts;
     bool FShownOnce = false;
 };
-
-extern TAboutBox* AboutBox;

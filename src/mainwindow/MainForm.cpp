@@ -20,9 +20,6 @@
 #include "platform/db/ADODataSet.h"
 #include "tree/ZEVUVUrir.h"
 
-TfrmMainForm* frmMainForm = nullptr;
-QColor SavedBackgroundColour;
-
 TfrmMainForm::TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* parent)
     : QMainWindow(parent), ADOtblProducts(products), dsADOtblProducts(source) {
     Q_INIT_RESOURCE(icons);  // the pictures live in a static library
@@ -85,9 +82,8 @@ void TfrmMainForm::WriteRecordCount() {
 
 void TfrmMainForm::FormShow() {
     // The first showing is centred on the desktop; later ones keep the window where it is.
-    static bool shownBefore = false;
-    if (!shownBefore) {
-        shownBefore = true;
+    if (!FShownBefore) {
+        FShownBefore = true;
         if (const QScreen* screen = QApplication::primaryScreen())
             move(screen->availableGeometry().center() -
                  QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));

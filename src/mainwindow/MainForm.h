@@ -33,9 +33,6 @@ class TZEVUVUrir;
 
 enum TCloseAction { caNone, caHide, caFree };
 
-// The saved background colour: the system's button face, read once at creation.
-extern QColor SavedBackgroundColour;
-
 // The main window, where the user edits the items. Its code is split by concern: layout,
 // editing commands, pictures, tree callbacks, browsing, and the status bar and toolbar.
 class TfrmMainForm : public QMainWindow {
@@ -170,9 +167,9 @@ private:
     TDataSource& dsADOtblProducts;
     QList<QAction*> FMenuItems;
     QStringList FDefaultTexts;
+    QColor SavedBackgroundColour;  // the system's button face, read once at creation
+    bool FShownBefore = false;     // the first showing is centred
 };
-
-extern TfrmMainForm* frmMainForm;
 
 // The item tree's fields: key PK, parent NODE, caption NOME, dependents flag HasDependent,
 // top-level parent "0".

@@ -50,6 +50,7 @@ QByteArray SmallBitmap() {
 
 class TestJetImport : public QObject {
     Q_OBJECT
+    TPelidor* P = nullptr;  // the running program, from StartPelidor
 private:
     std::unique_ptr<TProgramSandbox> Folder;
 
@@ -250,7 +251,7 @@ private slots:
                                     Row(2, 1, QStringLiteral("Filho"), 2, false)});
         };
         DialogScript::Answer(answer);
-        const bool started = StartPelidor();
+        const bool started = (P = StartPelidor());
         QVERIFY(!DialogScript::Asked().isEmpty());
         QVERIFY(
             DialogScript::Asked().first().Text.contains(QStringLiteral("informatica.mdb.jet.1")));
@@ -260,13 +261,13 @@ private slots:
                      original);
             QCOMPARE(ReadFileBytes(Folder->File(QStringLiteral("informatica.mdb.jet"))),
                      QByteArray("an older backup"));
-            QCOMPARE(frmMainForm->ZEVUVUrir1->RootNodeCount(), 1);
-            QCOMPARE(frmMainForm->lblCount->text(), QStringLiteral("2"));
+            QCOMPARE(P->frmMainForm->ZEVUVUrir1->RootNodeCount(), 1);
+            QCOMPARE(P->frmMainForm->lblCount->text(), QStringLiteral("2"));
             QVERIFY(DialogScript::Asked().last().Text.contains(QStringLiteral("2 itens")));
         } else {
             QCOMPARE(ReadFileBytes(Folder->CataloguePath()), original);
             QVERIFY(!QFile::exists(Folder->File(QStringLiteral("informatica.mdb.jet.1"))));
-            QVERIFY(!frmMainForm);
+            QVERIFY(!P);
         }
     }
 
@@ -276,7 +277,7 @@ private slots:
         QVERIFY(QFile::copy(nwind, Folder->CataloguePath()));
         const QByteArray before = ReadFileBytes(Folder->CataloguePath());
         DialogScript::Answer(mrYes);
-        QVERIFY(!StartPelidor());
+        QVERIFY(!(P = StartPelidor()));
         QVERIFY(DialogScript::Asked().last().Text.contains(QStringLiteral("Processing")));
         QCOMPARE(ReadFileBytes(Folder->CataloguePath()), before);
     }

@@ -13,6 +13,7 @@
 
 class TestStartup : public QObject {
     Q_OBJECT
+    TPelidor* P = nullptr;  // the running program, from StartPelidor
 private:
     std::unique_ptr<TProgramSandbox> Folder;
 
@@ -21,7 +22,7 @@ private slots:
     void cleanup() { Folder.reset(); }
 
     void missingCatalogueShowsOnlyTheBox() {
-        QVERIFY(!StartPelidor());
+        QVERIFY(!(P = StartPelidor()));
         QCOMPARE(DialogScript::Asked().size(), 1);
         const TAskedDialog& box = DialogScript::Asked().first();
         QCOMPARE(box.Caption, QStringLiteral("ATTENTION"));
@@ -32,7 +33,7 @@ private slots:
         QCOMPARE(box.Type, mtError);
         QCOMPARE(box.Buttons, int(mbOK));
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
-        QVERIFY(!frmMainForm);
+        QVERIFY(!P);
         QVERIFY(!QFile::exists(Folder->File(QStringLiteral("settings.ini"))));
     }
 
@@ -40,30 +41,30 @@ private slots:
         Folder->WriteCatalogue(SmallTree());
         const QString here = QDir::currentPath();
         QDir::setCurrent(QDir::tempPath());
-        const bool started = StartPelidor();
+        const bool started = (P = StartPelidor());
         QDir::setCurrent(here);
         QVERIFY(started);
         QVERIFY(DialogScript::Asked().isEmpty());
-        TADOTable& t = DataModule1->ADOtblProducts;
+        TADOTable& t = P->DataModule1->ADOtblProducts;
         QVERIFY(t.Active());
         QCOMPARE(t.Sort(), QStringLiteral("PK"));
         QCOMPARE(t.FieldByName(QStringLiteral("PK"))->AsInteger(), 1LL);
-        QCOMPARE(frmMainForm->lblCount->text(), QStringLiteral("5"));
-        QCOMPARE(frmMainForm->StatusPanelText(1),
+        QCOMPARE(P->frmMainForm->lblCount->text(), QStringLiteral("5"));
+        QCOMPARE(P->frmMainForm->StatusPanelText(1),
                  QStringLiteral("A tabela não tem alterações por guardar"));
         QCOMPARE(QApplication::applicationName(), QStringLiteral("Pelidor"));
 
         // The data-change hook drives the unsaved-changes text.
         t.Edit();
         t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("A2"));
-        QCOMPARE(frmMainForm->StatusPanelText(1),
+        QCOMPARE(P->frmMainForm->StatusPanelText(1),
                  QStringLiteral("A tabela TEM alterações não guardadas"));
         t.Post();
-        QCOMPARE(frmMainForm->StatusPanelText(1),
+        QCOMPARE(P->frmMainForm->StatusPanelText(1),
                  QStringLiteral("A tabela não tem alterações por guardar"));
 
         // Closing closes the table, which drops the unwritten batch.
-        QVERIFY(frmMainForm->close());
+        QVERIFY(P->frmMainForm->close());
         QVERIFY(!t.Active());
         t.Open();
         QCOMPARE(t.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("A"));
@@ -71,13 +72,13 @@ private slots:
 
     void closeCommandAsksTheWindowToClose() {
         Folder->WriteCatalogue(SmallTree());
-        QVERIFY(StartPelidor());
+        QVERIFY((P = StartPelidor()));
         int saves = 0;
-        frmMainForm->SaveMainFormSettings = [&] { ++saves; };
-        frmMainForm->ActCloseExecute();
-        QVERIFY(!DataModule1->ADOtblProducts.Active());
-        QVERIFY(frmMainForm->isVisible());  // the request arrives once the command has ended
-        QTRY_VERIFY(!frmMainForm->isVisible());
+        P->frmMainForm->SaveMainFormSettings = [&] { ++saves; };
+        P->frmMainForm->ActCloseExecute();
+        QVERIFY(!P->DataModule1->ADOtblProducts.Active());
+        QVERIFY(P->frmMainForm->isVisible());  // the request arrives once the command has ended
+        QTRY_VERIFY(!P->frmMainForm->isVisible());
         QCOMPARE(saves, 2);
     }
 
@@ -86,13 +87,13 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a database");
         f.close();
-        QVERIFY(StartPelidor());
+        QVERIFY((P = StartPelidor()));
         QCOMPARE(DialogScript::Asked().size(), 1);
         QVERIFY(DialogScript::Asked().first().Text.contains(
             QStringLiteral("not a catalogue database")));
-        QVERIFY(frmMainForm->isVisible());
-        QVERIFY(frmMainForm->lblCount->text().isEmpty());
-        QVERIFY(frmMainForm->close());
+        QVERIFY(P->frmMainForm->isVisible());
+        QVERIFY(P->frmMainForm->lblCount->text().isEmpty());
+        QVERIFY(P->frmMainForm->close());
     }
 };
 

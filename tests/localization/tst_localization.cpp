@@ -26,16 +26,17 @@ QList<int> Positions(int from, int to) {
 
 class TestLocalization : public QObject {
     Q_OBJECT
+    TPelidor* P = nullptr;  // the running program, from StartPelidor
 private:
     std::unique_ptr<TProgramSandbox> Folder;
     QString Ini() const { return Folder->File(QStringLiteral("settings.ini")); }
     void Restart() {
         StopPelidor();
-        QVERIFY(StartPelidor());
+        QVERIFY((P = StartPelidor()));
     }
     void CloseProgram() {
-        frmMainForm->close();
-        QTRY_VERIFY(!frmMainForm->isVisible());
+        P->frmMainForm->close();
+        QTRY_VERIFY(!P->frmMainForm->isVisible());
     }
 
 private slots:
@@ -138,7 +139,7 @@ private slots:
     }
 
     void firstStartWritesTheMainWindowOnly() {
-        QVERIFY(StartPelidor());
+        QVERIFY((P = StartPelidor()));
         QVERIFY(QFile::exists(Ini()));  // before any close
         const TIniFile ini(Ini());
         const QStringList keys = ini.ReadSection(QStringLiteral("MAINFORM"));
@@ -160,13 +161,13 @@ private slots:
             ini.ReadString(QStringLiteral("MAINFORM"), QStringLiteral("ActSaveHint"), QString()),
             QStringLiteral("guardar|guardar as alterações"));
         QVERIFY(!ini.SectionExists(QStringLiteral("ABOUTBOX")));
-        frmMainForm->UpdateActions();
-        QVERIFY(!frmMainForm->ActPortuguese->isEnabled());
-        QVERIFY(frmMainForm->ActEnglish->isEnabled());
+        P->frmMainForm->UpdateActions();
+        QVERIFY(!P->frmMainForm->ActPortuguese->isEnabled());
+        QVERIFY(P->frmMainForm->ActEnglish->isEnabled());
     }
 
     void editedSettingsFile() {
-        QVERIFY(StartPelidor());
+        QVERIFY((P = StartPelidor()));
         CloseProgram();
         QString text = QString::fromUtf8(ReadFileBytes(Ini()));
         text.replace(QRegularExpression(QStringLiteral("\nsLanguage=[^\n]*")), QString());
@@ -181,86 +182,86 @@ private slots:
                      QStringLiteral("\nJvStrHolderStrings3=Cuidado!"));
         WriteFileBytes(Ini(), text.toUtf8());
         Restart();
-        QVERIFY(frmMainForm->sLanguage.isEmpty());
-        frmMainForm->UpdateActions();
-        for (TAction* a : {frmMainForm->ActEnglish, frmMainForm->ActFrench, frmMainForm->ActSpanish,
-                           frmMainForm->ActPortuguese})
+        QVERIFY(P->frmMainForm->sLanguage.isEmpty());
+        P->frmMainForm->UpdateActions();
+        for (TAction* a : {P->frmMainForm->ActEnglish, P->frmMainForm->ActFrench,
+                           P->frmMainForm->ActSpanish, P->frmMainForm->ActPortuguese})
             QVERIFY(a->isEnabled());
-        QCOMPARE(frmMainForm->windowTitle(),
+        QCOMPARE(P->frmMainForm->windowTitle(),
                  QStringLiteral("Pelidor"));  // missing: the design value
-        QTRY_COMPARE(frmMainForm->frameGeometry().width(), 768);
-        QCOMPARE(frmMainForm->lblRecords->text(), QString());  // present but empty: empty
-        QCOMPARE(frmMainForm->Message(3), QStringLiteral("Cuidado!"));
+        QTRY_COMPARE(P->frmMainForm->frameGeometry().width(), 768);
+        QCOMPARE(P->frmMainForm->lblRecords->text(), QString());  // present but empty: empty
+        QCOMPARE(P->frmMainForm->Message(3), QStringLiteral("Cuidado!"));
         CloseProgram();
         QVERIFY(TIniFile(Ini()).ValueExists(QStringLiteral("MAINFORM"), QStringLiteral("Caption")));
     }
 
     void switchingLanguages() {
-        QVERIFY(StartPelidor());
-        TfrmMainForm* f = frmMainForm;
+        QVERIFY((P = StartPelidor()));
+        TfrmMainForm* f = P->frmMainForm.get();
         QVERIFY(f->ActFrench->Execute());
         QCOMPARE(f->sLanguage, QStringLiteral("Français"));
         QCOMPARE(f->MyListBox->count(), 86);
         QCOMPARE(f->Message(0), QStringLiteral("Le tableau A des modifications non enregistrées"));
-        QCOMPARE(AboutBox->ProductName->text(), QStringLiteral("Produits de l'informatique"));
+        QCOMPARE(P->AboutBox->ProductName->text(), QStringLiteral("Produits de l'informatique"));
         QCOMPARE(f->FindMenuItem(QStringLiteral("Sair1"))->text(), QStringLiteral("Quitter"));
         QCOMPARE(f->ActSave->toolTip(), QStringLiteral("enregistrer"));
         f->UpdateActions();
         QVERIFY(!f->ActFrench->isEnabled() && f->ActEnglish->isEnabled());
         QVERIFY(f->ActPortuguese->Execute());
         QCOMPARE(f->Message(7), QStringLiteral("Eliminar o item ''%s''?"));
-        QCOMPARE(AboutBox->ProductName->text(), QStringLiteral("Produtos de Informática"));
+        QCOMPARE(P->AboutBox->ProductName->text(), QStringLiteral("Produtos de Informática"));
         QCOMPARE(f->lblRecords->text(), QStringLiteral("Total de registos:"));
         // The link opens the project's address whatever the label says.
         QUrl opened;
-        AboutBox->OpenUrl = [&](const QUrl& url) { opened = url; };
-        AboutBox->lblemail->setText(QStringLiteral("somewhere else"));
-        AboutBox->lblemailClick();
+        P->AboutBox->OpenUrl = [&](const QUrl& url) { opened = url; };
+        P->AboutBox->lblemail->setText(QStringLiteral("somewhere else"));
+        P->AboutBox->lblemailClick();
         QCOMPARE(opened, TAboutBox::ProjectAddress());
     }
 
     void englishSurvivesARestart() {
-        QVERIFY(StartPelidor());
-        QVERIFY(frmMainForm->ActEnglish->Execute());
+        QVERIFY((P = StartPelidor()));
+        QVERIFY(P->frmMainForm->ActEnglish->Execute());
         CloseProgram();
         Restart();
-        QCOMPARE(frmMainForm->sLanguage, QStringLiteral("English"));
-        QCOMPARE(frmMainForm->lblRecords->text(), QStringLiteral("Total records:"));
-        QCOMPARE(frmMainForm->Message(1),
+        QCOMPARE(P->frmMainForm->sLanguage, QStringLiteral("English"));
+        QCOMPARE(P->frmMainForm->lblRecords->text(), QStringLiteral("Total records:"));
+        QCOMPARE(P->frmMainForm->Message(1),
                  QStringLiteral("The table does not have to save changes"));
-        QVERIFY(frmMainForm->MyListBox->count() == 0);  // nothing read from the catalogue
-        frmMainForm->UpdateActions();
-        QVERIFY(!frmMainForm->ActEnglish->isEnabled());
+        QVERIFY(P->frmMainForm->MyListBox->count() == 0);  // nothing read from the catalogue
+        P->frmMainForm->UpdateActions();
+        QVERIFY(!P->frmMainForm->ActEnglish->isEnabled());
     }
 
     void aboutWindowKeepsItsOwnSettings() {
-        QVERIFY(StartPelidor());
-        QVERIFY(frmMainForm->ActEnglish->Execute());
-        AboutBox->show();
-        AboutBox->OKButtonClick();
+        QVERIFY((P = StartPelidor()));
+        QVERIFY(P->frmMainForm->ActEnglish->Execute());
+        P->AboutBox->show();
+        P->AboutBox->OKButtonClick();
         const TIniFile ini(Ini());
         QCOMPARE(ini.ReadSection(QStringLiteral("ABOUTBOX")).size(), 16);
         QCOMPARE(ini.ReadString(QStringLiteral("ABOUTBOX"), QStringLiteral("Caption"), QString()),
                  QStringLiteral("About the program ..."));
         // Clicks that close it, and one that does not.
-        AboutBox->show();
-        QTest::mouseClick(AboutBox->Comments[2], Qt::LeftButton);
-        QVERIFY(AboutBox->isVisible());
-        QTest::mouseClick(AboutBox->Version, Qt::LeftButton);
-        QVERIFY(!AboutBox->isVisible());
-        AboutBox->show();
-        QTest::keyClick(AboutBox, Qt::Key_Return);
-        QVERIFY(!AboutBox->isVisible());
+        P->AboutBox->show();
+        QTest::mouseClick(P->AboutBox->Comments[2], Qt::LeftButton);
+        QVERIFY(P->AboutBox->isVisible());
+        QTest::mouseClick(P->AboutBox->Version, Qt::LeftButton);
+        QVERIFY(!P->AboutBox->isVisible());
+        P->AboutBox->show();
+        QTest::keyClick(P->AboutBox.get(), Qt::Key_Return);
+        QVERIFY(!P->AboutBox->isVisible());
         Restart();
-        QCOMPARE(AboutBox->ProductName->text(), QStringLiteral("Computing Products"));
+        QCOMPARE(P->AboutBox->ProductName->text(), QStringLiteral("Computing Products"));
     }
 
     void unwritableSettingsAreReportedOnce() {
         QDir().mkpath(Ini());  // a folder where the file should be
-        QVERIFY(StartPelidor());
-        QVERIFY(DataModule1->ADOtblProducts.Active());
-        frmMainForm->ActCloseExecute();
-        QTRY_VERIFY(!frmMainForm->isVisible());
+        QVERIFY((P = StartPelidor()));
+        QVERIFY(P->DataModule1->ADOtblProducts.Active());
+        P->frmMainForm->ActCloseExecute();
+        QTRY_VERIFY(!P->frmMainForm->isVisible());
         int reports = 0;
         for (const TAskedDialog& d : DialogScript::Asked())
             if (d.Text.contains(QStringLiteral("settings.ini"))) ++reports;

@@ -24,6 +24,7 @@
 
 class TestBrowsing : public QObject {
     Q_OBJECT
+    TPelidor* P = nullptr;  // the running program, from StartPelidor
 private:
     std::unique_ptr<TProgramSandbox> Folder;
     TfrmMainForm* F = nullptr;
@@ -35,9 +36,9 @@ private:
              << Item(8, 0, QStringLiteral("Água mineral")) << Item(9, 0, QStringLiteral("x'*z"))
              << extra;
         Folder->WriteCatalogue(rows);
-        QVERIFY(StartPelidor());
-        F = frmMainForm;
-        T = &DataModule1->ADOtblProducts;
+        QVERIFY((P = StartPelidor()));
+        F = P->frmMainForm.get();
+        T = &P->DataModule1->ADOtblProducts;
     }
     qlonglong Key() { return T->FieldByName(QStringLiteral("PK"))->AsInteger(); }
     void Locate(int key) { QVERIFY(T->Locate(QStringLiteral("PK"), key, 0)); }

@@ -21,6 +21,7 @@
 
 class TestMainForm : public QObject {
     Q_OBJECT
+    TPelidor* P = nullptr;  // the running program, from StartPelidor
 private:
     std::unique_ptr<TProgramSandbox> Folder;
     TfrmMainForm* F = nullptr;
@@ -28,9 +29,9 @@ private:
 
     void Start(const QList<TItemRow>& rows) {
         Folder->WriteCatalogue(rows);
-        QVERIFY(StartPelidor());
-        F = frmMainForm;
-        T = &DataModule1->ADOtblProducts;
+        QVERIFY((P = StartPelidor()));
+        F = P->frmMainForm.get();
+        T = &P->DataModule1->ADOtblProducts;
     }
     // What the file holds, read beside the program.
     QVariant Stored(qint64 pk, const char* column) {

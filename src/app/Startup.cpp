@@ -120,7 +120,9 @@ void TPelidor::WireMainForm() {
         TResourceLocalizer::GetLanguages(languages);
         return languages;
     };
-    f->FetchCatalogueTexts = [](int base) { return CatalogueTexts(base, 1, 86); };
+    f->FetchCatalogueTexts = [](int base) {
+        return CatalogueTexts(base, CataloguePosition::FirstText, CataloguePosition::LastText);
+    };
     f->FetchTreeTexts = [](int base) {
         return CatalogueTexts(base, TreeTextsFirst, TreeTextsFirst + TreeTextsCount - 1);
     };

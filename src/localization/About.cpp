@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "localization/ResourceLocalizer.h"
+#include "localization/StringCatalogue.h"
 
 namespace {
 QLabel* MakeLabel(const QString& name, QWidget* parent, const QRect& place) {
@@ -70,9 +71,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
     // The design texts: the Portuguese ones, with the program's name as the product label.
-    for (int position = 75; position <= 86; ++position)
-        FDefaultTexts.append(TResourceLocalizer::GetString(3000, position));
-    FDefaultTexts[85 - 75] = QStringLiteral("Pelidor");
+    for (int position = AboutFirstPosition; position <= AboutLastPosition; ++position)
+        FDefaultTexts.append(TResourceLocalizer::GetString(DesignLanguageBase, position));
+    FDefaultTexts[AboutProductNamePosition - AboutFirstPosition] = QStringLiteral("Pelidor");
     SetTexts(FDefaultTexts);
 }
 

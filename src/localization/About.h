@@ -10,6 +10,12 @@ class QLabel;
 class QPushButton;
 class QFrame;
 
+// Where the About window's twelve texts lie in a language's block of the string catalogue;
+// one of them is the product's name.
+constexpr int AboutFirstPosition = 75;
+constexpr int AboutLastPosition = 86;
+constexpr int AboutProductNamePosition = 85;
+
 // The About window: the program's name, version, copyright, a link to the project's site and
 // six lines of comment. Created once, hidden; every close writes its settings.
 class TAboutBox : public QDialog {

@@ -8,7 +8,7 @@ int TResourceLocalizer::LoadText(int id, QString& text) {
     text.clear();
     for (size_t b = 0; b < std::size(CatalogueBlocks); ++b) {
         const int position = id - CatalogueBlocks[b].Base;
-        if (position >= 0 && position < 87)
+        if (position >= 0 && position < CatalogueBlockSize)
             text = QString::fromUtf16(CatalogueBlocks[b].Texts[position]).left(255);
         else if (position >= TreeTextsFirst && position < TreeTextsFirst + TreeTextsCount)
             text = QString::fromUtf16(TreeTextBlocks[b][position - TreeTextsFirst]).left(255);

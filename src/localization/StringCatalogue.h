@@ -1,10 +1,14 @@
 #pragma once
 
 // One language's texts: positions 0 (the language's own name) to 86, at ids base + position.
+constexpr int CatalogueBlockSize = 87;
 struct TCatalogueBlock {
     int Base;
-    const char16_t* Texts[87];
+    const char16_t* Texts[CatalogueBlockSize];
 };
+
+// The block of the design language, Portuguese: the texts the windows are made with.
+constexpr int DesignLanguageBase = 3000;
 
 extern const TCatalogueBlock CatalogueBlocks[4];
 

@@ -45,7 +45,7 @@ void TfrmMainForm::FormCreate() {
     MyListBox->setObjectName(QStringLiteral("MyListBox"));
     MyListBox->setGeometry(144, 8, 132, 26);
     MyListBox->hide();
-    SetStatusPanelText(1, Message(1));
+    SetStatusPanelText(1, Message(TMsg::NothingToSave));
     SavedBackgroundColour = QApplication::palette().color(QPalette::Button);
     try {
         if (LoadMainFormSettings) LoadMainFormSettings();
@@ -127,8 +127,8 @@ void TfrmMainForm::closeEvent(QCloseEvent* event) {
 
 void TfrmMainForm::ActCloseExecute() {
     if (ADOtblProducts.State() == dsEdit) {
-        const int answer = ShowMessageBox(this, Message(2), Message(3), mtConfirmation,
-                                          mbYes | mbNo | mbCancel, mbYes);
+        const int answer = ShowMessageBox(this, Message(TMsg::SaveNow), Message(TMsg::Attention),
+                                          mtConfirmation, mbYes | mbNo | mbCancel, mbYes);
         if (answer == mrYes)
             ActSaveExecute();  // an error here ends the close: the table stays open
         else if (answer == mrNo)
@@ -143,7 +143,7 @@ void TfrmMainForm::ActCloseExecute() {
 }
 
 void TfrmMainForm::SetModified(bool Value) {
-    SetStatusPanelText(1, Value ? Message(0) : Message(1));
+    SetStatusPanelText(1, Value ? Message(TMsg::Unsaved) : Message(TMsg::NothingToSave));
 }
 
 QString TfrmMainForm::StatusPanelText(int panel) const {

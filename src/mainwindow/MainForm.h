@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <functional>
 
+#include "mainwindow/Messages.h"
 #include "platform/controls/StrHolder.h"
 #include "platform/controls/TextTarget.h"
 #include "platform/vtree/VirtualStringTree.h"
@@ -66,7 +67,7 @@ public:
     void SetModified(bool Value);
     QString sLanguage;
     TStrHolder JvStrHolder;  // the message table
-    QString Message(int index) const { return JvStrHolder.Strings(index); }
+    QString Message(TMsg id) const { return JvStrHolder.Strings(int(id)); }
 
     // Commands
     TActionList* ActionManager1;

@@ -20,7 +20,7 @@ void TfrmMainForm::ActSearchExecute() {
 
 void TfrmMainForm::btPKNODE1Click() {
     TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
-    const QString pattern = Message(13) + QStringLiteral("\rPK = %s\rNODE = %s");
+    const QString pattern = Message(TMsg::FieldValues) + QStringLiteral("\rPK = %s\rNODE = %s");
     QStringList values;
     for (const QString& name : {fields->KeyFieldName(), fields->ParentFieldName()}) {
         const QVariant v = ADOtblProducts.FieldByName(name)->Value();
@@ -32,11 +32,12 @@ void TfrmMainForm::btPKNODE1Click() {
                     .arg(name));
         values.append(QString::number(n));
     }
-    ShowMessageBox(this, FormatResource(pattern, values), Message(6), mtInformation, mbOK, mbOK);
+    ShowMessageBox(this, FormatResource(pattern, values), Message(TMsg::Information), mtInformation,
+                   mbOK, mbOK);
 }
 
 void TfrmMainForm::btNode1Click() {
     const int level = std::max(0, ZEVUVUrir1->GetNodeLevel(ZEVUVUrir1->FocusedNode()));
-    ShowMessageBox(this, FormatResource(Message(14), {QString::number(level)}), Message(6),
-                   mtInformation, mbOK, mbOK);
+    ShowMessageBox(this, FormatResource(Message(TMsg::TreeNode), {QString::number(level)}),
+                   Message(TMsg::Information), mtInformation, mbOK, mbOK);
 }

@@ -51,7 +51,8 @@ int TfrmMainForm::LevelFlagOfCurrent(bool deeper) const {
 
 void TfrmMainForm::ActNewSiblingExecute() {
     QString name;
-    if (!PromptForText(Message(9), Message(10), name) || IsBlank(name)) {
+    if (!PromptForText(Message(TMsg::NewMainItem), Message(TMsg::EnterName), name) ||
+        IsBlank(name)) {
         ActCancelExecute();
         return;
     }
@@ -84,11 +85,13 @@ void TfrmMainForm::ActNewSiblingExecute() {
 
 void TfrmMainForm::ActNewChildExecute() {
     if (ZEVUVUrir1->GetNodeLevel(ZEVUVUrir1->FocusedNode()) == 4) {
-        ShowMessageBox(this, Message(11), Message(3), mtInformation, mbOK, mbOK);
+        ShowMessageBox(this, Message(TMsg::NoDependentsHere), Message(TMsg::Attention),
+                       mtInformation, mbOK, mbOK);
         return;
     }
     QString name;
-    if (!PromptForText(Message(12), Message(10), name) || IsBlank(name)) {
+    if (!PromptForText(Message(TMsg::NewDependentItem), Message(TMsg::EnterName), name) ||
+        IsBlank(name)) {
         ActCancelExecute();
         return;
     }
@@ -107,7 +110,8 @@ void TfrmMainForm::ActNewChildExecute() {
                      e.Message()));
     }
     if (flag > 4) {
-        ShowMessageBox(this, Message(11), Message(3), mtInformation, mbOK, mbOK);
+        ShowMessageBox(this, Message(TMsg::NoDependentsHere), Message(TMsg::Attention),
+                       mtInformation, mbOK, mbOK);
         return;
     }
     {
@@ -166,14 +170,17 @@ bool TfrmMainForm::CurrentHasChildren() {
 
 void TfrmMainForm::ActDeleteExecute() {
     if (CurrentHasChildren()) {
-        ShowMessageBox(this, Message(4) + QLatin1Char('\r') + Message(5), Message(6), mtInformation,
-                       mbOK, mbOK);
+        ShowMessageBox(
+            this, Message(TMsg::HasDependents) + QLatin1Char('\r') + Message(TMsg::CannotDelete),
+            Message(TMsg::Information), mtInformation, mbOK, mbOK);
         return;
     }
     TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
-    const QString question = FormatResource(
-        Message(7), {ADOtblProducts.FieldByName(fields->ListFieldName())->AsString()});
-    if (ShowMessageBox(this, question, Message(3), mtConfirmation, mbYes | mbNo, mbNo) != mrYes)
+    const QString question =
+        FormatResource(Message(TMsg::DeleteItem),
+                       {ADOtblProducts.FieldByName(fields->ListFieldName())->AsString()});
+    if (ShowMessageBox(this, question, Message(TMsg::Attention), mtConfirmation, mbYes | mbNo,
+                       mbNo) != mrYes)
         return;
     {
         TControlsDisabled quiet(ADOtblProducts);
@@ -187,5 +194,6 @@ void TfrmMainForm::ActDeleteExecute() {
 
 void TfrmMainForm::DBEdit1Change() {
     TVirtualNode* focused = ZEVUVUrir1->FocusedNode();
-    lblHasDependent->setText(focused && focused->HasChildren ? Message(15) : Message(16));
+    lblHasDependent->setText(focused && focused->HasChildren ? Message(TMsg::WithDependents)
+                                                             : Message(TMsg::WithoutDependents));
 }

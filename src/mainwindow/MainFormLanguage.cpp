@@ -81,7 +81,7 @@ TTextTargets TfrmMainForm::TextTargets() {
                         [action] { return action->Hint(); },
                         [action](const QString& v) { action->SetHint(v); }});
     }
-    for (int n = 0; n < 17; ++n)
+    for (int n = 0; n < MessageCount; ++n)
         targets.append({QStringLiteral("JvStrHolderStrings%1").arg(n),
                         [this, n] { return JvStrHolder.Strings(n); },
                         [this, n](const QString& v) { JvStrHolder.SetStrings(n, v); }});
@@ -104,17 +104,21 @@ void TfrmMainForm::SwitchLanguage(const QString& name, int entry) {
 }
 
 void TfrmMainForm::ApplyLanguage() {
+    using namespace CataloguePosition;
     QStringList texts;
     for (int i = 0; i < MyListBox->count(); ++i) texts.append(MyListBox->item(i)->text());
-    if (texts.size() < 86) return;  // an incomplete block would put texts on the wrong targets
+    // An incomplete block would put texts on the wrong targets.
+    if (texts.size() < LastText - FirstText + 1) return;
+    const auto at = [&](int position) { return texts[position - FirstText]; };
     TTextTargets targets = TextTargets();
-    for (int k = 0; k <= 54; ++k) targets[k].Set(texts[k]);
+    for (int p = FirstText; p <= LastCaptionOrHint; ++p) targets[p - FirstText].Set(at(p));
     for (int n = JvStrHolder.Count() - 1; n >= 0; --n) JvStrHolder.Delete(n);
-    for (int k = 55; k <= 71; ++k) JvStrHolder.Append(texts[k]);
-    StatusPanel1->FitTexts({Message(0), Message(1)});
-    OpenDialog1Filter = texts[72];
-    OpenDialog1Title = texts[73];
-    if (ApplyAboutTexts) ApplyAboutTexts(texts.mid(74, 12));
+    for (int m = 0; m < MessageCount; ++m) JvStrHolder.Append(at(FirstMessage + m));
+    StatusPanel1->FitTexts({Message(TMsg::Unsaved), Message(TMsg::NothingToSave)});
+    OpenDialog1Filter = at(OpenDialogFilter);
+    OpenDialog1Title = at(OpenDialogTitle);
+    if (ApplyAboutTexts)
+        ApplyAboutTexts(texts.mid(FirstAboutText - FirstText, LastText - FirstAboutText + 1));
 }
 
 void TfrmMainForm::ApplyTreeTexts() {

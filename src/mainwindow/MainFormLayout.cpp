@@ -121,7 +121,8 @@ void TfrmMainForm::CreateControls() {
     // The design texts are the defaults of the settings file, but for message 7, which has one
     // apostrophe on each side there.
     for (const TTextTarget& t : TextTargets()) FDefaultTexts.append(t.Get());
-    FDefaultTexts[55 + 7] = QStringLiteral("Eliminar o item '%s'?");
+    const int messageTargets = CataloguePosition::FirstMessage - CataloguePosition::FirstText;
+    FDefaultTexts[messageTargets + int(TMsg::DeleteItem)] = QStringLiteral("Eliminar o item '%s'?");
 }
 
 void TfrmMainForm::CreateActions() {
@@ -415,7 +416,7 @@ void TfrmMainForm::CreateStatusBar() {
     StatusPanel0 = new QLabel(StatusBar1);
     StatusPanel0->setMinimumWidth(220);
     StatusPanel1 = new TStatusPanel(StatusBar1);
-    StatusPanel1->FitTexts({Message(0), Message(1)});
+    StatusPanel1->FitTexts({Message(TMsg::Unsaved), Message(TMsg::NothingToSave)});
     StatusPanel1->OnDrawPanel = [this](QPainter& p, const QRect& r) {
         StatusBar1DrawPanel(p, 1, r);
     };

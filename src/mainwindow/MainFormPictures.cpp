@@ -22,7 +22,8 @@ void TfrmMainForm::ActAddPictureExecute() {
 }
 
 void TfrmMainForm::ActDeletePictureExecute() {
-    if (ShowMessageBox(this, Message(8), Message(3), mtConfirmation, mbYes | mbNo, mbNo) != mrYes)
+    if (ShowMessageBox(this, Message(TMsg::DeletePicture), Message(TMsg::Attention), mtConfirmation,
+                       mbYes | mbNo, mbNo) != mrYes)
         return;
     ADOtblProducts.Edit();
     ADOtblProducts.FieldByName(QStringLiteral("IMAGEM"))->Clear();

@@ -13,8 +13,9 @@ void TfrmMainForm::ApplicationEvents1Hint(const QString& hint) { SetStatusPanelT
 TfrmMainForm::TPanelLook TfrmMainForm::StatusPanelLook() const {
     // The stored text decides, compared with message 0 as it is now (so after a language switch
     // an old message 0 no longer counts); both texts are read at drawing time.
-    if (StatusPanelText(1) == Message(0)) return {Message(0), QColor(255, 0, 0), true};
-    return {Message(1), QColor(0, 0, 0), false};
+    if (StatusPanelText(1) == Message(TMsg::Unsaved))
+        return {Message(TMsg::Unsaved), QColor(255, 0, 0), true};
+    return {Message(TMsg::NothingToSave), QColor(0, 0, 0), false};
 }
 
 void TfrmMainForm::StatusBar1DrawPanel(QPainter& canvas, int Panel, const QRect& Rect) {

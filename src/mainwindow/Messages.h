@@ -2,5 +2,39 @@
 
 #include <QStringList>
 
-// The message table's design texts, indexes 0 to 16.
+// The message table, by what each entry says; its number is its place in the table.
+enum class TMsg {
+    Unsaved = 0,             // the table has unsaved changes
+    NothingToSave = 1,       // the table has nothing to save
+    SaveNow = 2,             // the changes were not saved: save now?
+    Attention = 3,           // caption of questions
+    HasDependents = 4,       // the selected item has dependents...
+    CannotDelete = 5,        // ...it cannot be deleted
+    Information = 6,         // caption of information boxes
+    DeleteItem = 7,          // delete item '%s'?
+    DeletePicture = 8,       // delete the picture?
+    NewMainItem = 9,         // title of the name prompt for a main item
+    EnterName = 10,          // the name prompt's label
+    NoDependentsHere = 11,   // the selected item cannot have dependents
+    NewDependentItem = 12,   // title of the name prompt for a dependent item
+    FieldValues = 13,        // the diagnostic box of the key fields
+    TreeNode = 14,           // the diagnostic box of the node's level
+    WithDependents = 15,     // the dependents label
+    WithoutDependents = 16,  // the dependents label
+};
+constexpr int MessageCount = 17;
+
+// The message table's design texts, in table order.
 QStringList DefaultMessages();
+
+// Where the main window's texts lie in a language's block of the string catalogue; position 0
+// is the language's own name.
+namespace CataloguePosition {
+constexpr int FirstText = 1;  // captions and hints: 1 to 55
+constexpr int LastCaptionOrHint = 55;
+constexpr int FirstMessage = 56;  // the message table: 56 to 72
+constexpr int OpenDialogFilter = 73;
+constexpr int OpenDialogTitle = 74;
+constexpr int FirstAboutText = 75;  // the About window's twelve: 75 to 86
+constexpr int LastText = 86;
+}  // namespace CataloguePosition

@@ -191,7 +191,7 @@ private slots:
                  QStringLiteral("Pelidor"));  // missing: the design value
         QTRY_COMPARE(P->frmMainForm->frameGeometry().width(), 768);
         QCOMPARE(P->frmMainForm->lblRecords->text(), QString());  // present but empty: empty
-        QCOMPARE(P->frmMainForm->Message(3), QStringLiteral("Cuidado!"));
+        QCOMPARE(P->frmMainForm->Message(TMsg::Attention), QStringLiteral("Cuidado!"));
         CloseProgram();
         QVERIFY(TIniFile(Ini()).ValueExists(QStringLiteral("MAINFORM"), QStringLiteral("Caption")));
     }
@@ -202,14 +202,15 @@ private slots:
         QVERIFY(f->ActFrench->Execute());
         QCOMPARE(f->sLanguage, QStringLiteral("Français"));
         QCOMPARE(f->MyListBox->count(), 86);
-        QCOMPARE(f->Message(0), QStringLiteral("Le tableau A des modifications non enregistrées"));
+        QCOMPARE(f->Message(TMsg::Unsaved),
+                 QStringLiteral("Le tableau A des modifications non enregistrées"));
         QCOMPARE(P->AboutBox->ProductName->text(), QStringLiteral("Produits de l'informatique"));
         QCOMPARE(f->FindMenuItem(QStringLiteral("Sair1"))->text(), QStringLiteral("Quitter"));
         QCOMPARE(f->ActSave->toolTip(), QStringLiteral("enregistrer"));
         f->UpdateActions();
         QVERIFY(!f->ActFrench->isEnabled() && f->ActEnglish->isEnabled());
         QVERIFY(f->ActPortuguese->Execute());
-        QCOMPARE(f->Message(7), QStringLiteral("Eliminar o item ''%s''?"));
+        QCOMPARE(f->Message(TMsg::DeleteItem), QStringLiteral("Eliminar o item ''%s''?"));
         QCOMPARE(P->AboutBox->ProductName->text(), QStringLiteral("Produtos de Informática"));
         QCOMPARE(f->lblRecords->text(), QStringLiteral("Total de registos:"));
         // The link opens the project's address whatever the label says.
@@ -227,7 +228,7 @@ private slots:
         Restart();
         QCOMPARE(P->frmMainForm->sLanguage, QStringLiteral("English"));
         QCOMPARE(P->frmMainForm->lblRecords->text(), QStringLiteral("Total records:"));
-        QCOMPARE(P->frmMainForm->Message(1),
+        QCOMPARE(P->frmMainForm->Message(TMsg::NothingToSave),
                  QStringLiteral("The table does not have to save changes"));
         QVERIFY(P->frmMainForm->MyListBox->count() == 0);  // nothing read from the catalogue
         P->frmMainForm->UpdateActions();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "schema/ItemSchema.h"
 #include "app/CatalogueSchema.h"
 #include "app/DM.h"
 #include "platform/db/ADOConnection.h"
@@ -161,6 +162,6 @@ TGeneratedCatalogue CachedCatalogue(const QString& folder, int items) {
 void PrepareItemTable(TADOConnection& connection, TADOTable& table, const QString& path) {
     connection.ConnectionString = TDataModule1::BuildConnectionString(path);
     table.SetConnection(&connection);
-    table.SetTableName(QStringLiteral("Processing"));
-    DeclareItemFields(table);
+    table.SetTableName(QLatin1String(ItemSchema::TableName));
+    ItemSchema::DeclareFields(table);
 }

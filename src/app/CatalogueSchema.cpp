@@ -7,40 +7,69 @@
 #include <QFileInfo>
 
 #include "platform/db/ADOConnection.h"
+#include "platform/db/ADODataSet.h"
+#include "schema/ItemSchema.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/DatabaseFile.h"
 
 namespace {
 
-const char* const Schema = R"SQL(
-CREATE TABLE Processing(
-  PK INTEGER PRIMARY KEY AUTOINCREMENT,
-  NODE INTEGER CHECK (NODE BETWEEN -32768 AND 32767),
-  NOME TEXT CHECK (length(NOME) <= 100),
-  isPrimeiro BOOLEAN CHECK (isPrimeiro IN (0, 1)),
-  isSegundo BOOLEAN CHECK (isSegundo IN (0, 1)),
-  isTerceiro BOOLEAN CHECK (isTerceiro IN (0, 1)),
-  isQuarto BOOLEAN CHECK (isQuarto IN (0, 1)),
-  isQuinto BOOLEAN CHECK (isQuinto IN (0, 1)),
-  HasDependent BOOLEAN CHECK (HasDependent IN (0, 1)),
-  DESCRICAO TEXT,
-  IMAGEM BLOB,
-  NOME_CI TEXT
-);
-CREATE INDEX Processing_NODE ON Processing(NODE);
-CREATE INDEX Processing_NOME ON Processing(NOME);
-CREATE INDEX Processing_NOME_CI ON Processing(NOME_CI);
-CREATE TABLE Processing_RowCount(n INTEGER NOT NULL);
-INSERT INTO Processing_RowCount VALUES(0);
-CREATE TRIGGER Processing_Count_Insert AFTER INSERT ON Processing
-  BEGIN UPDATE Processing_RowCount SET n = n + 1; END;
-CREATE TRIGGER Processing_Count_Delete AFTER DELETE ON Processing
-  BEGIN UPDATE Processing_RowCount SET n = n - 1; END;
-)SQL";
+using namespace ItemSchema;
 
-const char* const ItemFields[] = {"PK",           "NODE",       "NOME",     "isPrimeiro",
-                                  "isSegundo",    "isTerceiro", "isQuarto", "isQuinto",
-                                  "HasDependent", "DESCRICAO",  "IMAGEM"};
+QString ColumnSql(const TColumn& c) {
+    const QString n = QLatin1String(c.Name);
+    switch (c.Type) {
+        case ftAutoInc:
+            return n + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+        case ftSmallint:
+            return n + QStringLiteral(" INTEGER CHECK (%1 BETWEEN -32768 AND 32767)").arg(n);
+        case ftInteger:
+            return n + QStringLiteral(" INTEGER");
+        case ftWideString:
+            return c.Size > 0
+                       ? n + QStringLiteral(" TEXT CHECK (length(%1) <= %2)").arg(n).arg(c.Size)
+                       : n + QStringLiteral(" TEXT");
+        case ftBoolean:
+            return n + QStringLiteral(" BOOLEAN CHECK (%1 IN (0, 1))").arg(n);
+        case ftWideMemo:
+            return n + QStringLiteral(" TEXT");
+        case ftBlob:
+            return n + QStringLiteral(" BLOB");
+    }
+    return n;
+}
+
+// The table, its indexes, the folded name and the row counter with the triggers that keep it.
+std::string SchemaSql() {
+    const QString table = QLatin1String(TableName);
+    const QString counter = QLatin1String(RowCounterTable);
+    const QString folded = QLatin1String(FoldedColumn);
+    QStringList columns;
+    for (const TColumn& c : Columns) columns.append(QStringLiteral("  ") + ColumnSql(c));
+    columns.append(QStringLiteral("  %1 TEXT").arg(folded));
+    QString sql = QStringLiteral("CREATE TABLE %1(\n%2\n);\n").arg(table, columns.join(QStringLiteral(",\n")));
+    for (const QString& indexed : {Name(NODE), Name(NOME), folded})
+        sql += QStringLiteral("CREATE INDEX %1_%2 ON %1(%2);\n").arg(table, indexed);
+    sql += QStringLiteral(
+               "CREATE TABLE %2(n INTEGER NOT NULL);\n"
+               "INSERT INTO %2 VALUES(0);\n"
+               "CREATE TRIGGER %1_Count_Insert AFTER INSERT ON %1\n"
+               "  BEGIN UPDATE %2 SET n = n + 1; END;\n"
+               "CREATE TRIGGER %1_Count_Delete AFTER DELETE ON %1\n"
+               "  BEGIN UPDATE %2 SET n = n - 1; END;\n")
+               .arg(table, counter);
+    return sql.toStdString();
+}
+
+std::string InsertSql() {
+    QStringList names, marks;
+    for (const TColumn& c : Columns) names.append(QLatin1String(c.Name));
+    names.append(QLatin1String(FoldedColumn));
+    for (int i = 0; i < names.size(); ++i) marks.append(QStringLiteral("?"));
+    return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+        .arg(QLatin1String(TableName), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+        .toStdString();
+}
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -67,12 +96,8 @@ TCatalogueWriter::TCatalogueWriter(const QString& path) : FImpl(std::make_unique
         FImpl->Db->exec("PRAGMA application_id = " + std::to_string(CatalogueApplicationId));
         FImpl->Db->exec("PRAGMA user_version = 1");
         FImpl->Transaction = std::make_unique<SQLite::Transaction>(*FImpl->Db);
-        FImpl->Db->exec(Schema);
-        FImpl->Insert = std::make_unique<SQLite::Statement>(
-            *FImpl->Db,
-            "INSERT INTO Processing(PK, NODE, NOME, isPrimeiro, isSegundo, isTerceiro, isQuarto, "
-            "isQuinto,"
-            " HasDependent, DESCRICAO, IMAGEM, NOME_CI) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
+        FImpl->Db->exec(SchemaSql());
+        FImpl->Insert = std::make_unique<SQLite::Statement>(*FImpl->Db, InsertSql());
     } catch (const SQLite::Exception& e) {
         FImpl.reset();
         QFile::remove(path + QStringLiteral(".part"));
@@ -90,22 +115,26 @@ TCatalogueWriter::~TCatalogueWriter() {
 }
 
 qint64 TCatalogueWriter::Add(const TItemRow& item) {
-    if (item.NOME.size() > 100)
-        throw EDatabaseError(
-            QStringLiteral("The name '%1' is longer than 100 characters.").arg(item.NOME));
+    if (item.NOME.size() > NameLength)
+        throw EDatabaseError(QStringLiteral("The name '%1' is longer than %2 characters.")
+                                 .arg(item.NOME)
+                                 .arg(NameLength));
     SQLite::Statement& s = *FImpl->Insert;
     s.reset();
     s.clearBindings();
-    if (item.PK > 0) s.bind(1, static_cast<int64_t>(item.PK));
-    s.bind(2, item.NODE);
-    s.bind(3, item.NOME.toStdString());
-    for (int level = 1; level <= 5; ++level)
-        s.bind(3 + level,
+    // SQLite counts parameters from 1, the fields from 0.
+    const auto at = [](int field) { return field + 1; };
+    if (item.PK > 0) s.bind(at(PK), static_cast<int64_t>(item.PK));
+    s.bind(at(NODE), item.NODE);
+    s.bind(at(NOME), item.NOME.toStdString());
+    for (int level = 1; level <= LevelCount; ++level)
+        s.bind(at(LevelFields[level - 1]),
                (item.Level == 0 ? item.LevelFlags[level - 1] : item.Level == level) ? 1 : 0);
-    s.bind(9, item.HasDependent ? 1 : 0);
-    if (!item.DESCRICAO.isEmpty()) s.bind(10, item.DESCRICAO.toStdString());
-    if (!item.IMAGEM.isEmpty()) s.bind(11, item.IMAGEM.constData(), int(item.IMAGEM.size()));
-    s.bind(12, item.NOME.toCaseFolded().toStdString());
+    s.bind(at(HasDependent), item.HasDependent ? 1 : 0);
+    if (!item.DESCRICAO.isEmpty()) s.bind(at(DESCRICAO), item.DESCRICAO.toStdString());
+    if (!item.IMAGEM.isEmpty())
+        s.bind(at(IMAGEM), item.IMAGEM.constData(), int(item.IMAGEM.size()));
+    s.bind(at(FieldCount), TCustomADODataSet::Folded(item.NOME).toStdString());
     s.exec();
     return FImpl->Db->getLastInsertRowid();
 }
@@ -152,41 +181,44 @@ QStringList CheckCatalogueFile(const QString& path, QStringList* warnings) {
         if (id != 0 && id != CatalogueApplicationId)
             return {QStringLiteral("'%1' is a database of another program, not a catalogue.")
                         .arg(Native(path))};
-        if (!db.tableExists(ItemTableName))
-            return {QStringLiteral("'%1' holds no table 'Processing': it is not a catalogue.")
-                        .arg(Native(path))};
+        const QString table = QLatin1String(TableName);
+        if (!db.tableExists(TableName))
+            return {QStringLiteral("'%1' holds no table '%2': it is not a catalogue.")
+                        .arg(Native(path), table)};
         QStringList columns;
-        SQLite::Statement info(db, "SELECT name FROM pragma_table_info('Processing')");
+        SQLite::Statement info(db, "SELECT name FROM pragma_table_info(?)");
+        info.bind(1, TableName);
         while (info.executeStep())
             columns.append(QString::fromStdString(info.getColumn(0).getString()));
-        for (const char* field : ItemFields)
-            if (!columns.contains(QLatin1String(field), Qt::CaseInsensitive))
-                problems.append(QStringLiteral("the table 'Processing' has no field '%1'.")
-                                    .arg(QLatin1String(field)));
+        for (const TColumn& c : Columns)
+            if (!columns.contains(QLatin1String(c.Name), Qt::CaseInsensitive))
+                problems.append(QStringLiteral("the table '%1' has no field '%2'.")
+                                    .arg(table, QLatin1String(c.Name)));
         if (!problems.isEmpty()) return problems;
-        const qint64 rows = db.execAndGet("SELECT count(*) FROM Processing").getInt64();
-        if (db.tableExists("Processing_RowCount")) {
-            const qint64 counted = db.execAndGet("SELECT n FROM Processing_RowCount").getInt64();
+        const auto count = [&](const QString& sql) {
+            return db.execAndGet(sql.toStdString()).getInt64();
+        };
+        const qint64 rows = count(QStringLiteral("SELECT count(*) FROM %1").arg(table));
+        if (db.tableExists(RowCounterTable)) {
+            const qint64 counted =
+                count(QStringLiteral("SELECT n FROM %1").arg(QLatin1String(RowCounterTable)));
             if (counted != rows)
                 problems.append(
                     QStringLiteral("the item counter says %1 items, the table holds %2.")
                         .arg(counted)
                         .arg(rows));
         }
+        QStringList flags;
+        for (TItemField f : LevelFields) flags.append(QStringLiteral("coalesce(%1,0)").arg(Name(f)));
         const qint64 badFlags =
-            db.execAndGet(
-                  "SELECT count(*) FROM Processing WHERE "
-                  "coalesce(isPrimeiro,0)+coalesce(isSegundo,0)+coalesce(isTerceiro,0)"
-                  "+coalesce(isQuarto,0)+coalesce(isQuinto,0) <> 1")
-                .getInt64();
+            count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 <> 1").arg(table, flags.join('+')));
         if (badFlags > 0)
             warnings->append(
                 QStringLiteral("%1 items do not have exactly one level flag set.").arg(badFlags));
-        const qint64 orphans =
-            db.execAndGet(
-                  "SELECT count(*) FROM Processing c WHERE c.NODE <> 0 AND NOT EXISTS"
-                  " (SELECT 1 FROM Processing p WHERE p.PK = c.NODE)")
-                .getInt64();
+        const qint64 orphans = count(
+            QStringLiteral("SELECT count(*) FROM %1 c WHERE c.%2 <> %4 AND NOT EXISTS"
+                           " (SELECT 1 FROM %1 p WHERE p.%3 = c.%2)")
+                .arg(table, Name(NODE), Name(PK), QLatin1String(RootParent)));
         if (orphans > 0)
             warnings->append(
                 QStringLiteral("%1 items have a parent that does not exist; they cannot be shown.")

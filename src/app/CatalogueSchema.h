@@ -10,7 +10,6 @@
 // copy of each name (so the name search ignores case and stays indexed).
 
 inline constexpr const char* CatalogueFileName = "informatica.mdb";
-inline constexpr const char* ItemTableName = "Processing";
 inline constexpr int CatalogueApplicationId = 0x50454C44;  // "PELD"
 
 // One item as written by the tools that make catalogues.

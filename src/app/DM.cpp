@@ -1,7 +1,7 @@
 #include "app/DM.h"
 
+#include "schema/ItemSchema.h"
 #include "app/CatalogueSchema.h"
-#include "mainwindow/MainForm.h"
 #include "platform/controls/ExeFolder.h"
 
 TDataModule1::TDataModule1() {
@@ -13,35 +13,19 @@ TDataModule1::TDataModule1() {
 
     ADOtblProducts.SetConnection(&ADOConnection1);
     ADOtblProducts.SetLockType(ltBatchOptimistic);
-    ADOtblProducts.SetTableName(QString::fromLatin1(ItemTableName));
-    DeclareItemFields(ADOtblProducts);
-    ADOtblProductsPK = ADOtblProducts.FieldByName(QStringLiteral("PK"));
-    ADOtblProductsNODE = ADOtblProducts.FieldByName(QStringLiteral("NODE"));
-    ADOtblProductsNOME = ADOtblProducts.FieldByName(QStringLiteral("NOME"));
-    ADOtblProductsisPrimeiro = ADOtblProducts.FieldByName(QStringLiteral("isPrimeiro"));
-    ADOtblProductsisSegundo = ADOtblProducts.FieldByName(QStringLiteral("isSegundo"));
-    ADOtblProductsisTerceiro = ADOtblProducts.FieldByName(QStringLiteral("isTerceiro"));
-    ADOtblProductsisQuarto = ADOtblProducts.FieldByName(QStringLiteral("isQuarto"));
-    ADOtblProductsisQuinto = ADOtblProducts.FieldByName(QStringLiteral("isQuinto"));
-    ADOtblProductsHasDependent = ADOtblProducts.FieldByName(QStringLiteral("HasDependent"));
-    ADOtblProductsDESCRICAO = ADOtblProducts.FieldByName(QStringLiteral("DESCRICAO"));
-    ADOtblProductsIMAGEM = ADOtblProducts.FieldByName(QStringLiteral("IMAGEM"));
+    ADOtblProducts.SetTableName(QLatin1String(ItemSchema::TableName));
+    ItemSchema::DeclareFields(ADOtblProducts);
+    TField** const typed[ItemSchema::FieldCount] = {
+        &ADOtblProductsPK,         &ADOtblProductsNODE,     &ADOtblProductsNOME,
+        &ADOtblProductsisPrimeiro, &ADOtblProductsisSegundo, &ADOtblProductsisTerceiro,
+        &ADOtblProductsisQuarto,   &ADOtblProductsisQuinto,  &ADOtblProductsHasDependent,
+        &ADOtblProductsDESCRICAO,  &ADOtblProductsIMAGEM};
+    for (int i = 0; i < ItemSchema::FieldCount; ++i) *typed[i] = ADOtblProducts.Fields(i);
 
     dsADOtblProducts.SetDataSet(&ADOtblProducts);
     dsADOtblProducts.OnDataChange = [this](TDataSource* sender, TField* field) {
         dsADOtblProductsDataChange(sender, field);
     };
-}
-
-void DeclareItemFields(TADOTable& table) {
-    table.AddField(QStringLiteral("PK"), ftAutoInc);
-    table.AddField(QStringLiteral("NODE"), ftSmallint);
-    table.AddField(QStringLiteral("NOME"), ftWideString, 100);
-    for (const char* flag :
-         {"isPrimeiro", "isSegundo", "isTerceiro", "isQuarto", "isQuinto", "HasDependent"})
-        table.AddField(QLatin1String(flag), ftBoolean);
-    table.AddField(QStringLiteral("DESCRICAO"), ftWideMemo);
-    table.AddField(QStringLiteral("IMAGEM"), ftBlob);
 }
 
 QString TDataModule1::DatabasePath() {

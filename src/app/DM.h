@@ -40,5 +40,3 @@ public:
     static QString DatabasePath();
 };
 
-// The item table's eleven fields, in their order.
-void DeclareItemFields(TADOTable& table);

@@ -9,16 +9,13 @@
 
 #include "platform/db/ADODataSet.h"
 #include "platform/db/DatabaseFile.h"
+#include "platform/db/DBTypes.h"
 #include "platform/db/DbLog.h"
 
 namespace {
 // Long enough to ride out another program's short write, short enough not to freeze the window.
 constexpr int BusyTimeoutMs = 1500;
 
-QString Quoted(const QString& identifier) {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
-}
 }  // namespace
 
 // ---- TQuery

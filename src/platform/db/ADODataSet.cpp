@@ -5,15 +5,11 @@
 #include <QDir>
 
 #include "platform/db/ADOConnection.h"
+#include "platform/db/DBTypes.h"
 #include "platform/db/DbLog.h"
 #include "platform/db/FilterText.h"
 
 namespace {
-QString Quoted(const QString& identifier) {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
-}
-
 // Sorts after every text that has the same beginning: the upper end of a prefix range.
 const QString& PrefixRangeEnd() {
     static const QString end = QString::fromUcs4(U"\U0010FFFF", 1);
@@ -79,6 +75,8 @@ void TCustomADODataSet::Clone(TCustomADODataSet* source, TADOLockType lockType) 
         }
     FLockType = lockType;
     FSort = source->FSort;
+    FFoldedSources = source->FFoldedSources;
+    FRowCounterTable = source->FRowCounterTable;
     FIsClone = true;
 }
 
@@ -95,6 +93,10 @@ QString TCustomADODataSet::FoldedColumn(const TField* field) const {
 
 QString TCustomADODataSet::Folded(const QString& text) { return text.toCaseFolded(); }
 
+void TCustomADODataSet::SetFoldedColumn(const QString& fieldName, const QString& column) {
+    FFoldedSources.insert(fieldName.toUpper(), column);
+}
+
 void TCustomADODataSet::CreateDefaultFields() {
     CheckConnection();
     FConnection->Open();
@@ -104,7 +106,9 @@ void TCustomADODataSet::CreateDefaultFields() {
     while (q.Step()) {
         const QString name = q.Column(0).toString();
         const QString type = q.Column(1).toString();
-        if (name.endsWith(QLatin1String("_CI"), Qt::CaseInsensitive)) continue;
+        bool folded = false;
+        for (const QString& column : FFoldedSources) folded |= column.compare(name, Qt::CaseInsensitive) == 0;
+        if (folded) continue;  // kept by the writes, never a field of its own
         TFieldType t = ftWideMemo;
         if (type.contains(QLatin1String("INT")))
             t = q.ColumnInt(2) ? ftAutoInc : ftInteger;
@@ -139,13 +143,14 @@ void TCustomADODataSet::InternalOpen() {
                     "catalogue of this program, or it is damaged.")
                     .arg(file, SourceTableName(), f->FieldName()));
         scalar.append(f->IsLarge() ? QStringLiteral("NULL") : Quoted(f->FieldName()));
-        const QString folded = f->FieldName() + QStringLiteral("_CI");
-        FFoldedColumns.append(IsText(f) && FColumns.contains(folded, Qt::CaseInsensitive)
-                                  ? Quoted(folded)
+        const QString folded = FFoldedSources.value(f->FieldName().toUpper());
+        FFoldedColumns.append(IsText(f) && !folded.isEmpty() &&
+                                      FColumns.contains(folded, Qt::CaseInsensitive)
+                                  ? folded
                                   : QString());
     }
     FScalarColumns = scalar.join(QLatin1Char(','));
-    FHasRowCounter = FConnection->TableExists(SourceTableName() + QStringLiteral("_RowCount"));
+    FHasRowCounter = !FRowCounterTable.isEmpty() && FConnection->TableExists(FRowCounterTable);
     FFilterCondition = TCondition();
     if (Filtered() && !Filter().trimmed().isEmpty()) FFilterCondition = BuildFilter(Filter());
     FRow.assign(size_t(FieldCount()), QVariant());
@@ -319,7 +324,7 @@ bool TCustomADODataSet::InternalLocate(const QList<TField*>& fields, const QVari
             QString prefix = VarToStr(v);
             const QString folded = FoldedColumn(f);
             if (caseless && !folded.isEmpty()) {
-                column = folded;
+                column = Quoted(folded);
                 prefix = Folded(prefix);
             } else if (caseless) {
                 conditions.append({QStringLiteral("substr(%1,1,?)=? COLLATE NOCASE").arg(column),
@@ -338,7 +343,7 @@ bool TCustomADODataSet::InternalLocate(const QList<TField*>& fields, const QVari
         } else if (caseless && IsText(f)) {
             const QString folded = FoldedColumn(f);
             if (!folded.isEmpty())
-                conditions.append({folded + QStringLiteral("=?"), {Folded(VarToStr(v))}});
+                conditions.append({Quoted(folded) + QStringLiteral("=?"), {Folded(VarToStr(v))}});
             else
                 conditions.append({column + QStringLiteral("=? COLLATE NOCASE"), {v}});
         } else {
@@ -449,8 +454,7 @@ int TCustomADODataSet::InternalRecordCount() {
     QString sql;
     QVariantList params;
     if (whole && FHasRowCounter)
-        sql = QStringLiteral("SELECT n FROM %1")
-                  .arg(Quoted(SourceTableName() + QStringLiteral("_RowCount")));
+        sql = QStringLiteral("SELECT n FROM %1").arg(Quoted(FRowCounterTable));
     else
         sql = QStringLiteral("SELECT count(*) FROM %1%2").arg(Table(), WhereClause({}, &params));
     TQuery q(*FConnection, sql);
@@ -488,7 +492,7 @@ void TCustomADODataSet::InternalPost(bool inserting, const QList<TField*>& field
         op.Values.append(values[i]);
         const QString folded = FoldedColumn(fields[i]);
         if (!folded.isEmpty()) {
-            op.Columns.append(fields[i]->FieldName() + QStringLiteral("_CI"));
+            op.Columns.append(folded);
             op.Values.append(VarIsNull(values[i]) ? QVariant()
                                                   : QVariant(Folded(VarToStr(values[i]))));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 #include <deque>
@@ -36,6 +37,14 @@ public:
 
     // A new, closed data set of the same kind, owned by the caller.
     virtual std::unique_ptr<TCustomADODataSet> CreateSameKind() const = 0;
+
+    // The table's extras, named by whoever knows the table: a column that holds a field's text
+    // case-folded (kept by every write, searched by caseless locates), and a one-row table that
+    // counts the rows (read for the record count of the whole table).
+    void SetFoldedColumn(const QString& fieldName, const QString& column);
+    void SetRowCounterTable(const QString& table) { FRowCounterTable = table; }
+    // The case folding of such a column, for every writer of the table.
+    static QString Folded(const QString& text);
 
     void UpdateBatch(TAffectRecords affect = arAll);
     void CancelBatch(TAffectRecords affect = arAll);
@@ -90,7 +99,6 @@ private:
     void LoadRow() const;
     QString FoldedColumn(const TField* field) const;
     QVariant FromStorage(const TField* field, const QVariant& value) const;
-    static QString Folded(const QString& text);
 
     TADOConnection* FConnection = nullptr;
     TADOLockType FLockType = ltBatchOptimistic;
@@ -103,6 +111,8 @@ private:
     QStringList FColumns;
     bool FHasRowCounter = false;
     QStringList FFoldedColumns;  // for each field, its case-folded companion column or empty
+    QMap<QString, QString> FFoldedSources;  // field name (upper case) -> folded column
+    QString FRowCounterTable;
 
     // the cursor
     bool FHasRecord = false;

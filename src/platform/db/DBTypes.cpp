@@ -64,3 +64,8 @@ bool VarSameValue(const QVariant& a, const QVariant& b) {
         return a.toByteArray() == b.toByteArray();
     return a.toString() == b.toString();
 }
+
+QString Quoted(const QString& identifier) {
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}

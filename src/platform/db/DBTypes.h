@@ -50,3 +50,6 @@ QString VarToStr(const QVariant& v);
 bool VarToBoolean(const QVariant& v);
 // Variant equality: null equals only null; numbers compare by value; texts exactly.
 bool VarSameValue(const QVariant& a, const QVariant& b);
+
+// An SQL identifier in double quotes, so no character of the name has a meaning of its own.
+QString Quoted(const QString& identifier);

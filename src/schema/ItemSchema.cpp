@@ -1,0 +1,30 @@
+#include "schema/ItemSchema.h"
+
+#include <QStringList>
+
+#include "platform/db/ADODataSet.h"
+
+namespace ItemSchema {
+
+const TColumn Columns[FieldCount] = {
+    {"PK", ftAutoInc, 0},           {"NODE", ftSmallint, 0},       {"NOME", ftWideString, NameLength},
+    {"isPrimeiro", ftBoolean, 0},   {"isSegundo", ftBoolean, 0},   {"isTerceiro", ftBoolean, 0},
+    {"isQuarto", ftBoolean, 0},     {"isQuinto", ftBoolean, 0},    {"HasDependent", ftBoolean, 0},
+    {"DESCRICAO", ftWideMemo, 0},   {"IMAGEM", ftBlob, 0},
+};
+
+QString Name(TItemField field) { return QLatin1String(Columns[field].Name); }
+
+QString LevelFieldNames() {
+    QStringList names;
+    for (TItemField f : LevelFields) names.append(Name(f));
+    return names.join(QLatin1Char(';'));
+}
+
+void DeclareFields(TCustomADODataSet& table) {
+    for (const TColumn& c : Columns) table.AddField(QLatin1String(c.Name), c.Type, c.Size);
+    table.SetFoldedColumn(Name(FoldedSource), QLatin1String(FoldedColumn));
+    table.SetRowCounterTable(QLatin1String(RowCounterTable));
+}
+
+}  // namespace ItemSchema

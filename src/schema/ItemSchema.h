@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/db/Field.h"
+
+class TCustomADODataSet;
+
+// The item record: the one description of the table that the rest of the program reads. The
+// catalogue's SQL, the data module's fields, the tree's settings, the window's rules, the
+// import and the tools are made from it.
+namespace ItemSchema {
+
+// The fields, in the table's order.
+enum TItemField {
+    PK,
+    NODE,
+    NOME,
+    isPrimeiro,
+    isSegundo,
+    isTerceiro,
+    isQuarto,
+    isQuinto,
+    HasDependent,
+    DESCRICAO,
+    IMAGEM,
+};
+constexpr int FieldCount = 11;
+
+struct TColumn {
+    const char* Name;
+    TFieldType Type;
+    int Size;  // characters, for text; 0 for no limit
+};
+extern const TColumn Columns[FieldCount];
+
+inline constexpr const char* TableName = "Processing";
+constexpr int NameLength = 100;  // characters of an item's name
+// The level flags, first (top) to fifth; an item has exactly one set.
+constexpr int LevelCount = 5;
+constexpr TItemField LevelFields[LevelCount] = {isPrimeiro, isSegundo, isTerceiro, isQuarto,
+                                                isQuinto};
+inline constexpr const char* RootParent = "0";  // the parent key of top-level items
+// The name search ignores case through a case-folded copy of the name, kept by every write.
+constexpr TItemField FoldedSource = NOME;
+inline constexpr const char* FoldedColumn = "NOME_CI";
+// A one-row table that counts the items, kept by triggers.
+inline constexpr const char* RowCounterTable = "Processing_RowCount";
+
+QString Name(TItemField field);
+// The level flags' names joined by ";", as the tree takes them.
+QString LevelFieldNames();
+// Declares the eleven fields on a table, in order, and names its extras.
+void DeclareFields(TCustomADODataSet& table);
+
+}  // namespace ItemSchema

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <vector>
 
-#include "schema/ItemSchema.h"
 #include "app/CatalogueSchema.h"
 #include "app/DM.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
+#include "schema/ItemSchema.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
-#include "schema/ItemSchema.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/DatabaseFile.h"
+#include "schema/ItemSchema.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ std::string SchemaSql() {
     QStringList columns;
     for (const TColumn& c : Columns) columns.append(QStringLiteral("  ") + ColumnSql(c));
     columns.append(QStringLiteral("  %1 TEXT").arg(folded));
-    QString sql = QStringLiteral("CREATE TABLE %1(\n%2\n);\n").arg(table, columns.join(QStringLiteral(",\n")));
+    QString sql = QStringLiteral("CREATE TABLE %1(\n%2\n);\n")
+                      .arg(table, columns.join(QStringLiteral(",\n")));
     for (const QString& indexed : {Name(NODE), Name(NOME), folded})
         sql += QStringLiteral("CREATE INDEX %1_%2 ON %1(%2);\n").arg(table, indexed);
     sql += QStringLiteral(
@@ -209,16 +210,17 @@ QStringList CheckCatalogueFile(const QString& path, QStringList* warnings) {
                         .arg(rows));
         }
         QStringList flags;
-        for (TItemField f : LevelFields) flags.append(QStringLiteral("coalesce(%1,0)").arg(Name(f)));
-        const qint64 badFlags =
-            count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 <> 1").arg(table, flags.join('+')));
+        for (TItemField f : LevelFields)
+            flags.append(QStringLiteral("coalesce(%1,0)").arg(Name(f)));
+        const qint64 badFlags = count(
+            QStringLiteral("SELECT count(*) FROM %1 WHERE %2 <> 1").arg(table, flags.join('+')));
         if (badFlags > 0)
             warnings->append(
                 QStringLiteral("%1 items do not have exactly one level flag set.").arg(badFlags));
-        const qint64 orphans = count(
-            QStringLiteral("SELECT count(*) FROM %1 c WHERE c.%2 <> %4 AND NOT EXISTS"
-                           " (SELECT 1 FROM %1 p WHERE p.%3 = c.%2)")
-                .arg(table, Name(NODE), Name(PK), QLatin1String(RootParent)));
+        const qint64 orphans =
+            count(QStringLiteral("SELECT count(*) FROM %1 c WHERE c.%2 <> %4 AND NOT EXISTS"
+                                 " (SELECT 1 FROM %1 p WHERE p.%3 = c.%2)")
+                      .arg(table, Name(NODE), Name(PK), QLatin1String(RootParent)));
         if (orphans > 0)
             warnings->append(
                 QStringLiteral("%1 items have a parent that does not exist; they cannot be shown.")

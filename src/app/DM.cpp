@@ -1,8 +1,8 @@
 #include "app/DM.h"
 
-#include "schema/ItemSchema.h"
 #include "app/CatalogueSchema.h"
 #include "platform/controls/ExeFolder.h"
+#include "schema/ItemSchema.h"
 
 TDataModule1::TDataModule1() {
     ADOConnection1.LoginPrompt = false;
@@ -16,7 +16,7 @@ TDataModule1::TDataModule1() {
     ADOtblProducts.SetTableName(QLatin1String(ItemSchema::TableName));
     ItemSchema::DeclareFields(ADOtblProducts);
     TField** const typed[ItemSchema::FieldCount] = {
-        &ADOtblProductsPK,         &ADOtblProductsNODE,     &ADOtblProductsNOME,
+        &ADOtblProductsPK,         &ADOtblProductsNODE,      &ADOtblProductsNOME,
         &ADOtblProductsisPrimeiro, &ADOtblProductsisSegundo, &ADOtblProductsisTerceiro,
         &ADOtblProductsisQuarto,   &ADOtblProductsisQuinto,  &ADOtblProductsHasDependent,
         &ADOtblProductsDESCRICAO,  &ADOtblProductsIMAGEM};

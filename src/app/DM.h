@@ -39,4 +39,3 @@ public:
     // The catalogue's path: the executable's folder, one separator, the file name.
     static QString DatabasePath();
 };
-

@@ -6,10 +6,9 @@
 
 #include "app/CatalogueSchema.h"
 #include "platform/db/DBTypes.h"
+#include "schema/ItemSchema.h"
 
 namespace {
-const char* const LevelColumns[5] = {"isPrimeiro", "isSegundo", "isTerceiro", "isQuarto",
-                                     "isQuinto"};
 
 quint32 LittleEndian32(const QByteArray& b, int at) {
     return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 |
@@ -42,18 +41,19 @@ QString BackupName(const QString& path) {
 
 TImportReport ImportProcessing(const TJetTable& t, const QString& dest,
                                const std::function<void(int, int)>& progress) {
-    const int pk = t.ColumnIndex(QStringLiteral("PK"));
-    const int node = t.ColumnIndex(QStringLiteral("NODE"));
-    const int name = t.ColumnIndex(QStringLiteral("NOME"));
+    const int pk = t.ColumnIndex(ItemSchema::Name(ItemSchema::PK));
+    const int node = t.ColumnIndex(ItemSchema::Name(ItemSchema::NODE));
+    const int name = t.ColumnIndex(ItemSchema::Name(ItemSchema::NOME));
     if (pk < 0 || node < 0 || name < 0)
         throw EJetError(QStringLiteral(
             "The table 'Processing' lacks the field PK, NODE or NOME: it is not a catalogue "
             "of the older version."));
-    int levels[5];
-    for (int i = 0; i < 5; ++i) levels[i] = t.ColumnIndex(QLatin1String(LevelColumns[i]));
-    const int hasDependent = t.ColumnIndex(QStringLiteral("HasDependent"));
-    const int description = t.ColumnIndex(QStringLiteral("DESCRICAO"));
-    const int picture = t.ColumnIndex(QStringLiteral("IMAGEM"));
+    int levels[ItemSchema::LevelCount];
+    for (int i = 0; i < ItemSchema::LevelCount; ++i)
+        levels[i] = t.ColumnIndex(ItemSchema::Name(ItemSchema::LevelFields[i]));
+    const int hasDependent = t.ColumnIndex(ItemSchema::Name(ItemSchema::HasDependent));
+    const int description = t.ColumnIndex(ItemSchema::Name(ItemSchema::DESCRICAO));
+    const int picture = t.ColumnIndex(ItemSchema::Name(ItemSchema::IMAGEM));
 
     // Keys must come over unchanged, or parents would lose their dependents: check them all first.
     QSet<qlonglong> keys;
@@ -84,14 +84,15 @@ TImportReport ImportProcessing(const TJetTable& t, const QString& dest,
         item.PK = row.value(pk).toLongLong();
         item.NODE = int(row.value(node).toLongLong());
         item.NOME = row.value(name).toString();
-        if (item.NOME.size() > 100) {
+        if (item.NOME.size() > ItemSchema::NameLength) {
             report.Notes.append(
                 QStringLiteral(
-                    "item %1: its name was %2 characters long and was cut to 100 (\"%3\")")
+                    "item %1: its name was %2 characters long and was cut to %3 (\"%4\")")
                     .arg(item.PK)
                     .arg(item.NOME.size())
-                    .arg(item.NOME.left(100)));
-            item.NOME = item.NOME.left(100);
+                    .arg(ItemSchema::NameLength)
+                    .arg(item.NOME.left(ItemSchema::NameLength)));
+            item.NOME = item.NOME.left(ItemSchema::NameLength);
         }
         item.Level = 0;
         for (int l = 0; l < 5; ++l)

@@ -18,6 +18,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
+#include "schema/ItemSchema.h"
 #include "tree/ZEVUVUrir.h"
 
 TfrmMainForm::TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* parent)
@@ -53,7 +54,7 @@ void TfrmMainForm::FormCreate() {
         if (!ADOtblProducts.Active()) {
             ADOtblProducts.SetTableName(QStringLiteral("Processing"));
             ADOtblProducts.Open();
-            ADOtblProducts.SetSort(QStringLiteral("PK"));
+            ADOtblProducts.SetSort(ItemSchema::Name(ItemSchema::PK));
             ADOtblProducts.First();
             WriteRecordCount();
             ReportReadOnlyCatalogue();

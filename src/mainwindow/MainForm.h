@@ -176,6 +176,3 @@ private:
 // top-level parent "0".
 class TDTDBTreeFields;
 void SetItemTreeFields(TDTDBTreeFields* fields);
-
-// The level flags, first (root) to fifth.
-extern const char* const LevelFlagNames[5];

@@ -5,6 +5,7 @@
 #include "mainwindow/MainForm.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/db/ADODataSet.h"
+#include "schema/ItemSchema.h"
 #include "tree/DTCommon.h"
 #include "tree/ZEVUVUrir.h"
 
@@ -15,7 +16,8 @@ void TfrmMainForm::ActNextExecute() { ZEVUVUrir1->Next(); }
 
 void TfrmMainForm::ActSearchExecute() {
     // The text exactly as typed; letter case, accented letters included, does not matter.
-    ADOtblProducts.Locate(QStringLiteral("NOME"), Edit1->text(), loPartialKey | loCaseInsensitive);
+    ADOtblProducts.Locate(ItemSchema::Name(ItemSchema::NOME), Edit1->text(),
+                          loPartialKey | loCaseInsensitive);
 }
 
 void TfrmMainForm::btPKNODE1Click() {

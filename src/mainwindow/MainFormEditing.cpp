@@ -8,6 +8,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/UiLog.h"
 #include "platform/db/ADODataSet.h"
+#include "schema/ItemSchema.h"
 #include "tree/DTCommon.h"
 #include "tree/ZEVUVUrir.h"
 
@@ -37,10 +38,10 @@ bool IsBlank(const QString& text) {
 int TfrmMainForm::LevelFlagOfCurrent(bool deeper) const {
     // The last flag that reads True; for a dependent, the one after it (the fifth never has one).
     int last = -1;
-    const int examined = deeper ? 4 : 5;
+    const int examined = deeper ? ItemSchema::LevelCount - 1 : ItemSchema::LevelCount;
     if (!ADOtblProducts.IsEmpty())
         for (int i = 0; i < examined; ++i)
-            if (ADOtblProducts.FieldByName(QLatin1String(LevelFlagNames[i]))->AsBoolean()) last = i;
+            if (ADOtblProducts.Fields(ItemSchema::LevelFields[i])->AsBoolean()) last = i;
     if (last < 0) {
         // No flag to go by: the focused node's depth says where the record stands.
         TVirtualNode* focused = ZEVUVUrir1->FocusedNode();
@@ -71,7 +72,8 @@ void TfrmMainForm::ActNewSiblingExecute() {
         ADOtblProducts.FieldByName(fields->ParentFieldName())
             ->SetValue(VarIsNull(parent) ? QVariant(0) : parent);
         ADOtblProducts.FieldByName(fields->HasChildrenFieldName())->SetAsBoolean(false);
-        ADOtblProducts.FieldByName(QLatin1String(LevelFlagNames[std::clamp(flag, 0, 4)]))
+        ADOtblProducts
+            .Fields(ItemSchema::LevelFields[std::clamp(flag, 0, ItemSchema::LevelCount - 1)])
             ->SetAsBoolean(true);
         ADOtblProducts.Post();
         ADOtblProducts.UpdateBatch(arAll);
@@ -119,8 +121,7 @@ void TfrmMainForm::ActNewChildExecute() {
         ADOtblProducts.Append();
         ADOtblProducts.FieldByName(fields->ParentFieldName())->SetValue(key);
         ADOtblProducts.FieldByName(fields->HasChildrenFieldName())->SetAsBoolean(false);
-        ADOtblProducts.FieldByName(QLatin1String(LevelFlagNames[std::max(flag, 1)]))
-            ->SetAsBoolean(true);
+        ADOtblProducts.Fields(ItemSchema::LevelFields[std::max(flag, 1)])->SetAsBoolean(true);
         ADOtblProducts.Post();
         ADOtblProducts.UpdateBatch(arAll);
         ADOtblProducts.Edit();

@@ -21,6 +21,7 @@
 #include "platform/controls/BalloonHint.h"
 #include "platform/controls/DBControls.h"
 #include "platform/controls/ResizeKit.h"
+#include "schema/ItemSchema.h"
 #include "tree/ZEVUVUrir.h"
 
 namespace {
@@ -55,18 +56,14 @@ QLabel* Label(const QString& name, const QString& text, QWidget* parent) {
 }  // namespace
 
 void SetItemTreeFields(TDTDBTreeFields* fields) {
-    fields->SetKeyFieldName(QStringLiteral("PK"));
-    fields->SetParentFieldName(QStringLiteral("NODE"));
-    fields->SetListFieldName(QStringLiteral("NOME"));
-    fields->SetHasChildrenFieldName(QStringLiteral("HasDependent"));
-    fields->SetParentOfRootValue(QStringLiteral("0"));
-    QStringList levels;
-    for (const char* name : LevelFlagNames) levels.append(QLatin1String(name));
-    fields->SetLevelFieldNames(levels.join(QLatin1Char(';')));
+    using namespace ItemSchema;
+    fields->SetKeyFieldName(Name(PK));
+    fields->SetParentFieldName(Name(NODE));
+    fields->SetListFieldName(Name(NOME));
+    fields->SetHasChildrenFieldName(Name(HasDependent));
+    fields->SetParentOfRootValue(QLatin1String(RootParent));
+    fields->SetLevelFieldNames(LevelFieldNames());
 }
-
-const char* const LevelFlagNames[5] = {"isPrimeiro", "isSegundo", "isTerceiro", "isQuarto",
-                                       "isQuinto"};
 
 void TfrmMainForm::CreateControls() {
     setObjectName(QStringLiteral("frmMainForm"));
@@ -348,7 +345,7 @@ void TfrmMainForm::CreatePanels() {
     DBEdit1 = new TDBEdit(Panel1);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->setGeometry(8, 53, 320, 23);
-    DBEdit1->SetDataField(QStringLiteral("NOME"));
+    DBEdit1->SetDataField(ItemSchema::Name(ItemSchema::NOME));
     connect(DBEdit1, &QLineEdit::textChanged, this, [this] { DBEdit1Change(); });
     lblDependent = Label(QStringLiteral("lblDependent"), QStringLiteral("Dependente(s):"), Panel1);
     lblDependent->setGeometry(120, 35, 85, 17);
@@ -397,12 +394,12 @@ void TfrmMainForm::CreatePanels() {
     DBImage1 = new TDBImage(Panel2);
     DBImage1->setObjectName(QStringLiteral("DBImage1"));
     DBImage1->SetDataSource(&dsADOtblProducts);
-    DBImage1->SetDataField(QStringLiteral("IMAGEM"));
+    DBImage1->SetDataField(ItemSchema::Name(ItemSchema::IMAGEM));
     lblNotes = Label(QStringLiteral("lblNotes"), QStringLiteral("Descrição do produto:"), Panel2);
     DBMemo1 = new TDBMemo(Panel2);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->SetDataSource(&dsADOtblProducts);
-    DBMemo1->SetDataField(QStringLiteral("DESCRICAO"));
+    DBMemo1->SetDataField(ItemSchema::Name(ItemSchema::DESCRICAO));
     right->addWidget(lblImage);
     right->addWidget(DBImage1, 3);
     right->addWidget(lblNotes);

@@ -9,6 +9,7 @@
 #include "platform/controls/ExeFolder.h"
 #include "platform/controls/PictureFile.h"
 #include "platform/db/ADODataSet.h"
+#include "schema/ItemSchema.h"
 
 void TfrmMainForm::ActAddPictureExecute() {
     const QString path = ShowOpenFileDialog(this, OpenDialog1Title, OpenDialog1Filter, ExeFolder());
@@ -26,6 +27,6 @@ void TfrmMainForm::ActDeletePictureExecute() {
                        mbYes | mbNo, mbNo) != mrYes)
         return;
     ADOtblProducts.Edit();
-    ADOtblProducts.FieldByName(QStringLiteral("IMAGEM"))->Clear();
+    ADOtblProducts.Fields(ItemSchema::IMAGEM)->Clear();
     ADOtblProducts.Post();
 }

@@ -5,6 +5,7 @@
 #include "mainwindow/MainForm.h"
 #include "platform/controls/ActionList.h"
 #include "platform/db/ADODataSet.h"
+#include "schema/ItemSchema.h"
 #include "tree/ZEVUVUrir.h"
 
 namespace {
@@ -20,7 +21,7 @@ bool HasSearchText(const QString& text) {
 
 void TfrmMainForm::InstallEnablingRules() {
     TADOTable& t = ADOtblProducts;
-    auto field = [&t](const char* name) { return t.FieldByName(QLatin1String(name)); };
+    auto field = [&t](ItemSchema::TItemField f) { return t.Fields(f); };
     ActSave->OnUpdate = [&t](TAction* a) { a->setEnabled(t.Active() && Editing(t)); };
     ActCancel->OnUpdate = [&t](TAction* a) { a->setEnabled(t.Active() && Editing(t)); };
     // A new main item needs no current item (the first of an empty catalogue goes to the root);
@@ -31,19 +32,20 @@ void TfrmMainForm::InstallEnablingRules() {
     };
     ActDelete->OnUpdate = [&t](TAction* a) { a->setEnabled(t.Active() && !t.IsEmpty()); };
     ActAddPicture->OnUpdate = [&t, field](TAction* a) {
-        a->setEnabled(t.Active() && !t.IsEmpty() && field("IMAGEM")->AsBytes().isEmpty());
+        a->setEnabled(t.Active() && !t.IsEmpty() && field(ItemSchema::IMAGEM)->AsBytes().isEmpty());
     };
     ActDeletePicture->OnUpdate = [&t, field](TAction* a) {
-        a->setEnabled(t.Active() && !t.IsEmpty() && !field("IMAGEM")->AsBytes().isEmpty());
+        a->setEnabled(t.Active() && !t.IsEmpty() &&
+                      !field(ItemSchema::IMAGEM)->AsBytes().isEmpty());
     };
     ActGoTop->OnUpdate = [&t, field](TAction* a) {
-        a->setEnabled(t.Active() && field("PK")->AsInteger() != 1);
+        a->setEnabled(t.Active() && field(ItemSchema::PK)->AsInteger() != 1);
     };
     ActGoUp->OnUpdate = [&t, field](TAction* a) {
-        a->setEnabled(t.Active() && field("NODE")->AsInteger() != 0);
+        a->setEnabled(t.Active() && field(ItemSchema::NODE)->AsInteger() != 0);
     };
     ActGoDown->OnUpdate = [&t, field](TAction* a) {
-        const QVariant v = t.Active() ? field("HasDependent")->Value() : QVariant();
+        const QVariant v = t.Active() ? field(ItemSchema::HasDependent)->Value() : QVariant();
         a->setEnabled(v.typeId() == QMetaType::Bool && v.toBool());
     };
     ActNext->OnUpdate = [this, &t](TAction* a) {

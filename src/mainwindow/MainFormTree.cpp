@@ -2,6 +2,7 @@
 
 #include "mainwindow/MainForm.h"
 #include "platform/db/DataSet.h"
+#include "schema/ItemSchema.h"
 #include "tree/ZEVUVUrir.h"
 
 namespace {
@@ -25,8 +26,8 @@ void TfrmMainForm::ZEVUVUrir1DBTreeCreateNode(TDTDBTreeView* Sender, TVirtualNod
     TDTNodeItem* entry = Sender->GetListNode(Node);
     if (!entry) return;
     QVariantList flags;
-    for (const char* name : {"IsPrimeiro", "IsSegundo", "IsTerceiro", "IsQuarto", "IsQuinto"})
-        flags.append(DataSet->FieldByName(QLatin1String(name))->AsBoolean());
+    for (ItemSchema::TItemField level : ItemSchema::LevelFields)
+        flags.append(DataSet->FieldByName(ItemSchema::Name(level))->AsBoolean());
     entry->SetParam(flags);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADODataSet.h"
+#include "schema/ItemSchema.h"
 #include "support/TestCatalogue.h"
 #include "tree/ZEVUVUrir.h"
 
@@ -134,7 +135,9 @@ private slots:
             QVERIFY(Run(F->ActNewChild));
             const qint64 child = Key();
             QCOMPARE(Stored(child, "NODE").toLongLong(), parent);
-            QCOMPARE(Stored(child, LevelFlagNames[level - 1]).toLongLong(), 1LL);
+            QCOMPARE(Stored(child, ItemSchema::Columns[ItemSchema::LevelFields[level - 1]].Name)
+                         .toLongLong(),
+                     1LL);
             QCOMPARE(Stored(parent, "HasDependent").toLongLong(), 1LL);
             QCOMPARE(F->ZEVUVUrir1->FocusedNode(), F->ZEVUVUrir1->FindNode(child));
             parent = child;

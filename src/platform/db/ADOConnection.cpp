@@ -8,8 +8,8 @@
 #include <QUrl>
 
 #include "platform/db/ADODataSet.h"
-#include "platform/db/DatabaseFile.h"
 #include "platform/db/DBTypes.h"
+#include "platform/db/DatabaseFile.h"
 #include "platform/db/DbLog.h"
 
 namespace {

@@ -107,7 +107,8 @@ void TCustomADODataSet::CreateDefaultFields() {
         const QString name = q.Column(0).toString();
         const QString type = q.Column(1).toString();
         bool folded = false;
-        for (const QString& column : FFoldedSources) folded |= column.compare(name, Qt::CaseInsensitive) == 0;
+        for (const QString& column : FFoldedSources)
+            folded |= column.compare(name, Qt::CaseInsensitive) == 0;
         if (folded) continue;  // kept by the writes, never a field of its own
         TFieldType t = ftWideMemo;
         if (type.contains(QLatin1String("INT")))

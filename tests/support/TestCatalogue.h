@@ -37,3 +37,14 @@ TItemRow Item(qint64 pk, int node, const QString& name, int level = 1, bool hasD
 
 // The tree used across tests: A and D at the top, B and C under A, E under B.
 QList<TItemRow> SmallTree();
+
+// A test that cannot run here: skipped, saying why, on a developer's machine; a failure under
+// CI=true, where everything a test needs is installed.
+#define PELIDOR_SKIP_OR_FAIL(reason)                               \
+    do {                                                           \
+        if (qEnvironmentVariable("CI") == QLatin1String("true")) { \
+            QFAIL(reason);                                         \
+        } else {                                                   \
+            QSKIP(reason);                                         \
+        }                                                          \
+    } while (false)

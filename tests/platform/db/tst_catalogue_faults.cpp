@@ -143,7 +143,7 @@ private slots:
         QDir().mkpath(mountPoint);
         TMount mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                       QStringLiteral("size=1m"), QStringLiteral("tmpfs"), mountPoint});
-        if (!mount.Ok()) QSKIP("a small tmpfs cannot be mounted here (needs root)");
+        if (!mount.Ok()) PELIDOR_SKIP_OR_FAIL("a small tmpfs cannot be mounted here (needs root)");
         SetExeFolderOverride(mountPoint);
         Folder->WriteCatalogue(SmallTree(), QStringLiteral("small disk/informatica.mdb"));
         QFile filler(mountPoint + QStringLiteral("/filler"));
@@ -194,9 +194,9 @@ private slots:
         const QString ro = Folder->File(QStringLiteral("ro view"));
         QDir().mkpath(ro);
         TMount bind({QStringLiteral("--bind"), Folder->Path(), ro});
-        if (!bind.Ok()) QSKIP("a bind mount cannot be made here (needs root)");
+        if (!bind.Ok()) PELIDOR_SKIP_OR_FAIL("a bind mount cannot be made here (needs root)");
         TMount readOnly({QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), ro}, false);
-        if (!readOnly.Ok()) QSKIP("a read-only remount cannot be made here (needs root)");
+        if (!readOnly.Ok()) PELIDOR_SKIP_OR_FAIL("a read-only remount cannot be made here (needs root)");
         SetExeFolderOverride(ro);
         TDataModule1 dm;
         TADOTable& t = dm.ADOtblProducts;

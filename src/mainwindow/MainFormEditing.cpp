@@ -14,18 +14,6 @@
 
 namespace {
 
-// Notifications to the bound controls stay off for a scope, and come back however it ends.
-class TControlsDisabled {
-public:
-    explicit TControlsDisabled(TDataSet& ds) : FDataSet(ds) { FDataSet.DisableControls(); }
-    ~TControlsDisabled() { FDataSet.EnableControls(); }
-    TControlsDisabled(const TControlsDisabled&) = delete;
-    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
-
-private:
-    TDataSet& FDataSet;
-};
-
 // Blank once leading and trailing blanks and control characters are gone.
 bool IsBlank(const QString& text) {
     for (QChar c : text)

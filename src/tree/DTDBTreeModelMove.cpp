@@ -7,20 +7,6 @@
 #include "tree/DTCommon.h"
 #include "tree/DTDBTreeModel.h"
 
-namespace {
-// DisableControls/EnableControls for a scope.
-class TControlsQuiet {
-public:
-    explicit TControlsQuiet(TDataSet* ds) : FDataSet(ds) { FDataSet->DisableControls(); }
-    ~TControlsQuiet() { FDataSet->EnableControls(); }
-    TControlsQuiet(const TControlsQuiet&) = delete;
-    TControlsQuiet& operator=(const TControlsQuiet&) = delete;
-
-private:
-    TDataSet* FDataSet;
-};
-}  // namespace
-
 std::vector<TDTDBTreeModel::TBranchRecord> TDTDBTreeModel::ReadBranch(const QString& key,
                                                                       int maxDepth, bool* deeper) {
     // Level by level through the clone; a record met twice (damaged data) is read once.
@@ -141,7 +127,7 @@ void TDTDBTreeModel::WriteMove(TVirtualNode* dragged, TVirtualNode* target) {
     {
         // The tree follows once, at the end, not at every record written.
         TInternalOperation operation(this);
-        TControlsQuiet quiet(bound);
+        TControlsDisabled quiet(*bound);
         if (levelChanges)
             for (const TBranchRecord& r : ReadBranch(key, f.MaxLevels()))
                 if (r.Depth > 0 && locate(r.Key)) {

@@ -66,7 +66,8 @@ private slots:
     void readsRealAccessFiles() {
         const QString nwind = Fixture(QStringLiteral("nwind.mdb"));
         if (nwind.isEmpty())
-            PELIDOR_SKIP_OR_FAIL("../shared/fixtures/jet is not here: the real Access files cannot be read");
+            PELIDOR_SKIP_OR_FAIL(
+                "../shared/fixtures/jet is not here: the real Access files cannot be read");
         const QStringList tables = TJetReader::ListTables(nwind);
         QVERIFY(tables.contains(QStringLiteral("Categories")) &&
                 tables.contains(QStringLiteral("Products")));
@@ -127,7 +128,8 @@ private slots:
     void damagedFilesGiveClearErrors() {
         QFETCH(QString, damage);
         const QString nwind = Fixture(QStringLiteral("nwind.mdb"));
-        if (nwind.isEmpty()) PELIDOR_SKIP_OR_FAIL("../shared/fixtures/jet is not here: no file to damage");
+        if (nwind.isEmpty())
+            PELIDOR_SKIP_OR_FAIL("../shared/fixtures/jet is not here: no file to damage");
         const QString path = Folder->File(QStringLiteral("estragado.mdb"));
         QByteArray bytes = ReadFileBytes(nwind);
         if (damage == QLatin1String("truncated")) {
@@ -155,7 +157,8 @@ private slots:
             const int pageSize = int(mdb->fmt->pg_size);
             const int rowCountOffset = int(mdb->fmt->row_count_offset);
             mdb_close(mdb);
-            if (flags & 0xC0) PELIDOR_SKIP_OR_FAIL("the first picture fits one page: no chain to break");
+            if (flags & 0xC0)
+                PELIDOR_SKIP_OR_FAIL("the first picture fits one page: no chain to break");
             const qsizetype page = qsizetype(pgRow >> 8) * pageSize;
             const int row = int(pgRow & 0xFF);
             const int at = rowCountOffset + 2 + 2 * row;

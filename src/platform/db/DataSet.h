@@ -132,3 +132,15 @@ private:
     std::vector<bool> FBufferSet;
     bool FModified = false;
 };
+
+// Notifications to the bound controls stay off for a scope, and come back however it ends.
+class TControlsDisabled {
+public:
+    explicit TControlsDisabled(TDataSet& ds) : FDataSet(ds) { FDataSet.DisableControls(); }
+    ~TControlsDisabled() { FDataSet.EnableControls(); }
+    TControlsDisabled(const TControlsDisabled&) = delete;
+    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+
+private:
+    TDataSet& FDataSet;
+};

@@ -196,7 +196,8 @@ private slots:
         TMount bind({QStringLiteral("--bind"), Folder->Path(), ro});
         if (!bind.Ok()) PELIDOR_SKIP_OR_FAIL("a bind mount cannot be made here (needs root)");
         TMount readOnly({QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), ro}, false);
-        if (!readOnly.Ok()) PELIDOR_SKIP_OR_FAIL("a read-only remount cannot be made here (needs root)");
+        if (!readOnly.Ok())
+            PELIDOR_SKIP_OR_FAIL("a read-only remount cannot be made here (needs root)");
         SetExeFolderOverride(ro);
         TDataModule1 dm;
         TADOTable& t = dm.ADOtblProducts;

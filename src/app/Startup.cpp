@@ -115,30 +115,30 @@ void TPelidor::WithSettings(const std::function<void()>& work) {
 
 void TPelidor::WireMainForm() {
     TfrmMainForm* f = frmMainForm.get();
-    f->FetchLanguages = [] {
+    f->Hooks.FetchLanguages = [] {
         TResourceLocalizer::TLanguageList languages;
         TResourceLocalizer::GetLanguages(languages);
         return languages;
     };
-    f->FetchCatalogueTexts = [](int base) {
+    f->Hooks.FetchCatalogueTexts = [](int base) {
         return CatalogueTexts(base, CataloguePosition::FirstText, CataloguePosition::LastText);
     };
-    f->FetchTreeTexts = [](int base) {
+    f->Hooks.FetchTreeTexts = [](int base) {
         return CatalogueTexts(base, TreeTextsFirst, TreeTextsFirst + TreeTextsCount - 1);
     };
-    f->ApplyAboutTexts = [this](const QStringList& texts) {
+    f->Hooks.ApplyAboutTexts = [this](const QStringList& texts) {
         if (AboutBox) AboutBox->SetTexts(texts);
     };
-    f->LoadMainFormSettings = [this] {
+    f->Hooks.LoadSettings = [this] {
         WithSettings([this] {
             TSettingsSubject s = MainFormSubject();
             LoadMainFormSettings(s);
         });
     };
-    f->SaveMainFormSettings = [this] {
+    f->Hooks.SaveSettings = [this] {
         WithSettings([this] { SaveMainFormSettings(MainFormSubject()); });
     };
-    f->ShowAboutBox = [this] {
+    f->Hooks.ShowAboutBox = [this] {
         if (AboutBox) AboutBox->exec();
     };
 }

@@ -41,7 +41,7 @@ TfrmMainForm::~TfrmMainForm() {
 
 void TfrmMainForm::FormCreate() {
     // Two hidden lists for the language switch: the languages, and the current texts.
-    if (FetchLanguages) MyRadio = FetchLanguages();
+    if (Hooks.FetchLanguages) MyRadio = Hooks.FetchLanguages();
     MyListBox = new QListWidget(Panel1);
     MyListBox->setObjectName(QStringLiteral("MyListBox"));
     MyListBox->setGeometry(144, 8, 132, 26);
@@ -49,7 +49,7 @@ void TfrmMainForm::FormCreate() {
     SetStatusPanelText(1, Message(TMsg::NothingToSave));
     SavedBackgroundColour = QApplication::palette().color(QPalette::Button);
     try {
-        if (LoadMainFormSettings) LoadMainFormSettings();
+        if (Hooks.LoadSettings) Hooks.LoadSettings();
         ApplyTreeTexts();
         if (!ADOtblProducts.Active()) {
             ADOtblProducts.SetTableName(QStringLiteral("Processing"));
@@ -106,7 +106,7 @@ void TfrmMainForm::FormClose(TCloseAction& Action) {
         return;
     }
     ADOtblProducts.Close();
-    if (SaveMainFormSettings) SaveMainFormSettings();
+    if (Hooks.SaveSettings) Hooks.SaveSettings();
     Action = caFree;
 }
 
@@ -138,7 +138,7 @@ void TfrmMainForm::ActCloseExecute() {
             throw EAbort();
     }
     ADOtblProducts.Close();
-    if (SaveMainFormSettings) SaveMainFormSettings();
+    if (Hooks.SaveSettings) Hooks.SaveSettings();
     // Asked, not done here: the request reaches FormClose once this command has ended.
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
@@ -193,4 +193,15 @@ void TfrmMainForm::Edit1Click() {
     p.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
     Edit1->setPalette(p);
     Edit1->clear();
+}
+
+TMainFormParts MainFormParts(TfrmMainForm& f) {
+    return {f.ActionManager1, f.ActNewSibling,   f.ActNewChild,      f.ActSave,       f.ActCancel,
+            f.ActDelete,      f.ActAddPicture,   f.ActDeletePicture, f.ActGoTop,      f.ActGoUp,
+            f.ActNext,        f.ActGoDown,       f.ActSearch,        f.ActAbout,      f.ActClose,
+            f.ActEnglish,     f.ActSpanish,      f.ActFrench,        f.ActPortuguese, f.ToolBar,
+            f.Edit1,          f.Panel1,          f.lblRecords,       f.lblCount,      f.lblItemName,
+            f.lblDependent,   f.lblHasDependent, f.lblImage,         f.lblNotes,      f.DBEdit1,
+            f.btPKNODE,       f.btNode,          f.ZEVUVUrir1,       f.DBImage1,      f.DBMemo1,
+            f.StatusPanel1,   f.PopupMenu1,      f.JvBalloonHint1,   f.ImgListNodes,  f.MyListBox};
 }

@@ -34,6 +34,22 @@ class TZEVUVUrir;
 
 enum TCloseAction { caNone, caHide, caFree };
 
+// What the main window asks of the program around it.
+struct TMainFormHooks {
+    std::function<void()> LoadSettings;  // from the settings file
+    std::function<void()> SaveSettings;
+    std::function<void()> ShowAboutBox;
+    // The string catalogue: its languages (name, block base), and one language's texts, its
+    // positions 1 to 86, and the tree's own texts.
+    std::function<QList<QPair<QString, int>>()> FetchLanguages;
+    std::function<QStringList(int base)> FetchCatalogueTexts;
+    std::function<QStringList(int base)> FetchTreeTexts;
+    // The About window's share of a language switch: positions 75 to 86.
+    std::function<void(const QStringList&)> ApplyAboutTexts;
+};
+
+struct TMainFormParts;
+
 // The main window, where the user edits the items. Its code is split by concern: layout,
 // editing commands, pictures, tree callbacks, browsing, and the status bar and toolbar.
 class TfrmMainForm : public QMainWindow {
@@ -42,32 +58,48 @@ public:
     TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* parent = nullptr);
     ~TfrmMainForm() override;
 
+    // What the window asks of the program around it; the composition root fills it in.
+    TMainFormHooks Hooks;
+
     // Lifecycle
     void FormCreate();
     void FormShow();
     void FormClose(TCloseAction& Action);
-    std::function<void()> LoadMainFormSettings;  // hooked in by the settings file
-    std::function<void()> SaveMainFormSettings;
-    std::function<void()> ShowAboutBox;  // hooked in by the About window
-    // Hooked in by the string catalogue: its languages, and one language's texts 1 to 86.
-    std::function<QList<QPair<QString, int>>()> FetchLanguages;
-    std::function<QStringList(int base)> FetchCatalogueTexts;
-    std::function<QStringList(int base)> FetchTreeTexts;  // the tree's own texts in that language
-    // The About window's share of a language switch: positions 75 to 86.
-    std::function<void(const QStringList&)> ApplyAboutTexts;
 
     // Language switching and the texts the settings file keeps
     void SwitchLanguage(const QString& name, int entry);
-    void ApplyLanguage();
-    void ApplyTreeTexts();
     TTextTargets TextTargets();  // positions 1 to 74, in order
     QStringList DefaultTexts() const { return FDefaultTexts; }
+    QString sLanguage;
 
     // State
     void SetModified(bool Value);
-    QString sLanguage;
-    TStrHolder JvStrHolder;  // the message table
     QString Message(TMsg id) const { return JvStrHolder.Strings(int(id)); }
+    void UpdateActions();
+    QString StatusPanelText(int panel) const;
+    // What panel 1 draws: message 0 in red on the button face, or message 1 in black.
+    struct TPanelLook {
+        QString Text;
+        QColor Colour;
+        bool Filled;
+    };
+    TPanelLook StatusPanelLook() const;
+
+    // Menu entries and other captioned controls by their component names.
+    QWidget* FindControl(const QString& name) const;
+    QAction* FindMenuItem(const QString& name) const;
+
+    friend TMainFormParts MainFormParts(TfrmMainForm& form);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ApplyLanguage();
+    void ApplyTreeTexts();
+    TStrHolder JvStrHolder;  // the message table
 
     // Commands
     TActionList* ActionManager1;
@@ -90,7 +122,6 @@ public:
     void DBEdit1Change();
     void btPKNODE1Click();
     void btNode1Click();
-    void UpdateActions();
 
     // Tree callbacks
     void ZEVUVUrir1DBTreeCreateNode(TDTDBTreeView* Sender, TVirtualNode* Node, TDataSet* DataSet);
@@ -104,14 +135,6 @@ public:
     void ApplicationEvents1Hint(const QString& hint);
     void StatusBar1DrawPanel(QPainter& canvas, int Panel, const QRect& Rect);
     void ToolBarResize();
-    QString StatusPanelText(int panel) const;
-    // What panel 1 draws: message 0 in red on the button face, or message 1 in black.
-    struct TPanelLook {
-        QString Text;
-        QColor Colour;
-        bool Filled;
-    };
-    TPanelLook StatusPanelLook() const;
     void SetStatusPanelText(int panel, const QString& text);
 
     // Controls
@@ -140,16 +163,7 @@ public:
     // Hidden lists of the language switch: the languages (name, block base), and the texts.
     QList<QPair<QString, int>> MyRadio;
     QListWidget* MyListBox = nullptr;
-    // Menu entries and other captioned controls by their component names.
-    QWidget* FindControl(const QString& name) const;
-    QAction* FindMenuItem(const QString& name) const;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void CreateControls();
     void CreateActions();
     void InstallEnablingRules();
@@ -171,6 +185,30 @@ private:
     QColor SavedBackgroundColour;  // the system's button face, read once at creation
     bool FShownBefore = false;     // the first showing is centred
 };
+
+// The window's controls and commands by their names, for tests that drive them as a user does.
+struct TMainFormParts {
+    TActionList* ActionManager1;
+    TAction *ActNewSibling, *ActNewChild, *ActSave, *ActCancel, *ActDelete, *ActAddPicture,
+        *ActDeletePicture, *ActGoTop, *ActGoUp, *ActNext, *ActGoDown, *ActSearch, *ActAbout,
+        *ActClose, *ActEnglish, *ActSpanish, *ActFrench, *ActPortuguese;
+    TToolBar* ToolBar;
+    QLineEdit* Edit1;
+    QWidget* Panel1;
+    QLabel *lblRecords, *lblCount, *lblItemName, *lblDependent, *lblHasDependent, *lblImage,
+        *lblNotes;
+    TDBEdit* DBEdit1;
+    QPushButton *btPKNODE, *btNode;
+    TZEVUVUrir* ZEVUVUrir1;
+    TDBImage* DBImage1;
+    TDBMemo* DBMemo1;
+    TStatusPanel* StatusPanel1;
+    QMenu* PopupMenu1;
+    TBalloonHint* JvBalloonHint1;
+    const QList<QIcon>& ImgListNodes;
+    QListWidget* MyListBox;
+};
+TMainFormParts MainFormParts(TfrmMainForm& form);
 
 // The item tree's fields: key PK, parent NODE, caption NOME, dependents flag HasDependent,
 // top-level parent "0".

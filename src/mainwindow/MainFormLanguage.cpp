@@ -96,7 +96,8 @@ void TfrmMainForm::SwitchLanguage(const QString& name, int entry) {
     MyListBox->clear();
     sLanguage = name;
     const int base = MyRadio.value(entry).second;
-    const QStringList texts = FetchCatalogueTexts ? FetchCatalogueTexts(base) : QStringList();
+    const QStringList texts =
+        Hooks.FetchCatalogueTexts ? Hooks.FetchCatalogueTexts(base) : QStringList();
     MyListBox->addItems(texts);
     ApplyLanguage();
     ApplyTreeTexts();
@@ -117,8 +118,8 @@ void TfrmMainForm::ApplyLanguage() {
     StatusPanel1->FitTexts({Message(TMsg::Unsaved), Message(TMsg::NothingToSave)});
     OpenDialog1Filter = at(OpenDialogFilter);
     OpenDialog1Title = at(OpenDialogTitle);
-    if (ApplyAboutTexts)
-        ApplyAboutTexts(texts.mid(FirstAboutText - FirstText, LastText - FirstAboutText + 1));
+    if (Hooks.ApplyAboutTexts)
+        Hooks.ApplyAboutTexts(texts.mid(FirstAboutText - FirstText, LastText - FirstAboutText + 1));
 }
 
 void TfrmMainForm::ApplyTreeTexts() {
@@ -127,7 +128,7 @@ void TfrmMainForm::ApplyTreeTexts() {
     int base = portugueseBase;
     for (const auto& [name, languageBase] : MyRadio)
         if (name == sLanguage) base = languageBase;
-    const QStringList t = FetchTreeTexts ? FetchTreeTexts(base) : QStringList();
+    const QStringList t = Hooks.FetchTreeTexts ? Hooks.FetchTreeTexts(base) : QStringList();
     if (t.size() < 7) return;
     TDTTreeTexts& texts = ZEVUVUrir1->Texts();
     texts.Question = t[0];

@@ -183,7 +183,7 @@ void TfrmMainForm::CreateActions() {
     ActSearch->OnExecute = [this] { ActSearchExecute(); };
     ActClose->OnExecute = [this] { ActCloseExecute(); };
     ActAbout->OnExecute = [this] {
-        if (ShowAboutBox) ShowAboutBox();
+        if (Hooks.ShowAboutBox) Hooks.ShowAboutBox();
     };
     InstallEnablingRules();
     const QList<QPair<TAction*, QString>> languages = {

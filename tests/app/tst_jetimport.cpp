@@ -264,8 +264,8 @@ private slots:
                      original);
             QCOMPARE(ReadFileBytes(Folder->File(QStringLiteral("informatica.mdb.jet"))),
                      QByteArray("an older backup"));
-            QCOMPARE(P->frmMainForm->ZEVUVUrir1->RootNodeCount(), 1);
-            QCOMPARE(P->frmMainForm->lblCount->text(), QStringLiteral("2"));
+            QCOMPARE(MainFormParts(*P->frmMainForm).ZEVUVUrir1->RootNodeCount(), 1);
+            QCOMPARE(MainFormParts(*P->frmMainForm).lblCount->text(), QStringLiteral("2"));
             QVERIFY(DialogScript::Asked().last().Text.contains(QStringLiteral("2 itens")));
         } else {
             QCOMPARE(ReadFileBytes(Folder->CataloguePath()), original);

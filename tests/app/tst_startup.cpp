@@ -6,6 +6,7 @@
 #include "app/DM.h"
 #include "app/Startup.h"
 #include "mainwindow/MainForm.h"
+#include "platform/controls/ActionList.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADODataSet.h"
@@ -49,7 +50,7 @@ private slots:
         QVERIFY(t.Active());
         QCOMPARE(t.Sort(), QStringLiteral("PK"));
         QCOMPARE(t.FieldByName(QStringLiteral("PK"))->AsInteger(), 1LL);
-        QCOMPARE(P->frmMainForm->lblCount->text(), QStringLiteral("5"));
+        QCOMPARE(MainFormParts(*P->frmMainForm).lblCount->text(), QStringLiteral("5"));
         QCOMPARE(P->frmMainForm->StatusPanelText(1),
                  QStringLiteral("A tabela não tem alterações por guardar"));
         QCOMPARE(QApplication::applicationName(), QStringLiteral("Pelidor"));
@@ -74,8 +75,8 @@ private slots:
         Folder->WriteCatalogue(SmallTree());
         QVERIFY((P = StartPelidor()));
         int saves = 0;
-        P->frmMainForm->SaveMainFormSettings = [&] { ++saves; };
-        P->frmMainForm->ActCloseExecute();
+        P->frmMainForm->Hooks.SaveSettings = [&] { ++saves; };
+        MainFormParts(*P->frmMainForm).ActClose->Execute();
         QVERIFY(!P->DataModule1->ADOtblProducts.Active());
         QVERIFY(P->frmMainForm->isVisible());  // the request arrives once the command has ended
         QTRY_VERIFY(!P->frmMainForm->isVisible());
@@ -92,7 +93,7 @@ private slots:
         QVERIFY(DialogScript::Asked().first().Text.contains(
             QStringLiteral("not a catalogue database")));
         QVERIFY(P->frmMainForm->isVisible());
-        QVERIFY(P->frmMainForm->lblCount->text().isEmpty());
+        QVERIFY(MainFormParts(*P->frmMainForm).lblCount->text().isEmpty());
         QVERIFY(P->frmMainForm->close());
     }
 };

@@ -162,8 +162,8 @@ private slots:
             QStringLiteral("guardar|guardar as alterações"));
         QVERIFY(!ini.SectionExists(QStringLiteral("ABOUTBOX")));
         P->frmMainForm->UpdateActions();
-        QVERIFY(!P->frmMainForm->ActPortuguese->isEnabled());
-        QVERIFY(P->frmMainForm->ActEnglish->isEnabled());
+        QVERIFY(!MainFormParts(*P->frmMainForm).ActPortuguese->isEnabled());
+        QVERIFY(MainFormParts(*P->frmMainForm).ActEnglish->isEnabled());
     }
 
     void editedSettingsFile() {
@@ -184,13 +184,16 @@ private slots:
         Restart();
         QVERIFY(P->frmMainForm->sLanguage.isEmpty());
         P->frmMainForm->UpdateActions();
-        for (TAction* a : {P->frmMainForm->ActEnglish, P->frmMainForm->ActFrench,
-                           P->frmMainForm->ActSpanish, P->frmMainForm->ActPortuguese})
+        for (TAction* a :
+             {MainFormParts(*P->frmMainForm).ActEnglish, MainFormParts(*P->frmMainForm).ActFrench,
+              MainFormParts(*P->frmMainForm).ActSpanish,
+              MainFormParts(*P->frmMainForm).ActPortuguese})
             QVERIFY(a->isEnabled());
         QCOMPARE(P->frmMainForm->windowTitle(),
                  QStringLiteral("Pelidor"));  // missing: the design value
         QTRY_COMPARE(P->frmMainForm->frameGeometry().width(), 768);
-        QCOMPARE(P->frmMainForm->lblRecords->text(), QString());  // present but empty: empty
+        QCOMPARE(MainFormParts(*P->frmMainForm).lblRecords->text(),
+                 QString());  // present but empty: empty
         QCOMPARE(P->frmMainForm->Message(TMsg::Attention), QStringLiteral("Cuidado!"));
         CloseProgram();
         QVERIFY(TIniFile(Ini()).ValueExists(QStringLiteral("MAINFORM"), QStringLiteral("Caption")));
@@ -199,20 +202,21 @@ private slots:
     void switchingLanguages() {
         QVERIFY((P = StartPelidor()));
         TfrmMainForm* f = P->frmMainForm.get();
-        QVERIFY(f->ActFrench->Execute());
+        QVERIFY(MainFormParts(*f).ActFrench->Execute());
         QCOMPARE(f->sLanguage, QStringLiteral("Français"));
-        QCOMPARE(f->MyListBox->count(), 86);
+        QCOMPARE(MainFormParts(*f).MyListBox->count(), 86);
         QCOMPARE(f->Message(TMsg::Unsaved),
                  QStringLiteral("Le tableau A des modifications non enregistrées"));
         QCOMPARE(P->AboutBox->ProductName->text(), QStringLiteral("Produits de l'informatique"));
         QCOMPARE(f->FindMenuItem(QStringLiteral("Sair1"))->text(), QStringLiteral("Quitter"));
-        QCOMPARE(f->ActSave->toolTip(), QStringLiteral("enregistrer"));
+        QCOMPARE(MainFormParts(*f).ActSave->toolTip(), QStringLiteral("enregistrer"));
         f->UpdateActions();
-        QVERIFY(!f->ActFrench->isEnabled() && f->ActEnglish->isEnabled());
-        QVERIFY(f->ActPortuguese->Execute());
+        QVERIFY(!MainFormParts(*f).ActFrench->isEnabled() &&
+                MainFormParts(*f).ActEnglish->isEnabled());
+        QVERIFY(MainFormParts(*f).ActPortuguese->Execute());
         QCOMPARE(f->Message(TMsg::DeleteItem), QStringLiteral("Eliminar o item ''%s''?"));
         QCOMPARE(P->AboutBox->ProductName->text(), QStringLiteral("Produtos de Informática"));
-        QCOMPARE(f->lblRecords->text(), QStringLiteral("Total de registos:"));
+        QCOMPARE(MainFormParts(*f).lblRecords->text(), QStringLiteral("Total de registos:"));
         // The link opens the project's address whatever the label says.
         QUrl opened;
         P->AboutBox->OpenUrl = [&](const QUrl& url) { opened = url; };
@@ -223,21 +227,23 @@ private slots:
 
     void englishSurvivesARestart() {
         QVERIFY((P = StartPelidor()));
-        QVERIFY(P->frmMainForm->ActEnglish->Execute());
+        QVERIFY(MainFormParts(*P->frmMainForm).ActEnglish->Execute());
         CloseProgram();
         Restart();
         QCOMPARE(P->frmMainForm->sLanguage, QStringLiteral("English"));
-        QCOMPARE(P->frmMainForm->lblRecords->text(), QStringLiteral("Total records:"));
+        QCOMPARE(MainFormParts(*P->frmMainForm).lblRecords->text(),
+                 QStringLiteral("Total records:"));
         QCOMPARE(P->frmMainForm->Message(TMsg::NothingToSave),
                  QStringLiteral("The table does not have to save changes"));
-        QVERIFY(P->frmMainForm->MyListBox->count() == 0);  // nothing read from the catalogue
+        QVERIFY(MainFormParts(*P->frmMainForm).MyListBox->count() ==
+                0);  // nothing read from the catalogue
         P->frmMainForm->UpdateActions();
-        QVERIFY(!P->frmMainForm->ActEnglish->isEnabled());
+        QVERIFY(!MainFormParts(*P->frmMainForm).ActEnglish->isEnabled());
     }
 
     void aboutWindowKeepsItsOwnSettings() {
         QVERIFY((P = StartPelidor()));
-        QVERIFY(P->frmMainForm->ActEnglish->Execute());
+        QVERIFY(MainFormParts(*P->frmMainForm).ActEnglish->Execute());
         P->AboutBox->show();
         P->AboutBox->OKButtonClick();
         const TIniFile ini(Ini());
@@ -261,7 +267,7 @@ private slots:
         QDir().mkpath(Ini());  // a folder where the file should be
         QVERIFY((P = StartPelidor()));
         QVERIFY(P->DataModule1->ADOtblProducts.Active());
-        P->frmMainForm->ActCloseExecute();
+        MainFormParts(*P->frmMainForm).ActClose->Execute();
         QTRY_VERIFY(!P->frmMainForm->isVisible());
         int reports = 0;
         for (const TAskedDialog& d : DialogScript::Asked())

@@ -47,7 +47,7 @@ private:
         return a->isEnabled();
     }
     QWidget* ToolChild(const char* name) {
-        return F->ToolBar->findChild<QWidget*>(QLatin1String(name));
+        return MainFormParts(*F).ToolBar->findChild<QWidget*>(QLatin1String(name));
     }
 
 private slots:
@@ -57,33 +57,34 @@ private slots:
     void walkingRules() {
         Start({Item(10, 0, QStringLiteral("sem valor"))});
         // Key 1, a root item with dependents.
-        QVERIFY(!Enabled(F->ActGoTop));
-        QVERIFY(!Enabled(F->ActGoUp));
-        QVERIFY(Enabled(F->ActGoDown));
+        QVERIFY(!Enabled(MainFormParts(*F).ActGoTop));
+        QVERIFY(!Enabled(MainFormParts(*F).ActGoUp));
+        QVERIFY(Enabled(MainFormParts(*F).ActGoDown));
         Locate(5);  // a third-level item without dependents
-        QVERIFY(Enabled(F->ActGoTop) && Enabled(F->ActGoUp) && !Enabled(F->ActGoDown));
+        QVERIFY(Enabled(MainFormParts(*F).ActGoTop) && Enabled(MainFormParts(*F).ActGoUp) &&
+                !Enabled(MainFormParts(*F).ActGoDown));
         // No value in the flag does not enable the dependent command.
         Locate(10);
         T->Edit();
         T->FieldByName(QStringLiteral("HasDependent"))->Clear();
         T->Post();
-        QVERIFY(!Enabled(F->ActGoDown));
-        QVERIFY(F->ActGoTop->Execute());
+        QVERIFY(!Enabled(MainFormParts(*F).ActGoDown));
+        QVERIFY(MainFormParts(*F).ActGoTop->Execute());
         QCOMPARE(Key(), 1LL);
     }
 
     void nextWalksEveryItemAndStops() {
         Start();
         QList<qlonglong> visited{Key()};
-        while (Enabled(F->ActNext) && visited.size() < 50) {
-            F->ActNext->Execute();
-            if (!F->ZEVUVUrir1->EndOfTree()) visited << Key();
+        while (Enabled(MainFormParts(*F).ActNext) && visited.size() < 50) {
+            MainFormParts(*F).ActNext->Execute();
+            if (!MainFormParts(*F).ZEVUVUrir1->EndOfTree()) visited << Key();
         }
         QCOMPARE(visited, (QList<qlonglong>{1, 2, 5, 3, 4, 6, 7, 8, 9}));
-        QVERIFY(!Enabled(F->ActNext));
-        F->ZEVUVUrir1->setCurrentIndex(
-            F->ZEVUVUrir1->IndexOf(F->ZEVUVUrir1->FindNode(4)));  // a click
-        QVERIFY(Enabled(F->ActNext));
+        QVERIFY(!Enabled(MainFormParts(*F).ActNext));
+        MainFormParts(*F).ZEVUVUrir1->setCurrentIndex(MainFormParts(*F).ZEVUVUrir1->IndexOf(
+            MainFormParts(*F).ZEVUVUrir1->FindNode(4)));  // a click
+        QVERIFY(Enabled(MainFormParts(*F).ActNext));
     }
 
     void search_data() {
@@ -105,29 +106,30 @@ private slots:
         QFETCH(int, found);
         Start();
         Locate(4);
-        const QModelIndex before = F->ZEVUVUrir1->currentIndex();
-        F->Edit1->setText(text);
-        QCOMPARE(Enabled(F->ActSearch), enabled);
-        F->ActSearch->Execute();
+        const QModelIndex before = MainFormParts(*F).ZEVUVUrir1->currentIndex();
+        MainFormParts(*F).Edit1->setText(text);
+        QCOMPARE(Enabled(MainFormParts(*F).ActSearch), enabled);
+        MainFormParts(*F).ActSearch->Execute();
         QCOMPARE(Key(), qlonglong(found ? found : 4));
-        QCOMPARE(F->ZEVUVUrir1->FocusedNode(), F->ZEVUVUrir1->FindNode(found ? found : 4));
-        if (!found) QCOMPARE(F->ZEVUVUrir1->currentIndex(), before);
-        QCOMPARE(F->Edit1->text(), text);
+        QCOMPARE(MainFormParts(*F).ZEVUVUrir1->FocusedNode(),
+                 MainFormParts(*F).ZEVUVUrir1->FindNode(found ? found : 4));
+        if (!found) QCOMPARE(MainFormParts(*F).ZEVUVUrir1->currentIndex(), before);
+        QCOMPARE(MainFormParts(*F).Edit1->text(), text);
     }
 
     void searchBoxClicks() {
         Start();
-        const QColor window = F->Edit1->palette().color(QPalette::Base);
+        const QColor window = MainFormParts(*F).Edit1->palette().color(QPalette::Base);
         for (int i = 0; i < 2; ++i) {
-            F->Edit1->setText(QStringLiteral("texto"));
-            QTest::mouseClick(F->Edit1, Qt::LeftButton);
-            QVERIFY(F->Edit1->text().isEmpty());
-            QCOMPARE(F->Edit1->palette().color(QPalette::Base),
+            MainFormParts(*F).Edit1->setText(QStringLiteral("texto"));
+            QTest::mouseClick(MainFormParts(*F).Edit1, Qt::LeftButton);
+            QVERIFY(MainFormParts(*F).Edit1->text().isEmpty());
+            QCOMPARE(MainFormParts(*F).Edit1->palette().color(QPalette::Base),
                      QApplication::palette().color(QPalette::ToolTipBase));
         }
         QFocusEvent out(QEvent::FocusOut);
-        QApplication::sendEvent(F->Edit1, &out);
-        QCOMPARE(F->Edit1->palette().color(QPalette::Base), window);
+        QApplication::sendEvent(MainFormParts(*F).Edit1, &out);
+        QCOMPARE(MainFormParts(*F).Edit1->palette().color(QPalette::Base), window);
     }
 
     void statusPanelLook() {
@@ -136,23 +138,23 @@ private slots:
         QCOMPARE(look.Text, QStringLiteral("A tabela não tem alterações por guardar"));
         QCOMPARE(look.Colour, QColor(0, 0, 0));
         QVERIFY(!look.Filled);
-        QTest::keyClicks(F->DBEdit1, QStringLiteral("x"));
+        QTest::keyClicks(MainFormParts(*F).DBEdit1, QStringLiteral("x"));
         look = F->StatusPanelLook();
         QCOMPARE(look.Text, QStringLiteral("A tabela TEM alterações não guardadas"));
         QCOMPARE(look.Colour, QColor(255, 0, 0));
         QVERIFY(look.Filled);
         // After a switch the stored Portuguese text no longer counts: the new message 1, in black.
-        QVERIFY(F->ActEnglish->Execute());
+        QVERIFY(MainFormParts(*F).ActEnglish->Execute());
         look = F->StatusPanelLook();
         QCOMPARE(look.Text, QStringLiteral("The table does not have to save changes"));
         QCOMPARE(look.Colour, QColor(0, 0, 0));
-        QImage image(F->StatusPanel1->size(), QImage::Format_RGB32);
-        F->StatusPanel1->render(&image);  // draws without error at its size
+        QImage image(MainFormParts(*F).StatusPanel1->size(), QImage::Format_RGB32);
+        MainFormParts(*F).StatusPanel1->render(&image);  // draws without error at its size
     }
 
     void hints() {
         Start();
-        QStatusTipEvent tip(F->ActSave->statusTip());
+        QStatusTipEvent tip(MainFormParts(*F).ActSave->statusTip());
         QApplication::sendEvent(ToolChild("tbSave"), &tip);
         QCOMPARE(F->StatusPanelText(0), QStringLiteral("guardar as alterações"));
         QAction* entry = F->FindMenuItem(QStringLiteral("Eliminar1"));
@@ -160,24 +162,24 @@ private slots:
         QApplication::sendEvent(entry->parent(), &menuTip);
         QCOMPARE(F->StatusPanelText(0), QStringLiteral("eliminar item"));
         QEvent enter(QEvent::Enter);
-        QApplication::sendEvent(F->ZEVUVUrir1->viewport(), &enter);
+        QApplication::sendEvent(MainFormParts(*F).ZEVUVUrir1->viewport(), &enter);
         QCOMPARE(F->StatusPanelText(0), QString());
         QHelpEvent help(QEvent::ToolTip, QPoint(4, 4),
                         ToolChild("tbSave")->mapToGlobal(QPoint(4, 4)));
         QApplication::sendEvent(ToolChild("tbSave"), &help);
-        QCOMPARE(F->JvBalloonHint1->Text(), QStringLiteral("guardar"));
+        QCOMPARE(MainFormParts(*F).JvBalloonHint1->Text(), QStringLiteral("guardar"));
     }
 
     void toolbarLayout() {
         Start();
-        F->ToolBar->resize(861, 26);
-        for (const auto& c : F->ToolBar->Children()) QCOMPARE(c.RuleWidth, 41);
-        QCOMPARE(F->ToolBar->Child(QStringLiteral("tbSearch"))->RuleLeft, 451);
-        QCOMPARE(F->ToolBar->Child(QStringLiteral("tbGoTop"))->RuleLeft, 287);
-        QCOMPARE(F->ToolBar->Child(QStringLiteral("Edit1"))->RuleLeft, 0);
+        MainFormParts(*F).ToolBar->resize(861, 26);
+        for (const auto& c : MainFormParts(*F).ToolBar->Children()) QCOMPARE(c.RuleWidth, 41);
+        QCOMPARE(MainFormParts(*F).ToolBar->Child(QStringLiteral("tbSearch"))->RuleLeft, 451);
+        QCOMPARE(MainFormParts(*F).ToolBar->Child(QStringLiteral("tbGoTop"))->RuleLeft, 287);
+        QCOMPARE(MainFormParts(*F).ToolBar->Child(QStringLiteral("Edit1"))->RuleLeft, 0);
         // Placed: the buttons in tag order, the search box usable between the last two.
         for (int width : {566, 861, 1132}) {
-            F->ToolBar->resize(width, 26);
+            MainFormParts(*F).ToolBar->resize(width, 26);
             int x = -1;
             for (const char* name :
                  {"tbNewSibling", "tbNewChild", "tbSave", "tbCancel", "tbDelete", "tbAddPicture",
@@ -185,7 +187,7 @@ private slots:
                 QVERIFY(ToolChild(name)->x() > x);
                 x = ToolChild(name)->x();
             }
-            const QRect box = F->Edit1->geometry();
+            const QRect box = MainFormParts(*F).Edit1->geometry();
             QVERIFY(box.left() >= ToolChild("tbGoDown")->geometry().right());
             QVERIFY(box.right() < ToolChild("tbSearch")->x());
             QVERIFY(box.width() >= 100);
@@ -196,26 +198,26 @@ private slots:
     void resizeKitScales() {
         Start();
         F->resize(1132, 1048);  // twice the design size: everything placed doubles
-        QCOMPARE(F->Panel1->height(), 182);
-        QCOMPARE(F->btPKNODE->geometry(), QRect(337 * 2, 6 * 2, 218 * 2, 25 * 2));
+        QCOMPARE(MainFormParts(*F).Panel1->height(), 182);
+        QCOMPARE(MainFormParts(*F).btPKNODE->geometry(), QRect(337 * 2, 6 * 2, 218 * 2, 25 * 2));
         QCOMPARE(F->font().pointSizeF(), 16.0);
     }
 
     void diagnosticBoxes() {
         Start();
         Locate(4);
-        F->btPKNODE->click();
+        MainFormParts(*F).btPKNODE->click();
         QCOMPARE(DialogScript::Asked().last().Caption, QStringLiteral("Informação"));
         QCOMPARE(DialogScript::Asked().last().Text,
                  QStringLiteral("Valores dos campos da tabela:\rPK = 4\rNODE = 0"));
         Locate(5);
-        F->btNode->click();
+        MainFormParts(*F).btNode->click();
         QCOMPARE(DialogScript::Asked().last().Text, QStringLiteral("ZEVUVUrir: Nódulo 2"));
         // A new record has no key yet: an error, and no values box.
         T->Append();
         const int boxes = DialogScript::Asked().size();
         try {
-            F->btPKNODE1Click();
+            MainFormParts(*F).btPKNODE->click();
             QFAIL("the values box was shown for a record without a key");
         } catch (const std::exception& e) {
             QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("PK")));

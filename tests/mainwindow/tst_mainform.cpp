@@ -50,12 +50,15 @@ private:
     }
     void Locate(int key) { QVERIFY(T->Locate(QStringLiteral("PK"), key, 0)); }
     qlonglong Key() { return T->FieldByName(QStringLiteral("PK"))->AsInteger(); }
-    void Type(const QString& text) { QTest::keyClicks(F->DBEdit1, text); }
+    void Type(const QString& text) { QTest::keyClicks(MainFormParts(*F).DBEdit1, text); }
     bool Run(TAction* action) { return action->Execute(); }
     QString LastBoxText() const {
         return DialogScript::Asked().isEmpty() ? QString() : DialogScript::Asked().last().Text;
     }
-    QString NodeText(int key) { return F->ZEVUVUrir1->NodeText(F->ZEVUVUrir1->FindNode(key), 0); }
+    QString NodeText(int key) {
+        return MainFormParts(*F).ZEVUVUrir1->NodeText(MainFormParts(*F).ZEVUVUrir1->FindNode(key),
+                                                      0);
+    }
 
 private slots:
     void init() { Folder = std::make_unique<TProgramSandbox>(); }
@@ -85,7 +88,7 @@ private slots:
             QTest::qWait(20);
             QVERIFY(F->isVisible());
             QCOMPARE(T->State(), dsEdit);
-            QCOMPARE(F->DBEdit1->text(), QStringLiteral("AZ"));
+            QCOMPARE(MainFormParts(*F).DBEdit1->text(), QStringLiteral("AZ"));
             return;
         }
         QTRY_VERIFY(!F->isVisible());
@@ -120,38 +123,39 @@ private slots:
         Start(SmallTree());
         // A main item beside a root item: a root item.
         DialogScript::AnswerPrompt(true, QStringLiteral("  Novo raiz  "));
-        QVERIFY(Run(F->ActNewSibling));
+        QVERIFY(Run(MainFormParts(*F).ActNewSibling));
         QCOMPARE(DialogScript::AskedTitles().last(), QStringLiteral("Novo item Principal"));
         const qint64 root = Key();
         QCOMPARE(Stored(root, "NODE").toLongLong(), 0LL);
         QCOMPARE(Stored(root, "isPrimeiro").toLongLong(), 1LL);
         QCOMPARE(Stored(root, "NOME").toString(), QStringLiteral("  Novo raiz  "));
-        QCOMPARE(F->lblCount->text(), QStringLiteral("6"));
+        QCOMPARE(MainFormParts(*F).lblCount->text(), QStringLiteral("6"));
         QCOMPARE(NodeText(int(root)), QStringLiteral("  Novo raiz  "));
         // Dependents down to the fifth level; each parent's flag turns True.
         qint64 parent = root;
         for (int level = 2; level <= 5; ++level) {
             DialogScript::AnswerPrompt(true, QStringLiteral("nível %1").arg(level));
-            QVERIFY(Run(F->ActNewChild));
+            QVERIFY(Run(MainFormParts(*F).ActNewChild));
             const qint64 child = Key();
             QCOMPARE(Stored(child, "NODE").toLongLong(), parent);
             QCOMPARE(Stored(child, ItemSchema::Columns[ItemSchema::LevelFields[level - 1]].Name)
                          .toLongLong(),
                      1LL);
             QCOMPARE(Stored(parent, "HasDependent").toLongLong(), 1LL);
-            QCOMPARE(F->ZEVUVUrir1->FocusedNode(), F->ZEVUVUrir1->FindNode(child));
+            QCOMPARE(MainFormParts(*F).ZEVUVUrir1->FocusedNode(),
+                     MainFormParts(*F).ZEVUVUrir1->FindNode(child));
             parent = child;
         }
-        QCOMPARE(F->lblCount->text(), QStringLiteral("10"));
+        QCOMPARE(MainFormParts(*F).lblCount->text(), QStringLiteral("10"));
         // Below the fifth level: refused, nothing asked.
         const int prompts = DialogScript::AskedTitles().size();
-        QVERIFY(Run(F->ActNewChild));
+        QVERIFY(Run(MainFormParts(*F).ActNewChild));
         QCOMPARE(LastBoxText(), QStringLiteral("Não pode criar dependentes do item seleccionado."));
         QCOMPARE(DialogScript::AskedTitles().size(), prompts);
         // A main item beside a third-level item: same parent, same level.
         Locate(5);
         DialogScript::AnswerPrompt(true, QStringLiteral("irmão de E"));
-        QVERIFY(Run(F->ActNewSibling));
+        QVERIFY(Run(MainFormParts(*F).ActNewSibling));
         QCOMPARE(Stored(Key(), "NODE").toLongLong(), 2LL);
         QCOMPARE(Stored(Key(), "isTerceiro").toLongLong(), 1LL);
     }
@@ -168,15 +172,15 @@ private slots:
         QFETCH(QString, name);
         Start(SmallTree());
         DialogScript::AnswerPrompt(confirmed, name);
-        QVERIFY(Run(F->ActNewSibling));
+        QVERIFY(Run(MainFormParts(*F).ActNewSibling));
         QCOMPARE(StoredCount(), 5);
-        QCOMPARE(F->lblCount->text(), QStringLiteral("5"));
+        QCOMPARE(MainFormParts(*F).lblCount->text(), QStringLiteral("5"));
     }
 
     void tooLongNameIsRefusedBeforeAnythingIsWritten() {
         Start(SmallTree());
         DialogScript::AnswerPrompt(true, QString(101, QLatin1Char('n')));
-        QVERIFY(Run(F->ActNewSibling));
+        QVERIFY(Run(MainFormParts(*F).ActNewSibling));
         QVERIFY(LastBoxText().contains(QStringLiteral("at most 100")));
         QCOMPARE(StoredCount(), 5);
         QCOMPARE(T->State(), dsBrowse);
@@ -185,42 +189,45 @@ private slots:
     void firstItemOfAnEmptyCatalogue() {
         Start({});
         F->UpdateActions();
-        QVERIFY(F->ActNewSibling->isEnabled());
-        for (TAction* a :
-             {F->ActNewChild, F->ActDelete, F->ActAddPicture, F->ActDeletePicture, F->ActSave})
+        QVERIFY(MainFormParts(*F).ActNewSibling->isEnabled());
+        for (TAction* a : {MainFormParts(*F).ActNewChild, MainFormParts(*F).ActDelete,
+                           MainFormParts(*F).ActAddPicture, MainFormParts(*F).ActDeletePicture,
+                           MainFormParts(*F).ActSave})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
         DialogScript::AnswerPrompt(true, QStringLiteral("Primeiro"));
-        QVERIFY(Run(F->ActNewSibling));
+        QVERIFY(Run(MainFormParts(*F).ActNewSibling));
         QCOMPARE(Stored(1, "NODE").toLongLong(), 0LL);
         QCOMPARE(Stored(1, "isPrimeiro").toLongLong(), 1LL);
-        QCOMPARE(F->ZEVUVUrir1->RootNodeCount(), 1);
+        QCOMPARE(MainFormParts(*F).ZEVUVUrir1->RootNodeCount(), 1);
     }
 
     void saveAndCancel() {
         Start(SmallTree());
         F->UpdateActions();
-        QVERIFY(!F->ActSave->isEnabled() && !F->ActCancel->isEnabled());
-        QVERIFY(F->ActNewSibling->isEnabled());
+        QVERIFY(!MainFormParts(*F).ActSave->isEnabled() &&
+                !MainFormParts(*F).ActCancel->isEnabled());
+        QVERIFY(MainFormParts(*F).ActNewSibling->isEnabled());
         Type(QStringLiteral("x"));
         F->UpdateActions();
-        QVERIFY(F->ActSave->isEnabled() && F->ActCancel->isEnabled());
-        QVERIFY(!F->ActNewSibling->isEnabled() && !F->ActNewChild->isEnabled());
+        QVERIFY(MainFormParts(*F).ActSave->isEnabled() && MainFormParts(*F).ActCancel->isEnabled());
+        QVERIFY(!MainFormParts(*F).ActNewSibling->isEnabled() &&
+                !MainFormParts(*F).ActNewChild->isEnabled());
         QCOMPARE(NodeText(1), QStringLiteral("Ax"));
-        QVERIFY(Run(F->ActCancel));
-        QCOMPARE(F->DBEdit1->text(), QStringLiteral("A"));
+        QVERIFY(Run(MainFormParts(*F).ActCancel));
+        QCOMPARE(MainFormParts(*F).DBEdit1->text(), QStringLiteral("A"));
         QCOMPARE(NodeText(1), QStringLiteral("A"));
         QCOMPARE(F->StatusPanelText(1), QStringLiteral("A tabela não tem alterações por guardar"));
         Type(QStringLiteral("y"));
-        QVERIFY(Run(F->ActSave));
+        QVERIFY(Run(MainFormParts(*F).ActSave));
         QCOMPARE(Stored(1, "NOME").toString(), QStringLiteral("Ay"));
         F->UpdateActions();
-        QVERIFY(!F->ActSave->isEnabled());
+        QVERIFY(!MainFormParts(*F).ActSave->isEnabled());
         // A change posted by moving away waits in the batch; save stays off.
         Locate(4);
         Type(QStringLiteral("z"));
         Locate(3);
         F->UpdateActions();
-        QVERIFY(!F->ActSave->isEnabled());
+        QVERIFY(!MainFormParts(*F).ActSave->isEnabled());
         QCOMPARE(Stored(4, "NOME").toString(), QStringLiteral("D"));
     }
 
@@ -230,7 +237,7 @@ private slots:
         Start(rows);
         for (int key : {1, 2}) {
             Locate(key);
-            QVERIFY(Run(F->ActDelete));
+            QVERIFY(Run(MainFormParts(*F).ActDelete));
             QCOMPARE(DialogScript::Asked().last().Caption, QStringLiteral("Informação"));
             QCOMPARE(
                 LastBoxText(),
@@ -243,61 +250,63 @@ private slots:
         Start(SmallTree());
         Locate(5);
         DialogScript::Answer(mrNo);
-        QVERIFY(Run(F->ActDelete));
+        QVERIFY(Run(MainFormParts(*F).ActDelete));
         const TAskedDialog& q = DialogScript::Asked().last();
         QCOMPARE(q.Text,
                  QStringLiteral("Eliminar o item 'E'?"));  // the built-in default: one apostrophe
         QCOMPARE(q.DefaultButton, int(mbNo));
         QCOMPARE(StoredCount(), 5);
         DialogScript::Answer(mrYes);
-        QVERIFY(Run(F->ActDelete));
+        QVERIFY(Run(MainFormParts(*F).ActDelete));
         QCOMPARE(Stored(5, "NOME").toString(), QStringLiteral("<no item>"));
         QCOMPARE(Stored(2, "HasDependent").toLongLong(), 0LL);  // its last dependent is gone
-        QCOMPARE(F->lblCount->text(), QStringLiteral("4"));
+        QCOMPARE(MainFormParts(*F).lblCount->text(), QStringLiteral("4"));
         // ...so B itself can go now.
         Locate(2);
         DialogScript::Answer(mrYes);
-        QVERIFY(Run(F->ActDelete));
+        QVERIFY(Run(MainFormParts(*F).ActDelete));
         QCOMPARE(StoredCount(), 3);
     }
 
     void dependentsLabelFollowsTheCurrentItem() {
         Start(SmallTree());
-        QCOMPARE(F->lblHasDependent->text(), QStringLiteral("Com dependente(s)"));
+        QCOMPARE(MainFormParts(*F).lblHasDependent->text(), QStringLiteral("Com dependente(s)"));
         Locate(4);
-        QCOMPARE(F->lblHasDependent->text(), QStringLiteral("Sem dependente(s)"));
+        QCOMPARE(MainFormParts(*F).lblHasDependent->text(), QStringLiteral("Sem dependente(s)"));
     }
 
     void pictures() {
         Start(SmallTree());
         Locate(4);
         F->UpdateActions();
-        QVERIFY(F->ActAddPicture->isEnabled() && !F->ActDeletePicture->isEnabled());
+        QVERIFY(MainFormParts(*F).ActAddPicture->isEnabled() &&
+                !MainFormParts(*F).ActDeletePicture->isEnabled());
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(QColor(200, 30, 30));
         const QString jpeg = Folder->File(QStringLiteral("foto ç.jpg"));
         QVERIFY(image.save(jpeg, "JPEG"));
         DialogScript::AnswerFile(jpeg);
-        QVERIFY(Run(F->ActAddPicture));
+        QVERIFY(Run(MainFormParts(*F).ActAddPicture));
         QCOMPARE(DialogScript::AskedTitles().last(), QStringLiteral("Abrir ficheiro de imagem"));
         QVERIFY(Stored(4, "length(IMAGEM)").toLongLong() > 0);
         QCOMPARE(Stored(4, "substr(IMAGEM,1,2)").toString(),
                  QStringLiteral("BM"));  // kept as a bitmap
         QCOMPARE(QApplication::clipboard()->image().size(), QSize(40, 30));
-        QCOMPARE(F->DBImage1->Picture().size(), QSize(40, 30));
+        QCOMPARE(MainFormParts(*F).DBImage1->Picture().size(), QSize(40, 30));
         F->UpdateActions();
-        QVERIFY(!F->ActAddPicture->isEnabled() && F->ActDeletePicture->isEnabled());
+        QVERIFY(!MainFormParts(*F).ActAddPicture->isEnabled() &&
+                MainFormParts(*F).ActDeletePicture->isEnabled());
         // A bitmap as well.
         Locate(3);
         const QString bmp = Folder->File(QStringLiteral("desenho.bmp"));
         QVERIFY(image.save(bmp, "BMP"));
         DialogScript::AnswerFile(bmp);
-        QVERIFY(Run(F->ActAddPicture));
+        QVERIFY(Run(MainFormParts(*F).ActAddPicture));
         QVERIFY(Stored(3, "length(IMAGEM)").toLongLong() > 0);
         // Deleting waits in the batch: the file keeps the picture until something writes it.
         Locate(4);
         DialogScript::Answer(mrYes);
-        QVERIFY(Run(F->ActDeletePicture));
+        QVERIFY(Run(MainFormParts(*F).ActDeletePicture));
         QCOMPARE(T->State(), dsBrowse);
         QVERIFY(T->FieldByName(QStringLiteral("IMAGEM"))->AsBytes().isEmpty());
         QVERIFY(Stored(4, "length(IMAGEM)").toLongLong() > 0);
@@ -343,7 +352,7 @@ private slots:
         f.write(bytes);
         f.close();
         DialogScript::AnswerFile(path);
-        QVERIFY(Run(F->ActAddPicture));
+        QVERIFY(Run(MainFormParts(*F).ActAddPicture));
         QVERIFY2(LastBoxText().contains(says), qPrintable(LastBoxText()));
         QCOMPARE(T->State(), dsBrowse);
         QVERIFY(Stored(4, "IMAGEM").isNull());
@@ -352,19 +361,19 @@ private slots:
     void levelPicturesAndColours() {
         QList<TItemRow> rows = SmallTree();
         Start(rows);
-        TZEVUVUrir* tree = F->ZEVUVUrir1;
+        TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
         tree->SetExpanded(tree->FindNode(1), true);
         tree->SetExpanded(tree->FindNode(2), true);
         QCOMPARE(tree->NodeTextColour(tree->FindNode(1), 0), QColor(0, 0, 128));
         QCOMPARE(tree->NodeTextColour(tree->FindNode(2), 0), QColor(0, 0, 0));
         QCOMPARE(tree->NodeTextColour(tree->FindNode(5), 0), QColor(0, 128, 0));
         QCOMPARE(tree->NodeImage(tree->FindNode(5), 0, true).cacheKey(),
-                 F->ImgListNodes[2].cacheKey());
+                 MainFormParts(*F).ImgListNodes[2].cacheKey());
         // Several flags: the first decides; none: no picture, the tree's own colour.
         TDTNodeItem* e = tree->GetListNode(tree->FindNode(4));
         e->SetParam(QVariantList{false, true, false, true, false});
         QCOMPARE(tree->NodeImage(tree->FindNode(4), 0, false).cacheKey(),
-                 F->ImgListNodes[1].cacheKey());
+                 MainFormParts(*F).ImgListNodes[1].cacheKey());
         QCOMPARE(tree->NodeTextColour(tree->FindNode(4), 0), QColor(0, 0, 0));
         e->SetParam(QVariantList{false, false, false, false, false});
         QVERIFY(tree->NodeImage(tree->FindNode(4), 0, false).isNull());
@@ -406,12 +415,13 @@ private slots:
         QFETCH(QString, question);
         QFETCH(QString, missing);
         Start(SmallTree() << Item(9, 77, QStringLiteral("Órfão"), 2));
-        const QHash<QString, TAction*> actions{{QStringLiteral("Português"), F->ActPortuguese},
-                                               {QStringLiteral("English"), F->ActEnglish},
-                                               {QStringLiteral("Français"), F->ActFrench},
-                                               {QStringLiteral("Español"), F->ActSpanish}};
+        const QHash<QString, TAction*> actions{
+            {QStringLiteral("Português"), MainFormParts(*F).ActPortuguese},
+            {QStringLiteral("English"), MainFormParts(*F).ActEnglish},
+            {QStringLiteral("Français"), MainFormParts(*F).ActFrench},
+            {QStringLiteral("Español"), MainFormParts(*F).ActSpanish}};
         if (language != F->sLanguage) QVERIFY(Run(actions.value(language)));
-        TZEVUVUrir* tree = F->ZEVUVUrir1;
+        TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
         Locate(4);
         tree->StartDragHook();
         DialogScript::Answer(mrNo);
@@ -429,14 +439,15 @@ private slots:
 
     void aSavedMoveStoresItsLevelAndMarks() {
         Start(SmallTree());
-        TZEVUVUrir* tree = F->ZEVUVUrir1;
+        TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
         Locate(5);  // E, B's only dependent, onto D
         tree->StartDragHook();
         DialogScript::Answer(mrYes);
         tree->DragDropHook(tree, tree->visualRect(tree->IndexOf(tree->FindNode(4))).center());
         QCOMPARE(T->State(), dsEdit);
-        QVERIFY(F->ActSave->isEnabled() || (F->UpdateActions(), F->ActSave->isEnabled()));
-        QVERIFY(Run(F->ActSave));
+        QVERIFY(MainFormParts(*F).ActSave->isEnabled() ||
+                (F->UpdateActions(), MainFormParts(*F).ActSave->isEnabled()));
+        QVERIFY(Run(MainFormParts(*F).ActSave));
         QCOMPARE(Stored(5, "NODE").toLongLong(), 4LL);
         QCOMPARE(Stored(5, "isSegundo").toLongLong(), 1LL);
         QCOMPARE(Stored(5, "isTerceiro").toLongLong(), 0LL);
@@ -450,18 +461,18 @@ private slots:
 
     void deletingTheLastDependentClearsTheMark() {
         Start(SmallTree());
-        TZEVUVUrir* tree = F->ZEVUVUrir1;
+        TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
         Locate(5);
         DialogScript::Answer(mrYes);
-        QVERIFY(Run(F->ActDelete));
+        QVERIFY(Run(MainFormParts(*F).ActDelete));
         QCOMPARE(tree->FocusedNode(), tree->FindNode(2));
         QVERIFY(!tree->HasChildren(tree->FindNode(2)));
-        QCOMPARE(F->lblHasDependent->text(), QStringLiteral("Sem dependente(s)"));
+        QCOMPARE(MainFormParts(*F).lblHasDependent->text(), QStringLiteral("Sem dependente(s)"));
     }
 
     void theSelectedRowKeepsItsLevelColour() {
         Start(SmallTree());
-        TZEVUVUrir* tree = F->ZEVUVUrir1;
+        TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
         Locate(5);  // E, third level: green
         QVERIFY(tree->Selected(tree->FindNode(5)));
         const QRect row = tree->visualRect(tree->IndexOf(tree->FindNode(5)));
@@ -481,9 +492,10 @@ private slots:
         QVERIFY(F->isVisible());
         QCOMPARE(DialogScript::Asked().size(), 1);  // its place cannot be found, said once
         QCOMPARE(DialogScript::Asked().first().Caption, QStringLiteral("Informação"));
-        QVERIFY(!F->ZEVUVUrir1->FocusedNode());
-        for (int i = 0; i < 5 && !F->ZEVUVUrir1->EndOfTree(); ++i) QVERIFY(Run(F->ActNext));
-        QVERIFY(F->ZEVUVUrir1->EndOfTree());
+        QVERIFY(!MainFormParts(*F).ZEVUVUrir1->FocusedNode());
+        for (int i = 0; i < 5 && !MainFormParts(*F).ZEVUVUrir1->EndOfTree(); ++i)
+            QVERIFY(Run(MainFormParts(*F).ActNext));
+        QVERIFY(MainFormParts(*F).ZEVUVUrir1->EndOfTree());
         QCOMPARE(Key(), 2LL);
     }
 };

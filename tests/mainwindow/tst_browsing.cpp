@@ -138,7 +138,24 @@ private slots:
         QCOMPARE(look.Text, QStringLiteral("A tabela não tem alterações por guardar"));
         QCOMPARE(look.Colour, QColor(0, 0, 0));
         QVERIFY(!look.Filled);
+        const auto redPixels = [&] {
+            QImage image(MainFormParts(*F).StatusPanel1->size(), QImage::Format_RGB32);
+            MainFormParts(*F).StatusPanel1->render(&image);
+            int red = 0, dark = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 150 && c.green() < 90 && c.blue() < 90) ++red;
+                    if (c.red() < 90 && c.green() < 90 && c.blue() < 90) ++dark;
+                }
+            return std::pair{red, dark};
+        };
+        // Drawn: black text and no red while nothing is being edited...
+        QCOMPARE(redPixels().first, 0);
+        QVERIFY(redPixels().second > 10);
         QTest::keyClicks(MainFormParts(*F).DBEdit1, QStringLiteral("x"));
+        // ...and red text while a record is being edited.
+        QVERIFY(redPixels().first > 10);
         look = F->StatusPanelLook();
         QCOMPARE(look.Text, QStringLiteral("A tabela TEM alterações não guardadas"));
         QCOMPARE(look.Colour, QColor(255, 0, 0));
@@ -148,8 +165,7 @@ private slots:
         look = F->StatusPanelLook();
         QCOMPARE(look.Text, QStringLiteral("The table does not have to save changes"));
         QCOMPARE(look.Colour, QColor(0, 0, 0));
-        QImage image(MainFormParts(*F).StatusPanel1->size(), QImage::Format_RGB32);
-        MainFormParts(*F).StatusPanel1->render(&image);  // draws without error at its size
+        QCOMPARE(redPixels().first, 0);
     }
 
     void hints() {

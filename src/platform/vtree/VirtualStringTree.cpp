@@ -117,7 +117,8 @@ void TVirtualStringTree::FollowExpanded(TVirtualNode* node, bool expanded) {
 }
 
 void TVirtualStringTree::OnCurrentChanged(const QModelIndex& current) {
-    if (FFollowing) return;
+    // While rows go or move, Qt moves the current index by itself: that is not the user's choice.
+    if (FFollowing || FModel->Announcing()) return;
     FModel->FocusChangedByView(NodeOf(current));
 }
 

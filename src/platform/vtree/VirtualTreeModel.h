@@ -62,6 +62,8 @@ public:
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate();
     bool Updating() const { return FUpdateCount > 0; }
+    // Whether the views are hearing of a change right now: what they do meanwhile is theirs.
+    bool Announcing() const { return FAnnouncing > 0; }
 
     void InitChildren(TVirtualNode* node);
     bool Expanded(TVirtualNode* node) const { return node && node->Expanded; }

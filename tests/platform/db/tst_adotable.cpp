@@ -2,17 +2,21 @@
 
 #include <QtTest>
 
-#include "app/DM.h"
-#include "platform/controls/ExeFolder.h"
 #include "platform/db/ADOConnection.h"
-#include "support/TestCatalogue.h"
+#include "platform/db/ItemTableFixture.h"
 
 class TestADOTable : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TTestFolder> Folder;
-    std::unique_ptr<TDataModule1> DM;
+    std::unique_ptr<TItemTableFixture> Items;
     TADOTable* T = nullptr;
+
+    void Make(const QList<TTestItem>& items) {
+        Items = std::make_unique<TItemTableFixture>(items);
+        T = &Items->Table;
+        T->Open();
+        T->SetSort(QStringLiteral("PK"));
+    }
 
     QString Name() const { return T->FieldByName(QStringLiteral("NOME"))->AsString(); }
     qlonglong Key() const { return T->FieldByName(QStringLiteral("PK"))->AsInteger(); }
@@ -28,24 +32,20 @@ private:
     }
 
 private slots:
+    // A and D at the top, B and C under A, E under B, then five more at the top.
     void init() {
-        Folder = std::make_unique<TTestFolder>();
-        QList<TItemRow> rows = SmallTree();
-        rows << Item(6, 0, QStringLiteral("Abd")) << Item(7, 0, QStringLiteral("Abc"))
-             << Item(8, 0, QStringLiteral("Água mineral")) << Item(9, 0, QStringLiteral("x'*?%_y"))
-             << Item(10, 0, QStringLiteral("x'*?%_z"));
-        Folder->WriteCatalogue(rows);
-        SetExeFolderOverride(Folder->Path());
-        DM = std::make_unique<TDataModule1>();
-        T = &DM->ADOtblProducts;
-        T->Open();
-        T->SetSort(QStringLiteral("PK"));
+        Make({{1, 0, QStringLiteral("A")},
+              {2, 1, QStringLiteral("B")},
+              {3, 1, QStringLiteral("C")},
+              {4, 0, QStringLiteral("D")},
+              {5, 2, QStringLiteral("E")},
+              {6, 0, QStringLiteral("Abd")},
+              {7, 0, QStringLiteral("Abc")},
+              {8, 0, QStringLiteral("Água mineral")},
+              {9, 0, QStringLiteral("x'*?%_y")},
+              {10, 0, QStringLiteral("x'*?%_z")}});
     }
-    void cleanup() {
-        DM.reset();
-        Folder.reset();
-        SetExeFolderOverride(QString());
-    }
+    void cleanup() { Items.reset(); }
 
     void walksInKeyOrder() {
         QCOMPARE(T->RecordCount(), 10);
@@ -221,12 +221,7 @@ private slots:
 
     void editOnAnEmptyTableInserts() {
         T->Close();
-        Folder = std::make_unique<TTestFolder>();
-        Folder->WriteCatalogue({});
-        SetExeFolderOverride(Folder->Path());
-        DM = std::make_unique<TDataModule1>();
-        T = &DM->ADOtblProducts;
-        T->Open();
+        Make({});
         QVERIFY(T->IsEmpty());
         QVERIFY(T->Eof() && T->Bof());
         QCOMPARE(T->RecordCount(), 0);

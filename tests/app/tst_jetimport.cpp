@@ -16,6 +16,7 @@
 #include "platform/controls/ExeFolder.h"
 #include "platform/controls/PictureFile.h"
 #include "platform/db/ADODataSet.h"
+#include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
 #include "tree/ZEVUVUrir.h"
 
@@ -48,21 +49,18 @@ QByteArray SmallBitmap() {
 }
 }  // namespace
 
-class TestJetImport : public QObject {
+class TestJetImport : public TSandboxTest {
     Q_OBJECT
     TPelidor* P = nullptr;  // the running program, from StartPelidor
 private:
-    std::unique_ptr<TProgramSandbox> Folder;
-
-private slots:
-    void init() { Folder = std::make_unique<TProgramSandbox>(); }
-    void cleanup() {
+protected:
+    void TearDown() override {
         LegacyTableSource = [](const QString& path) {
             return TJetReader::ReadTable(path, QStringLiteral("Processing"));
         };
-        Folder.reset();
     }
 
+private slots:
     void readsRealAccessFiles() {
         const QString nwind = Fixture(QStringLiteral("nwind.mdb"));
         if (nwind.isEmpty())

@@ -10,18 +10,14 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADODataSet.h"
+#include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
 
-class TestStartup : public QObject {
+class TestStartup : public TSandboxTest {
     Q_OBJECT
     TPelidor* P = nullptr;  // the running program, from StartPelidor
 private:
-    std::unique_ptr<TProgramSandbox> Folder;
-
 private slots:
-    void init() { Folder = std::make_unique<TProgramSandbox>(); }
-    void cleanup() { Folder.reset(); }
-
     void missingCatalogueShowsOnlyTheBox() {
         QVERIFY(!(P = StartPelidor()));
         QCOMPARE(DialogScript::Asked().size(), 1);

@@ -14,6 +14,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/controls/IniFile.h"
+#include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
 
 namespace {
@@ -24,11 +25,10 @@ QList<int> Positions(int from, int to) {
 }
 }  // namespace
 
-class TestLocalization : public QObject {
+class TestLocalization : public TSandboxTest {
     Q_OBJECT
     TPelidor* P = nullptr;  // the running program, from StartPelidor
 private:
-    std::unique_ptr<TProgramSandbox> Folder;
     QString Ini() const { return Folder->File(QStringLiteral("settings.ini")); }
     void Restart() {
         StopPelidor();
@@ -39,13 +39,10 @@ private:
         QTRY_VERIFY(!P->frmMainForm->isVisible());
     }
 
-private slots:
-    void init() {
-        Folder = std::make_unique<TProgramSandbox>();
-        Folder->WriteCatalogue(SmallTree());
-    }
-    void cleanup() { Folder.reset(); }
+protected:
+    void SetUp() override { Folder->WriteCatalogue(SmallTree()); }
 
+private slots:
     void catalogue() {
         TResourceLocalizer::TLanguageList languages;
         TResourceLocalizer::GetLanguages(languages);

@@ -19,14 +19,14 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADODataSet.h"
+#include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
 #include "tree/ZEVUVUrir.h"
 
-class TestBrowsing : public QObject {
+class TestBrowsing : public TSandboxTest {
     Q_OBJECT
     TPelidor* P = nullptr;  // the running program, from StartPelidor
 private:
-    std::unique_ptr<TProgramSandbox> Folder;
     TfrmMainForm* F = nullptr;
     TADOTable* T = nullptr;
 
@@ -51,9 +51,6 @@ private:
     }
 
 private slots:
-    void init() { Folder = std::make_unique<TProgramSandbox>(); }
-    void cleanup() { Folder.reset(); }
-
     void walkingRules() {
         Start({Item(10, 0, QStringLiteral("sem valor"))});
         // Key 1, a root item with dependents.

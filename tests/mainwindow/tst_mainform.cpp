@@ -17,14 +17,14 @@
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
+#include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
 #include "tree/ZEVUVUrir.h"
 
-class TestMainForm : public QObject {
+class TestMainForm : public TSandboxTest {
     Q_OBJECT
     TPelidor* P = nullptr;  // the running program, from StartPelidor
 private:
-    std::unique_ptr<TProgramSandbox> Folder;
     TfrmMainForm* F = nullptr;
     TADOTable* T = nullptr;
 
@@ -61,9 +61,6 @@ private:
     }
 
 private slots:
-    void init() { Folder = std::make_unique<TProgramSandbox>(); }
-    void cleanup() { Folder.reset(); }
-
     void closeQuestionInEditState_data() {
         QTest::addColumn<int>("answer");
         QTest::newRow("yes stores") << int(mrYes);

@@ -9,13 +9,13 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADOConnection.h"
+#include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
 #include "tree/ZEVUVUrir.h"
 
-class TestDBTreeView : public QObject {
+class TestDBTreeView : public TSandboxTest {
     Q_OBJECT
 private:
-    std::unique_ptr<TProgramSandbox> Folder;
     std::unique_ptr<TDataModule1> DM;
     std::unique_ptr<TZEVUVUrir> Tree;
     std::unique_ptr<QAbstractItemModelTester> Tester;
@@ -55,15 +55,14 @@ private:
     QString Current() const { return T->FieldByName(QStringLiteral("NOME"))->AsString(); }
     void Locate(int key) { QVERIFY(T->Locate(QStringLiteral("PK"), key, 0)); }
 
-private slots:
-    void init() { Folder = std::make_unique<TProgramSandbox>(); }
-    void cleanup() {
+protected:
+    void TearDown() override {
         Tester.reset();
         Tree.reset();
         DM.reset();
-        Folder.reset();
     }
 
+private slots:
     void loadsTheTopLevelAndFocusesTheCurrentRecord() {
         Open({}, false);
         QCOMPARE(Captions(nullptr), (QStringList{"A", "D", "X", "Z"}));

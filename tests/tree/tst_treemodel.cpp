@@ -11,13 +11,13 @@
 #include "app/DM.h"
 #include "mainwindow/MainForm.h"
 #include "platform/controls/Dialogs.h"
+#include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
 #include "tree/ZEVUVUrir.h"
 
-class TestTreeModel : public QObject {
+class TestTreeModel : public TSandboxTest {
     Q_OBJECT
 private:
-    std::unique_ptr<TProgramSandbox> Folder;
     std::unique_ptr<TDataModule1> DM;
     std::unique_ptr<TZEVUVUrirModel> Model;
     std::unique_ptr<QAbstractItemModelTester> Tester;
@@ -50,15 +50,14 @@ private:
     void Locate(int key) { QVERIFY(T->Locate(QStringLiteral("PK"), key, 0)); }
     int Level(int key) const { return Model->GetNodeLevel(Node(key)); }
 
-private slots:
-    void init() { Folder = std::make_unique<TProgramSandbox>(); }
-    void cleanup() {
+protected:
+    void TearDown() override {
         Tester.reset();
         Model.reset();
         DM.reset();
-        Folder.reset();
     }
 
+private slots:
     void childrenAreFetchedWhenAsked() {
         Open(SmallTree(), QString(), false);
         QCOMPARE(Model->rowCount(), 2);

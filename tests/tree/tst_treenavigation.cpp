@@ -10,6 +10,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADOConnection.h"
+#include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
 #include "tree/ZEVUVUrir.h"
 
@@ -19,10 +20,9 @@ constexpr int WalkItems = 10000;  // the sanitizers make every step many times s
 constexpr int WalkItems = 100000;
 #endif
 
-class TestTreeNavigation : public QObject {
+class TestTreeNavigation : public TSandboxTest {
     Q_OBJECT
 private:
-    std::unique_ptr<TProgramSandbox> Folder;
     std::unique_ptr<TDataModule1> DM;
     std::unique_ptr<TZEVUVUrir> Tree;
     TADOTable* T = nullptr;
@@ -55,14 +55,13 @@ private:
         Tree->DragDropHook(Tree.get(), PointOf(target));
     }
 
-private slots:
-    void init() { Folder = std::make_unique<TProgramSandbox>(); }
-    void cleanup() {
+protected:
+    void TearDown() override {
         Tree.reset();
         DM.reset();
-        Folder.reset();
     }
 
+private slots:
     void singleSteps_data() {
         QTest::addColumn<int>("from");
         QTest::addColumn<QString>("step");

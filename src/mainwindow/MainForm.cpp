@@ -195,13 +195,4 @@ void TfrmMainForm::Edit1Click() {
     Edit1->clear();
 }
 
-TMainFormParts MainFormParts(TfrmMainForm& f) {
-    return {f.ActionManager1, f.ActNewSibling,   f.ActNewChild,      f.ActSave,       f.ActCancel,
-            f.ActDelete,      f.ActAddPicture,   f.ActDeletePicture, f.ActGoTop,      f.ActGoUp,
-            f.ActNext,        f.ActGoDown,       f.ActSearch,        f.ActAbout,      f.ActClose,
-            f.ActEnglish,     f.ActSpanish,      f.ActFrench,        f.ActPortuguese, f.ToolBar,
-            f.Edit1,          f.Panel1,          f.lblRecords,       f.lblCount,      f.lblItemName,
-            f.lblDependent,   f.lblHasDependent, f.lblImage,         f.lblNotes,      f.DBEdit1,
-            f.btPKNODE,       f.btNode,          f.ZEVUVUrir1,       f.DBImage1,      f.DBMemo1,
-            f.StatusPanel1,   f.PopupMenu1,      f.JvBalloonHint1,   f.ImgListNodes,  f.MyListBox};
-}
+TMainFormControls& MainFormParts(TfrmMainForm& form) { return form; }

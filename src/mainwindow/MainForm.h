@@ -48,11 +48,33 @@ struct TMainFormHooks {
     std::function<void(const QStringList&)> ApplyAboutTexts;
 };
 
-struct TMainFormParts;
+// The main window's controls and commands, by the names the program has always given them.
+// The window holds them privately; tests reach them through MainFormParts.
+struct TMainFormControls {
+    TActionList* ActionManager1;
+    TAction *ActNewSibling, *ActNewChild, *ActSave, *ActCancel, *ActDelete, *ActAddPicture,
+        *ActDeletePicture, *ActGoTop, *ActGoUp, *ActNext, *ActGoDown, *ActSearch, *ActAbout,
+        *ActClose, *ActEnglish, *ActSpanish, *ActFrench, *ActPortuguese;
+    TToolBar* ToolBar;
+    QLineEdit* Edit1;
+    QWidget* Panel1;
+    QLabel *lblRecords, *lblCount, *lblItemName, *lblDependent, *lblHasDependent, *lblImage,
+        *lblNotes;
+    TDBEdit* DBEdit1;
+    QPushButton *btPKNODE, *btNode;
+    TZEVUVUrir* ZEVUVUrir1;
+    TDBImage* DBImage1;
+    TDBMemo* DBMemo1;
+    TStatusPanel* StatusPanel1;
+    QMenu* PopupMenu1;
+    TBalloonHint* JvBalloonHint1;
+    QList<QIcon> ImgListNodes;
+    QListWidget* MyListBox = nullptr;  // the hidden list of the current language's texts
+};
 
 // The main window, where the user edits the items. Its code is split by concern: layout,
 // editing commands, pictures, tree callbacks, browsing, and the status bar and toolbar.
-class TfrmMainForm : public QMainWindow {
+class TfrmMainForm : public QMainWindow, private TMainFormControls {
     Q_OBJECT
 public:
     TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* parent = nullptr);
@@ -89,7 +111,7 @@ public:
     QWidget* FindControl(const QString& name) const;
     QAction* FindMenuItem(const QString& name) const;
 
-    friend TMainFormParts MainFormParts(TfrmMainForm& form);
+    friend TMainFormControls& MainFormParts(TfrmMainForm& form);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -102,10 +124,6 @@ private:
     TStrHolder JvStrHolder;  // the message table
 
     // Commands
-    TActionList* ActionManager1;
-    TAction *ActNewSibling, *ActNewChild, *ActSave, *ActCancel, *ActDelete, *ActAddPicture,
-        *ActDeletePicture, *ActGoTop, *ActGoUp, *ActNext, *ActGoDown, *ActSearch, *ActAbout,
-        *ActClose, *ActEnglish, *ActSpanish, *ActFrench, *ActPortuguese;
     void ActNewSiblingExecute();
     void ActNewChildExecute();
     void ActSaveExecute();
@@ -138,31 +156,16 @@ private:
     void SetStatusPanelText(int panel, const QString& text);
 
     // Controls
-    TToolBar* ToolBar;
-    QLineEdit* Edit1;
-    QWidget* Panel1;
-    QLabel *lblRecords, *lblCount, *lblItemName, *lblDependent, *lblHasDependent, *lblImage,
-        *lblNotes;
-    TDBEdit* DBEdit1;
-    QPushButton *btPKNODE, *btNode;
-    TZEVUVUrir* ZEVUVUrir1;
     QWidget* Panel2;
-    TDBImage* DBImage1;
-    TDBMemo* DBMemo1;
     QStatusBar* StatusBar1;
     QLabel* StatusPanel0;
-    TStatusPanel* StatusPanel1;
-    QMenu* PopupMenu1;
-    TBalloonHint* JvBalloonHint1;
     TResizeKit* ResizeKit1;
-    QList<QIcon> ImgListNodes;
     QList<QIcon> ImgListEnabled;
     // The open-picture dialog's texts.
     QString OpenDialog1Filter;
     QString OpenDialog1Title;
-    // Hidden lists of the language switch: the languages (name, block base), and the texts.
+    // The hidden list of languages (name, block base); the current texts are in MyListBox.
     QList<QPair<QString, int>> MyRadio;
-    QListWidget* MyListBox = nullptr;
 
     void CreateControls();
     void CreateActions();
@@ -186,31 +189,9 @@ private:
     bool FShownBefore = false;     // the first showing is centred
 };
 
-// The window's controls and commands by their names, for tests that drive them as a user does.
-struct TMainFormParts {
-    TActionList* ActionManager1;
-    TAction *ActNewSibling, *ActNewChild, *ActSave, *ActCancel, *ActDelete, *ActAddPicture,
-        *ActDeletePicture, *ActGoTop, *ActGoUp, *ActNext, *ActGoDown, *ActSearch, *ActAbout,
-        *ActClose, *ActEnglish, *ActSpanish, *ActFrench, *ActPortuguese;
-    TToolBar* ToolBar;
-    QLineEdit* Edit1;
-    QWidget* Panel1;
-    QLabel *lblRecords, *lblCount, *lblItemName, *lblDependent, *lblHasDependent, *lblImage,
-        *lblNotes;
-    TDBEdit* DBEdit1;
-    QPushButton *btPKNODE, *btNode;
-    TZEVUVUrir* ZEVUVUrir1;
-    TDBImage* DBImage1;
-    TDBMemo* DBMemo1;
-    TStatusPanel* StatusPanel1;
-    QMenu* PopupMenu1;
-    TBalloonHint* JvBalloonHint1;
-    const QList<QIcon>& ImgListNodes;
-    QListWidget* MyListBox;
-};
-TMainFormParts MainFormParts(TfrmMainForm& form);
-
 // The item tree's fields: key PK, parent NODE, caption NOME, dependents flag HasDependent,
 // top-level parent "0".
 class TDTDBTreeFields;
 void SetItemTreeFields(TDTDBTreeFields* fields);
+
+TMainFormControls& MainFormParts(TfrmMainForm& form);

@@ -20,6 +20,7 @@
 #include "platform/controls/ActionList.h"
 #include "platform/controls/BalloonHint.h"
 #include "platform/controls/DBControls.h"
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/ResizeKit.h"
 #include "schema/ItemSchema.h"
 #include "tree/ZEVUVUrir.h"
@@ -354,11 +355,13 @@ void TfrmMainForm::CreatePanels() {
     btPKNODE = new QPushButton(QStringLiteral("Tabela: valores dos campos PK e NODE"), Panel1);
     btPKNODE->setObjectName(QStringLiteral("btPKNODE"));
     btPKNODE->setGeometry(337, 6, 218, 25);
-    connect(btPKNODE, &QPushButton::clicked, this, [this] { btPKNODE1Click(); });
+    connect(btPKNODE, &QPushButton::clicked, this,
+            [this] { RunShowingErrors(this, [this] { btPKNODE1Click(); }); });
     btNode = new QPushButton(QStringLiteral("DBADOTree: número do nódulo"), Panel1);
     btNode->setObjectName(QStringLiteral("btNode"));
     btNode->setGeometry(337, 45, 218, 25);
-    connect(btNode, &QPushButton::clicked, this, [this] { btNode1Click(); });
+    connect(btNode, &QPushButton::clicked, this,
+            [this] { RunShowingErrors(this, [this] { btNode1Click(); }); });
 
     ZEVUVUrir1 = new TZEVUVUrir(this);
     ZEVUVUrir1->setObjectName(QStringLiteral("ZEVUVUrir1"));

@@ -226,16 +226,14 @@ private slots:
         Locate(5);
         MainFormParts(*F).btNode->click();
         QCOMPARE(DialogScript::Asked().last().Text, QStringLiteral("ZEVUVUrir: Nódulo 2"));
-        // A new record has no key yet: an error, and no values box.
+        // A new record has no key yet: an error box instead of the values, and the program goes on.
         T->Append();
         const int boxes = DialogScript::Asked().size();
-        try {
-            MainFormParts(*F).btPKNODE->click();
-            QFAIL("the values box was shown for a record without a key");
-        } catch (const std::exception& e) {
-            QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("PK")));
-        }
-        QCOMPARE(DialogScript::Asked().size(), boxes);
+        MainFormParts(*F).btPKNODE->click();
+        QCOMPARE(DialogScript::Asked().size(), boxes + 1);
+        QCOMPARE(DialogScript::Asked().last().Type, mtError);
+        QVERIFY(DialogScript::Asked().last().Text.contains(QStringLiteral("PK")));
+        QVERIFY(F->isVisible());
         T->Cancel();
     }
 };

@@ -104,6 +104,14 @@ void ShowErrorMessage(QWidget* owner, const QString& text) {
     ShowMessageBox(owner, text, QApplication::applicationName(), mtError, mbOK, mbOK);
 }
 
+void RunShowingErrors(QWidget* owner, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowErrorMessage(owner, QString::fromUtf8(e.what()));
+    }
+}
+
 QString ToQtFileFilter(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList entries;

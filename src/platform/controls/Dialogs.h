@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -25,6 +26,9 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
                    int buttons, int defaultButton);
 // The framework's standard error box: the program's title, the error icon, OK.
 void ShowErrorMessage(QWidget* owner, const QString& text);
+// Runs a handler of the event loop (a button's click, say): an error ends it and is shown in
+// the standard error box, and the program goes on.
+void RunShowingErrors(QWidget* owner, const std::function<void()>& handler);
 
 // The open-file dialog. The filter is in the "description|patterns|description|patterns" form
 // with patterns separated by ";"; the first entry is selected. Returns the chosen path, or empty.

@@ -18,7 +18,6 @@
 #include "platform/db/DatabaseFile.h"
 
 namespace {
-std::unique_ptr<TPelidor> TheProgram;  // the running program, made by StartPelidor
 
 const QString MissingDatabaseText = QStringLiteral(
     "File 'informatica.mdb' was not founded on computer..\rThis program will close.");
@@ -164,7 +163,7 @@ void ShowMissingDatabaseBox() {
     ShowMessageBox(nullptr, MissingDatabaseText, QStringLiteral("ATTENTION"), mtError, mbOK, mbOK);
 }
 
-TPelidor* StartPelidor() {
+std::unique_ptr<TPelidor> StartPelidor() {
     // Only a file counts: a folder of that name is no catalogue.
     if (!QFileInfo(TDataModule1::DatabasePath()).isFile()) {
         ShowMissingDatabaseBox();
@@ -175,21 +174,16 @@ TPelidor* StartPelidor() {
     if (InspectDatabaseFile(TDataModule1::DatabasePath()) == TDatabaseFileKind::Jet &&
         !OfferLegacyConversion(TDataModule1::DatabasePath()))
         return nullptr;
-    TheProgram.reset();
-    TheProgram = std::make_unique<TPelidor>();
-    return TheProgram.get();
+    return std::make_unique<TPelidor>();
 }
-
-void StopPelidor() { TheProgram.reset(); }
 
 int RunPelidor() {
     int code = 1;
     try {
-        if (StartPelidor()) code = QApplication::exec();
+        if (const std::unique_ptr<TPelidor> program = StartPelidor()) code = QApplication::exec();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Pelidor: %s\n", e.what());
         code = 1;
     }
-    StopPelidor();
     return code;
 }

@@ -34,11 +34,10 @@ private:
     bool FSettingsFailureReported = false;
 };
 
-// The program's start and end. StartPelidor does everything up to the message loop and gives
-// the running program's objects, or none when the loop should not run; StopPelidor frees them.
+// The program's start: everything up to the message loop. It gives the running program's
+// objects, or none when the loop should not run; freeing them ends the program.
 // RunPelidor is the whole program.
-TPelidor* StartPelidor();
-void StopPelidor();
+std::unique_ptr<TPelidor> StartPelidor();
 int RunPelidor();
 
 // The box shown when the catalogue is missing (also written to standard error).

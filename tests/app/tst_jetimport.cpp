@@ -51,7 +51,6 @@ QByteArray SmallBitmap() {
 
 class TestJetImport : public TSandboxTest {
     Q_OBJECT
-    TPelidor* P = nullptr;  // the running program, from StartPelidor
 private:
 protected:
     void TearDown() override {
@@ -252,7 +251,7 @@ private slots:
                                     Row(2, 1, QStringLiteral("Filho"), 2, false)});
         };
         DialogScript::Answer(answer);
-        const bool started = (P = StartPelidor());
+        const bool started = StartProgram();
         QVERIFY(!DialogScript::Asked().isEmpty());
         QVERIFY(
             DialogScript::Asked().first().Text.contains(QStringLiteral("informatica.mdb.jet.1")));
@@ -278,7 +277,7 @@ private slots:
         QVERIFY(QFile::copy(nwind, Folder->CataloguePath()));
         const QByteArray before = ReadFileBytes(Folder->CataloguePath());
         DialogScript::Answer(mrYes);
-        QVERIFY(!(P = StartPelidor()));
+        QVERIFY(!StartProgram());
         QVERIFY(DialogScript::Asked().last().Text.contains(QStringLiteral("Processing")));
         QCOMPARE(ReadFileBytes(Folder->CataloguePath()), before);
     }

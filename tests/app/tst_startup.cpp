@@ -15,11 +15,10 @@
 
 class TestStartup : public TSandboxTest {
     Q_OBJECT
-    TPelidor* P = nullptr;  // the running program, from StartPelidor
 private:
 private slots:
     void missingCatalogueShowsOnlyTheBox() {
-        QVERIFY(!(P = StartPelidor()));
+        QVERIFY(!StartProgram());
         QCOMPARE(DialogScript::Asked().size(), 1);
         const TAskedDialog& box = DialogScript::Asked().first();
         QCOMPARE(box.Caption, QStringLiteral("ATTENTION"));
@@ -38,7 +37,7 @@ private slots:
         Folder->WriteCatalogue(SmallTree());
         const QString here = QDir::currentPath();
         QDir::setCurrent(QDir::tempPath());
-        const bool started = (P = StartPelidor());
+        const bool started = StartProgram();
         QDir::setCurrent(here);
         QVERIFY(started);
         QVERIFY(DialogScript::Asked().isEmpty());
@@ -69,7 +68,7 @@ private slots:
 
     void closeCommandAsksTheWindowToClose() {
         Folder->WriteCatalogue(SmallTree());
-        QVERIFY((P = StartPelidor()));
+        QVERIFY(StartProgram());
         int saves = 0;
         P->frmMainForm->Hooks.SaveSettings = [&] { ++saves; };
         MainFormParts(*P->frmMainForm).ActClose->Execute();
@@ -84,7 +83,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a database");
         f.close();
-        QVERIFY((P = StartPelidor()));
+        QVERIFY(StartProgram());
         QCOMPARE(DialogScript::Asked().size(), 1);
         QVERIFY(DialogScript::Asked().first().Text.contains(
             QStringLiteral("not a catalogue database")));

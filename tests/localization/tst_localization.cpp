@@ -27,12 +27,11 @@ QList<int> Positions(int from, int to) {
 
 class TestLocalization : public TSandboxTest {
     Q_OBJECT
-    TPelidor* P = nullptr;  // the running program, from StartPelidor
 private:
     QString Ini() const { return Folder->File(QStringLiteral("settings.ini")); }
     void Restart() {
-        StopPelidor();
-        QVERIFY((P = StartPelidor()));
+        StopProgram();
+        QVERIFY(StartProgram());
     }
     void CloseProgram() {
         P->frmMainForm->close();
@@ -136,7 +135,7 @@ private slots:
     }
 
     void firstStartWritesTheMainWindowOnly() {
-        QVERIFY((P = StartPelidor()));
+        QVERIFY(StartProgram());
         QVERIFY(QFile::exists(Ini()));  // before any close
         const TIniFile ini(Ini());
         const QStringList keys = ini.ReadSection(QStringLiteral("MAINFORM"));
@@ -164,7 +163,7 @@ private slots:
     }
 
     void editedSettingsFile() {
-        QVERIFY((P = StartPelidor()));
+        QVERIFY(StartProgram());
         CloseProgram();
         QString text = QString::fromUtf8(ReadFileBytes(Ini()));
         text.replace(QRegularExpression(QStringLiteral("\nsLanguage=[^\n]*")), QString());
@@ -197,7 +196,7 @@ private slots:
     }
 
     void switchingLanguages() {
-        QVERIFY((P = StartPelidor()));
+        QVERIFY(StartProgram());
         TfrmMainForm* f = P->frmMainForm.get();
         QVERIFY(MainFormParts(*f).ActFrench->Execute());
         QCOMPARE(f->sLanguage, QStringLiteral("Français"));
@@ -223,7 +222,7 @@ private slots:
     }
 
     void englishSurvivesARestart() {
-        QVERIFY((P = StartPelidor()));
+        QVERIFY(StartProgram());
         QVERIFY(MainFormParts(*P->frmMainForm).ActEnglish->Execute());
         CloseProgram();
         Restart();
@@ -239,7 +238,7 @@ private slots:
     }
 
     void aboutWindowKeepsItsOwnSettings() {
-        QVERIFY((P = StartPelidor()));
+        QVERIFY(StartProgram());
         QVERIFY(MainFormParts(*P->frmMainForm).ActEnglish->Execute());
         P->AboutBox->show();
         P->AboutBox->OKButtonClick();
@@ -262,7 +261,7 @@ private slots:
 
     void unwritableSettingsAreReportedOnce() {
         QDir().mkpath(Ini());  // a folder where the file should be
-        QVERIFY((P = StartPelidor()));
+        QVERIFY(StartProgram());
         QVERIFY(P->DataModule1->ADOtblProducts.Active());
         MainFormParts(*P->frmMainForm).ActClose->Execute();
         QTRY_VERIFY(!P->frmMainForm->isVisible());

@@ -25,7 +25,6 @@
 
 class TestBrowsing : public TSandboxTest {
     Q_OBJECT
-    TPelidor* P = nullptr;  // the running program, from StartPelidor
 private:
     TfrmMainForm* F = nullptr;
     TADOTable* T = nullptr;
@@ -36,7 +35,7 @@ private:
              << Item(8, 0, QStringLiteral("Água mineral")) << Item(9, 0, QStringLiteral("x'*z"))
              << extra;
         Folder->WriteCatalogue(rows);
-        QVERIFY((P = StartPelidor()));
+        QVERIFY(StartProgram());
         F = P->frmMainForm.get();
         T = &P->DataModule1->ADOtblProducts;
     }

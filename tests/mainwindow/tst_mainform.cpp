@@ -23,14 +23,13 @@
 
 class TestMainForm : public TSandboxTest {
     Q_OBJECT
-    TPelidor* P = nullptr;  // the running program, from StartPelidor
 private:
     TfrmMainForm* F = nullptr;
     TADOTable* T = nullptr;
 
     void Start(const QList<TItemRow>& rows) {
         Folder->WriteCatalogue(rows);
-        QVERIFY((P = StartPelidor()));
+        QVERIFY(StartProgram());
         F = P->frmMainForm.get();
         T = &P->DataModule1->ADOtblProducts;
     }

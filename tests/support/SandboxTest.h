@@ -3,15 +3,29 @@
 #include <QObject>
 #include <memory>
 
+#include "app/Startup.h"
 #include "support/TestCatalogue.h"
 
-// A test class whose every test runs in a sandbox of its own, undone afterwards. A class that
-// holds more (a data module, a tree) makes it in SetUp and frees it in TearDown, which runs
-// before the sandbox goes.
+// A test class whose every test runs in a sandbox of its own, undone afterwards: the program
+// started in it stops first. A class that holds more (a data module, a tree) makes it in SetUp
+// and frees it in TearDown, which runs before the sandbox goes.
 class TSandboxTest : public QObject {
     Q_OBJECT
 protected:
     std::unique_ptr<TProgramSandbox> Folder;
+    std::unique_ptr<TPelidor> Program;
+    TPelidor* P = nullptr;  // the running program's objects, or none
+
+    // Starts the program in the sandbox (stopping one still running); none when it did not start.
+    TPelidor* StartProgram() {
+        StopProgram();
+        Program = StartPelidor();
+        return P = Program.get();
+    }
+    void StopProgram() {
+        P = nullptr;
+        Program.reset();
+    }
     virtual void SetUp() {}
     virtual void TearDown() {}
 
@@ -21,6 +35,7 @@ protected slots:
         SetUp();
     }
     void cleanup() {
+        StopProgram();
         TearDown();
         Folder.reset();
     }

@@ -39,7 +39,6 @@ TProgramSandbox::TProgramSandbox() {
 }
 
 TProgramSandbox::~TProgramSandbox() {
-    StopPelidor();
     DialogScript::Stop();
     SetExeFolderOverride(QString());
 }

@@ -51,7 +51,7 @@ static bool Announced(const TVirtualNode* node) {
 
 QModelIndex TVirtualTreeModel::IndexOf(TVirtualNode* node, int column) const {
     if (!node || node == FRoot.get()) return QModelIndex();
-    if (!Announced(node)) const_cast<TVirtualTreeModel*>(this)->FlushPending();
+    if (!Announced(node) && !FAnnouncing) const_cast<TVirtualTreeModel*>(this)->FlushPending();
     if (!Announced(node)) return QModelIndex();
     return createIndex(node->Index, column, node);
 }

@@ -100,9 +100,8 @@ public:
     void Next();
     bool EndOfTree() const { return FEndOfTree; }
 
-    // Moving a record under another: why it cannot be (empty when it can), and the move
-    // itself after the question, which leaves the record in edit state.
-    QString MoveRefusal(TVirtualNode* ADragged, TVirtualNode* ATarget);
+    // Moving a record under another, as a drop does: refused with a message when it cannot be,
+    // else asked, written and left in edit state.
     void DropRecord(TVirtualNode* ADragged, TVirtualNode* ATarget);
     static QString NodeCaption(const TDTNodeItem* entry);
 
@@ -142,9 +141,14 @@ private:
     void ResolveCloneFields();
     void ReportMissingParent(const QString& K);
     void MoveBranch(TVirtualNode* node, TVirtualNode* newParent);
-    bool MoveIsTooDeep(const QString& key, TVirtualNode* newParent);
+    // Why a move cannot be (empty when it can); a move that fits gives its branch.
+    QString MoveRefusal(TVirtualNode* ADragged, TVirtualNode* ATarget,
+                        std::vector<TBranchRecord>* branch);
+    bool MoveIsTooDeep(const QString& key, TVirtualNode* newParent,
+                       std::vector<TBranchRecord>* branch = nullptr);
     std::vector<TBranchRecord> ReadBranch(const QString& key, int maxDepth, bool* deeper = nullptr);
-    void WriteMove(TVirtualNode* dragged, TVirtualNode* target);
+    void WriteMove(TVirtualNode* dragged, TVirtualNode* target,
+                   const std::vector<TBranchRecord>& branch);
     void SetLevelFlags(TDataSet* ADataSet, int level);
     void RefreshBranch(TVirtualNode* node);
     bool CloneHasOtherChildren(const QString& parentKey, const QString& exceptKey);

@@ -46,17 +46,21 @@ std::vector<TDTDBTreeModel::TBranchRecord> TDTDBTreeModel::ReadBranch(const QStr
     return branch;
 }
 
-bool TDTDBTreeModel::MoveIsTooDeep(const QString& key, TVirtualNode* newParent) {
+bool TDTDBTreeModel::MoveIsTooDeep(const QString& key, TVirtualNode* newParent,
+                                   std::vector<TBranchRecord>* branch) {
     const int levels = FDBTreeFields->MaxLevels();
     if (levels <= 0 || !FCloneDataSet) return false;
     const int newLevel = GetNodeLevel(newParent) + 1;  // 0 is the top
     if (newLevel >= levels) return true;
+    // Read as deep as the move allows: when it fits, that is the whole branch.
     bool deeper = false;
-    ReadBranch(key, levels - 1 - newLevel, &deeper);
+    std::vector<TBranchRecord> read = ReadBranch(key, levels - 1 - newLevel, &deeper);
+    if (branch) *branch = std::move(read);
     return deeper;
 }
 
-QString TDTDBTreeModel::MoveRefusal(TVirtualNode* ADragged, TVirtualNode* ATarget) {
+QString TDTDBTreeModel::MoveRefusal(TVirtualNode* ADragged, TVirtualNode* ATarget,
+                                    std::vector<TBranchRecord>* branch) {
     const TDTNodeItem* dragged = GetListNode(ADragged);
     const TDTNodeItem* target = GetListNode(ATarget);
     const QStringList captions = {NodeCaption(dragged), NodeCaption(target)};
@@ -72,7 +76,7 @@ QString TDTDBTreeModel::MoveRefusal(TVirtualNode* ADragged, TVirtualNode* ATarge
                                   captions + QStringList{e.Message()});
         }
     }
-    if (MoveIsTooDeep(dragged->Key(), ATarget))
+    if (MoveIsTooDeep(dragged->Key(), ATarget, branch))
         return FormatResource(FTexts.MoveTooDeep,
                               captions + QStringList{QString::number(FDBTreeFields->MaxLevels())});
     return QString();
@@ -83,7 +87,8 @@ void TDTDBTreeModel::DropRecord(TVirtualNode* ADragged, TVirtualNode* ATarget) {
     const TDTNodeItem* target = GetListNode(ATarget);
     TDataSet* bound = BoundDataSet();
     if (!dragged || !target || ADragged == ATarget || !bound || !FCloneDataSet) return;
-    const QString refusal = MoveRefusal(ADragged, ATarget);
+    std::vector<TBranchRecord> branch;
+    const QString refusal = MoveRefusal(ADragged, ATarget, &branch);
     if (!refusal.isEmpty()) {
         ShowInformation(refusal, FTexts.Information);
         return;
@@ -93,7 +98,7 @@ void TDTDBTreeModel::DropRecord(TVirtualNode* ADragged, TVirtualNode* ATarget) {
             FTexts.Question))
         return;
     if (!bound->Locate(FDBTreeFields->KeyFieldName(), KeyToVarArray(dragged->Key()), 0)) return;
-    WriteMove(ADragged, ATarget);
+    WriteMove(ADragged, ATarget, branch);
 }
 
 void TDTDBTreeModel::SetLevelFlags(TDataSet* ADataSet, int level) {
@@ -112,7 +117,8 @@ bool TDTDBTreeModel::CloneHasOtherChildren(const QString& parentKey, const QStri
     return found;
 }
 
-void TDTDBTreeModel::WriteMove(TVirtualNode* dragged, TVirtualNode* target) {
+void TDTDBTreeModel::WriteMove(TVirtualNode* dragged, TVirtualNode* target,
+                               const std::vector<TBranchRecord>& branch) {
     TDataSet* bound = BoundDataSet();
     const TDTDBTreeFields& f = *FDBTreeFields;
     const QString key = GetListNode(dragged)->Key();
@@ -129,7 +135,7 @@ void TDTDBTreeModel::WriteMove(TVirtualNode* dragged, TVirtualNode* target) {
         TInternalOperation operation(this);
         TControlsDisabled quiet(*bound);
         if (levelChanges)
-            for (const TBranchRecord& r : ReadBranch(key, f.MaxLevels()))
+            for (const TBranchRecord& r : branch)
                 if (r.Depth > 0 && locate(r.Key)) {
                     bound->Edit();
                     SetLevelFlags(bound, newLevel + r.Depth);

@@ -53,9 +53,12 @@ void TDTDBTreeModel::FilterCloneToSiblings() {
 bool TDTDBTreeModel::CurrentRecordReachable() {
     // Whether the current record's ancestors lead to the top: a missing parent or a circle of
     // records does not, and a walk from there would never come back to the tree.
+    // A record with a node was loaded from the top: no need to climb (the usual case, each step).
+    const QString key = FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName());
+    if (FindNode(key)) return true;
     TDataSet& clone = *FCloneDataSet;
     const QString& root = FDBTreeFields->ParentOfRootValue();
-    QSet<QString> seen{FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName())};
+    QSet<QString> seen{key};
     QString parent = FDBTreeFields->FieldToKey(FDBTreeFields->ParentFieldName());
     const bool filtered = clone.Filtered();
     clone.SetFiltered(false);

@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QPainter>
 
+#include "platform/controls/Dialogs.h"
+
 TDTDBTreeView::TDTDBTreeView(std::unique_ptr<TDTDBTreeModel> AModel, QWidget* AOwner)
     : TVirtualStringTree(std::move(AModel), AOwner),
       FDBModel(static_cast<TDTDBTreeModel*>(TreeModel())),
@@ -101,7 +103,7 @@ void TDTDBTreeView::dropEvent(QDropEvent* event) {
     FDropTargetIndex = QPersistentModelIndex();
     viewport()->update();
     const QPoint pt = event->position().toPoint();
-    RunGuarded([&] { DragDropHook(event->source(), pt); });
+    RunShowingErrors(this, [&] { DragDropHook(event->source(), pt); });
     // Nothing was moved or copied on the source's side.
     event->setDropAction(Qt::IgnoreAction);
     event->accept();

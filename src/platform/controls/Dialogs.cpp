@@ -5,6 +5,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/controls/ActionList.h"
+#include "platform/controls/UiLog.h"
+
 namespace {
 struct TScript {
     bool Active = false;
@@ -107,8 +110,11 @@ void ShowErrorMessage(QWidget* owner, const QString& text) {
 void RunShowingErrors(QWidget* owner, const std::function<void()>& handler) {
     try {
         handler();
+    } catch (const EAbort&) {
+        // a silent end, asked for by the handler itself
     } catch (const std::exception& e) {
-        ShowErrorMessage(owner, QString::fromUtf8(e.what()));
+        qCWarning(lcUi) << "handler failed:" << e.what();
+        ShowErrorMessage(owner ? owner : QApplication::activeWindow(), QString::fromUtf8(e.what()));
     }
 }
 

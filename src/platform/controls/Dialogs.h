@@ -26,8 +26,9 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
                    int buttons, int defaultButton);
 // The framework's standard error box: the program's title, the error icon, OK.
 void ShowErrorMessage(QWidget* owner, const QString& text);
-// Runs a handler of the event loop (a button's click, say): an error ends it and is shown in
-// the standard error box, and the program goes on.
+// Runs a handler of the event loop (a button's click, a view's request): an error ends it and
+// is shown in the standard error box (owner none: the active window), and the program goes on;
+// EAbort ends it silently.
 void RunShowingErrors(QWidget* owner, const std::function<void()>& handler);
 
 // The open-file dialog. The filter is in the "description|patterns|description|patterns" form

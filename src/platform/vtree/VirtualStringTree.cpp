@@ -33,13 +33,6 @@ private:
     TVirtualStringTree* FTree;
 };
 
-// Raises a counter for a scope.
-struct TCounterScope {
-    explicit TCounterScope(int& counter) : FCounter(counter) { ++FCounter; }
-    ~TCounterScope() { --FCounter; }
-    int& FCounter;
-};
-
 }  // namespace
 
 TVirtualStringTree::TVirtualStringTree(std::unique_ptr<TVirtualTreeModel> model, QWidget* parent)

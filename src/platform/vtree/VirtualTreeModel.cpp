@@ -3,30 +3,8 @@
 #include <QApplication>
 #include <algorithm>
 
-#include "platform/controls/ActionList.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/vtree/TreeLog.h"
-
-namespace {
-// Marks the time the model's views hear of a change, for a scope.
-struct TAnnouncing {
-    explicit TAnnouncing(int& counter) : FCounter(counter) { ++FCounter; }
-    ~TAnnouncing() { --FCounter; }
-    int& FCounter;
-};
-}  // namespace
-
-void RunGuarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EAbort&) {
-        // a silent end, asked for by the action itself
-    } catch (const std::exception& e) {
-        // What escapes to the event loop ends that action and is shown, as any command error is.
-        qCWarning(lcTree) << "action from the view failed:" << e.what();
-        ShowErrorMessage(QApplication::activeWindow(), QString::fromUtf8(e.what()));
-    }
-}
 
 TVirtualTreeModel::TVirtualTreeModel(QObject* parent)
     : QAbstractItemModel(parent), FRoot(std::make_unique<TVirtualNode>()) {
@@ -90,13 +68,13 @@ bool TVirtualTreeModel::canFetchMore(const QModelIndex& parent) const {
 void TVirtualTreeModel::fetchMore(const QModelIndex& parent) {
     TVirtualNode* node = NodeOf(parent);
     if (!FAnnouncing) {
-        RunGuarded([&] { InitChildren(node); });
+        RunShowingErrors(nullptr, [&] { InitChildren(node); });
         return;
     }
     // Asked by a view while it hears of another change: the children are made now, and
     // announced once that change is over, never inside it.
     ++FUpdateCount;
-    RunGuarded([&] { InitChildren(node); });
+    RunShowingErrors(nullptr, [&] { InitChildren(node); });
     --FUpdateCount;
     if (FFlushScheduled || FPendingParents.empty()) return;
     FFlushScheduled = true;
@@ -117,7 +95,7 @@ QVariant TVirtualTreeModel::data(const QModelIndex& index, int role) const {
 bool TVirtualTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole) return false;
     bool ok = false;
-    RunGuarded([&] {
+    RunShowingErrors(nullptr, [&] {
         NewTextHook(NodeOf(index), index.column(), value.toString());
         ok = true;
     });
@@ -171,7 +149,7 @@ void TVirtualTreeModel::FlushPending() {
             parent->CommittedCount = size;  // announced later, children included, with its parent
             continue;
         }
-        TAnnouncing announcing(FAnnouncing);
+        TCounterScope announcing(FAnnouncing);
         beginInsertRows(IndexOf(parent), parent->CommittedCount, size - 1);
         parent->CommittedCount = size;
         endInsertRows();
@@ -206,7 +184,7 @@ void TVirtualTreeModel::DeleteNode(TVirtualNode* node) {
     const int row = node->Index;
     const bool wasFocused = IsInBranch(FFocusedNode, node);
     const bool shown = row < parent->CommittedCount && Announced(parent);
-    TAnnouncing announcing(FAnnouncing);
+    TCounterScope announcing(FAnnouncing);
     if (shown) beginRemoveRows(IndexOf(parent), row, row);
     std::unique_ptr<TVirtualNode> owned = std::move(parent->Children[size_t(row)]);
     parent->Children.erase(parent->Children.begin() + row);
@@ -226,7 +204,7 @@ bool TVirtualTreeModel::MoveNode(TVirtualNode* node, TVirtualNode* newParent) {
     TVirtualNode* oldParent = node->Parent;
     const int row = node->Index;
     const int destination = newParent->ChildCount();
-    TAnnouncing announcing(FAnnouncing);
+    TCounterScope announcing(FAnnouncing);
     if (!beginMoveRows(IndexOf(oldParent), row, row, IndexOf(newParent), destination)) return false;
     std::unique_ptr<TVirtualNode> owned = std::move(oldParent->Children[size_t(row)]);
     oldParent->Children.erase(oldParent->Children.begin() + row);
@@ -244,7 +222,7 @@ bool TVirtualTreeModel::MoveNode(TVirtualNode* node, TVirtualNode* newParent) {
 void TVirtualTreeModel::Clear() {
     const bool hadFocus = FFocusedNode != nullptr;
     {
-        TAnnouncing announcing(FAnnouncing);
+        TCounterScope announcing(FAnnouncing);
         beginResetModel();
         std::vector<std::unique_ptr<TVirtualNode>> top = std::move(FRoot->Children);
         FRoot->Children.clear();
@@ -315,7 +293,7 @@ void TVirtualTreeModel::SetFocusedNode(TVirtualNode* node) {
 
 void TVirtualTreeModel::FocusChangedByView(TVirtualNode* node) {
     FFocusedNode = node;
-    RunGuarded([&] { ChangeHook(node); });
+    RunShowingErrors(nullptr, [&] { ChangeHook(node); });
 }
 
 TVirtualTreeColumn* TVirtualTreeModel::AddColumn() {

@@ -114,9 +114,14 @@ private:
     bool FFlushScheduled = false;
 };
 
-// Runs an action that comes from the event loop; an error ends it and is shown in the
-// program's error box, as a command's error is.
-void RunGuarded(const std::function<void()>& action);
+// Raises a counter for a scope, lowering it again however the scope ends.
+struct TCounterScope {
+    explicit TCounterScope(int& counter) : FCounter(counter) { ++FCounter; }
+    ~TCounterScope() { --FCounter; }
+    TCounterScope(const TCounterScope&) = delete;
+    TCounterScope& operator=(const TCounterScope&) = delete;
+    int& FCounter;
+};
 
 // BeginUpdate/EndUpdate for a scope.
 class TTreeUpdate {

@@ -11,9 +11,9 @@
 #include "platform/controls/ExeFolder.h"
 #include "platform/controls/IniFile.h"
 
-std::function<TJetTable(const QString&)> LegacyTableSource = [](const QString& path) {
+TJetTable ReadLegacyTable(const QString& path) {
     return TJetReader::ReadTable(path, QStringLiteral("Processing"));
-};
+}
 
 namespace {
 
@@ -68,7 +68,7 @@ TTexts TextsForLanguage() {
 
 }  // namespace
 
-bool OfferLegacyConversion(const QString& path) {
+bool OfferLegacyConversion(const QString& path, const TLegacyTableSource& source) {
     const TTexts texts = TextsForLanguage();
     const QString backup = BackupName(path);
     if (ShowMessageBox(nullptr, texts.Question.arg(QFileInfo(backup).fileName()), texts.Title,
@@ -88,7 +88,7 @@ bool OfferLegacyConversion(const QString& path) {
     QFile::remove(converted + QStringLiteral(".part"));
     TImportReport report;
     try {
-        const TJetTable table = LegacyTableSource(path);
+        const TJetTable table = source(path);
         report = ImportProcessing(table, converted, [&progress](int done, int total) {
             if (!progress) return;
             progress->setMaximum(total);

@@ -5,9 +5,11 @@
 
 #include "platform/jet/JetReader.h"
 
+// Where the old table's rows come from: the Access reader unless a test gives its own.
+using TLegacyTableSource = std::function<TJetTable(const QString& path)>;
+TJetTable ReadLegacyTable(const QString& path);
+
 // At start-up, a catalogue still in the older Access format is offered for conversion.
 // True: the catalogue beside the program is now ours, start normally; false: end the program.
-bool OfferLegacyConversion(const QString& path);
-
-// Where the old table's rows come from: the Access reader by default; tests give their own.
-extern std::function<TJetTable(const QString& path)> LegacyTableSource;
+bool OfferLegacyConversion(const QString& path,
+                           const TLegacyTableSource& source = ReadLegacyTable);

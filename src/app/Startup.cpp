@@ -163,7 +163,7 @@ void ShowMissingDatabaseBox() {
     ShowMessageBox(nullptr, MissingDatabaseText, QStringLiteral("ATTENTION"), mtError, mbOK, mbOK);
 }
 
-std::unique_ptr<TPelidor> StartPelidor() {
+std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& options) {
     // Only a file counts: a folder of that name is no catalogue.
     if (!QFileInfo(TDataModule1::DatabasePath()).isFile()) {
         ShowMissingDatabaseBox();
@@ -172,7 +172,7 @@ std::unique_ptr<TPelidor> StartPelidor() {
     QApplication::setApplicationName(QStringLiteral("Pelidor"));
     // A catalogue of the older Access version is carried over first, if the user wants it.
     if (InspectDatabaseFile(TDataModule1::DatabasePath()) == TDatabaseFileKind::Jet &&
-        !OfferLegacyConversion(TDataModule1::DatabasePath()))
+        !OfferLegacyConversion(TDataModule1::DatabasePath(), options.LegacyTable))
         return nullptr;
     return std::make_unique<TPelidor>();
 }

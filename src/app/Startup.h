@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/LegacyConversion.h"
 #include "localization/SettingsUnit.h"
 
 class TAboutBox;
@@ -37,7 +38,10 @@ private:
 // The program's start: everything up to the message loop. It gives the running program's
 // objects, or none when the loop should not run; freeing them ends the program.
 // RunPelidor is the whole program.
-std::unique_ptr<TPelidor> StartPelidor();
+struct TStartOptions {
+    TLegacyTableSource LegacyTable = ReadLegacyTable;  // rows of a catalogue to convert
+};
+std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& options = {});
 int RunPelidor();
 
 // The box shown when the catalogue is missing (also written to standard error).

@@ -91,7 +91,7 @@ private slots:
             const QString full = Folder->WriteCatalogue(rows, QStringLiteral("full.mdb"));
             WriteFileBytes(path, ReadFileBytes(full).left(6000));
         } else if (kind == QLatin1String("jet")) {
-            const QString fixture = QFINDTESTDATA("../../../../shared/fixtures/jet/nwind.mdb");
+            const QString fixture = JetFixture(QStringLiteral("nwind.mdb"));
             WriteFileBytes(path, fixture.isEmpty()
                                      ? QByteArray("\0\1\0\0Standard Jet DB\0\0\0\0", 23)
                                      : ReadFileBytes(fixture));

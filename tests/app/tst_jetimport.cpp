@@ -21,11 +21,6 @@
 #include "tree/ZEVUVUrir.h"
 
 namespace {
-QString Fixture(const QString& name) {
-    const QString dir = QStringLiteral(PELIDOR_SHARED_FIXTURES);
-    const QString path = dir + QLatin1Char('/') + name;
-    return QFile::exists(path) ? path : QString();
-}
 QVariantList Row(qlonglong pk, qlonglong node, const QString& name, int level, bool hasDependent,
                  const QVariant& description = {}, const QVariant& picture = {}) {
     QVariantList row{pk, node, name};
@@ -51,20 +46,11 @@ QByteArray SmallBitmap() {
 
 class TestJetImport : public TSandboxTest {
     Q_OBJECT
-private:
-protected:
-    void TearDown() override {
-        LegacyTableSource = [](const QString& path) {
-            return TJetReader::ReadTable(path, QStringLiteral("Processing"));
-        };
-    }
-
 private slots:
     void readsRealAccessFiles() {
-        const QString nwind = Fixture(QStringLiteral("nwind.mdb"));
+        const QString nwind = JetFixture(QStringLiteral("nwind.mdb"));
         if (nwind.isEmpty())
-            PELIDOR_SKIP_OR_FAIL(
-                "../shared/fixtures/jet is not here: the real Access files cannot be read");
+            PELIDOR_SKIP_OR_FAIL(PELIDOR_NO_JET_FIXTURES);
         const QStringList tables = TJetReader::ListTables(nwind);
         QVERIFY(tables.contains(QStringLiteral("Categories")) &&
                 tables.contains(QStringLiteral("Products")));
@@ -98,7 +84,7 @@ private slots:
         QCOMPARE(products.Types[products.ColumnIndex(QStringLiteral("ReorderLevel"))],
                  int(jtInteger));
 
-        const QString dates = Fixture(QStringLiteral("DateTestDatabase.mdb"));
+        const QString dates = JetFixture(QStringLiteral("DateTestDatabase.mdb"));
         const TJetTable dateTest = TJetReader::ReadTable(dates, QStringLiteral("DateTest"));
         QVERIFY(!dateTest.Rows.isEmpty());
         bool someText = false;
@@ -124,9 +110,9 @@ private slots:
     }
     void damagedFilesGiveClearErrors() {
         QFETCH(QString, damage);
-        const QString nwind = Fixture(QStringLiteral("nwind.mdb"));
+        const QString nwind = JetFixture(QStringLiteral("nwind.mdb"));
         if (nwind.isEmpty())
-            PELIDOR_SKIP_OR_FAIL("../shared/fixtures/jet is not here: no file to damage");
+            PELIDOR_SKIP_OR_FAIL(PELIDOR_NO_JET_FIXTURES);
         const QString path = Folder->File(QStringLiteral("estragado.mdb"));
         QByteArray bytes = ReadFileBytes(nwind);
         if (damage == QLatin1String("truncated")) {
@@ -245,13 +231,14 @@ private slots:
             QByteArray("\0\1\0\0Standard Jet DB\0", 20) + QByteArray(4000, 'j');
         WriteFileBytes(Folder->CataloguePath(), original);
         WriteFileBytes(Folder->File(QStringLiteral("informatica.mdb.jet")), "an older backup");
-        LegacyTableSource = [fails](const QString&) {
+        TStartOptions options;
+        options.LegacyTable = [fails](const QString&) {
             if (fails) throw EJetError(QStringLiteral("reading failed"));
             return ProcessingTable({Row(1, 0, QStringLiteral("Antigo"), 1, true),
                                     Row(2, 1, QStringLiteral("Filho"), 2, false)});
         };
         DialogScript::Answer(answer);
-        const bool started = StartProgram();
+        const bool started = StartProgram(options);
         QVERIFY(!DialogScript::Asked().isEmpty());
         QVERIFY(
             DialogScript::Asked().first().Text.contains(QStringLiteral("informatica.mdb.jet.1")));
@@ -272,8 +259,8 @@ private slots:
     }
 
     void accessFileWithoutTheItemTable() {
-        const QString nwind = Fixture(QStringLiteral("nwind.mdb"));
-        if (nwind.isEmpty()) PELIDOR_SKIP_OR_FAIL("../shared/fixtures/jet is not here");
+        const QString nwind = JetFixture(QStringLiteral("nwind.mdb"));
+        if (nwind.isEmpty()) PELIDOR_SKIP_OR_FAIL(PELIDOR_NO_JET_FIXTURES);
         QVERIFY(QFile::copy(nwind, Folder->CataloguePath()));
         const QByteArray before = ReadFileBytes(Folder->CataloguePath());
         DialogScript::Answer(mrYes);

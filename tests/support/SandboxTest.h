@@ -17,9 +17,9 @@ protected:
     TPelidor* P = nullptr;  // the running program's objects, or none
 
     // Starts the program in the sandbox (stopping one still running); none when it did not start.
-    TPelidor* StartProgram() {
+    TPelidor* StartProgram(const TStartOptions& options = {}) {
         StopProgram();
-        Program = StartPelidor();
+        Program = StartPelidor(options);
         return P = Program.get();
     }
     void StopProgram() {

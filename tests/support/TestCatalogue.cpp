@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "app/Startup.h"
 #include "platform/controls/Dialogs.h"
@@ -53,4 +54,11 @@ void WriteFileBytes(const QString& path, const QByteArray& bytes) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write %s", qPrintable(path));
     f.write(bytes);
+}
+
+QString JetFixture(const QString& name) {
+    QString dir = qEnvironmentVariable("PELIDOR_JET_FIXTURES");
+    if (dir.isEmpty()) dir = QStringLiteral(PELIDOR_JET_FIXTURES);
+    const QString path = dir + QLatin1Char('/') + name;
+    return QFileInfo(path).isFile() ? path : QString();
 }

@@ -38,6 +38,12 @@ TItemRow Item(qint64 pk, int node, const QString& name, int level = 1, bool hasD
 // The tree used across tests: A and D at the top, B and C under A, E under B.
 QList<TItemRow> SmallTree();
 
+// The real Access files the import is tried on: the folder named by PELIDOR_JET_FIXTURES at
+// run time, else the one the build was configured with. Empty when the file is not there.
+QString JetFixture(const QString& name);
+#define PELIDOR_NO_JET_FIXTURES \
+    "the Access test files are not here: set PELIDOR_JET_FIXTURES to their folder"
+
 // A test that cannot run here: skipped, saying why, on a developer's machine; a failure under
 // CI=true, where everything a test needs is installed.
 #define PELIDOR_SKIP_OR_FAIL(reason)                               \

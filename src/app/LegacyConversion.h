@@ -11,5 +11,4 @@ TJetTable ReadLegacyTable(const QString& path);
 
 // At start-up, a catalogue still in the older Access format is offered for conversion.
 // True: the catalogue beside the program is now ours, start normally; false: end the program.
-bool OfferLegacyConversion(const QString& path,
-                           const TLegacyTableSource& source = ReadLegacyTable);
+bool OfferLegacyConversion(const QString& path, const TLegacyTableSource& source = ReadLegacyTable);

@@ -49,8 +49,7 @@ class TestJetImport : public TSandboxTest {
 private slots:
     void readsRealAccessFiles() {
         const QString nwind = JetFixture(QStringLiteral("nwind.mdb"));
-        if (nwind.isEmpty())
-            PELIDOR_SKIP_OR_FAIL(PELIDOR_NO_JET_FIXTURES);
+        if (nwind.isEmpty()) PELIDOR_SKIP_OR_FAIL(PELIDOR_NO_JET_FIXTURES);
         const QStringList tables = TJetReader::ListTables(nwind);
         QVERIFY(tables.contains(QStringLiteral("Categories")) &&
                 tables.contains(QStringLiteral("Products")));
@@ -111,8 +110,7 @@ private slots:
     void damagedFilesGiveClearErrors() {
         QFETCH(QString, damage);
         const QString nwind = JetFixture(QStringLiteral("nwind.mdb"));
-        if (nwind.isEmpty())
-            PELIDOR_SKIP_OR_FAIL(PELIDOR_NO_JET_FIXTURES);
+        if (nwind.isEmpty()) PELIDOR_SKIP_OR_FAIL(PELIDOR_NO_JET_FIXTURES);
         const QString path = Folder->File(QStringLiteral("estragado.mdb"));
         QByteArray bytes = ReadFileBytes(nwind);
         if (damage == QLatin1String("truncated")) {

@@ -353,12 +353,13 @@ void TADOConnection::RunOperation(TBatchOperation& op) {
 }
 
 void TADOConnection::Replay() {
+    // Until the whole log is applied again the batch is not in the file's transaction.
+    FNeedsReplay = true;
     BeginTransaction();
     try {
         for (TBatchOperation& op : FBatchLog) RunOperation(op);
     } catch (const SQLite::Exception& e) {
         if (InTransaction()) Database().exec("ROLLBACK");
-        FNeedsReplay = true;
         RaiseError(e, true);
     }
     FNeedsReplay = false;
@@ -366,7 +367,7 @@ void TADOConnection::Replay() {
 }
 
 qint64 TADOConnection::ExecuteInBatch(TBatchOperation operation) {
-    if (FNeedsReplay) Replay();
+    if (BatchOutsideTransaction()) Replay();
     const bool began = !InTransaction();
     if (began) BeginTransaction();
     try {
@@ -377,6 +378,7 @@ qint64 TADOConnection::ExecuteInBatch(TBatchOperation operation) {
             try {
                 Replay();
             } catch (const EDatabaseError& e) {
+                // Still pending: the next write or save puts them back first.
                 qCWarning(lcDb) << "the pending changes could not be put back after a failed write:"
                                 << e.what();
             }
@@ -392,11 +394,8 @@ qint64 TADOConnection::ExecuteInBatch(TBatchOperation operation) {
 }
 
 void TADOConnection::CommitBatch() {
-    if (FNeedsReplay) Replay();
-    if (!InTransaction()) {
-        FBatchLog.clear();
-        return;
-    }
+    if (BatchOutsideTransaction()) Replay();
+    if (!InTransaction()) return;  // nothing was written since the last save
     try {
         Database().exec("COMMIT");
     } catch (const SQLite::Exception& e) {
@@ -404,6 +403,7 @@ void TADOConnection::CommitBatch() {
             try {
                 Replay();
             } catch (const EDatabaseError& e) {
+                // Still pending: the next save puts them back first.
                 qCWarning(lcDb) << "the pending changes could not be put back after a failed save:"
                                 << e.what();
             }

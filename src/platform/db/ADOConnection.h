@@ -104,6 +104,10 @@ private:
     bool InTransaction() const;
     void BeginTransaction();
     void Replay();
+    // Posted changes the engine no longer holds (it threw its transaction away).
+    bool BatchOutsideTransaction() const {
+        return FNeedsReplay || (!FBatchLog.isEmpty() && !InTransaction());
+    }
     void RunOperation(TBatchOperation& operation);
     void Touch() { ++FDataVersion; }
     void ReopenWritableIfIdle();

@@ -3,11 +3,13 @@
 #include <QtTest>
 
 #include "platform/db/ADOConnection.h"
+#include "platform/db/FaultVfs.h"
 #include "platform/db/ItemTableFixture.h"
 
 class TestADOTable : public QObject {
     Q_OBJECT
 private:
+    std::unique_ptr<TFaultVfs> Vfs;  // only for tests that fail on purpose; outlives the file
     std::unique_ptr<TItemTableFixture> Items;
     TADOTable* T = nullptr;
 
@@ -45,7 +47,17 @@ private slots:
               {9, 0, QStringLiteral("x'*?%_y")},
               {10, 0, QStringLiteral("x'*?%_z")}});
     }
-    void cleanup() { Items.reset(); }
+    void cleanup() {
+        Items.reset();
+        Vfs.reset();
+    }
+    // The items again, in a file opened through a file system that fails on command.
+    TFaultVfs& MakeFailable() {
+        Items.reset();
+        Vfs = std::make_unique<TFaultVfs>();
+        init();
+        return *Vfs;
+    }
 
     void walksInKeyOrder() {
         QCOMPARE(T->RecordCount(), 10);
@@ -123,6 +135,59 @@ private slots:
         Reopen();
         QCOMPARE(T->RecordCount(), 10);
         QCOMPARE(Name(), QStringLiteral("A"));
+    }
+
+    // A write that fails part-way makes the engine throw the open batch away; the earlier changes
+    // are put back, and when even that fails (the write lock is taken meanwhile) they wait for the
+    // next save instead of being dropped by it.
+    void aFailedWriteKeepsEveryPendingChange_data() {
+        QTest::addColumn<bool>("lockTaken");
+        QTest::newRow("batch put back at once") << false;
+        QTest::newRow("write lock taken meanwhile") << true;
+    }
+    void aFailedWriteKeepsEveryPendingChange() {
+        QFETCH(bool, lockTaken);
+        TFaultVfs& vfs = MakeFailable();
+        QVERIFY(T->Locate(QStringLiteral("PK"), 1, 0));
+        T->Edit();
+        T->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("primeiro"));
+        T->Post();
+        // Larger than the engine's page cache, so the write reaches the disk before the save.
+        QVERIFY(T->Locate(QStringLiteral("PK"), 2, 0));
+        T->Edit();
+        T->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QString(3'000'000, u'd'));
+        vfs.FailWrites = true;
+        vfs.FailWriteLock = lockTaken;
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, T->Post());
+        QVERIFY(T->Connection()->BatchPending());
+        vfs.FailWrites = false;
+        vfs.FailWriteLock = false;
+        T->Post();
+        T->UpdateBatch(arAll);
+        QVERIFY(!T->Connection()->BatchPending());
+
+        SQLite::Database check(Items->Path().toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(check.execAndGet("SELECT NOME FROM Items WHERE PK=1").getString(),
+                 std::string("primeiro"));
+        QCOMPARE(check.execAndGet("SELECT length(DESCRICAO) FROM Items WHERE PK=2").getInt(),
+                 3'000'000);
+    }
+
+    // A save that fails keeps the batch; the same save goes through once the cause is gone.
+    void aFailedSaveKeepsTheBatch() {
+        TFaultVfs& vfs = MakeFailable();
+        QVERIFY(T->Locate(QStringLiteral("PK"), 4, 0));
+        T->Edit();
+        T->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("guardado"));
+        T->Post();
+        vfs.FailWrites = true;
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, T->UpdateBatch(arAll));
+        QVERIFY(T->Connection()->BatchPending());
+        vfs.FailWrites = false;
+        T->UpdateBatch(arAll);
+        SQLite::Database check(Items->Path().toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(check.execAndGet("SELECT NOME FROM Items WHERE PK=4").getString(),
+                 std::string("guardado"));
     }
 
     void movingEndsAnEdit() {

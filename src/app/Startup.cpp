@@ -57,7 +57,7 @@ TPelidor::TPelidor() {
     frmMainForm =
         std::make_unique<TfrmMainForm>(DataModule1->ADOtblProducts, DataModule1->dsADOtblProducts);
     TfrmMainForm* f = frmMainForm.get();
-    DataModule1->OnEditingChanged = [f](bool editing) { f->SetModified(editing); };
+    DataModule1->OnEditingChanged = [f](bool) { f->SetModified(f->HasUnsavedChanges()); };
     try {
         QApplication::setWindowIcon(f->windowIcon());
         WireMainForm();
@@ -122,9 +122,11 @@ void TPelidor::WireMainForm() {
     f->Hooks.FetchCatalogueTexts = [](int base) {
         return CatalogueTexts(base, CataloguePosition::FirstText, CataloguePosition::LastText);
     };
-    f->Hooks.FetchTreeTexts = [](int base) {
-        return CatalogueTexts(base, TreeTextsFirst, TreeTextsFirst + TreeTextsCount - 1);
-    };
+    static_assert(CataloguePosition::FirstTreeText == TreeTextsFirst &&
+                  CataloguePosition::TreeTextCount == TreeTextsCount &&
+                  CataloguePosition::FirstWindowText == WindowTextsFirst &&
+                  CataloguePosition::WindowTextCount == WindowTextsCount);
+    f->Hooks.FetchTexts = CatalogueTexts;
     f->Hooks.ApplyAboutTexts = [this](const QStringList& texts) {
         if (AboutBox) AboutBox->SetTexts(texts);
     };

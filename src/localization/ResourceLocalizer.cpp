@@ -12,6 +12,8 @@ int TResourceLocalizer::LoadText(int id, QString& text) {
             text = QString::fromUtf16(CatalogueBlocks[b].Texts[position]).left(255);
         else if (position >= TreeTextsFirst && position < TreeTextsFirst + TreeTextsCount)
             text = QString::fromUtf16(TreeTextBlocks[b][position - TreeTextsFirst]).left(255);
+        else if (position >= WindowTextsFirst && position < WindowTextsFirst + WindowTextsCount)
+            text = QString::fromUtf16(WindowTextBlocks[b][position - WindowTextsFirst]);
         else
             continue;
         return int(text.size());

@@ -18,3 +18,8 @@ extern const TCatalogueBlock CatalogueBlocks[4];
 constexpr int TreeTextsFirst = 100;
 constexpr int TreeTextsCount = 7;
 extern const char16_t* const TreeTextBlocks[4][TreeTextsCount];
+
+// The main window's own texts, at positions 110 on of each block (see TWinText).
+constexpr int WindowTextsFirst = 110;
+constexpr int WindowTextsCount = 2;
+extern const char16_t* const WindowTextBlocks[4][WindowTextsCount];

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStatusTipEvent>
 
 #include "mainwindow/MainFormWidgets.h"
@@ -19,6 +20,7 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
+#include "tree/DTCommon.h"
 #include "tree/ZEVUVUrir.h"
 
 TfrmMainForm::TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* parent)
@@ -31,6 +33,26 @@ TfrmMainForm::TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* pa
     CreateControls();
     qApp->installEventFilter(this);  // hints of every control and menu item of this window
     ActionManager1->OnError = [this](const QString& text) { ShowErrorMessage(this, text); };
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMainForm::CommitDataRequest);
+}
+
+void TfrmMainForm::CommitDataRequest(QSessionManager& manager) {
+    // The desktop is logging out: ask as any close does. Where no question may be asked, the
+    // changes are saved rather than lost.
+    if (!ADOtblProducts.Active() || !HasUnsavedChanges()) return;
+    const bool mayAsk = manager.allowsInteraction();
+    bool settled = false;  // saved or knowingly discarded; a failed save keeps the session
+    RunShowingErrors(this, [&] {
+        if (mayAsk) {
+            settled = SaveOrDiscardBeforeClosing();
+        } else {
+            ActSaveExecute();
+            settled = true;
+        }
+    });
+    if (!mayAsk) return;
+    manager.release();
+    if (!settled) manager.cancel();
 }
 
 TfrmMainForm::~TfrmMainForm() {
@@ -101,10 +123,7 @@ void TfrmMainForm::showEvent(QShowEvent* event) {
 
 void TfrmMainForm::FormClose(TCloseAction& Action) {
     Action = caNone;
-    if (ADOtblProducts.State() == dsEdit) {
-        ActCloseExecute();
-        return;
-    }
+    if (!SaveOrDiscardBeforeClosing()) return;
     ADOtblProducts.Close();
     if (Hooks.SaveSettings) Hooks.SaveSettings();
     Action = caFree;
@@ -126,17 +145,28 @@ void TfrmMainForm::closeEvent(QCloseEvent* event) {
         event->accept();
 }
 
-void TfrmMainForm::ActCloseExecute() {
-    if (ADOtblProducts.State() == dsEdit) {
-        const int answer = ShowMessageBox(this, Message(TMsg::SaveNow), Message(TMsg::Attention),
-                                          mtConfirmation, mbYes | mbNo | mbCancel, mbYes);
-        if (answer == mrYes)
-            ActSaveExecute();  // an error here ends the close: the table stays open
-        else if (answer == mrNo)
-            ActCancelExecute();
-        else
-            throw EAbort();
+bool TfrmMainForm::SaveOrDiscardBeforeClosing() {
+    if (!ADOtblProducts.Active() || !HasUnsavedChanges()) return true;
+    // A new record nothing was typed into is no change worth a question.
+    if (ADOtblProducts.State() == dsInsert && !ADOtblProducts.Modified() &&
+        !ADOtblProducts.Connection()->BatchPending())
+        return true;
+    const int answer = ShowMessageBox(this, Message(TMsg::SaveNow), Message(TMsg::Attention),
+                                      mtConfirmation, mbYes | mbNo | mbCancel, mbYes);
+    if (answer == mrYes) {
+        ActSaveExecute();  // an error here ends the close: the changes stay pending
+    } else if (answer == mrNo) {
+        if (ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert)
+            ADOtblProducts.Cancel();
+        ADOtblProducts.CancelBatch(arAll);
+    } else {
+        return false;
     }
+    return true;
+}
+
+void TfrmMainForm::ActCloseExecute() {
+    if (!SaveOrDiscardBeforeClosing()) throw EAbort();
     ADOtblProducts.Close();
     if (Hooks.SaveSettings) Hooks.SaveSettings();
     // Asked, not done here: the request reaches FormClose once this command has ended.
@@ -145,6 +175,34 @@ void TfrmMainForm::ActCloseExecute() {
 
 void TfrmMainForm::SetModified(bool Value) {
     SetStatusPanelText(1, Value ? Message(TMsg::Unsaved) : Message(TMsg::NothingToSave));
+}
+
+bool TfrmMainForm::HasUnsavedChanges() const {
+    const TDataSetState state = ADOtblProducts.State();
+    return state == dsEdit || state == dsInsert ||
+           (ADOtblProducts.Active() && ADOtblProducts.Connection()->BatchPending());
+}
+
+int TfrmMainForm::UnsavedItemCount() const {
+    if (!ADOtblProducts.Active()) return 0;
+    const auto& pending = ADOtblProducts.Connection()->PendingRows();
+    int count = int(pending.size());
+    if (ADOtblProducts.State() == dsInsert) return count + 1;
+    if (ADOtblProducts.State() == dsEdit) {
+        const qint64 key = ADOtblProducts.Fields(ItemSchema::PK)->AsInteger();
+        if (!pending.contains({ADOtblProducts.TableName(), key})) ++count;
+    }
+    return count;
+}
+
+void TfrmMainForm::ShowPendingState() {
+    // Setting the same text again draws nothing.
+    SetModified(HasUnsavedChanges());
+    const int count = UnsavedItemCount();
+    const QString text =
+        count > 0 ? FormatResource(WindowText(TWinText::UnsavedItems), {QString::number(count)})
+                  : QString();
+    if (lblUnsavedItems->text() != text) lblUnsavedItems->setText(text);
 }
 
 QString TfrmMainForm::StatusPanelText(int panel) const {
@@ -158,7 +216,10 @@ void TfrmMainForm::SetStatusPanelText(int panel, const QString& text) {
         StatusPanel1->SetText(text);
 }
 
-void TfrmMainForm::UpdateActions() { ActionManager1->UpdateActions(); }
+void TfrmMainForm::UpdateActions() {
+    ActionManager1->UpdateActions();
+    ShowPendingState();
+}
 
 bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QSessionManager;
 class QStatusBar;
 class QWidget;
 class TAction;
@@ -40,10 +41,10 @@ struct TMainFormHooks {
     std::function<void()> SaveSettings;
     std::function<void()> ShowAboutBox;
     // The string catalogue: its languages (name, block base), and one language's texts, its
-    // positions 1 to 86, and the tree's own texts.
+    // positions 1 to 86; FetchTexts gives any run of positions (the tree's, the window's own).
     std::function<QList<QPair<QString, int>>()> FetchLanguages;
     std::function<QStringList(int base)> FetchCatalogueTexts;
-    std::function<QStringList(int base)> FetchTreeTexts;
+    std::function<QStringList(int base, int first, int last)> FetchTexts;
     // The About window's share of a language switch: positions 75 to 86.
     std::function<void(const QStringList&)> ApplyAboutTexts;
 };
@@ -97,6 +98,11 @@ public:
     // State
     void SetModified(bool Value);
     QString Message(TMsg id) const { return JvStrHolder.Strings(int(id)); }
+    QString WindowText(TWinText id) const { return FWindowTexts.value(int(id)); }
+    // Whether anything is not yet in the file: a record being edited or entered, or a posted
+    // change waiting in the batch; and how many items that concerns.
+    bool HasUnsavedChanges() const;
+    int UnsavedItemCount() const;
     void UpdateActions();
     QString StatusPanelText(int panel) const;
     // What panel 1 draws: message 0 in red on the button face, or message 1 in black.
@@ -122,6 +128,7 @@ private:
     void ApplyLanguage();
     void ApplyTreeTexts();
     TStrHolder JvStrHolder;  // the message table
+    QStringList FWindowTexts;
 
     // Commands
     void ActNewSiblingExecute();
@@ -154,11 +161,16 @@ private:
     void StatusBar1DrawPanel(QPainter& canvas, int Panel, const QRect& Rect);
     void ToolBarResize();
     void SetStatusPanelText(int panel, const QString& text);
+    void ShowPendingState();  // panel 1 and the unsaved-items count, at every idle moment
+    // Asks whether to save before the window closes; false when the user keeps working.
+    bool SaveOrDiscardBeforeClosing();
+    void CommitDataRequest(QSessionManager& manager);
 
     // Controls
     QWidget* Panel2;
     QStatusBar* StatusBar1;
     QLabel* StatusPanel0;
+    QLabel* lblUnsavedItems;
     TResizeKit* ResizeKit1;
     QList<QIcon> ImgListEnabled;
     // The open-picture dialog's texts.

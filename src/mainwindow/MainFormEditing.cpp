@@ -40,11 +40,10 @@ int TfrmMainForm::LevelFlagOfCurrent(bool deeper) const {
 
 void TfrmMainForm::ActNewSiblingExecute() {
     QString name;
+    // A cancelled prompt created nothing, so it throws nothing away.
     if (!PromptForText(Message(TMsg::NewMainItem), Message(TMsg::EnterName), name) ||
-        IsBlank(name)) {
-        ActCancelExecute();
+        IsBlank(name))
         return;
-    }
     TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
     ADOtblProducts.FieldByName(fields->ListFieldName())
         ->Convert(name);  // a name that does not fit changes nothing
@@ -81,10 +80,8 @@ void TfrmMainForm::ActNewChildExecute() {
     }
     QString name;
     if (!PromptForText(Message(TMsg::NewDependentItem), Message(TMsg::EnterName), name) ||
-        IsBlank(name)) {
-        ActCancelExecute();
+        IsBlank(name))
         return;
-    }
     TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
     const int flag = LevelFlagOfCurrent(true);
     const QVariant key = ADOtblProducts.FieldByName(fields->KeyFieldName())->Value();
@@ -139,7 +136,21 @@ void TfrmMainForm::ActSaveExecute() {
     ADOtblProducts.UpdateBatch(arAll);
 }
 
-void TfrmMainForm::ActCancelExecute() { ADOtblProducts.CancelBatch(arAll); }
+void TfrmMainForm::ActCancelExecute() {
+    // More than the edit in hand is thrown away only when the user says so.
+    const int count = UnsavedItemCount();
+    const bool onlyTheEdit =
+        count <= 1 && (ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert);
+    if (!onlyTheEdit && count > 0 &&
+        ShowMessageBox(this,
+                       FormatResource(WindowText(TWinText::DiscardUnsaved),
+                                      {QString::number(count)}),
+                       Message(TMsg::Attention), mtConfirmation, mbYes | mbNo, mbNo) != mrYes)
+        return;
+    if (ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert)
+        ADOtblProducts.Cancel();
+    ADOtblProducts.CancelBatch(arAll);
+}
 
 bool TfrmMainForm::CurrentHasChildren() {
     // The flag, and the items themselves: a wrong flag must not let an item with dependents go.

@@ -123,13 +123,17 @@ void TfrmMainForm::ApplyLanguage() {
 }
 
 void TfrmMainForm::ApplyTreeTexts() {
-    // The tree's boxes speak the chosen language; with none chosen, the design language.
+    // The tree's boxes and the window's own texts speak the chosen language; with none chosen,
+    // the design language.
     const int portugueseBase = 3000;
     int base = portugueseBase;
     for (const auto& [name, languageBase] : MyRadio)
         if (name == sLanguage) base = languageBase;
-    const QStringList t = Hooks.FetchTreeTexts ? Hooks.FetchTreeTexts(base) : QStringList();
-    if (t.size() < 7) return;
+    using namespace CataloguePosition;
+    if (!Hooks.FetchTexts) return;
+    FWindowTexts = Hooks.FetchTexts(base, FirstWindowText, FirstWindowText + WindowTextCount - 1);
+    const QStringList t = Hooks.FetchTexts(base, FirstTreeText, FirstTreeText + TreeTextCount - 1);
+    if (t.size() < TreeTextCount) return;
     TDTTreeTexts& texts = ZEVUVUrir1->Texts();
     texts.Question = t[0];
     texts.Information = t[1];

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QAbstractEventDispatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -420,8 +421,16 @@ void TfrmMainForm::CreateStatusBar() {
     StatusPanel1->OnDrawPanel = [this](QPainter& p, const QRect& r) {
         StatusBar1DrawPanel(p, 1, r);
     };
+    lblUnsavedItems = new QLabel(StatusBar1);
+    lblUnsavedItems->setObjectName(QStringLiteral("lblUnsavedItems"));
     StatusBar1->addWidget(StatusPanel0, 1);
+    StatusBar1->addPermanentWidget(lblUnsavedItems);
     StatusBar1->addPermanentWidget(StatusPanel1);
+    // The batch changes without telling the window (a save, a failed save, a discard): its state
+    // is shown afresh whenever the window goes idle.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &TfrmMainForm::ShowPendingState);
     setStatusBar(StatusBar1);
 }
 

@@ -22,8 +22,9 @@ bool HasSearchText(const QString& text) {
 void TfrmMainForm::InstallEnablingRules() {
     TADOTable& t = ADOtblProducts;
     auto field = [&t](ItemSchema::TItemField f) { return t.Fields(f); };
-    ActSave->OnUpdate = [&t](TAction* a) { a->setEnabled(t.Active() && Editing(t)); };
-    ActCancel->OnUpdate = [&t](TAction* a) { a->setEnabled(t.Active() && Editing(t)); };
+    // Anything not yet in the file can be saved or thrown away: an edit, or posted changes.
+    ActSave->OnUpdate = [this](TAction* a) { a->setEnabled(HasUnsavedChanges()); };
+    ActCancel->OnUpdate = [this](TAction* a) { a->setEnabled(HasUnsavedChanges()); };
     // A new main item needs no current item (the first of an empty catalogue goes to the root);
     // a dependent one does.
     ActNewSibling->OnUpdate = [&t](TAction* a) { a->setEnabled(t.Active() && !Editing(t)); };

@@ -37,4 +37,14 @@ constexpr int OpenDialogFilter = 73;
 constexpr int OpenDialogTitle = 74;
 constexpr int FirstAboutText = 75;  // the About window's twelve: 75 to 86
 constexpr int LastText = 86;
+constexpr int FirstTreeText = 100;  // the tree's own seven: 100 to 106
+constexpr int TreeTextCount = 7;
+constexpr int FirstWindowText = 110;  // the window's own (TWinText): 110 on
+constexpr int WindowTextCount = 2;
 }  // namespace CataloguePosition
+
+// The window's own texts, after the tree's in each language's block.
+enum class TWinText {
+    UnsavedItems = 0,    // how many items have unsaved changes
+    DiscardUnsaved = 1,  // discard the unsaved changes of %s items?
+};

@@ -55,15 +55,20 @@ private slots:
         t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("A2"));
         QCOMPARE(P->frmMainForm->StatusPanelText(1),
                  QStringLiteral("A tabela TEM alterações não guardadas"));
+        // Posted, the change still waits in the batch: still unsaved until it is written.
         t.Post();
+        QCOMPARE(P->frmMainForm->StatusPanelText(1),
+                 QStringLiteral("A tabela TEM alterações não guardadas"));
+        t.UpdateBatch(arAll);
+        P->frmMainForm->UpdateActions();  // as the window does whenever it goes idle
         QCOMPARE(P->frmMainForm->StatusPanelText(1),
                  QStringLiteral("A tabela não tem alterações por guardar"));
 
-        // Closing closes the table, which drops the unwritten batch.
+        // Closing closes the table.
         QVERIFY(P->frmMainForm->close());
         QVERIFY(!t.Active());
         t.Open();
-        QCOMPARE(t.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("A"));
+        QCOMPARE(t.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("A2"));
     }
 
     void closeCommandAsksTheWindowToClose() {

@@ -106,6 +106,29 @@ private slots:
         QTRY_VERIFY(!F->isVisible());
     }
 
+    // Posted changes are asked about at every close, however the window is closed.
+    void closingAsksAboutPostedChanges_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes saves") << int(mrYes);
+        QTest::newRow("no discards") << int(mrNo);
+        QTest::newRow("cancel keeps working") << int(mrCancel);
+    }
+    void closingAsksAboutPostedChanges() {
+        QFETCH(int, answer);
+        Start(SmallTree());
+        Locate(4);
+        Type(QStringLiteral("z"));
+        Locate(3);  // posts the edit into the batch
+        DialogScript::Answer(answer);
+        F->close();
+        QCOMPARE(DialogScript::Asked().size(), 1);
+        QCOMPARE(LastBoxText(), F->Message(TMsg::SaveNow));
+        QCOMPARE(F->isVisible(), answer == mrCancel);
+        QCOMPARE(Stored(4, "NOME").toString(),
+                 answer == mrYes ? QStringLiteral("Dz") : QStringLiteral("D"));
+        if (answer == mrCancel) QVERIFY(T->Connection()->BatchPending());
+    }
+
     void noQuestionInInsertState() {
         Start(SmallTree());
         T->Append();
@@ -197,6 +220,32 @@ private slots:
         QCOMPARE(MainFormParts(*F).ZEVUVUrir1->RootNodeCount(), 1);
     }
 
+    // Cancel throws away the edit in hand at once, and more than that only when the user agrees.
+    void cancelAsksBeforeDiscardingTheBatch() {
+        Start(SmallTree());
+        Locate(4);
+        Type(QStringLiteral("z"));
+        Locate(3);
+        Type(QStringLiteral("w"));
+        DialogScript::Answer(mrNo);
+        QVERIFY(Run(MainFormParts(*F).ActCancel));
+        QCOMPARE(LastBoxText(), QStringLiteral("Deitar fora as alterações por guardar de 2 item(s)?"));
+        QCOMPARE(T->State(), dsEdit);
+        QVERIFY(T->Connection()->BatchPending());
+        DialogScript::Answer(mrYes);
+        QVERIFY(Run(MainFormParts(*F).ActCancel));
+        QVERIFY(!T->Connection()->BatchPending());
+        QCOMPARE(T->State(), dsBrowse);
+        QVERIFY(T->Locate(QStringLiteral("PK"), 4, 0));
+        QCOMPARE(T->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("D"));
+        // Only an edit in hand: no question.
+        const qsizetype asked = DialogScript::Asked().size();
+        Type(QStringLiteral("q"));
+        QVERIFY(Run(MainFormParts(*F).ActCancel));
+        QCOMPARE(DialogScript::Asked().size(), asked);
+        QCOMPARE(T->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("D"));
+    }
+
     void saveAndCancel() {
         Start(SmallTree());
         F->UpdateActions();
@@ -218,13 +267,26 @@ private slots:
         QCOMPARE(Stored(1, "NOME").toString(), QStringLiteral("Ay"));
         F->UpdateActions();
         QVERIFY(!MainFormParts(*F).ActSave->isEnabled());
-        // A change posted by moving away waits in the batch; save stays off.
+        // A change posted by moving away waits in the batch, shown and saveable.
         Locate(4);
         Type(QStringLiteral("z"));
         Locate(3);
         F->UpdateActions();
-        QVERIFY(!MainFormParts(*F).ActSave->isEnabled());
+        QVERIFY(MainFormParts(*F).ActSave->isEnabled() && MainFormParts(*F).ActCancel->isEnabled());
+        QVERIFY(MainFormParts(*F).ActNewSibling->isEnabled());  // no record is being edited
         QCOMPARE(Stored(4, "NOME").toString(), QStringLiteral("D"));
+        QCOMPARE(F->StatusPanelText(1), QStringLiteral("A tabela TEM alterações não guardadas"));
+        const auto* count = F->findChild<QLabel*>(QStringLiteral("lblUnsavedItems"));
+        QCOMPARE(count->text(), QStringLiteral("1 item(s) com alterações por guardar"));
+        Type(QStringLiteral("w"));  // another item in hand: two
+        F->UpdateActions();
+        QCOMPARE(count->text(), QStringLiteral("2 item(s) com alterações por guardar"));
+        QVERIFY(Run(MainFormParts(*F).ActSave));
+        QCOMPARE(Stored(4, "NOME").toString(), QStringLiteral("Dz"));
+        QCOMPARE(Stored(3, "NOME").toString(), QStringLiteral("Cw"));
+        F->UpdateActions();
+        QCOMPARE(count->text(), QString());
+        QCOMPARE(F->StatusPanelText(1), QStringLiteral("A tabela não tem alterações por guardar"));
     }
 
     void deleteRefusesItemsWithDependents() {
@@ -306,8 +368,10 @@ private slots:
         QCOMPARE(T->State(), dsBrowse);
         QVERIFY(T->FieldByName(QStringLiteral("IMAGEM"))->AsBytes().isEmpty());
         QVERIFY(Stored(4, "length(IMAGEM)").toLongLong() > 0);
-        F->close();  // closing discards the batch: the picture stays
+        DialogScript::Answer(mrNo);  // closing asks; not saving keeps the picture in the file
+        F->close();
         QTRY_VERIFY(!F->isVisible());
+        QCOMPARE(DialogScript::Asked().last().Text, F->Message(TMsg::SaveNow));
         QVERIFY(Stored(4, "length(IMAGEM)").toLongLong() > 0);
     }
 

@@ -225,7 +225,7 @@ void TADOConnection::Close() {
     if (!Connected()) return;
     const QList<TCustomADODataSet*> dataSets = FDataSets;
     for (TCustomADODataSet* ds : dataSets) ds->Close();
-    FBatchLog.clear();
+    ClearBatchLog();
     FNeedsReplay = false;
     FinalizeStatements();
     FDatabase.reset();  // an open transaction is rolled back with the connection
@@ -389,6 +389,7 @@ qint64 TADOConnection::ExecuteInBatch(TBatchOperation operation) {
         RaiseError(e, true);
     }
     FBatchLog.append(operation);
+    FPendingRows.insert({operation.TableName, operation.RowId});
     Touch();
     return operation.RowId;
 }
@@ -411,12 +412,17 @@ void TADOConnection::CommitBatch() {
         Touch();
         RaiseError(e, true);
     }
-    FBatchLog.clear();
+    ClearBatchLog();
     Touch();
 }
 
-void TADOConnection::DiscardBatch() {
+void TADOConnection::ClearBatchLog() {
     FBatchLog.clear();
+    FPendingRows.clear();
+}
+
+void TADOConnection::DiscardBatch() {
+    ClearBatchLog();
     FNeedsReplay = false;
     if (InTransaction()) {
         for (sqlite3_stmt* statement : std::as_const(FStatements)) sqlite3_reset(statement);

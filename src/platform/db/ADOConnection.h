@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -90,6 +91,8 @@ public:
     QStringList TableColumns(const QString& tableName);
     qint64 ExecuteInBatch(TBatchOperation operation);
     bool BatchPending() const { return !FBatchLog.isEmpty() || FNeedsReplay; }
+    // The rows the batch inserted, changed or deleted, by table and row id.
+    const QSet<QPair<QString, qint64>>& PendingRows() const { return FPendingRows; }
     void CommitBatch();
     void DiscardBatch();
     // A message that names the file and the cause.
@@ -117,7 +120,9 @@ private:
     void FinalizeStatements();
     QHash<QString, sqlite3_stmt*> FStatements;
     QList<TCustomADODataSet*> FDataSets;
+    void ClearBatchLog();
     QList<TBatchOperation> FBatchLog;
+    QSet<QPair<QString, qint64>> FPendingRows;
     bool FNeedsReplay = false;
     quint64 FDataVersion = 1;
 };

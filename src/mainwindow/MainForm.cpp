@@ -17,6 +17,7 @@
 #include "mainwindow/MainFormWidgets.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/UiLog.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
@@ -196,13 +197,17 @@ int TfrmMainForm::UnsavedItemCount() const {
 }
 
 void TfrmMainForm::ShowPendingState() {
-    // Setting the same text again draws nothing.
-    SetModified(HasUnsavedChanges());
-    const int count = UnsavedItemCount();
-    const QString text =
-        count > 0 ? FormatResource(WindowText(TWinText::UnsavedItems), {QString::number(count)})
-                  : QString();
-    if (lblUnsavedItems->text() != text) lblUnsavedItems->setText(text);
+    // Runs at every idle moment: it must never throw into the event loop.
+    try {
+        SetModified(HasUnsavedChanges());
+        const int count = UnsavedItemCount();
+        const QString text =
+            count > 0 ? FormatResource(WindowText(TWinText::UnsavedItems), {QString::number(count)})
+                      : QString();
+        if (lblUnsavedItems->text() != text) lblUnsavedItems->setText(text);  // else no redraw
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "the unsaved state cannot be read:" << e.what();
+    }
 }
 
 QString TfrmMainForm::StatusPanelText(int panel) const {

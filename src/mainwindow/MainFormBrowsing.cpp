@@ -24,16 +24,9 @@ void TfrmMainForm::btPKNODE1Click() {
     TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
     const QString pattern = Message(TMsg::FieldValues) + QStringLiteral("\rPK = %s\rNODE = %s");
     QStringList values;
-    for (const QString& name : {fields->KeyFieldName(), fields->ParentFieldName()}) {
-        const QVariant v = ADOtblProducts.FieldByName(name)->Value();
-        bool ok = false;
-        const qlonglong n = VarIsNull(v) ? 0 : v.toLongLong(&ok);
-        if (!ok)
-            throw EDatabaseError(
-                QStringLiteral("The field '%1' of the current record holds no value to show.")
-                    .arg(name));
-        values.append(QString::number(n));
-    }
+    // No record, or one not yet given a key: the values stand empty.
+    for (const QString& name : {fields->KeyFieldName(), fields->ParentFieldName()})
+        values.append(VarToStr(ADOtblProducts.FieldByName(name)->Value()));
     ShowMessageBox(this, FormatResource(pattern, values), Message(TMsg::Information), mtInformation,
                    mbOK, mbOK);
 }

@@ -225,14 +225,12 @@ private slots:
         Locate(5);
         MainFormParts(*F).btNode->click();
         QCOMPARE(DialogScript::Asked().last().Text, QStringLiteral("ZEVUVUrir: Nódulo 2"));
-        // A new record has no key yet: an error box instead of the values, and the program goes on.
+        // A new record has no key yet: the values stand empty.
         T->Append();
-        const int boxes = DialogScript::Asked().size();
         MainFormParts(*F).btPKNODE->click();
-        QCOMPARE(DialogScript::Asked().size(), boxes + 1);
-        QCOMPARE(DialogScript::Asked().last().Type, mtError);
-        QVERIFY(DialogScript::Asked().last().Text.contains(QStringLiteral("PK")));
-        QVERIFY(F->isVisible());
+        QCOMPARE(DialogScript::Asked().last().Type, mtInformation);
+        QCOMPARE(DialogScript::Asked().last().Text,
+                 QStringLiteral("Valores dos campos da tabela:\rPK = \rNODE = "));
         T->Cancel();
     }
 };

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include "app/DM.h"
@@ -220,6 +221,32 @@ private slots:
         QCOMPARE(MainFormParts(*F).ZEVUVUrir1->RootNodeCount(), 1);
     }
 
+    // On an empty catalogue the name and description take no typing (a record typed there would
+    // have no place in the tree), and every command the user can reach harms nothing.
+    void emptyCatalogueCommandsHarmNothing() {
+        Start({});
+        F->UpdateActions();
+        QTest::keyClicks(MainFormParts(*F).DBEdit1, QStringLiteral("solto"));
+        QTest::keyClicks(MainFormParts(*F).DBMemo1, QStringLiteral("sem lugar"));
+        F->UpdateActions();
+        QCOMPARE(MainFormParts(*F).DBEdit1->text(), QString());
+        QVERIFY(!MainFormParts(*F).ActSave->isEnabled());
+        QCOMPARE(T->State(), dsBrowse);
+        MainFormParts(*F).Edit1->setText(QStringLiteral("x"));
+        for (TAction* a : {MainFormParts(*F).ActGoTop, MainFormParts(*F).ActGoUp,
+                           MainFormParts(*F).ActNext, MainFormParts(*F).ActGoDown,
+                           MainFormParts(*F).ActSearch, MainFormParts(*F).ActCancel}) {
+            F->UpdateActions();
+            if (a->isEnabled()) QVERIFY2(Run(a), qPrintable(a->objectName()));
+        }
+        for (QPushButton* b : {MainFormParts(*F).btPKNODE, MainFormParts(*F).btNode})
+            QTest::mouseClick(b, Qt::LeftButton);
+        for (const TAskedDialog& box : DialogScript::Asked())
+            QVERIFY2(box.Type != mtError, qPrintable(box.Text));
+        QVERIFY(F->isVisible());
+        QCOMPARE(StoredCount(), 0);
+    }
+
     // Cancel throws away the edit in hand at once, and more than that only when the user agrees.
     void cancelAsksBeforeDiscardingTheBatch() {
         Start(SmallTree());
@@ -229,7 +256,8 @@ private slots:
         Type(QStringLiteral("w"));
         DialogScript::Answer(mrNo);
         QVERIFY(Run(MainFormParts(*F).ActCancel));
-        QCOMPARE(LastBoxText(), QStringLiteral("Deitar fora as alterações por guardar de 2 item(s)?"));
+        QCOMPARE(LastBoxText(),
+                 QStringLiteral("Deitar fora as alterações por guardar de 2 item(s)?"));
         QCOMPARE(T->State(), dsEdit);
         QVERIFY(T->Connection()->BatchPending());
         DialogScript::Answer(mrYes);

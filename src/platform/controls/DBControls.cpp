@@ -15,6 +15,8 @@ TField* TFieldDataLink::Field() const {
     return ds && ds->Active() ? ds->FindField(FieldName) : nullptr;
 }
 
+bool TFieldDataLink::Editable() const { return Field() && !DataSet()->IsEmpty(); }
+
 void TFieldDataLink::RecordFieldChanged(TField* field) {
     if (!field || field == Field()) Notify();
 }
@@ -27,7 +29,7 @@ void TFieldDataLink::Notify() {
 
 bool TFieldDataLink::Write(const QVariant& value, QWidget* owner) {
     TField* field = Field();
-    if (!field) return false;
+    if (!field || !Editable()) return false;
     FWriting = true;
     try {
         DataSet()->Edit();
@@ -58,7 +60,7 @@ void TDBEdit::SetDataField(const QString& name) {
 
 void TDBEdit::Reload() {
     TField* field = FLink.Field();
-    setReadOnly(!field);
+    setReadOnly(!FLink.Editable());
     if (field && field->Size() > 0) setMaxLength(field->Size());
     const QString value = field ? field->AsString() : QString();
     if (text() != value) setText(value);
@@ -84,7 +86,7 @@ void TDBMemo::SetDataField(const QString& name) {
 
 void TDBMemo::Reload() {
     TField* field = FLink.Field();
-    setReadOnly(!field);
+    setReadOnly(!FLink.Editable());
     const QString value = field ? field->AsString() : QString();
     if (toPlainText() == value) return;
     FLoading = true;

@@ -16,6 +16,9 @@ public:
     TFieldDataLink() { SetVisualControl(true); }
     QString FieldName;
     TField* Field() const;
+    // Whether there is a record to write to: an empty data set has none until one is entered
+    // by a command that knows where it belongs.
+    bool Editable() const;
     std::function<void()> OnDataChange;
     // Puts the data set into edit state and writes the field; false (and the error shown) when
     // refused.

@@ -10,6 +10,7 @@
 #include "platform/db/ADODataSet.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/DatabaseFile.h"
+#include "platform/db/DbLog.h"
 #include "schema/ItemSchema.h"
 
 namespace {
@@ -126,7 +127,7 @@ qint64 TCatalogueWriter::Add(const TItemRow& item) {
     // SQLite counts parameters from 1, the fields from 0.
     const auto at = [](int field) { return field + 1; };
     if (item.PK > 0) s.bind(at(PK), static_cast<int64_t>(item.PK));
-    s.bind(at(NODE), item.NODE);
+    s.bind(at(NODE), static_cast<int64_t>(item.NODE));
     s.bind(at(NOME), item.NOME.toStdString());
     for (int level = 1; level <= LevelCount; ++level)
         s.bind(at(LevelFields[level - 1]),
@@ -233,10 +234,54 @@ QStringList CheckCatalogueFile(const QString& path, QStringList* warnings) {
 }
 
 void VerifyCatalogueConnection(TADOConnection* connection) {
-    TQuery q(*connection, QStringLiteral("PRAGMA application_id"));
-    const qint64 id = q.Step() ? q.ColumnInt(0) : 0;
-    if (id != 0 && id != CatalogueApplicationId)
-        throw EDatabaseError(
-            QStringLiteral("'%1' is a database of another program, not a catalogue.")
-                .arg(Native(connection->DatabaseFile())));
+    {
+        TQuery q(*connection, QStringLiteral("PRAGMA application_id"));
+        const qint64 id = q.Step() ? q.ColumnInt(0) : 0;
+        if (id != 0 && id != CatalogueApplicationId)
+            throw EDatabaseError(
+                QStringLiteral("'%1' is a database of another program, not a catalogue.")
+                    .arg(Native(connection->DatabaseFile())));
+    }
+    WidenParentField(connection);
+}
+
+void WidenParentField(TADOConnection* connection) {
+    if (connection->ReadOnly() || connection->BatchPending()) return;
+    SQLite::Database& db = connection->Database();
+    const std::string narrowCheck = " CHECK (NODE BETWEEN -32768 AND 32767)";
+    std::string sql;
+    {
+        SQLite::Statement q(db, "SELECT sql FROM sqlite_schema WHERE type='table' AND name=?");
+        q.bind(1, TableName);
+        if (!q.executeStep()) return;
+        sql = q.getColumn(0).getString();
+    }
+    const size_t at = sql.find(narrowCheck);
+    if (at == std::string::npos) return;
+    sql.erase(at, narrowCheck.size());
+    // Dropping a CHECK changes no stored row, so the table's text is edited in place, the way
+    // SQLite documents for it; only a sound file is touched, and the whole change is one
+    // transaction.
+    try {
+        if (db.execAndGet("PRAGMA quick_check").getString() != "ok") return;
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        const int version = db.execAndGet("PRAGMA schema_version").getInt();
+        db.exec("PRAGMA writable_schema=ON");
+        try {
+            SQLite::Statement update(
+                db, "UPDATE sqlite_schema SET sql=? WHERE type='table' AND name=?");
+            update.bind(1, sql);
+            update.bind(2, TableName);
+            update.exec();
+            db.exec("PRAGMA schema_version=" + std::to_string(version + 1));
+        } catch (...) {
+            db.exec("PRAGMA writable_schema=OFF");
+            throw;
+        }
+        db.exec("PRAGMA writable_schema=OFF");
+        transaction.commit();
+    } catch (const SQLite::Exception& e) {
+        // The catalogue works as before; only parents above 32767 stay refused.
+        qCWarning(lcDb) << "the parent field could not be widened:" << e.what();
+    }
 }

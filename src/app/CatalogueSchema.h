@@ -15,7 +15,7 @@ inline constexpr int CatalogueApplicationId = 0x50454C44;  // "PELD"
 // One item as written by the tools that make catalogues.
 struct TItemRow {
     qint64 PK = 0;  // 0: let the database assign it
-    int NODE = 0;
+    qint64 NODE = 0;
     QString NOME;
     int Level = 1;  // 1 to 5: which level flag is set; 0: the flags below say
     bool LevelFlags[5] = {false, false, false, false, false};
@@ -46,3 +46,6 @@ QStringList CheckCatalogueFile(const QString& path, QStringList* warnings = null
 // The cheap test made at every opening: a database of another program is refused.
 class TADOConnection;
 void VerifyCatalogueConnection(TADOConnection* connection);
+// Catalogues made before parents took every key kept them to 16 bits; that limit is dropped
+// when such a file is opened for writing.
+void WidenParentField(TADOConnection* connection);

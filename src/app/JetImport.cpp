@@ -82,7 +82,7 @@ TImportReport ImportProcessing(const TJetTable& t, const QString& dest,
         const QVariantList& row = t.Rows[i];
         TItemRow item;
         item.PK = row.value(pk).toLongLong();
-        item.NODE = int(row.value(node).toLongLong());
+        item.NODE = row.value(node).toLongLong();
         item.NOME = row.value(name).toString();
         if (item.NOME.size() > ItemSchema::NameLength) {
             report.Notes.append(

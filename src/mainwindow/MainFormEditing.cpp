@@ -41,8 +41,7 @@ int TfrmMainForm::LevelFlagOfCurrent(bool deeper) const {
 void TfrmMainForm::ActNewSiblingExecute() {
     QString name;
     // A cancelled prompt created nothing, so it throws nothing away.
-    if (!PromptForText(Message(TMsg::NewMainItem), Message(TMsg::EnterName), name) ||
-        IsBlank(name))
+    if (!PromptForText(Message(TMsg::NewMainItem), Message(TMsg::EnterName), name) || IsBlank(name))
         return;
     TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
     ADOtblProducts.FieldByName(fields->ListFieldName())
@@ -85,17 +84,8 @@ void TfrmMainForm::ActNewChildExecute() {
     TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
     const int flag = LevelFlagOfCurrent(true);
     const QVariant key = ADOtblProducts.FieldByName(fields->KeyFieldName())->Value();
-    // Checked before anything is written: the name must fit, and the key must fit the parent field.
+    // Checked before anything is written: the name must fit.
     ADOtblProducts.FieldByName(fields->ListFieldName())->Convert(name);
-    try {
-        ADOtblProducts.FieldByName(fields->ParentFieldName())->Convert(key);
-    } catch (const EDatabaseError& e) {
-        throw EDatabaseError(
-            QStringLiteral("\"%1\" cannot have dependent items: its key %2 is too large to be a "
-                           "parent (%3)")
-                .arg(ADOtblProducts.FieldByName(fields->ListFieldName())->AsString(), VarToStr(key),
-                     e.Message()));
-    }
     if (flag > 4) {
         ShowMessageBox(this, Message(TMsg::NoDependentsHere), Message(TMsg::Attention),
                        mtInformation, mbOK, mbOK);
@@ -142,10 +132,9 @@ void TfrmMainForm::ActCancelExecute() {
     const bool onlyTheEdit =
         count <= 1 && (ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert);
     if (!onlyTheEdit && count > 0 &&
-        ShowMessageBox(this,
-                       FormatResource(WindowText(TWinText::DiscardUnsaved),
-                                      {QString::number(count)}),
-                       Message(TMsg::Attention), mtConfirmation, mbYes | mbNo, mbNo) != mrYes)
+        ShowMessageBox(
+            this, FormatResource(WindowText(TWinText::DiscardUnsaved), {QString::number(count)}),
+            Message(TMsg::Attention), mtConfirmation, mbYes | mbNo, mbNo) != mrYes)
         return;
     if (ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert)
         ADOtblProducts.Cancel();

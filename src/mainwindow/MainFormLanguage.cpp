@@ -140,6 +140,7 @@ void TfrmMainForm::ApplyTreeTexts() {
     texts.ParentNotFound = t[2];
     texts.MoveNodeQuestion = t[3];
     texts.MoveIntoOwnBranch = t[4];
-    texts.MoveTargetKeyTooLarge = t[5];
+    // t[5] refused drops onto keys a 16-bit parent field could not hold; parents take every key
+    // now, and its place in the catalogue stays so the texts after it keep theirs.
     texts.MoveTooDeep = t[6];
 }

@@ -1,8 +1,8 @@
 // The main window's controls, menus, toolbar and commands, with their design texts.
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QAbstractEventDispatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>

@@ -7,7 +7,7 @@
 namespace ItemSchema {
 
 const TColumn Columns[FieldCount] = {
-    {"PK", ftAutoInc, 0},         {"NODE", ftSmallint, 0},     {"NOME", ftWideString, NameLength},
+    {"PK", ftAutoInc, 0},         {"NODE", ftInteger, 0},      {"NOME", ftWideString, NameLength},
     {"isPrimeiro", ftBoolean, 0}, {"isSegundo", ftBoolean, 0}, {"isTerceiro", ftBoolean, 0},
     {"isQuarto", ftBoolean, 0},   {"isQuinto", ftBoolean, 0},  {"HasDependent", ftBoolean, 0},
     {"DESCRICAO", ftWideMemo, 0}, {"IMAGEM", ftBlob, 0},

@@ -15,8 +15,6 @@ inline const QString SMoveNodeQuestion = QStringLiteral("Ïåðåìåñòèòü 
 inline const QString SNotADODataSet = QStringLiteral("DataSource Dataset is not TCustomADODataSet");
 inline const QString SMoveIntoOwnBranch = QStringLiteral(
     "\"%s\" cannot be moved into \"%s\": an item cannot become a dependent of its own dependents.");
-inline const QString SMoveTargetKeyTooLarge =
-    QStringLiteral("\"%s\" cannot be moved into \"%s\": that item cannot take dependents (%s).");
 inline const QString SMoveTooDeep = QStringLiteral(
     "\"%s\" cannot be moved into \"%s\": it or its dependents would lie deeper than level %s.");
 }  // namespace DTResources
@@ -29,7 +27,6 @@ struct TDTTreeTexts {
     QString ParentNotFound = DTResources::SParentNotFound;
     QString MoveNodeQuestion = DTResources::SMoveNodeQuestion;
     QString MoveIntoOwnBranch = DTResources::SMoveIntoOwnBranch;
-    QString MoveTargetKeyTooLarge = DTResources::SMoveTargetKeyTooLarge;
     QString MoveTooDeep = DTResources::SMoveTooDeep;
 };
 

@@ -65,17 +65,6 @@ QString TDTDBTreeModel::MoveRefusal(TVirtualNode* ADragged, TVirtualNode* ATarge
     const TDTNodeItem* target = GetListNode(ATarget);
     const QStringList captions = {NodeCaption(dragged), NodeCaption(target)};
     if (IsInBranch(ATarget, ADragged)) return FormatResource(FTexts.MoveIntoOwnBranch, captions);
-    // The target's key must fit the parent field before anything is asked or written.
-    const QStringList parentFields = SplitText(FDBTreeFields->ParentFieldName(), QLatin1Char(';'));
-    const QStringList keyParts = SplitText(target->Key(), QLatin1Char(';'));
-    for (int i = 0; i < parentFields.size(); ++i) {
-        try {
-            BoundDataSet()->FieldByName(parentFields[i])->Convert(keyParts.value(i));
-        } catch (const EDatabaseError& e) {
-            return FormatResource(FTexts.MoveTargetKeyTooLarge,
-                                  captions + QStringList{e.Message()});
-        }
-    }
     if (MoveIsTooDeep(dragged->Key(), ATarget, branch))
         return FormatResource(FTexts.MoveTooDeep,
                               captions + QStringList{QString::number(FDBTreeFields->MaxLevels())});

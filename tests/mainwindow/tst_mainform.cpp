@@ -206,6 +206,33 @@ private slots:
         QCOMPARE(T->State(), dsBrowse);
     }
 
+    // Keys are never reused, so a catalogue that has lived long has keys beyond 16 bits; they
+    // take dependents like any other, also in a catalogue made when parents were kept to 16 bits.
+    void parentsBeyond32767() {
+        QList<TItemRow> rows = SmallTree();
+        rows << Item(40000, 0, QStringLiteral("Grande"));
+        Folder->WriteCatalogue(rows);
+        {
+            SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("PRAGMA writable_schema=ON");
+            db.exec(
+                "UPDATE sqlite_schema SET sql=replace(sql, 'NODE INTEGER', "
+                "'NODE INTEGER CHECK (NODE BETWEEN -32768 AND 32767)') WHERE name='Processing'");
+            db.exec("PRAGMA writable_schema=OFF");
+        }
+        QVERIFY(StartProgram());
+        F = P->frmMainForm.get();
+        T = &P->DataModule1->ADOtblProducts;
+        Locate(40000);
+        DialogScript::AnswerPrompt(true, QStringLiteral("Filho grande"));
+        QVERIFY(Run(MainFormParts(*F).ActNewChild));  // writes the new item at once
+        SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(db.execAndGet("SELECT NODE FROM Processing WHERE NOME='Filho grande'").getInt64(),
+                 int64_t(40000));
+        QCOMPARE(Stored(40000, "HasDependent").toLongLong(), 1LL);
+        QCOMPARE(db.execAndGet("PRAGMA integrity_check").getString(), std::string("ok"));
+    }
+
     void firstItemOfAnEmptyCatalogue() {
         Start({});
         F->UpdateActions();

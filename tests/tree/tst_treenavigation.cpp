@@ -173,6 +173,18 @@ private slots:
         QCOMPARE(T->FieldByName(QStringLiteral("NODE"))->AsInteger(), 1LL);
     }
 
+    void dropOntoAKeyBeyond32767() {
+        Open(SmallTree() << Item(40000, 0, QStringLiteral("Grande")));
+        Tree->SetExpanded(Tree->FindNode(1), true);
+        DialogScript::Answer(mrYes);
+        Drop(2, 40000);
+        QCOMPARE(Tree->FindNode(2)->Parent, Tree->FindNode(40000));
+        T->Post();
+        T->UpdateBatch(arAll);
+        QCOMPARE(Stored(2), QStringLiteral("under 40000, level 2, with dependents"));
+        QCOMPARE(Stored(40000), QStringLiteral("under 0, level 1, with dependents"));
+    }
+
     void dropsThatChangeNothing_data() {
         QTest::addColumn<int>("dragged");
         QTest::addColumn<int>("target");  // 0: empty space
@@ -182,17 +194,13 @@ private slots:
         QTest::newRow("empty space") << 2 << 0 << int(mrYes) << "";
         QTest::newRow("onto itself") << 2 << 2 << int(mrYes) << "";
         QTest::newRow("onto its own dependent") << 1 << 5 << int(mrYes) << "Information";
-        QTest::newRow("onto an item whose key cannot be a parent")
-            << 2 << 40000 << int(mrYes) << "Information";
     }
     void dropsThatChangeNothing() {
         QFETCH(int, dragged);
         QFETCH(int, target);
         QFETCH(int, answer);
         QFETCH(QString, box);
-        QList<TItemRow> rows = SmallTree();
-        rows << Item(40000, 0, QStringLiteral("Grande"));
-        Open(rows);
+        Open(SmallTree());
         Tree->SetExpanded(Tree->FindNode(1), true);
         Tree->SetExpanded(Tree->FindNode(2), true);
         DialogScript::Answer(answer);

@@ -162,7 +162,7 @@ int WriteSampleCatalogue(const QString& path) {
     for (int i = 0; i < items.size(); ++i) {
         const TSampleItem& s = items[i];
         TItemRow row;
-        row.NODE = int(parents[s.Level - 1]);
+        row.NODE = parents[s.Level - 1];
         row.NOME = s.Name;
         row.Level = s.Level;
         row.HasDependent = i + 1 < items.size() && items[i + 1].Level > s.Level;

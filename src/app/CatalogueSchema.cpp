@@ -210,22 +210,6 @@ QStringList CheckCatalogueFile(const QString& path, QStringList* warnings) {
                         .arg(counted)
                         .arg(rows));
         }
-        QStringList flags;
-        for (TItemField f : LevelFields)
-            flags.append(QStringLiteral("coalesce(%1,0)").arg(Name(f)));
-        const qint64 badFlags = count(
-            QStringLiteral("SELECT count(*) FROM %1 WHERE %2 <> 1").arg(table, flags.join('+')));
-        if (badFlags > 0)
-            warnings->append(
-                QStringLiteral("%1 items do not have exactly one level flag set.").arg(badFlags));
-        const qint64 orphans =
-            count(QStringLiteral("SELECT count(*) FROM %1 c WHERE c.%2 <> %4 AND NOT EXISTS"
-                                 " (SELECT 1 FROM %1 p WHERE p.%3 = c.%2)")
-                      .arg(table, Name(NODE), Name(PK), QLatin1String(RootParent)));
-        if (orphans > 0)
-            warnings->append(
-                QStringLiteral("%1 items have a parent that does not exist; they cannot be shown.")
-                    .arg(orphans));
     } catch (const SQLite::Exception& e) {
         problems.append(QStringLiteral("'%1' cannot be read as a catalogue: %2")
                             .arg(Native(path), QString::fromUtf8(e.what())));

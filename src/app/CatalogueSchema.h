@@ -40,7 +40,8 @@ private:
 void CreateEmptyCatalogue(const QString& path);
 
 // What is wrong with a file as a catalogue: empty when it is usable. Reads the whole file.
-// Warnings are faults of the data that do not stop the program (items it cannot show).
+// Warnings are faults of the data that do not stop the program; the tree's own shape is
+// checked by CheckCatalogueTree.
 QStringList CheckCatalogueFile(const QString& path, QStringList* warnings = nullptr);
 
 // The cheap test made at every opening: a database of another program is refused.

@@ -1,11 +1,15 @@
 #include "app/Startup.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <cstdio>
 #include <memory>
 
+#include "app/CatalogueTree.h"
 #include "app/DM.h"
 #include "app/LegacyConversion.h"
 #include "localization/About.h"
@@ -16,6 +20,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/UiLog.h"
 #include "platform/db/DatabaseFile.h"
+#include "platform/db/DbLog.h"
 
 namespace {
 
@@ -66,13 +71,37 @@ TPelidor::TPelidor() {
         WireAboutBox();
         AboutBox->FormCreate();
         f->show();
+        CheckTreeInBackground();
     } catch (...) {
         DataModule1->OnEditingChanged = nullptr;  // the window goes before the table closes
         throw;
     }
 }
 
+void TPelidor::CheckTreeInBackground() {
+    const TADOConnection& connection = DataModule1->ADOConnection1;
+    if (!connection.Connected() || connection.ReadOnly()) return;  // nothing could be mended
+    const QString path = connection.DatabaseFile();
+    FTreeCheck.reset(QThread::create([this, path] {
+        try {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+            FTreeProblems = CheckCatalogueTree(db).Count;
+        } catch (const std::exception& e) {
+            qCWarning(lcDb) << "the tree of the catalogue could not be checked:" << e.what();
+        }
+    }));
+    QObject::connect(FTreeCheck.get(), &QThread::finished, frmMainForm.get(), [this, path] {
+        if (FTreeProblems == 0) return;
+        frmMainForm->OfferTreeRepair(FTreeProblems, [path] {
+            const TTreeRepair repair = RepairCatalogueTree(path);
+            return TfrmMainForm::TRepairResult{repair.ChangedCount, repair.Backup};
+        });
+    });
+    FTreeCheck->start(QThread::LowPriority);
+}
+
 TPelidor::~TPelidor() {
+    if (FTreeCheck) FTreeCheck->wait();
     // The table is closed last, with the window that shows its state already gone.
     if (DataModule1) DataModule1->OnEditingChanged = nullptr;
     AboutBox.reset();

@@ -6,6 +6,7 @@
 #include "app/LegacyConversion.h"
 #include "localization/SettingsUnit.h"
 
+class QThread;
 class TAboutBox;
 class TDataModule1;
 class TfrmMainForm;
@@ -31,6 +32,12 @@ private:
     TSettingsSubject MainFormSubject();
     TSettingsSubject AboutBoxSubject();
     void WithSettings(const std::function<void()>& work);
+    // The tree's shape is checked beside the running window (a whole-table read would slow the
+    // start); problems found are offered for repair.
+    void CheckTreeInBackground();
+
+    std::unique_ptr<QThread> FTreeCheck;
+    qint64 FTreeProblems = 0;
 
     bool FSettingsFailureReported = false;
 };

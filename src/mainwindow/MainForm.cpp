@@ -75,11 +75,7 @@ void TfrmMainForm::FormCreate() {
         if (Hooks.LoadSettings) Hooks.LoadSettings();
         ApplyTreeTexts();
         if (!ADOtblProducts.Active()) {
-            ADOtblProducts.SetTableName(QStringLiteral("Processing"));
-            ADOtblProducts.Open();
-            ADOtblProducts.SetSort(ItemSchema::Name(ItemSchema::PK));
-            ADOtblProducts.First();
-            WriteRecordCount();
+            OpenTable();
             ReportReadOnlyCatalogue();
         }
     } catch (const std::exception& e) {
@@ -87,6 +83,42 @@ void TfrmMainForm::FormCreate() {
         ShowErrorMessage(this, QString::fromUtf8(e.what()));
     }
     DBEdit1Change();
+}
+
+void TfrmMainForm::OpenTable() {
+    ADOtblProducts.SetTableName(QLatin1String(ItemSchema::TableName));
+    ADOtblProducts.Open();
+    ADOtblProducts.SetSort(ItemSchema::Name(ItemSchema::PK));
+    ADOtblProducts.First();
+    WriteRecordCount();
+}
+
+void TfrmMainForm::OfferTreeRepair(qint64 problems, const std::function<TRepairResult()>& repair) {
+    RunShowingErrors(this, [&] {
+        const QString question =
+            FormatResource(WindowText(TWinText::UnsoundTree), {QString::number(problems)});
+        if (ShowMessageBox(this, question, Message(TMsg::Attention), mtConfirmation, mbYes | mbNo,
+                           mbYes) != mrYes)
+            return;
+        if (!SaveOrDiscardBeforeClosing()) return;
+        // The repair needs the file to itself.
+        TADOConnection* connection = ADOtblProducts.Connection();
+        ADOtblProducts.Close();
+        connection->Close();
+        TRepairResult result;
+        try {
+            result = repair();
+        } catch (...) {
+            OpenTable();
+            throw;
+        }
+        OpenTable();
+        ShowMessageBox(this,
+                       FormatResource(WindowText(TWinText::TreeRepaired),
+                                      {QString::number(result.Changed),
+                                       QDir::toNativeSeparators(result.Backup)}),
+                       Message(TMsg::Information), mtInformation, mbOK, mbOK);
+    });
 }
 
 void TfrmMainForm::ReportReadOnlyCatalogue() {

@@ -103,6 +103,14 @@ public:
     // change waiting in the batch; and how many items that concerns.
     bool HasUnsavedChanges() const;
     int UnsavedItemCount() const;
+    // A check of the catalogue's tree found problems: offers to mend them. `repair` mends the
+    // file while the window has it closed and returns what to say of it: how many items changed
+    // and where the old file is kept.
+    struct TRepairResult {
+        qint64 Changed;
+        QString Backup;
+    };
+    void OfferTreeRepair(qint64 problems, const std::function<TRepairResult()>& repair);
     void UpdateActions();
     QString StatusPanelText(int panel) const;
     // What panel 1 draws: message 0 in red on the button face, or message 1 in black.
@@ -187,6 +195,7 @@ private:
     void CreatePanels();
     void CreateStatusBar();
     void WriteRecordCount();
+    void OpenTable();
     void ReportReadOnlyCatalogue();
     void UpdateHasDependent(const QVariant& ParentKey);
     int LevelFlagOfCurrent(bool deeper) const;

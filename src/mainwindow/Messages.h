@@ -40,11 +40,13 @@ constexpr int LastText = 86;
 constexpr int FirstTreeText = 100;  // the tree's own seven: 100 to 106
 constexpr int TreeTextCount = 7;
 constexpr int FirstWindowText = 110;  // the window's own (TWinText): 110 on
-constexpr int WindowTextCount = 2;
+constexpr int WindowTextCount = 4;
 }  // namespace CataloguePosition
 
 // The window's own texts, after the tree's in each language's block.
 enum class TWinText {
     UnsavedItems = 0,    // how many items have unsaved changes
     DiscardUnsaved = 1,  // discard the unsaved changes of %s items?
+    UnsoundTree = 2,     // the tree has %s problems: repair it?
+    TreeRepaired = 3,    // %s items changed, the old file kept as %s
 };

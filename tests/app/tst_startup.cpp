@@ -12,6 +12,7 @@
 #include "platform/db/ADODataSet.h"
 #include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
+#include "tree/ZEVUVUrir.h"
 
 class TestStartup : public TSandboxTest {
     Q_OBJECT
@@ -69,6 +70,36 @@ private slots:
         QVERIFY(!t.Active());
         t.Open();
         QCOMPARE(t.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("A2"));
+    }
+
+    // A tree out of shape is found after the window is up, and mended when the user agrees.
+    void unsoundTreeIsOfferedForRepair_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("repaired") << int(mrYes);
+        QTest::newRow("left as it is") << int(mrNo);
+    }
+    void unsoundTreeIsOfferedForRepair() {
+        QFETCH(int, answer);
+        QList<TItemRow> rows = SmallTree();
+        rows[4].NODE = 99;  // E has no parent to hang from, and B no dependent any more
+        Folder->WriteCatalogue(rows);
+        DialogScript::Answer(answer);
+        QVERIFY(StartProgram());
+        QTRY_VERIFY(!DialogScript::Asked().isEmpty());
+        QCOMPARE(DialogScript::Asked().first().Text,
+                 QStringLiteral("A árvore de itens do catálogo tem 2 problema(s): alguns itens "
+                                "podem faltar na árvore ou estar no lugar errado. Repará-la agora? "
+                                "É guardada ao lado uma cópia do ficheiro tal como está."));
+        const bool repaired = answer == mrYes;
+        QCOMPARE(DialogScript::Asked().size(), repaired ? 2 : 1);
+        QCOMPARE(QFile::exists(Folder->CataloguePath() + QStringLiteral(".before-repair")),
+                 repaired);
+        TZEVUVUrir* tree = MainFormParts(*P->frmMainForm).ZEVUVUrir1;
+        QCOMPARE(tree->RootNodeCount(), repaired ? 3 : 2);
+        QCOMPARE(P->DataModule1->ADOtblProducts.RecordCount(), 5);
+        if (repaired)
+            QVERIFY2(DialogScript::Asked().last().Text.contains(QStringLiteral("2 item(s)")),
+                     qPrintable(DialogScript::Asked().last().Text));
     }
 
     void closeCommandAsksTheWindowToClose() {

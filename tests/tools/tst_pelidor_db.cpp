@@ -1,5 +1,7 @@
 // The command-line companion, run as a user would.
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QtTest>
 
 #include "app/DM.h"
@@ -62,6 +64,89 @@ private slots:
         for (int level = 1; level <= 5; ++level) QVERIFY(levels[level] > 0);
         QVERIFY(pictures >= 3);
         QVERIFY(descriptions >= 5);
+    }
+
+    // Each fault of the tree is reported by check and mended by repair, which keeps a copy.
+    void checkAndRepairTheTree_data() {
+        QTest::addColumn<QString>("damage");    // SQL run on the small tree
+        QTest::addColumn<QString>("reported");  // in check's output
+        QTest::addColumn<QString>("probe");     // SQL whose answer shows the mend
+        QTest::addColumn<QString>("mended");
+        QTest::newRow("missing parent")
+            << "UPDATE Processing SET NODE=99 WHERE PK=5"
+            << "item 5 \"E\": its parent 99 does not exist"
+            << "SELECT NODE || ',' || isPrimeiro FROM Processing WHERE PK=5"
+            << "0,1";
+        QTest::newRow("no parent value")
+            << "UPDATE Processing SET NODE=NULL WHERE PK=4"
+            << "it has no parent value"
+            << "SELECT NODE || ',' || isPrimeiro FROM Processing WHERE PK=4"
+            << "0,1";
+        QTest::newRow("loop") << "UPDATE Processing SET NODE=5 WHERE PK=1"
+                              << "item 1 \"A\": its parents lead back to itself"
+                              << "SELECT group_concat(PK) FROM Processing WHERE NODE=0"
+                              << "1,2,4,5";
+        QTest::newRow("below the fifth level")
+            << "INSERT INTO Processing(PK,NODE,NOME,isQuinto) VALUES"
+               "(10,5,'L4',1),(11,10,'L5',1),(12,11,'L6',1),(13,12,'L7',1)"
+            << "item 13 \"L7\": it lies at level 7, below the fifth"
+            << "SELECT group_concat(NODE || ':' || isQuinto) FROM Processing WHERE PK>=11"
+            << "10:1,10:1,10:1";
+        QTest::newRow("level flags") << "UPDATE Processing SET isSegundo=0, isTerceiro=1 WHERE PK=2"
+                                     << "its level flags do not say level 2"
+                                     << "SELECT isSegundo || isTerceiro FROM Processing WHERE PK=2"
+                                     << "10";
+        QTest::newRow("dependents mark") << "UPDATE Processing SET HasDependent=0 WHERE PK=2"
+                                         << "it has 1 dependents but is not marked so"
+                                         << "SELECT HasDependent FROM Processing WHERE PK=2"
+                                         << "1";
+        QTest::newRow("key out of range") << "UPDATE Processing SET PK=-7 WHERE PK=4"
+                                          << "its key is out of range"
+                                          << "SELECT PK FROM Processing WHERE NOME='D'"
+                                          << "6";
+        QTest::newRow("more problems than are listed")
+            << "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i+1 FROM n WHERE i<159) "
+               "INSERT INTO Processing(PK,NODE,NOME,isPrimeiro) SELECT i, 9999, 'x', 1 FROM n"
+            << "60 problem(s), the first 50 listed"
+            << "SELECT count(*) FROM Processing WHERE NODE=9999"
+            << "0";
+    }
+    void checkAndRepairTheTree() {
+        QFETCH(QString, damage);
+        QFETCH(QString, reported);
+        QFETCH(QString, probe);
+        QFETCH(QString, mended);
+        static int made = 0;
+        const QString file =
+            Folder.WriteCatalogue(SmallTree(), QStringLiteral("arvore%1.mdb").arg(++made));
+        const auto ask = [&file](const QString& sql) {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+            return QString::fromStdString(db.execAndGet(sql.toStdString()).getString());
+        };
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec(damage.toStdString());
+        }
+        QString out;
+        QCOMPARE(Run({QStringLiteral("check"), file}, &out), 1);
+        QVERIFY2(out.contains(reported), qPrintable(out));
+        QVERIFY2(out.count(QLatin1Char('\n')) <= 51, qPrintable(out));
+
+        // Not while another program has the file open.
+        {
+            SQLite::Database other(file.toStdString(), SQLite::OPEN_READONLY);
+            other.execAndGet("SELECT count(*) FROM Processing");
+            QCOMPARE(Run({QStringLiteral("repair"), file}, &out), 1);
+            QVERIFY2(out.contains(QStringLiteral("open in another program")), qPrintable(out));
+        }
+        QCOMPARE(Run({QStringLiteral("repair"), file}, &out), 0);
+        QVERIFY2(out.contains(QFileInfo(file).fileName() + QStringLiteral(".before-repair")),
+                 qPrintable(out));
+        QCOMPARE(ask(probe), mended);
+        QCOMPARE(Run({QStringLiteral("check"), file}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("usable")), qPrintable(out));
+        // The copy is the file as it was.
+        QCOMPARE(Run({QStringLiteral("check"), file + QStringLiteral(".before-repair")}, &out), 1);
     }
 
     void createAndCheck() {

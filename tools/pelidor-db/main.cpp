@@ -1,5 +1,7 @@
 // pelidor-db: makes and checks catalogue files from the command line.
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
@@ -7,6 +9,7 @@
 
 #include "SampleCatalogue.h"
 #include "app/CatalogueSchema.h"
+#include "app/CatalogueTree.h"
 #include "app/JetImport.h"
 #include "platform/db/DBTypes.h"
 
@@ -17,7 +20,11 @@ int Usage(FILE* out) {
         out,
         "usage: pelidor-db create FILE   make an empty catalogue\n"
         "       pelidor-db sample FILE   make a sample catalogue of computing products\n"
-        "       pelidor-db check FILE    say whether FILE is a usable catalogue, and why not\n"
+        "       pelidor-db check FILE    say whether FILE is a usable catalogue with a sound "
+        "tree,\n"
+        "                                and why not\n"
+        "       pelidor-db repair FILE   mend the tree of FILE (a copy is written beside it "
+        "first)\n"
         "       pelidor-db import-mdb SOURCE DEST\n"
         "                                carry a catalogue of the older Access version over into "
         "DEST\n");
@@ -75,16 +82,50 @@ int main(int argc, char** argv) {
             const QStringList problems = CheckCatalogueFile(file, &warnings);
             for (const QString& w : warnings)
                 Print(stdout, QStringLiteral("%1: warning: %2").arg(shown, w));
-            if (problems.isEmpty()) {
+            if (!problems.isEmpty()) {
+                for (const QString& p : problems)
+                    Print(stderr, QStringLiteral("%1: not usable: %2").arg(shown, p));
+                return 1;
+            }
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+            const TTreeCheck tree = CheckCatalogueTree(db);
+            if (tree.Sound()) {
                 Print(stdout, QStringLiteral("%1: a usable catalogue").arg(shown));
                 return 0;
             }
-            for (const QString& p : problems)
-                Print(stderr, QStringLiteral("%1: not usable: %2").arg(shown, p));
+            for (const TTreeProblem& p : tree.Problems)
+                Print(stderr, QStringLiteral("%1: tree: %2").arg(shown, p.Text));
+            Print(stderr,
+                  QStringLiteral("%1: the tree is not sound: %2 problem(s)%3; "
+                                 "'pelidor-db repair' mends them")
+                      .arg(shown)
+                      .arg(tree.Count)
+                      .arg(tree.Count > tree.Problems.size()
+                               ? QStringLiteral(", the first %1 listed").arg(tree.Problems.size())
+                               : QString()));
             return 1;
+        }
+        if (command == QLatin1String("repair")) {
+            const QStringList problems = CheckCatalogueFile(file);
+            if (!problems.isEmpty()) {
+                for (const QString& p : problems)
+                    Print(stderr, QStringLiteral("%1: not usable: %2").arg(shown, p));
+                return 1;
+            }
+            const TTreeRepair repair = RepairCatalogueTree(file);
+            for (const QString& change : repair.Changes)
+                Print(stdout, QStringLiteral("%1: %2").arg(shown, change));
+            Print(stdout, QStringLiteral("%1: %2 item(s) changed; the file as it was is in %3")
+                              .arg(shown)
+                              .arg(repair.ChangedCount)
+                              .arg(QDir::toNativeSeparators(repair.Backup)));
+            return 0;
         }
     } catch (const EDatabaseError& e) {
         Print(stderr, QStringLiteral("pelidor-db: %1").arg(e.Message()));
+        return 1;
+    } catch (const SQLite::Exception& e) {
+        Print(stderr, QStringLiteral("pelidor-db: %1: %2").arg(shown, QString::fromUtf8(e.what())));
         return 1;
     }
     return Usage(stderr);

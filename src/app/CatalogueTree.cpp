@@ -1,0 +1,376 @@
+#include "app/CatalogueTree.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "platform/db/DBTypes.h"
+#include "schema/ItemSchema.h"
+
+namespace {
+
+using namespace ItemSchema;
+
+constexpr qint64 MaxKey = std::numeric_limits<qint32>::max();  // what the key field holds
+// Levels that are no level:
+constexpr int Unreachable = -1;  // hangs from a missing parent, or from a loop
+constexpr int InLoop = -2;
+// Parent indexes that are no item:
+constexpr int Top = -1;
+constexpr int Missing = -3;
+
+struct TItem {
+    qint64 Key = 0;
+    qint64 Parent = 0;
+    bool ParentNull = false;
+    int Flags = 0;        // bit i: level flag i+1 reads True
+    int Dependents = -1;  // the mark: -1 no value, 0 or 1
+};
+
+struct TTable {
+    std::vector<TItem> Items;  // in key order
+    int Find(qint64 key) const {
+        const auto it = std::lower_bound(Items.begin(), Items.end(), key,
+                                         [](const TItem& i, qint64 k) { return i.Key < k; });
+        return it != Items.end() && it->Key == key ? int(it - Items.begin()) : -1;
+    }
+};
+
+TTable ReadTable(SQLite::Database& db) {
+    QStringList columns = {Name(PK), Name(NODE)};
+    for (TItemField f : LevelFields) columns.append(Name(f));
+    columns.append(Name(HasDependent));
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+            .arg(columns.join(QLatin1Char(',')), QLatin1String(TableName), Name(PK));
+    SQLite::Statement q(db, sql.toStdString());
+    TTable t;
+    while (q.executeStep()) {
+        TItem item;
+        item.Key = q.getColumn(0).getInt64();
+        item.ParentNull = q.getColumn(1).isNull();
+        item.Parent = q.getColumn(1).getInt64();
+        for (int i = 0; i < LevelCount; ++i)
+            if (q.getColumn(2 + i).getInt() != 0) item.Flags |= 1 << i;
+        const SQLite::Column mark = q.getColumn(2 + LevelCount);
+        item.Dependents = mark.isNull() ? -1 : (mark.getInt() != 0 ? 1 : 0);
+        t.Items.push_back(std::move(item));
+    }
+    return t;
+}
+
+// Each item's parent as an index, Top, or Missing.
+std::vector<int> ParentIndexes(const TTable& t, const std::vector<qint64>& parents,
+                               const std::vector<bool>& parentNull) {
+    std::vector<int> index(t.Items.size());
+    for (size_t i = 0; i < t.Items.size(); ++i) {
+        if (parentNull[i]) {
+            index[i] = Missing;
+        } else if (parents[i] == qint64(QString::fromLatin1(RootParent).toLongLong())) {
+            index[i] = Top;
+        } else {
+            const int p = t.Find(parents[i]);
+            index[i] = p < 0 ? Missing : p;
+        }
+    }
+    return index;
+}
+
+// Each item's level from the top (1 for a top-level item), Unreachable under a missing parent or
+// a loop, InLoop for the items of a loop. Walks each chain once, without recursion.
+std::vector<int> Levels(const std::vector<int>& parent) {
+    const size_t n = parent.size();
+    std::vector<int> level(n, 0);  // 0: not known yet
+    std::vector<char> onPath(n, 0);
+    std::vector<int> path;
+    for (size_t start = 0; start < n; ++start) {
+        if (level[start] != 0) continue;
+        path.clear();
+        int i = int(start);
+        int above = 0;  // the level above the first item of the path, once found
+        while (true) {
+            if (level[size_t(i)] != 0) {
+                above = level[size_t(i)] < 0 ? Unreachable : level[size_t(i)];
+                break;
+            }
+            if (onPath[size_t(i)]) {
+                // A loop: from i round to i again.
+                for (auto it = path.rbegin(); it != path.rend(); ++it) {
+                    level[size_t(*it)] = InLoop;
+                    if (*it == i) break;
+                }
+                above = Unreachable;
+                break;
+            }
+            onPath[size_t(i)] = 1;
+            path.push_back(i);
+            const int p = parent[size_t(i)];
+            if (p == Top) {
+                above = 0;
+                break;
+            }
+            if (p == Missing) {
+                level[size_t(i)] = Unreachable;
+                path.pop_back();
+                onPath[size_t(i)] = 0;
+                above = Unreachable;
+                break;
+            }
+            i = p;
+        }
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            onPath[size_t(*it)] = 0;
+            if (level[size_t(*it)] == InLoop) continue;
+            level[size_t(*it)] = above == Unreachable ? Unreachable : ++above;
+        }
+    }
+    return level;
+}
+
+// The item by key and name; names are read only for the few items listed.
+QString Describe(SQLite::Database& db, qint64 key) {
+    SQLite::Statement q(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                .arg(Name(NOME), QLatin1String(TableName), Name(PK))
+                                .toStdString());
+    q.bind(1, static_cast<int64_t>(key));
+    const QString name = q.executeStep() ? QString::fromUtf8(q.getColumn(0).getText()) : QString();
+    return QStringLiteral("item %1 \"%2\"").arg(key).arg(name);
+}
+
+struct TPlan {
+    std::vector<qint64> Parent;
+    std::vector<bool> ParentNull;
+    std::vector<int> Level;
+    std::vector<int> Children;
+};
+
+// The tree as it should be: parents moved where needed, then levels and dependents counted.
+TPlan Mend(const TTable& t) {
+    const size_t n = t.Items.size();
+    TPlan plan;
+    plan.Parent.resize(n);
+    plan.ParentNull.assign(n, false);
+    std::vector<bool> nulls(n);
+    for (size_t i = 0; i < n; ++i) {
+        plan.Parent[i] = t.Items[i].Parent;
+        nulls[i] = t.Items[i].ParentNull;
+    }
+    const qint64 root = QString::fromLatin1(RootParent).toLongLong();
+    std::vector<int> parent = ParentIndexes(t, plan.Parent, nulls);
+    std::vector<int> level = Levels(parent);
+    // Items of a loop, and items whose parent is missing, go to the top.
+    for (size_t i = 0; i < n; ++i)
+        if (level[i] == InLoop || parent[i] == Missing) {
+            plan.Parent[i] = root;
+            parent[i] = Top;
+        }
+    level = Levels(parent);
+    // Items below the fifth level go under their fourth-level ancestor, shallowest first.
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return level[a] < level[b]; });
+    std::vector<int> fourth(n, -1);
+    for (size_t i : order) {
+        if (level[i] == LevelCount - 1) fourth[i] = int(i);
+        if (level[i] >= LevelCount) fourth[i] = fourth[size_t(parent[i])];
+        if (level[i] > LevelCount) {
+            plan.Parent[i] = t.Items[size_t(fourth[i])].Key;
+            level[i] = LevelCount;
+        }
+    }
+    // parent[] still names the old parents of moved items; count dependents from plan.Parent.
+    plan.Children.assign(n, 0);
+    for (size_t i = 0; i < n; ++i)
+        if (plan.Parent[i] != root)
+            if (const int p = t.Find(plan.Parent[i]); p >= 0) ++plan.Children[size_t(p)];
+    plan.Level = std::move(level);
+    return plan;
+}
+
+void Add(SQLite::Database& db, TTreeCheck& check, TTreeProblem::TKind kind, const TItem& item,
+         const QString& text) {
+    ++check.Count;
+    if (check.Problems.size() < TTreeCheck::MaxListed)
+        check.Problems.append(
+            {kind, item.Key, Describe(db, item.Key) + QStringLiteral(": ") + text});
+}
+
+void Note(SQLite::Database& db, TTreeRepair& report, qint64 key, const QString& change) {
+    ++report.ChangedCount;
+    if (report.Changes.size() < TTreeCheck::MaxListed)
+        report.Changes.append(Describe(db, key) + QStringLiteral(": ") + change);
+}
+
+// Items whose key the program cannot hold get new keys after the highest ever given; their
+// dependents follow them.
+void GiveNewKeys(SQLite::Database& db, const TTable& t, TTreeRepair& report) {
+    const QString table = QLatin1String(TableName);
+    qint64 next = 0;
+    for (const TItem& item : t.Items)
+        if (item.Key > 0 && item.Key <= MaxKey) next = std::max(next, item.Key);
+    if (db.tableExists("sqlite_sequence")) {
+        SQLite::Statement seq(db, "SELECT seq FROM sqlite_sequence WHERE name=?");
+        seq.bind(1, TableName);
+        if (seq.executeStep())
+            next = std::max(next, std::min<qint64>(seq.getColumn(0).getInt64(), MaxKey));
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(table);
+    SQLite::Statement key(db, sql.arg(Name(PK)).toStdString());
+    SQLite::Statement dependents(db, sql.arg(Name(NODE)).toStdString());
+    bool renumbered = false;
+    for (const TItem& item : t.Items) {
+        if (item.Key > 0 && item.Key <= MaxKey) continue;
+        const qint64 fresh = ++next;
+        for (SQLite::Statement* s : {&key, &dependents}) {
+            s->reset();
+            s->bind(1, static_cast<int64_t>(fresh));
+            s->bind(2, static_cast<int64_t>(item.Key));
+            // A key of 0 is the top's mark in the parent field, not this item.
+            if (s == &dependents && item.Key == 0) continue;
+            s->exec();
+        }
+        renumbered = true;
+        Note(db, report, fresh,
+             QStringLiteral("given the key %1 (was %2)").arg(fresh).arg(item.Key));
+    }
+    if (renumbered) {
+        SQLite::Statement seq(db, "UPDATE sqlite_sequence SET seq=max(seq, ?) WHERE name=?");
+        seq.bind(1, static_cast<int64_t>(next));
+        seq.bind(2, TableName);
+        seq.exec();
+    }
+}
+
+QString FreeBackupName(const QString& path) {
+    QString name = path + QStringLiteral(".before-repair");
+    for (int n = 1; QFileInfo::exists(name); ++n)
+        name = path + QStringLiteral(".before-repair.%1").arg(n);
+    return name;
+}
+
+}  // namespace
+
+TTreeCheck CheckCatalogueTree(SQLite::Database& db) {
+    const TTable t = ReadTable(db);
+    const size_t n = t.Items.size();
+    std::vector<qint64> parents(n);
+    std::vector<bool> nulls(n);
+    for (size_t i = 0; i < n; ++i) {
+        parents[i] = t.Items[i].Parent;
+        nulls[i] = t.Items[i].ParentNull;
+    }
+    const std::vector<int> parent = ParentIndexes(t, parents, nulls);
+    const std::vector<int> level = Levels(parent);
+    std::vector<int> children(n, 0);
+    for (size_t i = 0; i < n; ++i)
+        if (parent[i] >= 0) ++children[size_t(parent[i])];
+    TTreeCheck check;
+    for (size_t i = 0; i < n; ++i) {
+        const TItem& item = t.Items[i];
+        if (item.Key <= 0 || item.Key > MaxKey)
+            Add(db, check, TTreeProblem::BadKey, item,
+                QStringLiteral("its key is out of range (1 to %1)").arg(MaxKey));
+        if (item.ParentNull)
+            Add(db, check, TTreeProblem::MissingParent, item,
+                QStringLiteral("it has no parent value"));
+        else if (parent[i] == Missing)
+            Add(db, check, TTreeProblem::MissingParent, item,
+                QStringLiteral("its parent %1 does not exist").arg(item.Parent));
+        if (level[i] == InLoop)
+            Add(db, check, TTreeProblem::Cycle, item,
+                QStringLiteral("its parents lead back to itself"));
+        if (level[i] > LevelCount)
+            Add(db, check, TTreeProblem::TooDeep, item,
+                QStringLiteral("it lies at level %1, below the fifth").arg(level[i]));
+        if (level[i] >= 1 && level[i] <= LevelCount && item.Flags != 1 << (level[i] - 1))
+            Add(db, check, TTreeProblem::WrongLevelFlags, item,
+                QStringLiteral("its level flags do not say level %1").arg(level[i]));
+        if ((item.Dependents == 1) != (children[i] > 0) &&
+            !(item.Dependents == -1 && children[i] == 0))
+            Add(db, check, TTreeProblem::WrongDependentsMark, item,
+                children[i] > 0
+                    ? QStringLiteral("it has %1 dependents but is not marked so").arg(children[i])
+                    : QStringLiteral("it is marked as having dependents but has none"));
+    }
+    return check;
+}
+
+TTreeRepair RepairCatalogueTree(const QString& path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    TTreeRepair report;
+    try {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        // Held from the first transaction until the file is closed, and refused while any other
+        // program has the file open.
+        db.exec("PRAGMA locking_mode=EXCLUSIVE");
+        try {
+            db.exec("BEGIN EXCLUSIVE");
+            db.exec("COMMIT");
+        } catch (const SQLite::Exception&) {
+            throw EDatabaseError(
+                QStringLiteral("'%1' is open in another program: close it there, then repair.")
+                    .arg(shown));
+        }
+        if (db.execAndGet("PRAGMA integrity_check").getString() != "ok")
+            throw EDatabaseError(
+                QStringLiteral("'%1' is damaged below the tree (the database itself); a repair "
+                               "of the tree cannot mend that: restore a backup copy.")
+                    .arg(shown));
+        report.Backup = FreeBackupName(path);
+        {
+            SQLite::Statement backup(db, "VACUUM INTO ?");
+            backup.bind(1, report.Backup.toStdString());
+            backup.exec();
+        }
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::EXCLUSIVE);
+        GiveNewKeys(db, ReadTable(db), report);
+        const TTable t = ReadTable(db);
+        const TPlan plan = Mend(t);
+        QStringList sets = {Name(NODE) + QStringLiteral("=?")};
+        for (TItemField f : LevelFields) sets.append(Name(f) + QStringLiteral("=?"));
+        sets.append(Name(HasDependent) + QStringLiteral("=?"));
+        SQLite::Statement update(
+            db, QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                    .arg(QLatin1String(TableName), sets.join(QLatin1Char(',')), Name(PK))
+                    .toStdString());
+        for (size_t i = 0; i < t.Items.size(); ++i) {
+            const TItem& item = t.Items[i];
+            if (plan.Level[i] < 1) continue;  // every item has a place by now
+            const int flags = 1 << (plan.Level[i] - 1);
+            const bool marked = plan.Children[i] > 0;
+            const bool moved = item.ParentNull || plan.Parent[i] != item.Parent;
+            const bool markWrong =
+                (item.Dependents == 1) != marked && !(item.Dependents == -1 && !marked);
+            if (!moved && item.Flags == flags && !markWrong) continue;
+            update.reset();
+            update.bind(1, static_cast<int64_t>(plan.Parent[i]));
+            for (int l = 0; l < LevelCount; ++l) update.bind(2 + l, (flags >> l) & 1);
+            update.bind(2 + LevelCount, marked ? 1 : 0);
+            update.bind(3 + LevelCount, static_cast<int64_t>(item.Key));
+            update.exec();
+            {
+                QStringList what;
+                if (moved)
+                    what << (plan.Parent[i] == 0
+                                 ? QStringLiteral("made a top-level item")
+                                 : QStringLiteral("put under item %1").arg(plan.Parent[i]));
+                if (item.Flags != flags)
+                    what << QStringLiteral("level flags set to level %1").arg(plan.Level[i]);
+                if (markWrong)
+                    what << (marked ? QStringLiteral("marked as having dependents")
+                                    : QStringLiteral("marked as having none"));
+                Note(db, report, item.Key, what.join(QStringLiteral(", ")));
+            }
+        }
+        transaction.commit();
+    } catch (const SQLite::Exception& e) {
+        throw EDatabaseError(QStringLiteral("'%1' could not be repaired: %2")
+                                 .arg(shown, QString::fromUtf8(e.what())));
+    }
+    return report;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace SQLite {
+class Database;
+}
+
+// The shape of a catalogue's item tree: every item reachable from the top through existing
+// parents, no deeper than five levels, with the level flag and the dependents mark that its
+// place calls for, and a key the program can hold.
+struct TTreeProblem {
+    enum TKind { MissingParent, Cycle, TooDeep, WrongLevelFlags, WrongDependentsMark, BadKey };
+    TKind Kind;
+    qint64 Key;
+    QString Text;  // one line, in English, naming the item
+};
+
+struct TTreeCheck {
+    QList<TTreeProblem> Problems;  // at most MaxListed of them
+    qint64 Count = 0;              // all of them
+    bool Sound() const { return Count == 0; }
+    static constexpr int MaxListed = 50;
+};
+
+// Reads the whole table once; nothing is written.
+TTreeCheck CheckCatalogueTree(SQLite::Database& db);
+
+struct TTreeRepair {
+    QString Backup;       // the copy written before anything changed
+    QStringList Changes;  // one line per item changed, capped like the check's
+    qint64 ChangedCount = 0;
+};
+
+// Mends every problem the check finds, in one transaction, after writing a copy of the file
+// beside it: items without a reachable parent (missing or in a loop) become top-level items,
+// items below the fifth level are put under their fourth-level ancestor, and the level flags
+// and dependents marks are set from the tree. Refuses a file another program has open.
+TTreeRepair RepairCatalogueTree(const QString& path);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include "platform/controls/ExeFolder.h"
@@ -10,38 +12,66 @@
 
 namespace {
 
-// Outer size and place; before the window is shown its frame adds nothing.
-QRect Outer(const QWidget* w) { return w->frameGeometry(); }
-
-// The frame around a window is known only once it is shown: until then the outer size is kept
-// aside and the client size set from it when the frame appears, so a window never creeps.
-class TOuterSizeKeeper : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            auto* w = static_cast<QWidget*>(watched);
-            const QSize outer = w->property("pelidorOuterSize").toSize();
-            const QSize frame = w->frameGeometry().size() - w->size();
-            if (outer.isValid() && !frame.isEmpty()) w->resize(outer - frame);
-            w->setProperty("pelidorOuterSize", QVariant());
-            w->removeEventFilter(this);
-        }
-        return false;
-    }
-};
-
-void ApplyGeometry(TSettingsSubject& s, int height, int width, int left, int top) {
-    QWidget* w = s.Window;
-    const QSize frame = w->frameGeometry().size() - w->size();
-    w->resize(std::max(1, width - frame.width()), std::max(1, height - frame.height()));
-    w->move(left, top);
-    if (!w->isVisible()) {
-        static auto* keeper = new TOuterSizeKeeper(qApp);
-        w->setProperty("pelidorOuterSize", QSize(width, height));
-        w->installEventFilter(keeper);
-    }
+QMargins FrameOf(const QWidget* w) {
+    const QRect inner = w->geometry(), outer = w->frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
 }
+
+// The outer place and size of the window as a normal window (not maximised).
+QRect NormalOuter(const QWidget* w) {
+    const QRect normal =
+        w->isMaximized() || w->isFullScreen() ? w->normalGeometry() : w->geometry();
+    return normal.marginsAdded(FrameOf(w));
+}
+
+// A place and size that can be used: at least the window's own minimum, and on a screen (the
+// one it mostly lies on, else the primary one).
+QRect Usable(const QWidget* w, QRect outer) {
+    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize()).expandedTo(QSize(1, 1));
+    outer.setSize(outer.size().expandedTo(least));
+    QScreen* screen = QGuiApplication::screenAt(outer.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return outer;
+    const QRect area = screen->availableGeometry();
+    outer.setSize(outer.size().boundedTo(area.size()).expandedTo(least));
+    // The title bar must be reachable: the top-left corner inside the screen's free area.
+    outer.moveLeft(std::clamp(
+        outer.left(), area.left(),
+        std::max(area.left(), area.right() - std::min(outer.width(), area.width()) + 1)));
+    outer.moveTop(std::clamp(
+        outer.top(), area.top(),
+        std::max(area.top(), area.bottom() - std::min(outer.height(), area.height()) + 1)));
+    return outer;
+}
+
+// The frame the window manager put around the window when it was last shown: left, top, right
+// and bottom. Before a window is shown its frame is not known, so the outer size is set from the
+// frame of the run before; the window then neither grows nor shrinks from one run to the next.
+QString FrameKey(const TSettingsSubject& s) { return s.WidthKey + QStringLiteral("Frame"); }
+
+QMargins ReadFrame(const TIniFile& ini, const TSettingsSubject& s) {
+    const QStringList parts = ini.ReadString(s.Section, FrameKey(s), QString()).split(u',');
+    if (parts.size() != 4) return {};
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        v[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok || v[i] < 0 || v[i] > 200) return {};
+    }
+    return {v[0], v[1], v[2], v[3]};
+}
+
+void ApplyGeometry(TSettingsSubject& s, int height, int width, int left, int top,
+                   const QMargins& lastFrame = {}) {
+    QWidget* w = s.Window;
+    const QRect outer = Usable(w, QRect(left, top, width, height));
+    const QMargins frame = w->isVisible() ? FrameOf(w) : lastFrame;
+    w->resize(outer.marginsRemoved(frame).size());
+    w->move(outer.topLeft());  // a window's position is its frame's
+}
+
+QString MaximizedKey(const TSettingsSubject& s) { return s.WidthKey + QStringLiteral("Maximized"); }
 
 void Load(TSettingsSubject& s, const std::function<void(TSettingsSubject&)>& defaults,
           const std::function<void(const TSettingsSubject&)>& save) {
@@ -56,25 +86,41 @@ void Load(TSettingsSubject& s, const std::function<void(TSettingsSubject&)>& def
         s.SetLanguage(ini.ReadString(s.Section, QStringLiteral("sLanguage"), s.GetLanguage()));
     // Each key is read with the target's current value as its default, in the file's order.
     QWidget* w = s.Window;
-    const QRect now = Outer(w);
+    const QRect now = NormalOuter(w);
     const int height = ini.ReadInteger(s.Section, s.HeightKey, now.height());
-    ApplyGeometry(s, height, now.width(), now.x(), now.y());
-    const int width = ini.ReadInteger(s.Section, s.WidthKey, Outer(w).width());
-    ApplyGeometry(s, height, width, now.x(), now.y());
-    const int left = ini.ReadInteger(s.Section, s.LeftKey, Outer(w).x());
-    const int top = ini.ReadInteger(s.Section, s.TopKey, Outer(w).y());
-    ApplyGeometry(s, height, width, left, top);
+    const int width = ini.ReadInteger(s.Section, s.WidthKey, now.width());
+    const int left = ini.ReadInteger(s.Section, s.LeftKey, now.x());
+    const int top = ini.ReadInteger(s.Section, s.TopKey, now.y());
+    ApplyGeometry(s, height, width, left, top, ReadFrame(ini, s));
+    if (ini.ReadInteger(s.Section, MaximizedKey(s), 0) != 0)
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
     for (TTextTarget& t : s.Texts) t.Set(ini.ReadString(s.Section, t.Key, t.Get()));
 }
 
 void Save(const TSettingsSubject& s) {
     TIniFile ini(SettingsPath());
     if (s.GetLanguage) ini.WriteString(s.Section, QStringLiteral("sLanguage"), s.GetLanguage());
-    const QRect outer = Outer(s.Window);
+    // The normal place and size, kept also while maximised (with the frame of a normal window,
+    // remembered from the last time it was one), so the window comes back in both states.
+    const QWidget* w = s.Window;
+    const bool maximized = w->isMaximized() || w->isFullScreen();
+    const QMargins remembered = ReadFrame(ini, s);
+    const QMargins frame = maximized && !remembered.isNull() ? remembered : FrameOf(w);
+    const QRect outer =
+        Usable(w, (maximized ? w->normalGeometry() : w->geometry()).marginsAdded(frame));
     ini.WriteInteger(s.Section, s.HeightKey, outer.height());
     ini.WriteInteger(s.Section, s.WidthKey, outer.width());
     ini.WriteInteger(s.Section, s.LeftKey, outer.x());
     ini.WriteInteger(s.Section, s.TopKey, outer.y());
+    if (w->isVisible() && !maximized)
+        ini.WriteString(s.Section, FrameKey(s),
+                        QStringLiteral("%1,%2,%3,%4")
+                            .arg(frame.left())
+                            .arg(frame.top())
+                            .arg(frame.right())
+                            .arg(frame.bottom()));
+    if (maximized || ini.ValueExists(s.Section, MaximizedKey(s)))
+        ini.WriteInteger(s.Section, MaximizedKey(s), w->isMaximized() ? 1 : 0);
     for (const TTextTarget& t : s.Texts) ini.WriteString(s.Section, t.Key, t.Get());
     ini.UpdateFile();
 }

@@ -117,6 +117,7 @@ TSettingsSubject TPelidor::MainFormSubject() {
     s.GetLanguage = [f] { return f->sLanguage; };
     s.SetLanguage = [f](const QString& v) { f->sLanguage = v; };
     s.DefaultLanguage = QStringLiteral("Português");
+    s.Resizable = true;
     return s;
 }
 

@@ -91,8 +91,8 @@ void Load(TSettingsSubject& s, const std::function<void(TSettingsSubject&)>& def
     const int width = ini.ReadInteger(s.Section, s.WidthKey, now.width());
     const int left = ini.ReadInteger(s.Section, s.LeftKey, now.x());
     const int top = ini.ReadInteger(s.Section, s.TopKey, now.y());
-    ApplyGeometry(s, height, width, left, top, ReadFrame(ini, s));
-    if (ini.ReadInteger(s.Section, MaximizedKey(s), 0) != 0)
+    ApplyGeometry(s, height, width, left, top, s.Resizable ? ReadFrame(ini, s) : QMargins());
+    if (s.Resizable && ini.ReadInteger(s.Section, MaximizedKey(s), 0) != 0)
         w->setWindowState(w->windowState() | Qt::WindowMaximized);
     for (TTextTarget& t : s.Texts) t.Set(ini.ReadString(s.Section, t.Key, t.Get()));
 }
@@ -112,14 +112,14 @@ void Save(const TSettingsSubject& s) {
     ini.WriteInteger(s.Section, s.WidthKey, outer.width());
     ini.WriteInteger(s.Section, s.LeftKey, outer.x());
     ini.WriteInteger(s.Section, s.TopKey, outer.y());
-    if (w->isVisible() && !maximized)
+    if (s.Resizable && w->isVisible() && !maximized)
         ini.WriteString(s.Section, FrameKey(s),
                         QStringLiteral("%1,%2,%3,%4")
                             .arg(frame.left())
                             .arg(frame.top())
                             .arg(frame.right())
                             .arg(frame.bottom()));
-    if (maximized || ini.ValueExists(s.Section, MaximizedKey(s)))
+    if (s.Resizable && (maximized || ini.ValueExists(s.Section, MaximizedKey(s))))
         ini.WriteInteger(s.Section, MaximizedKey(s), w->isMaximized() ? 1 : 0);
     for (const TTextTarget& t : s.Texts) ini.WriteString(s.Section, t.Key, t.Get());
     ini.UpdateFile();

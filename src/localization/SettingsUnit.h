@@ -20,6 +20,8 @@ struct TSettingsSubject {
     int DefaultHeight = 0, DefaultWidth = 0, DefaultLeft = 0, DefaultTop = 0;
     QString DefaultLanguage;
     QStringList DefaultTexts;  // one for each text, in order
+    // A window the user can resize and maximise also keeps its frame and maximised state.
+    bool Resizable = false;
 };
 
 // settings.ini in the executable's folder.

@@ -35,7 +35,7 @@ TTexts TextsForLanguage() {
                 QStringLiteral("Catalogue converted: %1 items."),
                 QStringLiteral("Did not come over whole:"),
                 QStringLiteral("The conversion failed; the original file was left as it was.\r%1")};
-    if (language == QLatin1String("Français"))
+    if (language == u"Français")
         return {
             QStringLiteral("Attention!"),
             QStringLiteral(
@@ -46,7 +46,7 @@ TTexts TextsForLanguage() {
             QStringLiteral("N'ont pas été repris entièrement :"),
             QStringLiteral(
                 "La conversion a échoué ; le fichier d'origine est resté tel quel.\r%1")};
-    if (language == QLatin1String("Español"))
+    if (language == u"Español")
         return {QStringLiteral("¡Atención!"),
                 QStringLiteral(
                     "El archivo 'informatica.mdb' es un catálogo de la versión anterior (Access). "

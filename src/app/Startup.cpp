@@ -13,6 +13,7 @@
 #include "app/DM.h"
 #include "app/LegacyConversion.h"
 #include "localization/About.h"
+#include "localization/QtTranslation.h"
 #include "localization/ResourceLocalizer.h"
 #include "localization/SettingsUnit.h"
 #include "localization/StringCatalogue.h"
@@ -157,6 +158,7 @@ void TPelidor::WireMainForm() {
                   CataloguePosition::FirstWindowText == WindowTextsFirst &&
                   CataloguePosition::WindowTextCount == WindowTextsCount);
     f->Hooks.FetchTexts = CatalogueTexts;
+    f->Hooks.LanguageChanged = ApplyQtTranslation;
     f->Hooks.ApplyAboutTexts = [this](const QStringList& texts) {
         if (AboutBox) AboutBox->SetTexts(texts);
     };

@@ -74,6 +74,7 @@ void TfrmMainForm::FormCreate() {
     try {
         if (Hooks.LoadSettings) Hooks.LoadSettings();
         ApplyTreeTexts();
+        if (Hooks.LanguageChanged) Hooks.LanguageChanged(sLanguage);
         if (!ADOtblProducts.Active()) {
             OpenTable();
             ReportReadOnlyCatalogue();
@@ -140,6 +141,7 @@ void TfrmMainForm::FormShow() {
     // The first showing is centred on the desktop; later ones keep the window where it is.
     if (!FShownBefore) {
         FShownBefore = true;
+        ZEVUVUrir1->setFocus(Qt::OtherFocusReason);  // the keyboard starts in the tree
         if (const QScreen* screen = QApplication::primaryScreen())
             move(screen->availableGeometry().center() -
                  QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));

@@ -45,6 +45,8 @@ struct TMainFormHooks {
     std::function<QList<QPair<QString, int>>()> FetchLanguages;
     std::function<QStringList(int base)> FetchCatalogueTexts;
     std::function<QStringList(int base, int first, int last)> FetchTexts;
+    // The language is now this one (at start and at every switch): Qt's own texts follow.
+    std::function<void(const QString& language)> LanguageChanged;
     // The About window's share of a language switch: positions 75 to 86.
     std::function<void(const QStringList&)> ApplyAboutTexts;
 };
@@ -191,6 +193,7 @@ private:
     void CreateActions();
     void InstallEnablingRules();
     void CreateMenus();
+    QList<QKeySequence> StandardKeys(const QAction* entry) const;
     void CreateToolBar();
     void CreatePanels();
     void CreateStatusBar();

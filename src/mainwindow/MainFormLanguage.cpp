@@ -101,6 +101,8 @@ void TfrmMainForm::SwitchLanguage(const QString& name, int entry) {
     MyListBox->addItems(texts);
     ApplyLanguage();
     ApplyTreeTexts();
+    if (Hooks.LanguageChanged) Hooks.LanguageChanged(sLanguage);
+    DBEdit1Change();  // the dependents label, in the new language at once
     update();
 }
 

@@ -206,6 +206,20 @@ void TfrmMainForm::CreateActions() {
     }
 }
 
+QList<QKeySequence> TfrmMainForm::StandardKeys(const QAction* entry) const {
+    const QString name = entry->objectName();
+    if (name == QLatin1String("NovoItemPai")) return {QKeySequence(Qt::CTRL | Qt::Key_N)};
+    if (name == QLatin1String("NovoItemFilho"))
+        return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)};
+    if (name == QLatin1String("Guardar1")) return {QKeySequence(Qt::CTRL | Qt::Key_S)};
+    if (name == QLatin1String("Sair1"))
+        return {ActClose->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)};
+    // Text fields keep Escape and Delete for themselves.
+    if (name == QLatin1String("Cancelar1")) return {QKeySequence(Qt::Key_Escape)};
+    if (name == QLatin1String("Eliminar1")) return {QKeySequence(Qt::Key_Delete)};
+    return {};
+}
+
 void TfrmMainForm::CreateMenus() {
     // Menu entries carry captions of their own; each follows its command's state.
     auto item = [this](QMenu* menu, const char* name, const char* caption, TAction* action) {
@@ -219,7 +233,8 @@ void TfrmMainForm::CreateMenus() {
             entry->setEnabled(action->isEnabled());
             entry->setStatusTip(action->statusTip());
         });
-        if (action == ActClose) entry->setShortcut(action->shortcut());
+        // The menu bar's entries carry the standard keys, so exactly one shortcut answers each.
+        if (menu->parentWidget() == menuBar()) entry->setShortcuts(StandardKeys(entry));
         menu->addAction(entry);
         FMenuItems.append(entry);
     };
@@ -322,6 +337,20 @@ void TfrmMainForm::CreateToolBar() {
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setCursor(Qt::IBeamCursor);
     Edit1->installEventFilter(this);
+    // Enter searches as the search button does, and the focus stays for the next search.
+    connect(Edit1, &QLineEdit::returnPressed, this, [this] {
+        UpdateActions();
+        ActSearch->Execute();
+    });
+    // Ctrl+F: to the search box, its text selected.
+    auto* find = new QAction(this);
+    find->setObjectName(QStringLiteral("FindShortcut"));
+    find->setShortcut(QKeySequence::Find);
+    connect(find, &QAction::triggered, this, [this] {
+        Edit1->setFocus(Qt::ShortcutFocusReason);
+        Edit1->selectAll();
+    });
+    addAction(find);
     ToolBar->AddChild(Edit1, 0);
     button("tbSearch", ActSearch, 11);
     ToolBar->OnResize = [this] { ToolBarResize(); };

@@ -256,6 +256,19 @@ private slots:
         }
     }
 
+    // The question speaks the language the program was left in.
+    void conversionAsksInTheLastLanguage() {
+        WriteFileBytes(Folder->CataloguePath(),
+                       QByteArray("\0\1\0\0Standard Jet DB\0", 20) + QByteArray(4000, 'j'));
+        WriteFileBytes(Folder->File(QStringLiteral("settings.ini")),
+                       QStringLiteral("[MAINFORM]\nsLanguage=Français\n").toUtf8());
+        DialogScript::Answer(mrNo);
+        QVERIFY(!StartProgram());
+        QVERIFY2(DialogScript::Asked().first().Text.startsWith(
+                     QStringLiteral("Le fichier 'informatica.mdb' est un catalogue")),
+                 qPrintable(DialogScript::Asked().first().Text));
+    }
+
     void accessFileWithoutTheItemTable() {
         const QString nwind = JetFixture(QStringLiteral("nwind.mdb"));
         if (nwind.isEmpty()) PELIDOR_SKIP_OR_FAIL(PELIDOR_NO_JET_FIXTURES);

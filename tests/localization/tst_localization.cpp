@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
 
 #include "app/DM.h"
@@ -235,6 +237,48 @@ private slots:
                 0);  // nothing read from the catalogue
         P->frmMainForm->UpdateActions();
         QVERIFY(!MainFormParts(*P->frmMainForm).ActEnglish->isEnabled());
+    }
+
+    // Qt's own buttons speak the chosen language, and so does the dependents label, at once.
+    void qtTextsFollowTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("yes");
+        QTest::addColumn<QString>("withDependents");
+        QTest::newRow("English") << "English"
+                                 << "&Yes"
+                                 << "With dependent(s)";
+        QTest::newRow("Français") << "Français"
+                                  << "&Oui"
+                                  << "";
+        QTest::newRow("Español") << "Español"
+                                 << "&Sí"
+                                 << "";
+        QTest::newRow("Português") << "Português"
+                                   << "&Sim"
+                                   << "Com dependente(s)";
+    }
+    void qtTextsFollowTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, yes);
+        QFETCH(QString, withDependents);
+        QVERIFY(StartProgram());
+        TMainFormControls& c = MainFormParts(*P->frmMainForm);
+        TAction* action = language == u"English"    ? c.ActEnglish
+                          : language == u"Français" ? c.ActFrench
+                          : language == u"Español"  ? c.ActSpanish
+                                                    : c.ActPortuguese;
+        if (action == c.ActPortuguese) QVERIFY(c.ActEnglish->Execute());
+        P->frmMainForm->UpdateActions();
+        QVERIFY(action->Execute());
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), yes);
+        // The first item has dependents: the label says so in the new language.
+        QCOMPARE(c.lblHasDependent->text(), withDependents.isEmpty()
+                                                ? P->frmMainForm->Message(TMsg::WithDependents)
+                                                : withDependents);
+        QVERIFY(c.lblHasDependent->text() != QStringLiteral("Com dependente(s)") ||
+                action == c.ActPortuguese);
     }
 
     void aboutWindowKeepsItsOwnSettings() {

@@ -130,6 +130,49 @@ private slots:
         if (answer == mrCancel) QVERIFY(T->Connection()->BatchPending());
     }
 
+    // The standard keys, pressed on the window where a user presses them.
+    void standardKeys() {
+        Start(SmallTree());
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F));
+        TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
+        QCOMPARE(QApplication::focusWidget(), tree);  // the keyboard starts in the tree
+        const auto press = [this](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            F->UpdateActions();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+        };
+        // Escape throws the edit in hand away; Ctrl+S writes it.
+        MainFormParts(*F).DBEdit1->setFocus();
+        QTest::keyClicks(MainFormParts(*F).DBEdit1, QStringLiteral("x"));
+        press(Qt::Key_Escape);
+        QCOMPARE(MainFormParts(*F).DBEdit1->text(), QStringLiteral("A"));
+        QTest::keyClicks(MainFormParts(*F).DBEdit1, QStringLiteral("y"));
+        press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Stored(1, "NOME").toString(), QStringLiteral("Ay"));
+        // Ctrl+F goes to the search box; Enter there searches and leaves the focus there.
+        press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), MainFormParts(*F).Edit1);
+        QTest::keyClicks(MainFormParts(*F).Edit1, QStringLiteral("d"));
+        press(Qt::Key_Return);
+        QCOMPARE(Key(), 4LL);
+        QCOMPARE(QApplication::focusWidget(), MainFormParts(*F).Edit1);
+        // Delete in the tree asks about the focused item; Ctrl+N and Ctrl+Shift+N prompt.
+        tree->setFocus();
+        DialogScript::Answer(mrNo);
+        press(Qt::Key_Delete);
+        QCOMPARE(LastBoxText(), QStringLiteral("Eliminar o item 'D'?"));
+        DialogScript::AnswerPrompt(false);
+        press(Qt::Key_N, Qt::ControlModifier);
+        DialogScript::AnswerPrompt(false);
+        press(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(DialogScript::AskedTitles(),
+                 (QStringList{F->Message(TMsg::NewMainItem), F->Message(TMsg::NewDependentItem)}));
+        // Ctrl+Q closes.
+        press(Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!F->isVisible());
+        QCOMPARE(StoredCount(), 5);
+    }
+
     void noQuestionInInsertState() {
         Start(SmallTree());
         T->Append();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -278,6 +279,19 @@ bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event) {
         ApplicationEvents1Hint(hint);
     }
     if (watched == Edit1) {
+        // Escape in the search box goes back to the tree, at the item found; it is not the
+        // window's cancel key there.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::ShortcutOverride && key->key() == Qt::Key_Escape &&
+            key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape &&
+            key->modifiers() == Qt::NoModifier) {
+            ZEVUVUrir1->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
         if (event->type() == QEvent::MouseButtonPress) Edit1Click();
         if (event->type() == QEvent::FocusOut) {
             QPalette p = Edit1->palette();

@@ -23,6 +23,7 @@
 #include "platform/controls/DBControls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ResizeKit.h"
+#include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
 #include "tree/ZEVUVUrir.h"
 
@@ -107,6 +108,23 @@ void TfrmMainForm::CreateControls() {
     splitter3->setStretchFactor(1, 1);
     layout->addWidget(splitter3, 1);
     setCentralWidget(central);
+    // F2 renames the focused item in the tree itself, wherever the focus is in the window.
+    ZEVUVUrir1->TreeModel()->Editable = true;
+    ZEVUVUrir1->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    auto* rename = new QAction(this);
+    rename->setObjectName(QStringLiteral("RenameShortcut"));
+    rename->setShortcut(QKeySequence(Qt::Key_F2));
+    rename->setShortcutContext(Qt::WindowShortcut);
+    connect(rename, &QAction::triggered, this, [this] {
+        if (ADOtblProducts.IsEmpty() || !ZEVUVUrir1->currentIndex().isValid()) return;
+        ZEVUVUrir1->setFocus(Qt::ShortcutFocusReason);
+        ZEVUVUrir1->edit(ZEVUVUrir1->currentIndex());
+    });
+    addAction(rename);
+    // Tab walks the fields a user works in: tree, name, description, search.
+    setTabOrder(ZEVUVUrir1, DBEdit1);
+    setTabOrder(DBEdit1, DBMemo1);
+    setTabOrder(DBMemo1, Edit1);
     CreateStatusBar();
     resize(566, 524);
     JvBalloonHint1 = new TBalloonHint(this);

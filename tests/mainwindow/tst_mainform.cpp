@@ -167,6 +167,38 @@ private slots:
         press(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(DialogScript::AskedTitles(),
                  (QStringList{F->Message(TMsg::NewMainItem), F->Message(TMsg::NewDependentItem)}));
+        // Escape in the search box goes back to the tree.
+        press(Qt::Key_F, Qt::ControlModifier);
+        press(Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), tree);
+        // Tab walks tree, name, description, search; Tab leaves the description untouched and
+        // Ctrl+Tab types a tab there.
+        QList<QWidget*> walked;
+        for (int i = 0; i < 4; ++i) {
+            press(Qt::Key_Tab);
+            walked << QApplication::focusWidget();
+        }
+        QCOMPARE(walked, (QList<QWidget*>{MainFormParts(*F).DBEdit1, MainFormParts(*F).DBMemo1,
+                                          MainFormParts(*F).Edit1, walked.last()}));
+        QCOMPARE(T->State(), dsBrowse);
+        MainFormParts(*F).DBMemo1->setFocus();
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(MainFormParts(*F).DBMemo1->toPlainText().endsWith(QLatin1Char('\t')));
+        press(Qt::Key_Escape);  // the window's cancel: the description as it was
+        QVERIFY(!MainFormParts(*F).DBMemo1->toPlainText().endsWith(QLatin1Char('\t')));
+        // F2 renames the tree's focused item in place, from the name box as from the tree.
+        MainFormParts(*F).DBEdit1->setFocus();
+        press(Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor->parentWidget() == tree->viewport());
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("De novo"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(MainFormParts(*F).DBEdit1->text(), QStringLiteral("De novo"));  // queued
+        QCOMPARE(Key(), 4LL);
+        QCOMPARE(NodeText(4), QStringLiteral("De novo"));
+        press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Stored(4, "NOME").toString(), QStringLiteral("De novo"));
         // Ctrl+Q closes.
         press(Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(!F->isVisible());

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "platform/controls/Dialogs.h"
@@ -76,7 +77,18 @@ TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!FLoading) FLink.Write(toPlainText(), this);
     });
+    // Tab leaves the description, as it leaves every other field; Ctrl+Tab types a tab.
+    setTabChangesFocus(true);
     Reload();
+}
+
+void TDBMemo::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
+        if (!isReadOnly()) insertPlainText(QStringLiteral("\t"));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void TDBMemo::SetDataField(const QString& name) {

@@ -56,6 +56,9 @@ public:
     void SetDataField(const QString& name);
     void Reload();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     TFieldDataLink FLink;
     bool FLoading = false;  // the memo's own setPlainText is no user edit

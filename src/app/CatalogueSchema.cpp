@@ -12,6 +12,7 @@
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbLog.h"
 #include "schema/ItemSchema.h"
+#include "search/ItemSearch.h"
 
 namespace {
 
@@ -144,6 +145,11 @@ qint64 TCatalogueWriter::Add(const TItemRow& item) {
 void TCatalogueWriter::Commit() {
     try {
         FImpl->Insert.reset();
+        // The word index is built once from all the rows, then kept by its triggers.
+        FImpl->Db->exec(TextIndexSql());
+        FImpl->Db->exec(QStringLiteral("INSERT INTO %1_Text(%1_Text) VALUES('rebuild')")
+                            .arg(QLatin1String(TableName))
+                            .toStdString());
         FImpl->Transaction->commit();
         FImpl->Transaction.reset();
         FImpl->Db->exec("PRAGMA journal_mode = WAL");

@@ -9,6 +9,7 @@
 #include "platform/controls/StrHolder.h"
 #include "platform/controls/TextTarget.h"
 #include "platform/vtree/VirtualStringTree.h"
+#include "search/ItemSearch.h"
 
 class QLabel;
 class QLineEdit;
@@ -153,6 +154,21 @@ private:
     void ActNextExecute();
     void ActGoDownExecute();
     void ActSearchExecute();
+    // The matches of the last search, walked with F3 and Shift+F3 in tree order.
+    void FindAgain(int step);
+    void GoToMatch(int index);
+    void CreateSearchMenu(QMenu* menu);
+    void AddSearchChoice();
+    void ApplySearchTexts();
+    TSearchScope FSearchScope = TSearchScope::NameBegins;
+    QList<qint64> FMatches;
+    int FMatchIndex = -1;
+    QString FMatchText;
+    TSearchScope FMatchScope = TSearchScope::NameBegins;
+    QMenu* FSearchMenu = nullptr;
+    QList<QAction*> FScopeEntries;  // begins, contains, names and descriptions
+    QAction* FFindNext = nullptr;
+    QAction* FFindPrevious = nullptr;
     void ActCloseExecute();
     void DBEdit1Change();
     void btPKNODE1Click();

@@ -14,12 +14,6 @@ void TfrmMainForm::ActGoUpExecute() { ZEVUVUrir1->GoUp(); }
 void TfrmMainForm::ActGoDownExecute() { ZEVUVUrir1->GoDown(); }
 void TfrmMainForm::ActNextExecute() { ZEVUVUrir1->Next(); }
 
-void TfrmMainForm::ActSearchExecute() {
-    // The text exactly as typed; letter case, accented letters included, does not matter.
-    ADOtblProducts.Locate(ItemSchema::Name(ItemSchema::NOME), Edit1->text(),
-                          loPartialKey | loCaseInsensitive);
-}
-
 void TfrmMainForm::btPKNODE1Click() {
     TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
     const QString pattern = Message(TMsg::FieldValues) + QStringLiteral("\rPK = %s\rNODE = %s");

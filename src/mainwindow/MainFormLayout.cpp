@@ -284,6 +284,8 @@ void TfrmMainForm::CreateMenus() {
     item(go, "itemanterior1", "item anterior", ActGoUp);
     item(go, "itemseguinte1", "item seguinte", ActNext);
     item(go, "itemseguintefilho1", "item dependente", ActGoDown);
+    go->addSeparator();
+    CreateSearchMenu(go);
     QMenu* language = menu("Idioma1", "Idioma");
     item(language, "English1", "English", ActEnglish);
     language->addSeparator();
@@ -369,6 +371,7 @@ void TfrmMainForm::CreateToolBar() {
         Edit1->selectAll();
     });
     addAction(find);
+    AddSearchChoice();
     ToolBar->AddChild(Edit1, 0);
     button("tbSearch", ActSearch, 11);
     ToolBar->OnResize = [this] { ToolBarResize(); };

@@ -40,7 +40,7 @@ constexpr int LastText = 86;
 constexpr int FirstTreeText = 100;  // the tree's own seven: 100 to 106
 constexpr int TreeTextCount = 7;
 constexpr int FirstWindowText = 110;  // the window's own (TWinText): 110 on
-constexpr int WindowTextCount = 4;
+constexpr int WindowTextCount = 12;
 }  // namespace CataloguePosition
 
 // The window's own texts, after the tree's in each language's block.
@@ -49,4 +49,12 @@ enum class TWinText {
     DiscardUnsaved = 1,  // discard the unsaved changes of %s items?
     UnsoundTree = 2,     // the tree has %s problems: repair it?
     TreeRepaired = 3,    // %s items changed, the old file kept as %s
+    SearchIn = 4,        // the menu of what the search looks at
+    ScopeBegins = 5,     // names that begin with the text
+    ScopeContains = 6,   // names that contain the text
+    ScopeWords = 7,      // names and descriptions
+    FindNext = 8,
+    FindPrevious = 9,
+    NothingFound = 10,  // nothing matches "%s"
+    MatchOf = 11,       // match %s of %s
 };

@@ -205,6 +205,83 @@ private slots:
         QCOMPARE(StoredCount(), 5);
     }
 
+    // Ecrã plano > Teclado > ecrã pequeno, then Rato 100% sem fios > Cabo_USB, O'Neill ecrã.
+    static QList<TItemRow> SearchTree() {
+        QList<TItemRow> rows = {Item(1, 0, QStringLiteral("Ecrã plano"), 1, true),
+                                Item(2, 1, QStringLiteral("Teclado"), 2, true),
+                                Item(3, 0, QStringLiteral("Rato 100% sem fios"), 1, true),
+                                Item(4, 3, QStringLiteral("Cabo_USB"), 2),
+                                Item(5, 3, QStringLiteral("O'Neill ecrã"), 2),
+                                Item(6, 2, QStringLiteral("ecrã pequeno"), 3)};
+        rows[1].DESCRICAO = QStringLiteral("Teclado com ECRA tátil");
+        return rows;
+    }
+
+    // Enter searches with the chosen scope and goes to the first match in tree order; F3 and
+    // Shift+F3 walk the matches; nothing found is said in the status bar.
+    void searches_data() {
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<qlonglong>>("matches");
+        using L = QList<qlonglong>;
+        // Names that begin with the text: letter case does not matter, accents do; the first is
+        // the first in name order, as ever, and F3 goes on in tree order.
+        QTest::newRow("begins, case") << "ScopeBegins"
+                                      << "ECRÃ" << L{6, 1};
+        QTest::newRow("begins, accents count") << "ScopeBegins"
+                                               << "ecra" << L{};
+        QTest::newRow("contains") << "ScopeContains"
+                                  << "crã" << L{1, 6, 5};
+        QTest::newRow("contains percent") << "ScopeContains"
+                                          << "100%" << L{3};
+        QTest::newRow("contains underscore") << "ScopeContains"
+                                             << "_" << L{4};
+        QTest::newRow("contains quote") << "ScopeContains"
+                                        << "o'n" << L{5};
+        QTest::newRow("words in descriptions") << "ScopeWords"
+                                               << "ecra" << L{1, 2, 6, 5};
+        QTest::newRow("word with accent") << "ScopeWords"
+                                          << "tatil" << L{2};
+        QTest::newRow("no words, only signs") << "ScopeWords"
+                                              << "%" << L{3};
+        QTest::newRow("index syntax is text") << "ScopeWords"
+                                              << "tec* OR NEAR(" << L{};
+        QTest::newRow("1000 characters") << "ScopeContains" << QString(1000, u'x') << L{};
+    }
+    void searches() {
+        QFETCH(QString, scope);
+        QFETCH(QString, text);
+        QFETCH(QList<qlonglong>, matches);
+        Start(SearchTree());
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F));
+        F->FindMenuItem(scope)->trigger();
+        MainFormParts(*F).Edit1->setFocus();
+        MainFormParts(*F).Edit1->setText(text);
+        Locate(4);
+        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_Return);
+        if (matches.isEmpty()) {
+            QCOMPARE(Key(), 4LL);
+            QVERIFY2(F->StatusPanelText(0).startsWith(QStringLiteral("Nenhum item corresponde")),
+                     qPrintable(F->StatusPanelText(0)));
+            return;
+        }
+        QVERIFY2(F->StatusPanelText(0).endsWith(QStringLiteral(" de %1").arg(matches.size())),
+                 qPrintable(F->StatusPanelText(0)));
+        QList<qlonglong> walked{Key()};
+        for (int i = 1; i < matches.size(); ++i) {
+            QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3);
+            walked << Key();
+        }
+        QCOMPARE(walked, matches);
+        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3);  // round to the first
+        QCOMPARE(Key(), matches.first());
+        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(Key(), matches.last());
+        QCOMPARE(MainFormParts(*F).ZEVUVUrir1->FocusedNode(),
+                 MainFormParts(*F).ZEVUVUrir1->FindNode(matches.last()));
+    }
+
     void noQuestionInInsertState() {
         Start(SmallTree());
         T->Append();

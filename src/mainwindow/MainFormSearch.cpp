@@ -1,0 +1,104 @@
+// The search box: what it looks at, the first match, and F3 / Shift+F3 through the rest.
+
+#include <QActionGroup>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "mainwindow/MainForm.h"
+#include "platform/controls/ActionList.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/db/ADODataSet.h"
+#include "schema/ItemSchema.h"
+#include "tree/DTCommon.h"
+
+void TfrmMainForm::ActSearchExecute() {
+    const QString text = Edit1->text();
+    FMatchText = text;
+    FMatchScope = FSearchScope;
+    FMatches = FindItems(*ADOtblProducts.Connection(), FSearchScope, text).Keys;
+    FMatchIndex = -1;
+    if (FSearchScope == TSearchScope::NameBegins) {
+        // The first name, in the table's order, that begins with the text exactly as typed;
+        // letter case and accents do not matter.
+        if (ADOtblProducts.Locate(ItemSchema::Name(ItemSchema::NOME), text,
+                                  loPartialKey | loCaseInsensitive))
+            FMatchIndex = int(FMatches.indexOf(ADOtblProducts.Fields(ItemSchema::PK)->AsInteger()));
+    } else if (!FMatches.isEmpty()) {
+        GoToMatch(0);
+    }
+    if (FMatches.isEmpty())
+        ApplicationEvents1Hint(FormatResource(WindowText(TWinText::NothingFound), {text}));
+    else
+        GoToMatch(std::max(0, FMatchIndex));
+}
+
+void TfrmMainForm::GoToMatch(int index) {
+    FMatchIndex = index;
+    ADOtblProducts.Locate(ItemSchema::Name(ItemSchema::PK), FMatches[index], 0);
+    ApplicationEvents1Hint(
+        FormatResource(WindowText(TWinText::MatchOf),
+                       {QString::number(index + 1), QString::number(FMatches.size())}));
+}
+
+void TfrmMainForm::FindAgain(int step) {
+    // A new text or another choice of what to look at is a new search.
+    if (FMatchText != Edit1->text() || FMatchScope != FSearchScope || FMatchIndex < 0) {
+        UpdateActions();
+        ActSearch->Execute();
+        return;
+    }
+    if (FMatches.isEmpty()) return;
+    const int n = int(FMatches.size());
+    GoToMatch(((FMatchIndex + step) % n + n) % n);
+}
+
+void TfrmMainForm::CreateSearchMenu(QMenu* menu) {
+    FSearchMenu = menu->addMenu(QString());
+    FSearchMenu->setObjectName(QStringLiteral("SearchIn"));
+    auto* group = new QActionGroup(FSearchMenu);
+    const TSearchScope scopes[] = {TSearchScope::NameBegins, TSearchScope::NameContains,
+                                   TSearchScope::NameOrDescription};
+    const char* names[] = {"ScopeBegins", "ScopeContains", "ScopeWords"};
+    for (int i = 0; i < 3; ++i) {
+        QAction* entry = FSearchMenu->addAction(QString());
+        entry->setObjectName(QLatin1String(names[i]));
+        entry->setCheckable(true);
+        entry->setChecked(i == 0);
+        group->addAction(entry);
+        const TSearchScope scope = scopes[i];
+        connect(entry, &QAction::triggered, this, [this, scope] { FSearchScope = scope; });
+        FScopeEntries << entry;
+        FMenuItems << entry;
+    }
+    FFindNext = menu->addAction(QString());
+    FFindNext->setObjectName(QStringLiteral("FindNext"));
+    FFindNext->setShortcut(QKeySequence(Qt::Key_F3));
+    connect(FFindNext, &QAction::triggered, this,
+            [this] { RunShowingErrors(this, [this] { FindAgain(1); }); });
+    FFindPrevious = menu->addAction(QString());
+    FFindPrevious->setObjectName(QStringLiteral("FindPrevious"));
+    FFindPrevious->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    connect(FFindPrevious, &QAction::triggered, this,
+            [this] { RunShowingErrors(this, [this] { FindAgain(-1); }); });
+    FMenuItems << FSearchMenu->menuAction() << FFindNext << FFindPrevious;
+}
+
+void TfrmMainForm::AddSearchChoice() {
+    // The choice of what to look at, from the search box itself.
+    QAction* choice = Edit1->addAction(ActSearch->icon(), QLineEdit::LeadingPosition);
+    choice->setObjectName(QStringLiteral("SearchChoice"));
+    connect(choice, &QAction::triggered, this,
+            [this] { FSearchMenu->popup(Edit1->mapToGlobal(Edit1->rect().bottomLeft())); });
+}
+
+void TfrmMainForm::ApplySearchTexts() {
+    if (!FSearchMenu) return;
+    FSearchMenu->setTitle(WindowText(TWinText::SearchIn));
+    FScopeEntries[0]->setText(WindowText(TWinText::ScopeBegins));
+    FScopeEntries[1]->setText(WindowText(TWinText::ScopeContains));
+    FScopeEntries[2]->setText(WindowText(TWinText::ScopeWords));
+    FFindNext->setText(WindowText(TWinText::FindNext));
+    FFindPrevious->setText(WindowText(TWinText::FindPrevious));
+    if (QAction* choice = Edit1->findChild<QAction*>(QStringLiteral("SearchChoice")))
+        choice->setToolTip(WindowText(TWinText::SearchIn));
+}

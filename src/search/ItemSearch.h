@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <string>
+
+class TADOConnection;
+
+// Finding items by what the user types: case and accents never matter.
+enum class TSearchScope {
+    NameBegins,         // names that begin with the text
+    NameContains,       // names that contain the text anywhere
+    NameOrDescription,  // names or descriptions with words that begin with the text's words
+};
+
+struct TSearchResult {
+    QList<qint64> Keys;  // in tree order: parents before their dependents, siblings by key
+    bool Cut = false;    // more matched than MaxMatches; the first ones in key order are kept
+};
+
+// The items that match, read through the connection, so unsaved changes count.
+constexpr int MaxMatches = 10000;
+TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QString& text);
+
+// The word index of names and descriptions, kept by triggers. New catalogues are made with it;
+// an older one gets it the first time it is needed, when it can be written and holds no
+// unsaved changes. False when it is not there and cannot be made now.
+bool HasTextIndex(TADOConnection& connection);
+bool MakeTextIndex(TADOConnection& connection);
+std::string TextIndexSql();  // the table and its triggers, for a new catalogue

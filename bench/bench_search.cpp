@@ -1,0 +1,60 @@
+// The search at 1 thousand, 100 thousand and 1 million items: a word in names and descriptions
+// should cost about the same at every size, and its first result show well within 50 ms.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <cstdio>
+
+#include "BenchTiming.h"
+#include "CatalogueGenerator.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/ADODataSet.h"
+#include "search/ItemSearch.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString folder = args.size() > 1 ? args[1] : QStringLiteral("bench-data");
+    const QList<int> sizes = BenchSizes(args, 2);
+    TBenchTable table(sizes);
+    for (int size : sizes) {
+        std::fprintf(stderr, "preparing the catalogue of %d items...\n", size);
+        const TGeneratedCatalogue cat = CachedCatalogue(folder, size);
+        TADOConnection connection;
+        TADOTable t;
+        PrepareItemTable(connection, t, cat.Path);
+        t.Open();
+        if (!HasTextIndex(connection)) {
+            QElapsedTimer made;
+            made.start();
+            MakeTextIndex(connection);
+            std::printf("%d items: word index made for an older catalogue in %lld ms\n", size,
+                        static_cast<long long>(made.elapsed()));
+        }
+        // The last item's number: one item has it at every size.
+        (void)t.Locate(QStringLiteral("PK"), cat.LastItem, 0);
+        const QString name = t.FieldByName(QStringLiteral("NOME"))->AsString();
+        const QString word = name.section(QLatin1Char(' '), -1);
+        table.Record(QStringLiteral("word in names and descriptions, first shown"), size,
+                     MedianMicros(50, [&] {
+                         const TSearchResult r =
+                             FindItems(connection, TSearchScope::NameOrDescription, word);
+                         if (!r.Keys.isEmpty()) (void)t.Locate(QStringLiteral("PK"), r.Keys[0], 0);
+                     }));
+        table.Record(QStringLiteral("a common word (\"exemplo\", in descriptions)"), size,
+                     MedianMicros(5, [&] {
+                         (void)FindItems(connection, TSearchScope::NameOrDescription,
+                                         QStringLiteral("exemplo"));
+                     }));
+        table.Record(
+            QStringLiteral("names that begin with the text (all matches)"), size,
+            MedianMicros(20, [&] { (void)FindItems(connection, TSearchScope::NameBegins, name); }));
+        table.Record(QStringLiteral("names that contain the text (reads every name)"), size,
+                     MedianMicros(5, [&] {
+                         (void)FindItems(connection, TSearchScope::NameContains, word);
+                     }));
+    }
+    table.Print("Search");
+    return 0;
+}

@@ -1,5 +1,6 @@
 #include "tree/DTDBTreeView.h"
 
+#include <QAction>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -7,6 +8,7 @@
 #include <QPainter>
 
 #include "platform/controls/Dialogs.h"
+#include "platform/db/DataSet.h"
 
 TDTDBTreeView::TDTDBTreeView(std::unique_ptr<TDTDBTreeModel> AModel, QWidget* AOwner)
     : TVirtualStringTree(std::move(AModel), AOwner),
@@ -26,6 +28,33 @@ TDTDBTreeView::TDTDBTreeView(std::unique_ptr<TDTDBTreeModel> AModel, QWidget* AO
     setDragDropMode(QAbstractItemView::DragDrop);
     setDragDropOverwriteMode(true);  // drops go onto a node, never between two
     setDefaultDropAction(Qt::MoveAction);
+    // Only while the tree has the focus: elsewhere the keys cut and paste text.
+    const auto key = [this](const QKeySequence& keys, std::function<void()> run) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, [this, run] { RunShowingErrors(this, run); });
+        addAction(action);
+    };
+    key(QKeySequence::Cut, [this] { CutFocused(); });
+    key(QKeySequence::Paste, [this] { MoveCutHere(); });
+}
+
+void TDTDBTreeView::CutFocused() {
+    const TDTNodeItem* item = FocusedNode() ? FDBModel->GetListNode(FocusedNode()) : nullptr;
+    FCutKey = item ? KeyToVarArray(item->Key()) : QVariant();
+}
+
+void TDTDBTreeView::MoveCutHere() {
+    TVirtualNode* target = FocusedNode();
+    TDataSet* bound = BoundDataSet();
+    if (!target || !FCutKey.isValid() || !bound) return;
+    // The moved item is the current record while it moves, as the dragged one is.
+    if (!bound->Locate(DBTreeFields()->KeyFieldName(), FCutKey, 0)) return;
+    TVirtualNode* cut = FocusedNode();
+    if (!cut || cut == target) return;
+    FCutKey = QVariant();
+    FDBModel->DropRecord(cut, target);
 }
 
 TDTDBTreeView::~TDTDBTreeView() { FDBModel->OnCreateNode = nullptr; }

@@ -65,6 +65,10 @@ public:
     std::function<bool(TDTDBTreeView* Sender, QObject* Source, const QPoint& Pt)> OnDragOver;
     std::function<void(TDTDBTreeView* Sender, QObject* Source, const QPoint& Pt)> OnDragDrop;
     TVirtualNode* DraggedNode() const { return FDraggedNode; }
+    // Drag and drop from the keyboard: Ctrl+X marks the focused item, Ctrl+V moves it into the
+    // focused item, asked and refused as a drop is.
+    void CutFocused();
+    void MoveCutHere();
 
 protected:
     // The tree takes the model, which knows how to clone the bound data set.
@@ -87,4 +91,5 @@ private:
     TDTDBTreeModel* FDBModel;
     std::unique_ptr<TDTDBTreeImages> FDBTreeImages;
     QPersistentModelIndex FDropTargetIndex;
+    QVariant FCutKey;  // the item Ctrl+X marked, by key: its node may be freed meanwhile
 };

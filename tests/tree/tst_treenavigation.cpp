@@ -173,6 +173,29 @@ private slots:
         QCOMPARE(T->FieldByName(QStringLiteral("NODE"))->AsInteger(), 1LL);
     }
 
+    // The keyboard's drag and drop: Ctrl+X on an item, Ctrl+V on another moves it there.
+    void cutAndPasteMovesAnItem() {
+        Open(SmallTree());
+        Tree->show();
+        Tree->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Tree.get()));
+        Tree->setFocus();
+        Tree->SetExpanded(Tree->FindNode(1), true);
+        Locate(2);
+        QTest::keyClick(Tree.get(), Qt::Key_X, Qt::ControlModifier);
+        Locate(4);
+        DialogScript::Answer(mrYes);
+        QTest::keyClick(Tree.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(DialogScript::Asked().size(), 1);
+        QCOMPARE(DialogScript::Asked().first().Caption, QStringLiteral("Question"));
+        QCOMPARE(Tree->FindNode(2)->Parent, Tree->FindNode(4));
+        QCOMPARE(T->FieldByName(QStringLiteral("NODE"))->AsInteger(), 4LL);
+        // The mark is used up: another Ctrl+V moves nothing.
+        Locate(3);
+        QTest::keyClick(Tree.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(DialogScript::Asked().size(), 1);
+    }
+
     void dropOntoAKeyBeyond32767() {
         Open(SmallTree() << Item(40000, 0, QStringLiteral("Grande")));
         Tree->SetExpanded(Tree->FindNode(1), true);

@@ -58,7 +58,24 @@ QStringList CatalogueTexts(int base, int first, int last) {
 }
 }  // namespace
 
-TPelidor::TPelidor() {
+namespace {
+// The program's languages by the locale's language; anything else starts in Portuguese.
+QString LanguageOf(const QLocale& locale) {
+    switch (locale.language()) {
+        case QLocale::English:
+            return QStringLiteral("English");
+        case QLocale::French:
+            return QStringLiteral("Français");
+        case QLocale::Spanish:
+            return QStringLiteral("Español");
+        default:
+            return QStringLiteral("Português");
+    }
+}
+}  // namespace
+
+TPelidor::TPelidor(const TStartOptions& options) {
+    const bool firstStart = !QFileInfo::exists(SettingsPath());
     DataModule1 = std::make_unique<TDataModule1>();
     frmMainForm =
         std::make_unique<TfrmMainForm>(DataModule1->ADOtblProducts, DataModule1->dsADOtblProducts);
@@ -68,6 +85,14 @@ TPelidor::TPelidor() {
         QApplication::setWindowIcon(f->windowIcon());
         WireMainForm();
         f->FormCreate();
+        // At the first start the window speaks the system's language, when it is one of ours.
+        if (firstStart && LanguageOf(options.SystemLocale) != f->sLanguage) {
+            f->SwitchLanguageTo(LanguageOf(options.SystemLocale));
+            WithSettings([this] {
+                const TSettingsSubject s = MainFormSubject();
+                SaveMainFormSettings(s);
+            });
+        }
         AboutBox = std::make_unique<TAboutBox>(f);
         WireAboutBox();
         AboutBox->FormCreate();
@@ -208,7 +233,7 @@ std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& options) {
     if (InspectDatabaseFile(TDataModule1::DatabasePath()) == TDatabaseFileKind::Jet &&
         !OfferLegacyConversion(TDataModule1::DatabasePath(), options.LegacyTable))
         return nullptr;
-    return std::make_unique<TPelidor>();
+    return std::make_unique<TPelidor>(options);
 }
 
 int RunPelidor() {

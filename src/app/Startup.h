@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <functional>
 #include <memory>
 
@@ -11,13 +12,19 @@ class TAboutBox;
 class TDataModule1;
 class TfrmMainForm;
 
+struct TStartOptions {
+    TLegacyTableSource LegacyTable = ReadLegacyTable;  // rows of a catalogue to convert
+    QLocale SystemLocale = QLocale::system();          // the first start's language follows it
+};
+
 // The program's composition root: it makes the data module, the main window and the About
 // window, wires them to each other, to the settings file and to the string catalogue, and
 // frees them in the opposite order. The members carry the names the program has always given
 // these objects.
 class TPelidor {
 public:
-    TPelidor();  // runs the main window's creation and shows it
+    explicit TPelidor(
+        const TStartOptions& options = {});  // creates the windows, shows the main one
     ~TPelidor();
     TPelidor(const TPelidor&) = delete;
     TPelidor& operator=(const TPelidor&) = delete;
@@ -45,9 +52,6 @@ private:
 // The program's start: everything up to the message loop. It gives the running program's
 // objects, or none when the loop should not run; freeing them ends the program.
 // RunPelidor is the whole program.
-struct TStartOptions {
-    TLegacyTableSource LegacyTable = ReadLegacyTable;  // rows of a catalogue to convert
-};
 std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& options = {});
 int RunPelidor();
 

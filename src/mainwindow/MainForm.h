@@ -94,7 +94,8 @@ public:
 
     // Language switching and the texts the settings file keeps
     void SwitchLanguage(const QString& name, int entry);
-    TTextTargets TextTargets();  // positions 1 to 74, in order
+    void SwitchLanguageTo(const QString& name);  // by the name the language list gives it
+    TTextTargets TextTargets();                  // positions 1 to 74, in order
     QStringList DefaultTexts() const { return FDefaultTexts; }
     QString sLanguage;
 

@@ -106,6 +106,11 @@ void TfrmMainForm::SwitchLanguage(const QString& name, int entry) {
     update();
 }
 
+void TfrmMainForm::SwitchLanguageTo(const QString& name) {
+    for (int entry = 0; entry < MyRadio.size(); ++entry)
+        if (MyRadio[entry].first == name) SwitchLanguage(name, entry);
+}
+
 void TfrmMainForm::ApplyLanguage() {
     using namespace CataloguePosition;
     QStringList texts;

@@ -229,7 +229,7 @@ private slots:
             QByteArray("\0\1\0\0Standard Jet DB\0", 20) + QByteArray(4000, 'j');
         WriteFileBytes(Folder->CataloguePath(), original);
         WriteFileBytes(Folder->File(QStringLiteral("informatica.mdb.jet")), "an older backup");
-        TStartOptions options;
+        TStartOptions options = Options();
         options.LegacyTable = [fails](const QString&) {
             if (fails) throw EJetError(QStringLiteral("reading failed"));
             return ProcessingTable({Row(1, 0, QStringLiteral("Antigo"), 1, true),

@@ -72,6 +72,40 @@ private slots:
         QCOMPARE(t.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("A2"));
     }
 
+    // The first start speaks the system's language when it is one of the four; later starts keep
+    // the language the program was left in.
+    void firstStartFollowsTheSystemLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("records");
+        QTest::newRow("French") << "fr_FR"
+                                << "Français"
+                                << "Total des enregistrements :";
+        QTest::newRow("English") << "en_GB"
+                                 << "English"
+                                 << "Total records:";
+        QTest::newRow("Portuguese") << "pt_BR"
+                                    << "Português"
+                                    << "Total de registos:";
+        QTest::newRow("another") << "de_DE"
+                                 << "Português"
+                                 << "Total de registos:";
+    }
+    void firstStartFollowsTheSystemLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(QString, language);
+        QFETCH(QString, records);
+        Folder->WriteCatalogue(SmallTree());
+        TStartOptions options;
+        options.SystemLocale = QLocale(locale);
+        QVERIFY(StartProgram(options));
+        QCOMPARE(P->frmMainForm->sLanguage, language);
+        QCOMPARE(MainFormParts(*P->frmMainForm).lblRecords->text(), records);
+        options.SystemLocale = QLocale(QStringLiteral("es_ES"));
+        QVERIFY(StartProgram(options));
+        QCOMPARE(P->frmMainForm->sLanguage, language);
+    }
+
     // A tree out of shape is found after the window is up, and mended when the user agrees.
     void unsoundTreeIsOfferedForRepair_data() {
         QTest::addColumn<int>("answer");

@@ -17,7 +17,14 @@ protected:
     TPelidor* P = nullptr;  // the running program's objects, or none
 
     // Starts the program in the sandbox (stopping one still running); none when it did not start.
-    TPelidor* StartProgram(const TStartOptions& options = {}) {
+    // Unless a test says otherwise, the system's language is one the program does not speak, so
+    // a first start is in Portuguese whatever machine runs the test.
+    static TStartOptions Options() {
+        TStartOptions options;
+        options.SystemLocale = QLocale(QLocale::German, QLocale::Germany);
+        return options;
+    }
+    TPelidor* StartProgram(const TStartOptions& options = Options()) {
         StopProgram();
         Program = StartPelidor(options);
         return P = Program.get();

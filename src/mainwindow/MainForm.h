@@ -161,6 +161,7 @@ private:
     void CreateSearchMenu(QMenu* menu);
     void AddSearchChoice();
     void ApplySearchTexts();
+    void AssignAccessKeys();  // after captions change
     TSearchScope FSearchScope = TSearchScope::NameBegins;
     QList<qint64> FMatches;
     int FMatchIndex = -1;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 
+#include "mainwindow/AccessKeys.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormWidgets.h"
 #include "platform/controls/ActionList.h"
@@ -63,12 +64,19 @@ TTextTargets TfrmMainForm::TextTargets() {
     for (const auto& pair : CaptionTargets) {
         const QString name = QLatin1String(pair[1]);
         TTextTarget t{QLatin1String(pair[0]), {}, {}};
+        // Menu entries and labels show an access key the stored caption does not hold.
         if (QAction* item = FindMenuItem(name)) {
-            t.Get = [item] { return item->text(); };
-            t.Set = [item](const QString& v) { item->setText(v); };
+            t.Get = [item] { return CaptionOf(item); };
+            t.Set = [this, item](const QString& v) {
+                SetCaption(item, v);
+                AssignAccessKeys();
+            };
         } else if (auto* label = qobject_cast<QLabel*>(FindControl(name))) {
-            t.Get = [label] { return label->text(); };
-            t.Set = [label](const QString& v) { label->setText(v); };
+            t.Get = [label] { return CaptionOf(label); };
+            t.Set = [this, label](const QString& v) {
+                SetCaption(label, v);
+                AssignAccessKeys();
+            };
         } else if (auto* button = qobject_cast<QAbstractButton*>(FindControl(name))) {
             t.Get = [button] { return button->text(); };
             t.Set = [button](const QString& v) { button->setText(v); };

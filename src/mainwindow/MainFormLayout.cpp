@@ -121,6 +121,9 @@ void TfrmMainForm::CreateControls() {
         ZEVUVUrir1->edit(ZEVUVUrir1->currentIndex());
     });
     addAction(rename);
+    lblItemName->setBuddy(DBEdit1);
+    lblNotes->setBuddy(DBMemo1);
+    AssignAccessKeys();
     // Tab walks the fields a user works in: tree, name, description, search.
     setTabOrder(ZEVUVUrir1, DBEdit1);
     setTabOrder(DBEdit1, DBMemo1);

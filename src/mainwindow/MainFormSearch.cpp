@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include "mainwindow/AccessKeys.h"
 #include "mainwindow/MainForm.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/Dialogs.h"
@@ -93,12 +94,13 @@ void TfrmMainForm::AddSearchChoice() {
 
 void TfrmMainForm::ApplySearchTexts() {
     if (!FSearchMenu) return;
-    FSearchMenu->setTitle(WindowText(TWinText::SearchIn));
-    FScopeEntries[0]->setText(WindowText(TWinText::ScopeBegins));
-    FScopeEntries[1]->setText(WindowText(TWinText::ScopeContains));
-    FScopeEntries[2]->setText(WindowText(TWinText::ScopeWords));
-    FFindNext->setText(WindowText(TWinText::FindNext));
-    FFindPrevious->setText(WindowText(TWinText::FindPrevious));
+    SetCaption(FSearchMenu->menuAction(), WindowText(TWinText::SearchIn));
+    SetCaption(FScopeEntries[0], WindowText(TWinText::ScopeBegins));
+    SetCaption(FScopeEntries[1], WindowText(TWinText::ScopeContains));
+    SetCaption(FScopeEntries[2], WindowText(TWinText::ScopeWords));
+    SetCaption(FFindNext, WindowText(TWinText::FindNext));
+    SetCaption(FFindPrevious, WindowText(TWinText::FindPrevious));
+    AssignAccessKeys();
     if (QAction* choice = Edit1->findChild<QAction*>(QStringLiteral("SearchChoice")))
         choice->setToolTip(WindowText(TWinText::SearchIn));
 }

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -206,7 +208,8 @@ private slots:
         QCOMPARE(f->Message(TMsg::Unsaved),
                  QStringLiteral("Le tableau A des modifications non enregistrées"));
         QCOMPARE(P->AboutBox->ProductName->text(), QStringLiteral("Produits de l'informatique"));
-        QCOMPARE(f->FindMenuItem(QStringLiteral("Sair1"))->text(), QStringLiteral("Quitter"));
+        QCOMPARE(f->FindMenuItem(QStringLiteral("Sair1"))->text().remove(u'&'),
+                 QStringLiteral("Quitter"));
         QCOMPARE(MainFormParts(*f).ActSave->toolTip(), QStringLiteral("enregistrer"));
         f->UpdateActions();
         QVERIFY(!MainFormParts(*f).ActFrench->isEnabled() &&
@@ -279,6 +282,43 @@ private slots:
                                                 : withDependents);
         QVERIFY(c.lblHasDependent->text() != QStringLiteral("Com dependente(s)") ||
                 action == c.ActPortuguese);
+    }
+
+    // Every menu title and field label has its own Alt+letter in every language, the keys open
+    // the menus, and the settings file keeps the captions without them.
+    void accessKeysInEveryLanguage() {
+        QVERIFY(StartProgram());
+        TfrmMainForm* f = P->frmMainForm.get();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        TMainFormControls& c = MainFormParts(*f);
+        for (TAction* language : {c.ActEnglish, c.ActFrench, c.ActSpanish, c.ActPortuguese}) {
+            f->UpdateActions();
+            QVERIFY(language->Execute());
+            QString keys;
+            QStringList shown;
+            for (QAction* menu : f->menuBar()->actions()) shown << menu->text();
+            shown << c.lblItemName->text() << c.lblNotes->text();
+            for (const QString& text : shown) {
+                const qsizetype at = text.indexOf(u'&');
+                QVERIFY2(at >= 0 && at + 1 < text.size(), qPrintable(text));
+                QVERIFY2(!keys.contains(text[at + 1].toCaseFolded()), qPrintable(shown.join(u'|')));
+                keys += text[at + 1].toCaseFolded();
+            }
+            QAction* file = f->menuBar()->actions().first();
+            const QChar key = file->text()[file->text().indexOf(u'&') + 1];
+            QTest::keyClick(f, key.toLatin1(), Qt::AltModifier);
+            QTRY_VERIFY(file->menu()->isVisible());
+            file->menu()->close();
+        }
+        QVERIFY(f->close());
+        const TIniFile ini(Ini());
+        QCOMPARE(ini.ReadString(QStringLiteral("MAINFORM"), QStringLiteral("Ficheiro1Caption"),
+                                QString()),
+                 QStringLiteral("Ficheiro"));
+        QCOMPARE(ini.ReadString(QStringLiteral("MAINFORM"), QStringLiteral("lblItemNameCaption"),
+                                QString()),
+                 QStringLiteral("Nome do item:"));
     }
 
     void aboutWindowKeepsItsOwnSettings() {

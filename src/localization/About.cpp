@@ -19,6 +19,18 @@ QLabel* MakeLabel(const QString& name, QWidget* parent, const QRect& place) {
     label->setGeometry(place);
     return label;
 }
+// A text keeps its type size where it fits and gets smaller where it would be cut (a fixed
+// window has no room to give it).
+void FitText(QLabel* label, double largestPointSize) {
+    QFont f = label->font();
+    for (double size = largestPointSize; size > 6; size -= 0.5) {
+        f.setPointSizeF(size);
+        if (QFontMetrics(f).horizontalAdvance(label->text()) <= label->contentsRect().width())
+            break;
+    }
+    label->setFont(f);
+}
+constexpr int HeadingPointSize = 18;
 }  // namespace
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
@@ -40,7 +52,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     ProgramIcon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
     ProductName = MakeLabel(QStringLiteral("ProductName"), Panel1, QRect(80, 10, 210, 29));
     QFont big = font();
-    big.setPointSize(18);
+    big.setPointSize(HeadingPointSize);
     ProductName->setFont(big);
     ProductName->setStyleSheet(QStringLiteral("color: blue"));
     Version = MakeLabel(QStringLiteral("Version"), Panel1, QRect(120, 42, 120, 15));
@@ -84,12 +96,22 @@ TTextTargets TAboutBox::TextTargets() {
     auto label = [&t](const QString& key, QLabel* l) {
         t.append({key, [l] { return l->text(); }, [l](const QString& v) { l->setText(v); }});
     };
-    for (int i = 0; i < 6; ++i) label(QStringLiteral("Comments%1Caption").arg(i + 1), Comments[i]);
+    for (int i = 0; i < 6; ++i)
+        t.append({QStringLiteral("Comments%1Caption").arg(i + 1),
+                  [this, i] { return Comments[i]->text(); },
+                  [this, i](const QString& v) {
+                      Comments[i]->setText(v);
+                      if (!Comments[i]->wordWrap()) FitText(Comments[i], font().pointSizeF());
+                  }});
     label(QStringLiteral("CopyrightCaption"), Copyright);
     label(QStringLiteral("lblemailCaption"), lblemail);
     t.append({QStringLiteral("OKButtonCaption"), [this] { return OKButton->text(); },
               [this](const QString& v) { OKButton->setText(v); }});
-    label(QStringLiteral("ProductNameCaption"), ProductName);
+    t.append({QStringLiteral("ProductNameCaption"), [this] { return ProductName->text(); },
+              [this](const QString& v) {
+                  ProductName->setText(v);
+                  FitText(ProductName, HeadingPointSize);
+              }});
     label(QStringLiteral("VersionCaption"), Version);
     return t;
 }

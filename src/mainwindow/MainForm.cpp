@@ -18,6 +18,7 @@
 #include "mainwindow/MainFormWidgets.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/ResizeKit.h"
 #include "platform/controls/UiLog.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
@@ -74,6 +75,9 @@ void TfrmMainForm::FormCreate() {
     SavedBackgroundColour = QApplication::palette().color(QPalette::Button);
     try {
         if (Hooks.LoadSettings) Hooks.LoadSettings();
+        // The texts of the language the program was left in: room for them as for a switch.
+        StatusPanel1->FitTexts({Message(TMsg::Unsaved), Message(TMsg::NothingToSave)});
+        ResizeKit1->Apply();
         ApplyTreeTexts();
         if (Hooks.LanguageChanged) Hooks.LanguageChanged(sLanguage);
         if (!ADOtblProducts.Active()) {

@@ -8,6 +8,7 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormWidgets.h"
 #include "platform/controls/ActionList.h"
+#include "platform/controls/ResizeKit.h"
 #include "tree/ZEVUVUrir.h"
 
 namespace {
@@ -109,6 +110,8 @@ void TfrmMainForm::SwitchLanguage(const QString& name, int entry) {
     MyListBox->addItems(texts);
     ApplyLanguage();
     ApplyTreeTexts();
+    ResizeKit1->Apply();  // longer texts widen their labels
+    ShowPendingState();   // the status panel's text in the new language at once
     if (Hooks.LanguageChanged) Hooks.LanguageChanged(sLanguage);
     DBEdit1Change();  // the dependents label, in the new language at once
     update();

@@ -136,6 +136,8 @@ void TfrmMainForm::CreateControls() {
          std::initializer_list<QWidget*>{lblRecords, lblCount, lblItemName, DBEdit1, lblDependent,
                                          lblHasDependent, btPKNODE, btNode})
         ResizeKit1->AddPlaced(w);
+    ResizeKit1->AddFollower(lblCount, lblRecords, 4);
+    ResizeKit1->AddFollower(lblHasDependent, lblDependent, 4);
     ResizeKit1->AddFixedHeight(ToolBar, 26);
     ResizeKit1->AddFixedHeight(Panel1, 91);
     // The design texts are the defaults of the settings file, but for message 7, which has one

@@ -14,6 +14,7 @@
 #include "localization/ResourceLocalizer.h"
 #include "localization/SettingsUnit.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/MainFormWidgets.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
@@ -319,6 +320,63 @@ private slots:
         QCOMPARE(ini.ReadString(QStringLiteral("MAINFORM"), QStringLiteral("lblItemNameCaption"),
                                 QString()),
                  QStringLiteral("Nome do item:"));
+    }
+
+    // No text is cut: in every language, at the smallest and at the design size, every visible
+    // label, button and status text of both windows fits its widget.
+    void textsFit() {
+        QVERIFY(StartProgram());
+        TfrmMainForm* f = P->frmMainForm.get();
+        TMainFormControls& c = MainFormParts(*f);
+        const auto cut = [](QWidget* window) {
+            QStringList found;
+            for (QWidget* w : window->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(window)) continue;
+                QString text;
+                int room = 0;
+                if (auto* l = qobject_cast<QLabel*>(w);
+                    l && !l->wordWrap() && l->pixmap().isNull()) {
+                    text = l->text().remove(u'&');
+                    room = l->contentsRect().width() - 2 * l->margin();
+                } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+                    text = b->text().remove(u'&');
+                    room = b->width() - 8;
+                } else if (auto* p = qobject_cast<TStatusPanel*>(w)) {
+                    text = p->Text();
+                    room = p->width();
+                }
+                if (text.isEmpty()) continue;
+                const int need = w->fontMetrics().horizontalAdvance(text);
+                if (need > room)
+                    found << QStringLiteral("%1 \"%2\" needs %3, has %4")
+                                 .arg(w->objectName(), text)
+                                 .arg(need)
+                                 .arg(room);
+            }
+            return found;
+        };
+        for (TAction* language : {c.ActEnglish, c.ActFrench, c.ActSpanish, c.ActPortuguese}) {
+            f->UpdateActions();
+            QVERIFY(language->Execute());
+            for (const QSize size : {f->minimumSizeHint(), QSize(582, 583)}) {
+                f->resize(size);
+                P->AboutBox->show();
+                QCoreApplication::processEvents();
+                const QStringList problems = cut(f) + cut(P->AboutBox.get());
+                P->AboutBox->hide();
+                QVERIFY2(problems.isEmpty(), qPrintable(f->sLanguage + QStringLiteral(": ") +
+                                                        problems.join(QStringLiteral("; "))));
+            }
+        }
+        // After a restart in French, as after the switch.
+        QVERIFY(c.ActFrench->Execute());
+        CloseProgram();
+        Restart();
+        f = P->frmMainForm.get();
+        f->resize(f->minimumSizeHint());
+        QCoreApplication::processEvents();
+        const QStringList problems = cut(f);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 
     void aboutWindowKeepsItsOwnSettings() {

@@ -15,6 +15,8 @@ public:
     TResizeKit(QWidget* form, QSize designClientSize, int designPointSize);
     // A control placed by its design rectangle.
     void AddPlaced(QWidget* control);
+    // A control that keeps `gap` pixels to the right of another, however wide that one grows.
+    void AddFollower(QWidget* control, QWidget* leader, int gap);
     // A control whose design height is fixed (bars, panels); only its height scales.
     void AddFixedHeight(QWidget* control, int designHeight);
     double HorizontalRatio() const { return FRatioX; }
@@ -29,6 +31,12 @@ private:
         QWidget* Control;
         QRect Design;
     };
+    struct TFollower {
+        QWidget* Control;
+        QWidget* Leader;
+        int Gap;
+    };
+    QList<TFollower> FFollowers;
     struct TFixed {
         QWidget* Control;
         int Height;

@@ -156,12 +156,12 @@ private slots:
         QCOMPARE(look.Text, QStringLiteral("A tabela TEM alterações não guardadas"));
         QCOMPARE(look.Colour, QColor(255, 0, 0));
         QVERIFY(look.Filled);
-        // After a switch the stored Portuguese text no longer counts: the new message 1, in black.
+        // After a switch, still editing: the unsaved state in the new language, still red.
         QVERIFY(MainFormParts(*F).ActEnglish->Execute());
         look = F->StatusPanelLook();
-        QCOMPARE(look.Text, QStringLiteral("The table does not have to save changes"));
-        QCOMPARE(look.Colour, QColor(0, 0, 0));
-        QCOMPARE(redPixels().first, 0);
+        QCOMPARE(look.Text, QStringLiteral("The table HAS unsaved changes"));
+        QCOMPARE(look.Colour, QColor(255, 0, 0));
+        QVERIFY(redPixels().first > 10);
     }
 
     void hints() {

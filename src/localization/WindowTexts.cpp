@@ -18,6 +18,7 @@ const char16_t* const WindowTextBlocks[4][WindowTextsCount] = {
         u"Find previous",
         u"Nothing matches \"%s\"",
         u"Match %s of %s",
+        u"Catalogue items",
     },
     {
         u"%s élément(s) avec des modifications non enregistrées",
@@ -35,6 +36,7 @@ const char16_t* const WindowTextBlocks[4][WindowTextsCount] = {
         u"Rechercher le précédent",
         u"Aucun élément ne correspond à « %s »",
         u"Résultat %s sur %s",
+        u"Éléments du catalogue",
     },
     {
         u"%s item(s) com alterações por guardar",
@@ -51,6 +53,7 @@ const char16_t* const WindowTextBlocks[4][WindowTextsCount] = {
         u"Procurar anterior",
         u"Nenhum item corresponde a \"%s\"",
         u"Resultado %s de %s",
+        u"Itens do catálogo",
     },
     {
         u"%s elemento(s) con cambios sin guardar",
@@ -68,5 +71,6 @@ const char16_t* const WindowTextBlocks[4][WindowTextsCount] = {
         u"Buscar anterior",
         u"Ningún elemento coincide con «%s»",
         u"Resultado %s de %s",
+        u"Elementos del catálogo",
     },
 };

@@ -160,7 +160,7 @@ private:
     void GoToMatch(int index);
     void CreateSearchMenu(QMenu* menu);
     void AddSearchChoice();
-    void ApplySearchTexts();
+    void ApplyWindowTexts();
     void AssignAccessKeys();  // after captions change
     TSearchScope FSearchScope = TSearchScope::NameBegins;
     QList<qint64> FMatches;

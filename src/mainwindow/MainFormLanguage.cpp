@@ -150,7 +150,7 @@ void TfrmMainForm::ApplyTreeTexts() {
     using namespace CataloguePosition;
     if (!Hooks.FetchTexts) return;
     FWindowTexts = Hooks.FetchTexts(base, FirstWindowText, FirstWindowText + WindowTextCount - 1);
-    ApplySearchTexts();
+    ApplyWindowTexts();
     const QStringList t = Hooks.FetchTexts(base, FirstTreeText, FirstTreeText + TreeTextCount - 1);
     if (t.size() < TreeTextCount) return;
     TDTTreeTexts& texts = ZEVUVUrir1->Texts();

@@ -1,16 +1,19 @@
 // The search box: what it looks at, the first match, and F3 / Shift+F3 through the rest.
 
 #include <QActionGroup>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/MainForm.h"
 #include "platform/controls/ActionList.h"
+#include "platform/controls/DBControls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
 #include "tree/DTCommon.h"
+#include "tree/ZEVUVUrir.h"
 
 void TfrmMainForm::ActSearchExecute() {
     const QString text = Edit1->text();
@@ -92,7 +95,7 @@ void TfrmMainForm::AddSearchChoice() {
             [this] { FSearchMenu->popup(Edit1->mapToGlobal(Edit1->rect().bottomLeft())); });
 }
 
-void TfrmMainForm::ApplySearchTexts() {
+void TfrmMainForm::ApplyWindowTexts() {
     if (!FSearchMenu) return;
     SetCaption(FSearchMenu->menuAction(), WindowText(TWinText::SearchIn));
     SetCaption(FScopeEntries[0], WindowText(TWinText::ScopeBegins));
@@ -103,4 +106,16 @@ void TfrmMainForm::ApplySearchTexts() {
     AssignAccessKeys();
     if (QAction* choice = Edit1->findChild<QAction*>(QStringLiteral("SearchChoice")))
         choice->setToolTip(WindowText(TWinText::SearchIn));
+    // What assistive technology says of the fields: their labels' words, in this language.
+    const auto spoken = [](const QLabel* label) {
+        QString text = CaptionOf(label).trimmed();
+        if (text.endsWith(u':')) text.chop(1);
+        return text.trimmed();
+    };
+    ZEVUVUrir1->setAccessibleName(WindowText(TWinText::TreeName));
+    DBEdit1->setAccessibleName(spoken(lblItemName));
+    DBMemo1->setAccessibleName(spoken(lblNotes));
+    DBImage1->setAccessibleName(spoken(lblImage));
+    Edit1->setAccessibleName(ActSearch->text());
+    Edit1->setAccessibleDescription(WindowText(TWinText::SearchIn));
 }

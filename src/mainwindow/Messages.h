@@ -40,7 +40,7 @@ constexpr int LastText = 86;
 constexpr int FirstTreeText = 100;  // the tree's own seven: 100 to 106
 constexpr int TreeTextCount = 7;
 constexpr int FirstWindowText = 110;  // the window's own (TWinText): 110 on
-constexpr int WindowTextCount = 12;
+constexpr int WindowTextCount = 13;
 }  // namespace CataloguePosition
 
 // The window's own texts, after the tree's in each language's block.
@@ -57,4 +57,5 @@ enum class TWinText {
     FindPrevious = 9,
     NothingFound = 10,  // nothing matches "%s"
     MatchOf = 11,       // match %s of %s
+    TreeName = 12,      // what the tree holds, for assistive technology
 };

@@ -16,11 +16,13 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormWidgets.h"
 #include "platform/controls/ActionList.h"
+#include "platform/controls/DBControls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/controls/IniFile.h"
 #include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
+#include "tree/ZEVUVUrir.h"
 
 namespace {
 QList<int> Positions(int from, int to) {
@@ -282,6 +284,13 @@ private slots:
                                                 ? P->frmMainForm->Message(TMsg::WithDependents)
                                                 : withDependents);
         QVERIFY(c.lblHasDependent->text() != QStringLiteral("Com dependente(s)") ||
+                action == c.ActPortuguese);
+        // What assistive technology reads out follows too.
+        QString itemLabel = c.lblItemName->text().remove(u'&').trimmed();
+        itemLabel.chop(1);  // the colon
+        QCOMPARE(c.DBEdit1->accessibleName(), itemLabel.trimmed());
+        QVERIFY(!c.ZEVUVUrir1->accessibleName().isEmpty());
+        QVERIFY(c.ZEVUVUrir1->accessibleName() != QStringLiteral("Itens do catálogo") ||
                 action == c.ActPortuguese);
     }
 

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "mainwindow/GreyedIcon.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormWidgets.h"
 #include "mainwindow/Messages.h"
@@ -30,25 +31,6 @@
 namespace {
 
 QIcon SvgIcon(const QString& name) { return QIcon(QStringLiteral(":/icons/%1.svg").arg(name)); }
-
-// The disabled look of a command picture: grey, lighter, at every size the icon is drawn.
-QIcon WithDisabledForm(const QIcon& icon) {
-    QIcon result;
-    for (int size : {16, 24, 32, 48}) {
-        const QPixmap normal = icon.pixmap(QSize(size, size));
-        QImage grey = normal.toImage().convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < grey.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
-            for (int x = 0; x < grey.width(); ++x) {
-                const int g = 128 + qGray(line[x]) / 2;
-                line[x] = qRgba(g, g, g, qAlpha(line[x]) * 2 / 3);
-            }
-        }
-        result.addPixmap(normal, QIcon::Normal);
-        result.addPixmap(QPixmap::fromImage(grey), QIcon::Disabled);
-    }
-    return result;
-}
 
 QLabel* Label(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);

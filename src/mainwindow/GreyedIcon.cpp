@@ -1,0 +1,46 @@
+#include "mainwindow/GreyedIcon.h"
+
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+
+namespace {
+
+class TGreyedIconEngine : public QIconEngine {
+public:
+    explicit TGreyedIconEngine(const QIcon& base) : FBase(base) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        if (mode != QIcon::Disabled) return FBase.pixmap(size, QIcon::Normal, state);
+        const quint64 key = (quint64(size.width()) << 32) | quint32(size.height());
+        auto it = FGrey.constFind(key);
+        if (it != FGrey.constEnd()) return *it;
+        QImage grey = FBase.pixmap(size, QIcon::Normal, state)
+                          .toImage()
+                          .convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < grey.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+            for (int x = 0; x < grey.width(); ++x) {
+                const int g = 128 + qGray(line[x]) / 2;
+                line[x] = qRgba(g, g, g, qAlpha(line[x]) * 2 / 3);
+            }
+        }
+        return *FGrey.insert(key, QPixmap::fromImage(grey));
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State state) override {
+        return FBase.actualSize(size, QIcon::Normal, state);
+    }
+    QIconEngine* clone() const override { return new TGreyedIconEngine(FBase); }
+
+private:
+    QIcon FBase;
+    QHash<quint64, QPixmap> FGrey;
+};
+
+}  // namespace
+
+QIcon WithDisabledForm(const QIcon& icon) { return QIcon(new TGreyedIconEngine(icon)); }

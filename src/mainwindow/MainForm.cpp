@@ -285,15 +285,12 @@ bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit1) {
         // Escape in the search box goes back to the tree, at the item found; it is not the
         // window's cancel key there.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (event->type() == QEvent::ShortcutOverride && key->key() == Qt::Key_Escape &&
-            key->modifiers() == Qt::NoModifier) {
+        const bool keyEvent =
+            event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+        const auto* key = keyEvent ? static_cast<QKeyEvent*>(event) : nullptr;
+        if (key && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
             event->accept();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape &&
-            key->modifiers() == Qt::NoModifier) {
-            ZEVUVUrir1->setFocus(Qt::ShortcutFocusReason);
+            if (event->type() == QEvent::KeyPress) ZEVUVUrir1->setFocus(Qt::ShortcutFocusReason);
             return true;
         }
         if (event->type() == QEvent::MouseButtonPress) Edit1Click();

@@ -1,9 +1,11 @@
 // The search box: what it looks at, the first match, and F3 / Shift+F3 through the rest.
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/MainForm.h"
@@ -19,7 +21,12 @@ void TfrmMainForm::ActSearchExecute() {
     const QString text = Edit1->text();
     FMatchText = text;
     FMatchScope = FSearchScope;
-    FMatches = FindItems(*ADOtblProducts.Connection(), FSearchScope, text).Keys;
+    {
+        // An older catalogue gets its word index at the first such search: seconds at a million.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        FMatches = FindItems(*ADOtblProducts.Connection(), FSearchScope, text).Keys;
+    }
     FMatchIndex = -1;
     if (FSearchScope == TSearchScope::NameBegins) {
         // The first name, in the table's order, that begins with the text exactly as typed;

@@ -5,6 +5,7 @@
 #include <QTranslator>
 #include <memory>
 
+#include "localization/MessageTexts.h"
 #include "platform/controls/UiLog.h"
 
 namespace {
@@ -18,6 +19,21 @@ QString QtLocaleOf(const QString& languageName) {
 }  // namespace
 
 void ApplyQtTranslation(const QString& languageName) {
+    // The program's own messages, from its catalogue.
+    static std::unique_ptr<TMessageTranslator> messages;
+    if (messages) {
+        QCoreApplication::removeTranslator(messages.get());
+        messages.reset();
+    }
+    const int ours = languageName == u"Français"    ? 0
+                     : languageName == u"Português" ? 1
+                     : languageName == u"Español"   ? 2
+                                                    : -1;
+    if (ours >= 0) {
+        messages = std::make_unique<TMessageTranslator>(ours);
+        QCoreApplication::installTranslator(messages.get());
+    }
+    // Qt's own texts, from Debian's translations.
     static std::unique_ptr<QTranslator> installed;
     if (installed) {
         QCoreApplication::removeTranslator(installed.get());

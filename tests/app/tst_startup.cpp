@@ -155,8 +155,9 @@ private slots:
         f.close();
         QVERIFY(StartProgram());
         QCOMPARE(DialogScript::Asked().size(), 1);
-        QVERIFY(DialogScript::Asked().first().Text.contains(
-            QStringLiteral("not a catalogue database")));
+        QVERIFY2(DialogScript::Asked().first().Text.contains(
+                     QStringLiteral("não é uma base de dados de catálogo")),
+                 qPrintable(DialogScript::Asked().first().Text));
         QVERIFY(P->frmMainForm->isVisible());
         QVERIFY(MainFormParts(*P->frmMainForm).lblCount->text().isEmpty());
         QVERIFY(P->frmMainForm->close());

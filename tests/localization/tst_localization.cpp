@@ -11,6 +11,7 @@
 #include "app/DM.h"
 #include "app/Startup.h"
 #include "localization/About.h"
+#include "localization/MessageTexts.h"
 #include "localization/ResourceLocalizer.h"
 #include "localization/SettingsUnit.h"
 #include "mainwindow/MainForm.h"
@@ -386,6 +387,38 @@ private slots:
         QCoreApplication::processEvents();
         const QStringList problems = cut(f);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
+    // The program's own messages exist in every language, with the same places for the values.
+    void messagesInEveryLanguage() {
+        static const QRegularExpression place(QStringLiteral("%\\d"));
+        const auto places = [](const char16_t* text) {
+            QStringList found;
+            for (auto it = place.globalMatch(QString::fromUtf16(text)); it.hasNext();)
+                found << it.next().captured();
+            found.sort();
+            return found;
+        };
+        QVERIFY(MessageRowCount > 30);
+        for (int i = 0; i < MessageRowCount; ++i) {
+            const TMessageRow& row = MessageRows[i];
+            for (const char16_t* text : {row.French, row.Portuguese, row.Spanish}) {
+                QVERIFY(!QString::fromUtf16(text).isEmpty());
+                QCOMPARE(places(text), places(row.English));
+            }
+        }
+        // Shown in the language chosen, at once: a picture that is no picture, in Spanish.
+        QVERIFY(StartProgram());
+        TMainFormControls& c = MainFormParts(*P->frmMainForm);
+        QVERIFY(c.ActSpanish->Execute());
+        const QString path = Folder->File(QStringLiteral("nada.png"));
+        WriteFileBytes(path, "no picture at all");
+        DialogScript::AnswerFile(path);
+        P->frmMainForm->UpdateActions();
+        QVERIFY(c.ActAddPicture->Execute());
+        QVERIFY2(DialogScript::Asked().last().Text.contains(
+                     QStringLiteral("no es una imagen que este programa pueda leer")),
+                 qPrintable(DialogScript::Asked().last().Text));
     }
 
     void aboutWindowKeepsItsOwnSettings() {

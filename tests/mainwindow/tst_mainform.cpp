@@ -353,7 +353,8 @@ private slots:
         Start(SmallTree());
         DialogScript::AnswerPrompt(true, QString(101, QLatin1Char('n')));
         QVERIFY(Run(MainFormParts(*F).ActNewSibling));
-        QVERIFY(LastBoxText().contains(QStringLiteral("at most 100")));
+        QVERIFY2(LastBoxText().contains(QStringLiteral("cabem no máximo 100")),
+                 qPrintable(LastBoxText()));
         QCOMPARE(StoredCount(), 5);
         QCOMPARE(T->State(), dsBrowse);
     }
@@ -600,12 +601,14 @@ private slots:
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "JPEG");
-        QTest::newRow("text named .jpg") << "mau.jpg" << QByteArray("just text") << "not a picture";
-        QTest::newRow("png named .jpg") << "mau.jpg" << huge << "not a JPEG";
-        QTest::newRow("huge claimed size") << "mau.png" << huge << "too large";
+        // In the program's language, Portuguese here.
+        QTest::newRow("text named .jpg")
+            << "mau.jpg" << QByteArray("just text") << "não é uma imagem que este programa";
+        QTest::newRow("png named .jpg") << "mau.jpg" << huge << "não é uma imagem JPEG";
+        QTest::newRow("huge claimed size") << "mau.png" << huge << "demasiado grande";
         QTest::newRow("bitmap header only")
-            << "mau.bmp" << QByteArray("BM\x46\x00\x00\x00", 6) << "damaged";
-        QTest::newRow("truncated jpeg") << "mau.jpeg" << jpeg.left(jpeg.size() / 2) << "damaged";
+            << "mau.bmp" << QByteArray("BM\x46\x00\x00\x00", 6) << "danificado";
+        QTest::newRow("truncated jpeg") << "mau.jpeg" << jpeg.left(jpeg.size() / 2) << "danificado";
     }
     void unreadablePicturesChangeNothing() {
         QFETCH(QString, name);

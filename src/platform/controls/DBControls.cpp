@@ -10,6 +10,7 @@
 #include "platform/controls/UiLog.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/UserText.h"
 
 TField* TFieldDataLink::Field() const {
     TDataSet* ds = DataSet();
@@ -125,7 +126,7 @@ void TDBImage::Reload() {
     FProblem.clear();
     if (!bytes.isEmpty()) {
         try {
-            FPicture = DecodePicture(bytes, QByteArray(), QStringLiteral("The stored picture"));
+            FPicture = DecodePicture(bytes, QByteArray(), UserText("The stored picture"));
         } catch (const EPictureError& e) {
             qCWarning(lcUi) << "stored picture not shown:" << e.what();
             FProblem = QString::fromUtf8(
@@ -137,7 +138,7 @@ void TDBImage::Reload() {
 
 void TDBImage::PasteFromClipboard() {
     const QImage image = QApplication::clipboard()->image();
-    if (image.isNull()) throw EPictureError(QStringLiteral("The clipboard holds no picture."));
+    if (image.isNull()) throw EPictureError(UserText("The clipboard holds no picture."));
     TField* field = FLink.Field();
     if (!field) return;
     FLink.DataSet()->Edit();

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QStringList>
 
+#include "platform/db/UserText.h"
+
 namespace {
 
 QByteArray FormatOfBytes(const QByteArray& b) {
@@ -42,16 +44,17 @@ void CollectComplaint(QtMsgType type, const QMessageLogContext& context, const Q
 
 QImage DecodePicture(const QByteArray& bytes, const QByteArray& format, const QString& what) {
     if (bytes.isEmpty())
-        throw EPictureError(QStringLiteral("%1 is empty: it holds no picture.").arg(what));
+        throw EPictureError(UserText("%1 is empty: it holds no picture.").arg(what));
     const QByteArray actual = FormatOfBytes(bytes);
     if (actual.isEmpty())
         throw EPictureError(
-            QStringLiteral("%1 is not a picture this program can read (bitmap, JPEG, PNG or GIF).")
+            UserText("%1 is not a picture this program can read (bitmap, JPEG, PNG or GIF).")
                 .arg(what));
     if (!format.isEmpty() && actual != format)
-        throw EPictureError(QStringLiteral("%1 is not a %2 picture: its contents are %3.")
-                                .arg(what, QString::fromLatin1(format == "BMP" ? "bitmap" : format),
-                                     QString::fromLatin1(actual)));
+        throw EPictureError(
+            UserText("%1 is not a %2 picture: its contents are %3.")
+                .arg(what, format == "BMP" ? UserText("bitmap") : QString::fromLatin1(format),
+                     QString::fromLatin1(actual)));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -59,11 +62,10 @@ QImage DecodePicture(const QByteArray& bytes, const QByteArray& format, const QS
     reader.setAllocationLimit(PictureAllocationLimitMB);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
-        throw EPictureError(QStringLiteral("%1 is damaged: its size cannot be read.").arg(what));
+        throw EPictureError(UserText("%1 is damaged: its size cannot be read.").arg(what));
     if (size.width() > MaxPictureSide || size.height() > MaxPictureSide)
         throw EPictureError(
-            QStringLiteral(
-                "%1 is too large to show safely: %2 by %3 pixels (at most %4 on a side).")
+            UserText("%1 is too large to show safely: %2 by %3 pixels (at most %4 on a side).")
                 .arg(what)
                 .arg(size.width())
                 .arg(size.height())
@@ -75,21 +77,20 @@ QImage DecodePicture(const QByteArray& bytes, const QByteArray& format, const QS
     qInstallMessageHandler(PreviousHandler);
     Complaints = nullptr;
     if (image.isNull())
-        throw EPictureError(QStringLiteral("%1 is damaged and cannot be read (%2).")
-                                .arg(what, reader.errorString()));
-    if (!complaints.isEmpty())
         throw EPictureError(
-            QStringLiteral("%1 is damaged: %2").arg(what, complaints.first().trimmed()));
+            UserText("%1 is damaged and cannot be read (%2).").arg(what, reader.errorString()));
+    if (!complaints.isEmpty())
+        throw EPictureError(UserText("%1 is damaged: %2").arg(what, complaints.first().trimmed()));
     return image;
 }
 
 QImage LoadPictureFile(const QString& path) {
-    const QString what = QStringLiteral("The file '%1'").arg(QDir::toNativeSeparators(path));
+    const QString what = UserText("The file '%1'").arg(QDir::toNativeSeparators(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EPictureError(QStringLiteral("%1 cannot be read: %2.").arg(what, file.errorString()));
+        throw EPictureError(UserText("%1 cannot be read: %2.").arg(what, file.errorString()));
     if (file.size() > qint64(PictureAllocationLimitMB) * 1024 * 1024)
-        throw EPictureError(QStringLiteral("%1 is too large for a picture.").arg(what));
+        throw EPictureError(UserText("%1 is too large for a picture.").arg(what));
     return DecodePicture(file.readAll(), FormatOfName(path), what);
 }
 
@@ -105,6 +106,6 @@ QByteArray EncodeBitmap(const QImage& image) {
         painter.drawImage(0, 0, image);
     }
     if (!flat.save(&buffer, "BMP"))
-        throw EPictureError(QStringLiteral("The picture could not be converted to a bitmap."));
+        throw EPictureError(UserText("The picture could not be converted to a bitmap."));
     return bytes;
 }

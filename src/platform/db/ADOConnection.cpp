@@ -11,6 +11,7 @@
 #include "platform/db/DBTypes.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbLog.h"
+#include "platform/db/UserText.h"
 
 namespace {
 // Long enough to ride out another program's short write, short enough not to freeze the window.
@@ -237,7 +238,7 @@ bool TADOConnection::ReadOnly() const {
 }
 
 SQLite::Database& TADOConnection::Database() {
-    if (!FDatabase) throw EDatabaseError(QStringLiteral("The catalogue is not open."));
+    if (!FDatabase) throw EDatabaseError(UserText("The catalogue is not open."));
     return *FDatabase;
 }
 
@@ -295,9 +296,8 @@ void TADOConnection::BeginTransaction() {
     ReopenWritableIfIdle();
     if (ReadOnly())
         throw EDatabaseError(
-            QStringLiteral(
-                "The catalogue '%1' cannot be written: the file or its folder is read-only. "
-                "Your changes are kept; save them again once the file can be written.")
+            UserText("The catalogue '%1' cannot be written: the file or its folder is read-only. "
+                     "Your changes are kept; save them again once the file can be written.")
                 .arg(QDir::toNativeSeparators(FDatabaseFile)));
     try {
         Database().exec("BEGIN IMMEDIATE");
@@ -434,49 +434,47 @@ void TADOConnection::DiscardBatch() {
 QString TADOConnection::DescribeError(const SQLite::Exception& e, bool writing) const {
     const QString file = QDir::toNativeSeparators(FDatabaseFile);
     const QString cause = QString::fromUtf8(e.getErrorStr());
+    const QString detail = QString::fromUtf8(e.what());
     const QString kept =
-        writing ? QStringLiteral(" Your changes are kept; save them again once the cause is gone.")
+        writing ? UserText(" Your changes are kept; save them again once the cause is gone.")
                 : QString();
     switch (e.getErrorCode() & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return QStringLiteral(
-                       "The catalogue '%1' is busy: another program (perhaps another copy of this "
-                       "one) "
-                       "is writing to it.%2")
+            return UserText(
+                       "The catalogue '%1' is busy: another program (perhaps another copy of "
+                       "this one) is writing to it.%2")
                 .arg(file, kept);
         case SQLITE_READONLY:
-            return QStringLiteral(
+            return UserText(
                        "The catalogue '%1' cannot be written: the file or its folder is "
                        "read-only.%2")
                 .arg(file, kept);
         case SQLITE_FULL:
-            return QStringLiteral("The catalogue '%1' cannot be written: the disk is full.%2")
+            return UserText("The catalogue '%1' cannot be written: the disk is full.%2")
                 .arg(file, kept);
         case SQLITE_IOERR:
-            return QStringLiteral("The catalogue '%1' could not be %2: input/output error (%3).%4")
-                .arg(file, writing ? QStringLiteral("written") : QStringLiteral("read"),
-                     QString::fromUtf8(e.what()), kept);
+            return (writing ? UserText("The catalogue '%1' could not be written: input/output "
+                                       "error (%2).%3")
+                            : UserText("The catalogue '%1' could not be read: input/output error "
+                                       "(%2).%3"))
+                .arg(file, detail, kept);
         case SQLITE_NOTADB:
-            return QStringLiteral("'%1' is not a catalogue database, or its beginning is damaged.")
+            return UserText("'%1' is not a catalogue database, or its beginning is damaged.")
                 .arg(file);
         case SQLITE_CORRUPT:
-            return QStringLiteral("The catalogue '%1' is damaged (%2).")
-                .arg(file, QString::fromUtf8(e.what()));
+            return UserText("The catalogue '%1' is damaged (%2).").arg(file, detail);
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:
         case SQLITE_AUTH:
-            return QStringLiteral(
+            return UserText(
                        "The catalogue '%1' cannot be opened: %2. Check that the file and its "
-                       "folder "
-                       "can be read (and written).")
+                       "folder can be read (and written).")
                 .arg(file, cause);
         case SQLITE_CONSTRAINT:
-            return QStringLiteral("A value does not fit the catalogue '%1': %2.")
-                .arg(file, QString::fromUtf8(e.what()));
+            return UserText("A value does not fit the catalogue '%1': %2.").arg(file, detail);
         default:
-            return QStringLiteral("Database error in '%1': %2.%3")
-                .arg(file, QString::fromUtf8(e.what()), kept);
+            return UserText("Database error in '%1': %2.%3").arg(file, detail, kept);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/db/UserText.h"
+
 TDatabaseFileKind InspectDatabaseFile(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) return TDatabaseFileKind::Missing;
@@ -23,26 +25,25 @@ QString DescribeDatabaseFileKind(TDatabaseFileKind kind, const QString& path) {
     const QString name = QDir::toNativeSeparators(path);
     switch (kind) {
         case TDatabaseFileKind::Missing:
-            return QStringLiteral("The catalogue '%1' does not exist.").arg(name);
+            return UserText("The catalogue '%1' does not exist.").arg(name);
         case TDatabaseFileKind::NotAFile:
-            return QStringLiteral("'%1' is a folder or a device, not a catalogue file.").arg(name);
+            return UserText("'%1' is a folder or a device, not a catalogue file.").arg(name);
         case TDatabaseFileKind::Unreadable:
-            return QStringLiteral("The catalogue '%1' cannot be read: permission denied.")
-                .arg(name);
+            return UserText("The catalogue '%1' cannot be read: permission denied.").arg(name);
         case TDatabaseFileKind::Empty:
-            return QStringLiteral(
+            return UserText(
                        "The catalogue '%1' is an empty file (0 bytes): it holds no items. "
                        "Replace it with a catalogue, or delete it and create a new one with "
                        "'pelidor-db create'.")
                 .arg(name);
         case TDatabaseFileKind::Jet:
-            return QStringLiteral(
+            return UserText(
                        "'%1' is a Microsoft Access (Jet) database, the format of the older "
                        "Windows version. It cannot be opened as it is: it must first be "
                        "converted into a catalogue of this program.")
                 .arg(name);
         case TDatabaseFileKind::Unknown:
-            return QStringLiteral(
+            return UserText(
                        "'%1' is not a catalogue database: its contents are of an unknown kind "
                        "(a damaged file, or a file of another program).")
                 .arg(name);

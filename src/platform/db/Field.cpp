@@ -4,6 +4,7 @@
 
 #include "platform/db/DBTypes.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/UserText.h"
 
 TField::TField(TDataSet* dataSet, const QString& fieldName, TFieldType dataType, int size)
     : FDataSet(dataSet), FFieldName(fieldName), FDataType(dataType), FSize(size) {}
@@ -46,11 +47,11 @@ static QVariant ToInteger(const TField& f, const QVariant& value, qlonglong low,
         n = value.toLongLong(&ok);
     }
     if (!ok)
-        throw EDatabaseError(QStringLiteral("'%1' is not a valid integer value for field '%2'.")
+        throw EDatabaseError(UserText("'%1' is not a valid integer value for field '%2'.")
                                  .arg(VarToStr(value), f.FieldName()));
     if (n < low || n > high)
         throw EDatabaseError(
-            QStringLiteral("%1 is not a valid value for field '%2': it must lie between %3 and %4.")
+            UserText("%1 is not a valid value for field '%2': it must lie between %3 and %4.")
                 .arg(n)
                 .arg(f.FieldName())
                 .arg(low)
@@ -72,16 +73,15 @@ QVariant TField::Convert(const QVariant& value) const {
             try {
                 return QVariant(VarToBoolean(value));
             } catch (const EVariantError&) {
-                throw EDatabaseError(
-                    QStringLiteral("'%1' is not a valid Boolean value for field '%2'.")
-                        .arg(VarToStr(value), FFieldName));
+                throw EDatabaseError(UserText("'%1' is not a valid Boolean value for field '%2'.")
+                                         .arg(VarToStr(value), FFieldName));
             }
         case ftWideString:
         case ftWideMemo: {
             const QString text = VarToStr(value);
             if (FSize > 0 && text.size() > FSize)
                 throw EDatabaseError(
-                    QStringLiteral("The text for field '%1' is %2 characters long; at most %3 fit.")
+                    UserText("The text for field '%1' is %2 characters long; at most %3 fit.")
                         .arg(FFieldName)
                         .arg(text.size())
                         .arg(FSize));

@@ -7,9 +7,11 @@
 #include <QProgressDialog>
 
 #include "app/JetImport.h"
+#include "localization/QtTranslation.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/controls/IniFile.h"
+#include "platform/db/UserText.h"
 
 TJetTable ReadLegacyTable(const QString& path) {
     return TJetReader::ReadTable(path, QStringLiteral("Processing"));
@@ -21,49 +23,21 @@ struct TTexts {
     QString Title, Question, Working, Done, NotWhole, Failed;
 };
 
-// In the language the program was left in, as far as the settings file tells.
+// In the language the program was left in, as far as the settings file tells (Portuguese when
+// it tells nothing, as at a first start).
 TTexts TextsForLanguage() {
     const QString language =
         TIniFile(ExeFolder() + QStringLiteral("/settings.ini"))
-            .ReadString(QStringLiteral("MAINFORM"), QStringLiteral("sLanguage"), QString());
-    if (language == QLatin1String("English"))
-        return {QStringLiteral("Attention!"),
-                QStringLiteral("The file 'informatica.mdb' is a catalogue of the older version "
-                               "(Access). Convert it "
-                               "now?\rThe original will be kept as '%1'."),
-                QStringLiteral("Converting the catalogue..."),
-                QStringLiteral("Catalogue converted: %1 items."),
-                QStringLiteral("Did not come over whole:"),
-                QStringLiteral("The conversion failed; the original file was left as it was.\r%1")};
-    if (language == u"Français")
-        return {
-            QStringLiteral("Attention!"),
-            QStringLiteral(
-                "Le fichier 'informatica.mdb' est un catalogue de l'ancienne version (Access). Le "
-                "convertir maintenant ?\rL'original sera conservé sous '%1'."),
-            QStringLiteral("Conversion du catalogue..."),
-            QStringLiteral("Catalogue converti : %1 éléments."),
-            QStringLiteral("N'ont pas été repris entièrement :"),
-            QStringLiteral(
-                "La conversion a échoué ; le fichier d'origine est resté tel quel.\r%1")};
-    if (language == u"Español")
-        return {QStringLiteral("¡Atención!"),
-                QStringLiteral(
-                    "El archivo 'informatica.mdb' es un catálogo de la versión anterior (Access). "
-                    "¿Convertirlo ahora?\rEl original se guardará como '%1'."),
-                QStringLiteral("Convirtiendo el catálogo..."),
-                QStringLiteral("Catálogo convertido: %1 elementos."),
-                QStringLiteral("No se transfirieron completos:"),
-                QStringLiteral("La conversión falló; el archivo original quedó como estaba.\r%1")};
-    return {
-        QStringLiteral("Atenção!"),
-        QStringLiteral(
-            "O ficheiro 'informatica.mdb' é um catálogo da versão anterior (Access). Convertê-lo "
-            "agora?\rO original será guardado como '%1'."),
-        QStringLiteral("A converter o catálogo..."),
-        QStringLiteral("Catálogo convertido: %1 itens."),
-        QStringLiteral("Não vieram inteiros:"),
-        QStringLiteral("A conversão falhou; o ficheiro original ficou como estava.\r%1")};
+            .ReadString(QStringLiteral("MAINFORM"), QStringLiteral("sLanguage"),
+                        QStringLiteral("Português"));
+    ApplyQtTranslation(language);
+    return {UserText("Attention!"),
+            UserText("The file 'informatica.mdb' is a catalogue of the older version (Access). "
+                     "Convert it now?\rThe original will be kept as '%1'."),
+            UserText("Converting the catalogue..."),
+            UserText("Catalogue converted: %1 items."),
+            UserText("Did not come over whole:"),
+            UserText("The conversion failed; the original file was left as it was.\r%1")};
 }
 
 }  // namespace

@@ -157,6 +157,25 @@ const TMessageRow MessageRows[] = {
     {u"The clipboard holds no picture.", u"Le presse-papiers ne contient aucune image.",
      u"A área de transferência não contém nenhuma imagem.",
      u"El portapapeles no contiene ninguna imagen."},
+    {u"Attention!", u"Attention!", u"Atenção!", u"¡Atención!"},
+    {u"The file 'informatica.mdb' is a catalogue of the older version (Access). Convert it "
+     u"now?\rThe original will be kept as '%1'.",
+     u"Le fichier 'informatica.mdb' est un catalogue de l'ancienne version (Access). Le "
+     u"convertir maintenant ?\rL'original sera conservé sous '%1'.",
+     u"O ficheiro 'informatica.mdb' é um catálogo da versão anterior (Access). Convertê-lo "
+     u"agora?\rO original será guardado como '%1'.",
+     u"El archivo 'informatica.mdb' es un catálogo de la versión anterior (Access). "
+     u"¿Convertirlo ahora?\rEl original se guardará como '%1'."},
+    {u"Converting the catalogue...", u"Conversion du catalogue...", u"A converter o catálogo...",
+     u"Convirtiendo el catálogo..."},
+    {u"Catalogue converted: %1 items.", u"Catalogue converti : %1 éléments.",
+     u"Catálogo convertido: %1 itens.", u"Catálogo convertido: %1 elementos."},
+    {u"Did not come over whole:", u"N'ont pas été repris entièrement :", u"Não vieram inteiros:",
+     u"No se transfirieron completos:"},
+    {u"The conversion failed; the original file was left as it was.\r%1",
+     u"La conversion a échoué ; le fichier d'origine est resté tel quel.\r%1",
+     u"A conversão falhou; o ficheiro original ficou como estava.\r%1",
+     u"La conversión falló; el archivo original quedó como estaba.\r%1"},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

@@ -21,6 +21,7 @@
 #include "mainwindow/Messages.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/BalloonHint.h"
+#include "platform/controls/Contrast.h"
 #include "platform/controls/DBControls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ResizeKit.h"
@@ -406,6 +407,21 @@ void TfrmMainForm::CreatePanels() {
     ZEVUVUrir1->setMinimumWidth(277);
     QPalette treePalette = ZEVUVUrir1->palette();
     treePalette.setColor(QPalette::Base, QColor(230, 230, 230));
+    // A light tint of the system's selection colour, so the level colours stay readable on the
+    // selected row (and the tree stays light under a dark system palette, as its base is).
+    // The darkest tint that keeps the brightest level colour (red) readable on it.
+    const QColor highlight = treePalette.color(QPalette::Highlight);
+    QColor tint = highlight;
+    for (int parts = 2; parts <= 16 && tint.lightnessF() < 0.9; ++parts) {
+        const auto mix = [parts](int c) { return (c + (parts - 1) * 255) / parts; };
+        tint = QColor(mix(highlight.red()), mix(highlight.green()), mix(highlight.blue()));
+        if (Readable(QColor(255, 0, 0), tint)) break;
+    }
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        treePalette.setColor(group, QPalette::Highlight, tint);
+        treePalette.setColor(group, QPalette::HighlightedText, QColor(0, 0, 0));
+        treePalette.setColor(group, QPalette::Text, QColor(0, 0, 0));
+    }
     ZEVUVUrir1->setPalette(treePalette);
     ZEVUVUrir1->Images = ImgListNodes;
     ZEVUVUrir1->setIconSize(QSize(16, 16));

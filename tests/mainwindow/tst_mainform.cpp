@@ -6,13 +6,16 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "app/DM.h"
 #include "app/Startup.h"
 #include "mainwindow/MainForm.h"
 #include "platform/controls/ActionList.h"
+#include "platform/controls/Contrast.h"
 #include "platform/controls/DBControls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
@@ -755,6 +758,52 @@ private slots:
             }
         QVERIFY2(green > 5,
                  qPrintable(QStringLiteral("%1 green pixels in the selected row").arg(green)));
+    }
+
+    // The level colours read well on the selected row and on the tree, also when the system's
+    // palette is dark (contrast ratio at least 3).
+    void levelColoursStayReadable() {
+        const QPalette system = QApplication::palette();
+        QPalette dark = system;
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Window, QColor(40, 40, 40));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Highlight, QColor(20, 60, 120));
+        QApplication::setPalette(dark);
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(system); });
+        Start(SmallTree());
+        const QPalette tree = MainFormParts(*F).ZEVUVUrir1->palette();
+        for (const QColor& level : {QColor(0, 0, 128), QColor(0, 0, 0), QColor(0, 128, 0),
+                                    QColor(255, 0, 0), QColor(128, 0, 0)})
+            for (const QColor& background :
+                 {tree.color(QPalette::Base), tree.color(QPalette::Highlight)})
+                QVERIFY2(ContrastRatio(level, background) >= 3.0,
+                         qPrintable(level.name() + QStringLiteral(" on ") + background.name()));
+    }
+
+    // A picture larger than its box is shown whole, scaled down, not only its middle.
+    void largePicturesAreShownWhole() {
+        Start(SmallTree());
+        Locate(4);
+        QImage framed(3000, 2000, QImage::Format_RGB32);
+        framed.fill(Qt::white);
+        {
+            QPainter p(&framed);
+            p.fillRect(0, 0, 3000, 300, Qt::green);  // a wide band along the top
+        }
+        const QString path = Folder->File(QStringLiteral("grande.png"));
+        QVERIFY(framed.save(path, "PNG"));
+        DialogScript::AnswerFile(path);
+        QVERIFY(Run(MainFormParts(*F).ActAddPicture));
+        TDBImage* box = MainFormParts(*F).DBImage1;
+        box->resize(300, 200);
+        const QImage shown = box->grab().toImage();
+        int green = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixelColor(x, y).green() > 200 && shown.pixelColor(x, y).red() < 60)
+                    ++green;
+        QVERIFY2(green > 300 * 20, qPrintable(QString::number(green)));
     }
 
     void startsOverACatalogueWhoseFirstItemIsItsOwnParent() {

@@ -148,8 +148,15 @@ void TDBImage::PasteFromClipboard() {
 void TDBImage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (!FPicture.isNull()) {
-        const QPoint topLeft((width() - FPicture.width()) / 2, (height() - FPicture.height()) / 2);
-        p.drawImage(topLeft, FPicture);
+        // At its natural size, centred; a picture larger than the box is shown whole, scaled
+        // down with its proportions kept, rather than only its middle.
+        QSize size = FPicture.size();
+        if (size.width() > width() || size.height() > height())
+            size.scale(this->size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2),
+                           size);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, FPicture);
     } else if (!FProblem.isEmpty()) {
         p.setPen(palette().color(QPalette::PlaceholderText));
         p.drawText(rect().adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap, FProblem);

@@ -4,6 +4,8 @@
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 
+#include "platform/controls/Contrast.h"
+
 namespace {
 
 // Paints each node with the picture and text colour its tree's hooks give, selected or not.
@@ -22,10 +24,15 @@ protected:
             option->icon = icon;
             option->features |= QStyleOptionViewItem::HasDecoration;
         }
+        // The node's own colour wherever it reads well; where it would not (a dark colour on a
+        // dark selection, or under a dark palette), the palette's own text colour.
         const QColor colour = FTree->NodeTextColour(node, index.column());
         if (colour.isValid()) {
-            option->palette.setColor(QPalette::Text, colour);
-            option->palette.setColor(QPalette::HighlightedText, colour);
+            const QPalette& p = option->palette;
+            if (Readable(colour, p.color(QPalette::Base)))
+                option->palette.setColor(QPalette::Text, colour);
+            if (Readable(colour, p.color(QPalette::Highlight)))
+                option->palette.setColor(QPalette::HighlightedText, colour);
         }
     }
 

@@ -22,6 +22,7 @@
 #include "platform/controls/UiLog.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbLog.h"
+#include "platform/db/UserText.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ void TPelidor::WithSettings(const std::function<void()>& work) {
         ShowErrorMessage(
             QApplication::activeWindow(),
             QString::fromUtf8(e.what()) +
-                QStringLiteral("\rThe program goes on; window places and texts will not be kept."));
+                UserText("\rThe program goes on; window places and texts will not be kept."));
     }
 }
 

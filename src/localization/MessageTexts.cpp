@@ -176,6 +176,14 @@ const TMessageRow MessageRows[] = {
      u"La conversion a échoué ; le fichier d'origine est resté tel quel.\r%1",
      u"A conversão falhou; o ficheiro original ficou como estava.\r%1",
      u"La conversión falló; el archivo original quedó como estaba.\r%1"},
+    {u"The settings file '%1' cannot be written: %2.",
+     u"Impossible d'écrire le fichier de réglages « %1 » : %2.",
+     u"Não é possível escrever o ficheiro de definições '%1': %2.",
+     u"No se puede escribir el archivo de configuración «%1»: %2."},
+    {u"\rThe program goes on; window places and texts will not be kept.",
+     u"\rLe programme continue ; la place des fenêtres et les textes ne seront pas conservés.",
+     u"\rO programa continua; as posições das janelas e os textos não serão guardados.",
+     u"\rEl programa continúa; no se guardarán la posición de las ventanas ni los textos."},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

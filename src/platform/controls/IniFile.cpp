@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 #include <stdexcept>
 
+#include "platform/db/UserText.h"
+
 namespace {
 
 QString DecodeText(const QByteArray& bytes) {
@@ -143,12 +145,12 @@ void TIniFile::UpdateFile() {
     QSaveFile file(FFileName);
     const QString name = QDir::toNativeSeparators(FFileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("The settings file '%1' cannot be written: %2.")
+        throw std::runtime_error(UserText("The settings file '%1' cannot be written: %2.")
                                      .arg(name, file.errorString())
                                      .toStdString());
     file.write((FLines.join(QLatin1String("\n")) + QLatin1Char('\n')).toUtf8());
     if (!file.commit())
-        throw std::runtime_error(QStringLiteral("The settings file '%1' cannot be written: %2.")
+        throw std::runtime_error(UserText("The settings file '%1' cannot be written: %2.")
                                      .arg(name, file.errorString())
                                      .toStdString());
     FDirty = false;

@@ -64,16 +64,17 @@ TTable ReadTable(SQLite::Database& db) {
 }
 
 // Each item's parent as an index, Top, or Missing.
-std::vector<int> ParentIndexes(const TTable& t, const std::vector<qint64>& parents,
-                               const std::vector<bool>& parentNull) {
+std::vector<int> ParentIndexes(const TTable& t) {
+    const qint64 root = QString::fromLatin1(RootParent).toLongLong();
     std::vector<int> index(t.Items.size());
     for (size_t i = 0; i < t.Items.size(); ++i) {
-        if (parentNull[i]) {
+        const TItem& item = t.Items[i];
+        if (item.ParentNull) {
             index[i] = Missing;
-        } else if (parents[i] == qint64(QString::fromLatin1(RootParent).toLongLong())) {
+        } else if (item.Parent == root) {
             index[i] = Top;
         } else {
-            const int p = t.Find(parents[i]);
+            const int p = t.Find(item.Parent);
             index[i] = p < 0 ? Missing : p;
         }
     }
@@ -143,7 +144,6 @@ QString Describe(SQLite::Database& db, qint64 key) {
 
 struct TPlan {
     std::vector<qint64> Parent;
-    std::vector<bool> ParentNull;
     std::vector<int> Level;
     std::vector<int> Children;
 };
@@ -153,14 +153,9 @@ TPlan Mend(const TTable& t) {
     const size_t n = t.Items.size();
     TPlan plan;
     plan.Parent.resize(n);
-    plan.ParentNull.assign(n, false);
-    std::vector<bool> nulls(n);
-    for (size_t i = 0; i < n; ++i) {
-        plan.Parent[i] = t.Items[i].Parent;
-        nulls[i] = t.Items[i].ParentNull;
-    }
+    for (size_t i = 0; i < n; ++i) plan.Parent[i] = t.Items[i].Parent;
     const qint64 root = QString::fromLatin1(RootParent).toLongLong();
-    std::vector<int> parent = ParentIndexes(t, plan.Parent, nulls);
+    std::vector<int> parent = ParentIndexes(t);
     std::vector<int> level = Levels(parent);
     // Items of a loop, and items whose parent is missing, go to the top.
     for (size_t i = 0; i < n; ++i)
@@ -258,13 +253,7 @@ QString FreeBackupName(const QString& path) {
 TTreeCheck CheckCatalogueTree(SQLite::Database& db) {
     const TTable t = ReadTable(db);
     const size_t n = t.Items.size();
-    std::vector<qint64> parents(n);
-    std::vector<bool> nulls(n);
-    for (size_t i = 0; i < n; ++i) {
-        parents[i] = t.Items[i].Parent;
-        nulls[i] = t.Items[i].ParentNull;
-    }
-    const std::vector<int> parent = ParentIndexes(t, parents, nulls);
+    const std::vector<int> parent = ParentIndexes(t);
     const std::vector<int> level = Levels(parent);
     std::vector<int> children(n, 0);
     for (size_t i = 0; i < n; ++i)

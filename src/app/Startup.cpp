@@ -59,22 +59,6 @@ QStringList CatalogueTexts(int base, int first, int last) {
 }
 }  // namespace
 
-namespace {
-// The program's languages by the locale's language; anything else starts in Portuguese.
-QString LanguageOf(const QLocale& locale) {
-    switch (locale.language()) {
-        case QLocale::English:
-            return QStringLiteral("English");
-        case QLocale::French:
-            return QStringLiteral("Français");
-        case QLocale::Spanish:
-            return QStringLiteral("Español");
-        default:
-            return QStringLiteral("Português");
-    }
-}
-}  // namespace
-
 TPelidor::TPelidor(const TStartOptions& options) {
     const bool firstStart = !QFileInfo::exists(SettingsPath());
     DataModule1 = std::make_unique<TDataModule1>();
@@ -87,8 +71,9 @@ TPelidor::TPelidor(const TStartOptions& options) {
         WireMainForm();
         f->FormCreate();
         // At the first start the window speaks the system's language, when it is one of ours.
-        if (firstStart && LanguageOf(options.SystemLocale) != f->sLanguage) {
-            f->SwitchLanguageTo(LanguageOf(options.SystemLocale));
+        const QString systemLanguage = LanguageForLocale(options.SystemLocale);
+        if (firstStart && systemLanguage != f->sLanguage) {
+            f->SwitchLanguageTo(systemLanguage);
             WithSettings([this] {
                 const TSettingsSubject s = MainFormSubject();
                 SaveMainFormSettings(s);

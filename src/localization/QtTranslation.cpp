@@ -9,14 +9,34 @@
 #include "platform/controls/UiLog.h"
 
 namespace {
-// Debian ships Qt's Portuguese only as Brazilian; its button and dialog words are the same.
-QString QtLocaleOf(const QString& languageName) {
-    if (languageName == u"Français") return QStringLiteral("fr");
-    if (languageName == u"Español") return QStringLiteral("es");
-    if (languageName == u"Português") return QStringLiteral("pt_BR");
-    return QString();
+// The languages other than English (the texts as written): the name the language list gives,
+// the system language it stands for, Qt's translation file (Debian ships Qt's Portuguese only as
+// Brazilian; its button and dialog words are the same) and the message table's column.
+struct TLanguage {
+    const char16_t* Name;
+    QLocale::Language System;
+    const char* QtFile;
+    int MessageColumn;
+};
+constexpr TLanguage Languages[] = {
+    {u"Français", QLocale::French, "qtbase_fr", 0},
+    {u"Português", QLocale::Portuguese, "qtbase_pt_BR", 1},
+    {u"Español", QLocale::Spanish, "qtbase_es", 2},
+};
+
+const TLanguage* Find(const QString& name) {
+    for (const TLanguage& l : Languages)
+        if (name == l.Name) return &l;
+    return nullptr;
 }
 }  // namespace
+
+QString LanguageForLocale(const QLocale& locale) {
+    if (locale.language() == QLocale::English) return QStringLiteral("English");
+    for (const TLanguage& l : Languages)
+        if (locale.language() == l.System) return QString::fromUtf16(l.Name);
+    return QStringLiteral("Português");
+}
 
 void ApplyQtTranslation(const QString& languageName) {
     // The program's own messages, from its catalogue.
@@ -25,12 +45,9 @@ void ApplyQtTranslation(const QString& languageName) {
         QCoreApplication::removeTranslator(messages.get());
         messages.reset();
     }
-    const int ours = languageName == u"Français"    ? 0
-                     : languageName == u"Português" ? 1
-                     : languageName == u"Español"   ? 2
-                                                    : -1;
-    if (ours >= 0) {
-        messages = std::make_unique<TMessageTranslator>(ours);
+    const TLanguage* language = Find(languageName);
+    if (language) {
+        messages = std::make_unique<TMessageTranslator>(language->MessageColumn);
         QCoreApplication::installTranslator(messages.get());
     }
     // Qt's own texts, from Debian's translations.
@@ -39,12 +56,11 @@ void ApplyQtTranslation(const QString& languageName) {
         QCoreApplication::removeTranslator(installed.get());
         installed.reset();
     }
-    const QString locale = QtLocaleOf(languageName);
-    if (locale.isEmpty()) return;
+    if (!language) return;
     auto translator = std::make_unique<QTranslator>();
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (!translator->load(QStringLiteral("qtbase_") + locale, folder)) {
-        qCWarning(lcUi) << "Qt's texts in" << locale << "are not installed in" << folder;
+    if (!translator->load(QLatin1String(language->QtFile), folder)) {
+        qCWarning(lcUi) << language->QtFile << "is not installed in" << folder;
         return;
     }
     QCoreApplication::installTranslator(translator.get());

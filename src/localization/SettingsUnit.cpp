@@ -18,11 +18,11 @@ QMargins FrameOf(const QWidget* w) {
             outer.bottom() - inner.bottom()};
 }
 
-// The outer place and size of the window as a normal window (not maximised).
-QRect NormalOuter(const QWidget* w) {
-    const QRect normal =
-        w->isMaximized() || w->isFullScreen() ? w->normalGeometry() : w->geometry();
-    return normal.marginsAdded(FrameOf(w));
+bool Maximized(const QWidget* w) { return w->isMaximized() || w->isFullScreen(); }
+
+// The outer place and size of the window as a normal window (not maximised), with this frame.
+QRect NormalOuter(const QWidget* w, const QMargins& frame) {
+    return (Maximized(w) ? w->normalGeometry() : w->geometry()).marginsAdded(frame);
 }
 
 // A place and size that can be used: at least the window's own minimum, and on a screen (the
@@ -86,7 +86,7 @@ void Load(TSettingsSubject& s, const std::function<void(TSettingsSubject&)>& def
         s.SetLanguage(ini.ReadString(s.Section, QStringLiteral("sLanguage"), s.GetLanguage()));
     // Each key is read with the target's current value as its default, in the file's order.
     QWidget* w = s.Window;
-    const QRect now = NormalOuter(w);
+    const QRect now = NormalOuter(w, FrameOf(w));
     const int height = ini.ReadInteger(s.Section, s.HeightKey, now.height());
     const int width = ini.ReadInteger(s.Section, s.WidthKey, now.width());
     const int left = ini.ReadInteger(s.Section, s.LeftKey, now.x());
@@ -103,11 +103,10 @@ void Save(const TSettingsSubject& s) {
     // The normal place and size, kept also while maximised (with the frame of a normal window,
     // remembered from the last time it was one), so the window comes back in both states.
     const QWidget* w = s.Window;
-    const bool maximized = w->isMaximized() || w->isFullScreen();
+    const bool maximized = Maximized(w);
     const QMargins remembered = ReadFrame(ini, s);
     const QMargins frame = maximized && !remembered.isNull() ? remembered : FrameOf(w);
-    const QRect outer =
-        Usable(w, (maximized ? w->normalGeometry() : w->geometry()).marginsAdded(frame));
+    const QRect outer = Usable(w, NormalOuter(w, frame));
     ini.WriteInteger(s.Section, s.HeightKey, outer.height());
     ini.WriteInteger(s.Section, s.WidthKey, outer.width());
     ini.WriteInteger(s.Section, s.LeftKey, outer.x());

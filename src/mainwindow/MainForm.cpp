@@ -75,9 +75,7 @@ void TfrmMainForm::FormCreate() {
     SavedBackgroundColour = QApplication::palette().color(QPalette::Button);
     try {
         if (Hooks.LoadSettings) Hooks.LoadSettings();
-        // The texts of the language the program was left in: room for them as for a switch.
-        StatusPanel1->FitTexts({Message(TMsg::Unsaved), Message(TMsg::NothingToSave)});
-        ResizeKit1->Apply();
+        FitTexts();  // the language the program was left in, as after a switch
         ApplyTreeTexts();
         if (Hooks.LanguageChanged) Hooks.LanguageChanged(sLanguage);
         if (!ADOtblProducts.Active()) {
@@ -89,6 +87,11 @@ void TfrmMainForm::FormCreate() {
         ShowErrorMessage(this, QString::fromUtf8(e.what()));
     }
     DBEdit1Change();
+}
+
+void TfrmMainForm::FitTexts() {
+    StatusPanel1->FitTexts({Message(TMsg::Unsaved), Message(TMsg::NothingToSave)});
+    ResizeKit1->Apply();  // longer texts widen their labels
 }
 
 void TfrmMainForm::OpenTable() {

@@ -139,6 +139,7 @@ protected:
 private:
     void ApplyLanguage();
     void ApplyTreeTexts();
+    void FitTexts();         // room for the texts of the language now shown
     TStrHolder JvStrHolder;  // the message table
     QStringList FWindowTexts;
 

@@ -8,7 +8,6 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormWidgets.h"
 #include "platform/controls/ActionList.h"
-#include "platform/controls/ResizeKit.h"
 #include "tree/ZEVUVUrir.h"
 
 namespace {
@@ -110,8 +109,8 @@ void TfrmMainForm::SwitchLanguage(const QString& name, int entry) {
     MyListBox->addItems(texts);
     ApplyLanguage();
     ApplyTreeTexts();
-    ResizeKit1->Apply();  // longer texts widen their labels
-    ShowPendingState();   // the status panel's text in the new language at once
+    FitTexts();
+    ShowPendingState();  // the status panel's text in the new language at once
     if (Hooks.LanguageChanged) Hooks.LanguageChanged(sLanguage);
     DBEdit1Change();  // the dependents label, in the new language at once
     update();
@@ -133,7 +132,6 @@ void TfrmMainForm::ApplyLanguage() {
     for (int p = FirstText; p <= LastCaptionOrHint; ++p) targets[p - FirstText].Set(at(p));
     for (int n = JvStrHolder.Count() - 1; n >= 0; --n) JvStrHolder.Delete(n);
     for (int m = 0; m < MessageCount; ++m) JvStrHolder.Append(at(FirstMessage + m));
-    StatusPanel1->FitTexts({Message(TMsg::Unsaved), Message(TMsg::NothingToSave)});
     OpenDialog1Filter = at(OpenDialogFilter);
     OpenDialog1Title = at(OpenDialogTitle);
     if (Hooks.ApplyAboutTexts)

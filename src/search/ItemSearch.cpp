@@ -122,6 +122,7 @@ bool MakeTextIndex(TADOConnection& connection) {
 
 TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QString& text) {
     const QString folded = TCustomADODataSet::Folded(text);
+    const QString anywhere = u'%' + LikeLiteral(folded) + u'%';
     const QString limit = QStringLiteral(" ORDER BY 1 LIMIT %1").arg(MaxMatches + 1);
     const QString byName = QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ? ESCAPE '\\'")
                                .arg(Name(PK), Table(), QLatin1String(FoldedColumn));
@@ -140,13 +141,13 @@ TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QS
             break;
         }
         case TSearchScope::NameContains:
-            result.Keys = Keys(connection, byName + limit, {u'%' + LikeLiteral(folded) + u'%'});
+            result.Keys = Keys(connection, byName + limit, {anywhere});
             break;
         case TSearchScope::NameOrDescription: {
             const QString words = WordQuery(text);
             if (words.isEmpty()) {
                 // No word to look for (only signs): the names that hold them.
-                result.Keys = Keys(connection, byName + limit, {u'%' + LikeLiteral(folded) + u'%'});
+                result.Keys = Keys(connection, byName + limit, {anywhere});
             } else if (HasTextIndex(connection) || MakeTextIndex(connection)) {
                 result.Keys =
                     Keys(connection,
@@ -159,7 +160,7 @@ TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QS
                     Keys(connection,
                          byName + QStringLiteral(" OR %1 LIKE ? ESCAPE '\\'").arg(Name(DESCRICAO)) +
                              limit,
-                         {u'%' + LikeLiteral(folded) + u'%', u'%' + LikeLiteral(text) + u'%'});
+                         {anywhere, u'%' + LikeLiteral(text) + u'%'});
             }
             break;
         }

@@ -30,8 +30,8 @@ void TFieldDataLink::Notify() {
 }
 
 bool TFieldDataLink::Write(const QVariant& value, QWidget* owner) {
+    if (!Editable()) return false;
     TField* field = Field();
-    if (!field || !Editable()) return false;
     FWriting = true;
     try {
         DataSet()->Edit();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "localization/StringCatalogue.h"
 #include "mainwindow/MainForm.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/LazyIconStyle.h"
 #include "platform/controls/UiLog.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbLog.h"
@@ -50,6 +52,26 @@ TSettingsSubject WindowSubject(const QString& section, const QString& prefix, QW
     return s;
 }
 
+// Runs a piece of work once, just after the window's first paint has been done.
+class TFirstPaintWatch : public QObject {
+public:
+    TFirstPaintWatch(QWidget* window, std::function<void()> work)
+        : FWindow(window), FWork(std::move(work)) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == FWindow && event->type() == QEvent::Paint) {
+            FWindow->removeEventFilter(this);
+            QTimer::singleShot(0, this, FWork);
+        }
+        return false;
+    }
+
+private:
+    QWidget* FWindow;
+    std::function<void()> FWork;
+};
+
 QStringList CatalogueTexts(int base, int first, int last) {
     QList<int> positions;
     for (int p = first; p <= last; ++p) positions.append(p);
@@ -79,15 +101,27 @@ TPelidor::TPelidor(const TStartOptions& options) {
                 SaveMainFormSettings(s);
             });
         }
-        AboutBox = std::make_unique<TAboutBox>(f);
-        WireAboutBox();
-        AboutBox->FormCreate();
+        FFirstPaintWatch = std::make_unique<TFirstPaintWatch>(f, [this] { AfterFirstPaint(); });
         f->show();
-        CheckTreeInBackground();
     } catch (...) {
         DataModule1->OnEditingChanged = nullptr;  // the window goes before the table closes
         throw;
     }
+}
+
+// What the first sight of the window does not need waits until it is painted.
+void TPelidor::AfterFirstPaint() {
+    About();
+    CheckTreeInBackground();
+}
+
+TAboutBox* TPelidor::About() {
+    if (AboutBox) return AboutBox.get();
+    AboutBox = std::make_unique<TAboutBox>(frmMainForm.get());
+    WireAboutBox();
+    AboutBox->FormCreate();
+    if (!FAboutTexts.isEmpty()) AboutBox->SetTexts(FAboutTexts);
+    return AboutBox.get();
 }
 
 void TPelidor::CheckTreeInBackground() {
@@ -113,6 +147,7 @@ void TPelidor::CheckTreeInBackground() {
 }
 
 TPelidor::~TPelidor() {
+    FFirstPaintWatch.reset();
     if (FTreeCheck) FTreeCheck->wait();
     // The table is closed last, with the window that shows its state already gone.
     if (DataModule1) DataModule1->OnEditingChanged = nullptr;
@@ -171,6 +206,7 @@ void TPelidor::WireMainForm() {
     f->Hooks.FetchTexts = CatalogueTexts;
     f->Hooks.LanguageChanged = ApplyQtTranslation;
     f->Hooks.ApplyAboutTexts = [this](const QStringList& texts) {
+        FAboutTexts = texts;
         if (AboutBox) AboutBox->SetTexts(texts);
     };
     f->Hooks.LoadSettings = [this] {
@@ -182,9 +218,7 @@ void TPelidor::WireMainForm() {
     f->Hooks.SaveSettings = [this] {
         WithSettings([this] { SaveMainFormSettings(MainFormSubject()); });
     };
-    f->Hooks.ShowAboutBox = [this] {
-        if (AboutBox) AboutBox->exec();
-    };
+    f->Hooks.ShowAboutBox = [this] { About()->exec(); };
 }
 
 void TPelidor::WireAboutBox() {
@@ -215,6 +249,8 @@ std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& options) {
         return nullptr;
     }
     QApplication::setApplicationName(QStringLiteral("Pelidor"));
+    if (!dynamic_cast<TLazyIconStyle*>(QApplication::style()))
+        QApplication::setStyle(new TLazyIconStyle(QApplication::style()->name()));
     // A catalogue of the older Access version is carried over first, if the user wants it.
     if (InspectDatabaseFile(TDataModule1::DatabasePath()) == TDatabaseFileKind::Jet &&
         !OfferLegacyConversion(TDataModule1::DatabasePath(), options.LegacyTable))

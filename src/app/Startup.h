@@ -31,7 +31,8 @@ public:
 
     std::unique_ptr<TDataModule1> DataModule1;
     std::unique_ptr<TfrmMainForm> frmMainForm;
-    std::unique_ptr<TAboutBox> AboutBox;
+    std::unique_ptr<TAboutBox> AboutBox;  // made just after the main window's first paint
+    TAboutBox* About();                    // the About window, made now if not yet
 
 private:
     void WireMainForm();
@@ -42,6 +43,10 @@ private:
     // The tree's shape is checked beside the running window (a whole-table read would slow the
     // start); problems found are offered for repair.
     void CheckTreeInBackground();
+    void AfterFirstPaint();
+
+    std::unique_ptr<QObject> FFirstPaintWatch;
+    QStringList FAboutTexts;  // the language's texts, when switched before the window was made
 
     std::unique_ptr<QThread> FTreeCheck;
     qint64 FTreeProblems = 0;

@@ -31,8 +31,11 @@ public:
                QIcon::State state) override {
         painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
     }
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State state) override {
-        return FBase.actualSize(size, QIcon::Normal, state);
+    // The program's pictures are square and scalable: asking the base would parse the drawing
+    // each time, which at start-up is most of the cost of the toolbar and the menus.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = qMin(size.width(), size.height());
+        return {side, side};
     }
     QIconEngine* clone() const override { return new TGreyedIconEngine(FBase); }
 

@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(MainFormParts(*f).MyListBox->count(), 86);
         QCOMPARE(f->Message(TMsg::Unsaved),
                  QStringLiteral("Le tableau A des modifications non enregistrées"));
-        QCOMPARE(P->AboutBox->ProductName->text(), QStringLiteral("Produits de l'informatique"));
+        QCOMPARE(P->About()->ProductName->text(), QStringLiteral("Produits de l'informatique"));
         QCOMPARE(f->FindMenuItem(QStringLiteral("Sair1"))->text().remove(u'&'),
                  QStringLiteral("Quitter"));
         QCOMPARE(MainFormParts(*f).ActSave->toolTip(), QStringLiteral("enregistrer"));
@@ -220,13 +220,13 @@ private slots:
                 MainFormParts(*f).ActEnglish->isEnabled());
         QVERIFY(MainFormParts(*f).ActPortuguese->Execute());
         QCOMPARE(f->Message(TMsg::DeleteItem), QStringLiteral("Eliminar o item ''%s''?"));
-        QCOMPARE(P->AboutBox->ProductName->text(), QStringLiteral("Produtos de Informática"));
+        QCOMPARE(P->About()->ProductName->text(), QStringLiteral("Produtos de Informática"));
         QCOMPARE(MainFormParts(*f).lblRecords->text(), QStringLiteral("Total de registos:"));
         // The link opens the project's address whatever the label says.
         QUrl opened;
-        P->AboutBox->OpenUrl = [&](const QUrl& url) { opened = url; };
-        P->AboutBox->lblemail->setText(QStringLiteral("somewhere else"));
-        P->AboutBox->lblemailClick();
+        P->About()->OpenUrl = [&](const QUrl& url) { opened = url; };
+        P->About()->lblemail->setText(QStringLiteral("somewhere else"));
+        P->About()->lblemailClick();
         QCOMPARE(opened, TAboutBox::ProjectAddress());
     }
 
@@ -370,10 +370,10 @@ private slots:
             QVERIFY(language->Execute());
             for (const QSize size : {f->minimumSizeHint(), QSize(582, 583)}) {
                 f->resize(size);
-                P->AboutBox->show();
+                P->About()->show();
                 QCoreApplication::processEvents();
-                const QStringList problems = cut(f) + cut(P->AboutBox.get());
-                P->AboutBox->hide();
+                const QStringList problems = cut(f) + cut(P->About());
+                P->About()->hide();
                 QVERIFY2(problems.isEmpty(), qPrintable(f->sLanguage + QStringLiteral(": ") +
                                                         problems.join(QStringLiteral("; "))));
             }
@@ -424,23 +424,23 @@ private slots:
     void aboutWindowKeepsItsOwnSettings() {
         QVERIFY(StartProgram());
         QVERIFY(MainFormParts(*P->frmMainForm).ActEnglish->Execute());
-        P->AboutBox->show();
-        P->AboutBox->OKButtonClick();
+        P->About()->show();
+        P->About()->OKButtonClick();
         const TIniFile ini(Ini());
         QCOMPARE(ini.ReadSection(QStringLiteral("ABOUTBOX")).size(), 16);
         QCOMPARE(ini.ReadString(QStringLiteral("ABOUTBOX"), QStringLiteral("Caption"), QString()),
                  QStringLiteral("About the program ..."));
         // Clicks that close it, and one that does not.
-        P->AboutBox->show();
-        QTest::mouseClick(P->AboutBox->Comments[2], Qt::LeftButton);
-        QVERIFY(P->AboutBox->isVisible());
-        QTest::mouseClick(P->AboutBox->Version, Qt::LeftButton);
-        QVERIFY(!P->AboutBox->isVisible());
-        P->AboutBox->show();
-        QTest::keyClick(P->AboutBox.get(), Qt::Key_Return);
-        QVERIFY(!P->AboutBox->isVisible());
+        P->About()->show();
+        QTest::mouseClick(P->About()->Comments[2], Qt::LeftButton);
+        QVERIFY(P->About()->isVisible());
+        QTest::mouseClick(P->About()->Version, Qt::LeftButton);
+        QVERIFY(!P->About()->isVisible());
+        P->About()->show();
+        QTest::keyClick(P->About(), Qt::Key_Return);
+        QVERIFY(!P->About()->isVisible());
         Restart();
-        QCOMPARE(P->AboutBox->ProductName->text(), QStringLiteral("Computing Products"));
+        QCOMPARE(P->About()->ProductName->text(), QStringLiteral("Computing Products"));
     }
 
     void unwritableSettingsAreReportedOnce() {

@@ -32,10 +32,16 @@ int main(int argc, char** argv) {
             std::printf("%d items: word index made for an older catalogue in %lld ms\n", size,
                         static_cast<long long>(made.elapsed()));
         }
-        // The last item's number: one item has it at every size.
-        (void)t.Locate(QStringLiteral("PK"), cat.LastItem, 0);
-        const QString name = t.FieldByName(QStringLiteral("NOME"))->AsString();
-        const QString word = name.section(QLatin1Char(' '), -1);
+        // The number in the name of the last item whose number no other item has: a word one
+        // item has at every size (the numbers are drawn at random, so some repeat).
+        QString name, word;
+        for (qint64 key = cat.LastItem; key > 0; --key) {
+            (void)t.Locate(QStringLiteral("PK"), key, 0);
+            name = t.FieldByName(QStringLiteral("NOME"))->AsString();
+            word = name.section(QLatin1Char(' '), -1);
+            if (FindItems(connection, TSearchScope::NameOrDescription, word).Keys.size() == 1)
+                break;
+        }
         table.Record(QStringLiteral("word in names and descriptions, first shown"), size,
                      MedianMicros(50, [&] {
                          const TSearchResult r =

@@ -147,9 +147,7 @@ void TCatalogueWriter::Commit() {
         FImpl->Insert.reset();
         // The word index is built once from all the rows, then kept by its triggers.
         FImpl->Db->exec(TextIndexSql());
-        FImpl->Db->exec(QStringLiteral("INSERT INTO %1_Text(%1_Text) VALUES('rebuild')")
-                            .arg(QLatin1String(TableName))
-                            .toStdString());
+        FImpl->Db->exec(FillTextIndexSql());
         FImpl->Transaction->commit();
         FImpl->Transaction.reset();
         FImpl->Db->exec("PRAGMA journal_mode = WAL");

@@ -100,6 +100,16 @@ std::string TextIndexSql() {
            TriggerSql();
 }
 
+// Merged into one segment after the rebuild: a word is then one look-up at any catalogue size,
+// where the rebuild's many segments made it several times dearer on a million items.
+std::string FillTextIndexSql() {
+    return QStringLiteral(
+               "INSERT INTO %1(%1) VALUES('rebuild');\n"
+               "INSERT INTO %1(%1) VALUES('optimize');\n")
+        .arg(IndexTable())
+        .toStdString();
+}
+
 bool HasTextIndex(TADOConnection& connection) { return connection.TableExists(IndexTable()); }
 
 bool MakeTextIndex(TADOConnection& connection) {
@@ -110,8 +120,7 @@ bool MakeTextIndex(TADOConnection& connection) {
         SQLite::Database& db = connection.Database();
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         db.exec(TextIndexSql());
-        db.exec(
-            QStringLiteral("INSERT INTO %1(%1) VALUES('rebuild')").arg(IndexTable()).toStdString());
+        db.exec(FillTextIndexSql());
         transaction.commit();
         return true;
     } catch (const SQLite::Exception& e) {

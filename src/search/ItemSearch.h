@@ -27,4 +27,5 @@ TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QS
 // unsaved changes. False when it is not there and cannot be made now.
 bool HasTextIndex(TADOConnection& connection);
 bool MakeTextIndex(TADOConnection& connection);
-std::string TextIndexSql();  // the table and its triggers, for a new catalogue
+std::string TextIndexSql();      // the table and its triggers, for a new catalogue
+std::string FillTextIndexSql();  // fills it from the items already there

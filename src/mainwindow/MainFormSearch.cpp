@@ -120,6 +120,7 @@ void TfrmMainForm::ApplyWindowTexts() {
         return text.trimmed();
     };
     ZEVUVUrir1->setAccessibleName(WindowText(TWinText::TreeName));
+    ZEVUVUrir1->TreeModel()->SetHeaderText(WindowText(TWinText::TreeName));
     DBEdit1->setAccessibleName(spoken(lblItemName));
     DBMemo1->setAccessibleName(spoken(lblNotes));
     DBImage1->setAccessibleName(spoken(lblImage));

@@ -293,6 +293,9 @@ private slots:
         QVERIFY(!c.ZEVUVUrir1->accessibleName().isEmpty());
         QVERIFY(c.ZEVUVUrir1->accessibleName() != QStringLiteral("Itens do catálogo") ||
                 action == c.ActPortuguese);
+        // The tree's column is named in the same words, as a screen reader reads its header.
+        QCOMPARE(c.ZEVUVUrir1->model()->headerData(0, Qt::Horizontal).toString(),
+                 c.ZEVUVUrir1->accessibleName());
     }
 
     // Every menu title and field label has its own Alt+letter in every language, the keys open

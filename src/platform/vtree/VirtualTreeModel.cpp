@@ -312,3 +312,16 @@ QString TVirtualTreeModel::NodeText(TVirtualNode* node, int column) {
     if (node) GetTextHook(node, column, text);
     return text;
 }
+
+QVariant TVirtualTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+        return QVariant();
+    if (section >= 0 && section < ColumnCount()) return Column(section)->Text;
+    return section == 0 ? QVariant(FHeaderText) : QVariant();
+}
+
+void TVirtualTreeModel::SetHeaderText(const QString& text) {
+    if (text == FHeaderText) return;
+    FHeaderText = text;
+    emit headerDataChanged(Qt::Horizontal, 0, 0);
+}

@@ -35,6 +35,8 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     Qt::DropActions supportedDropActions() const override;
@@ -79,6 +81,9 @@ public:
     int ColumnCount() const { return int(FColumns.size()); }
     TVirtualTreeColumn* Column(int index) const { return FColumns.at(size_t(index)).get(); }
     TVirtualTreeColumn* AddColumn();
+    // What the one column holds when there are no header columns: said by assistive technology
+    // even with the header hidden.
+    void SetHeaderText(const QString& text);
     bool Editable = false;
 
     QString NodeText(TVirtualNode* node, int column);
@@ -108,6 +113,7 @@ private:
     TVirtualNode* FFocusedNode = nullptr;
     std::vector<TVirtualNode*> FPendingParents;
     std::vector<std::unique_ptr<TVirtualTreeColumn>> FColumns;
+    QString FHeaderText;
     int FUpdateCount = 0;
     int FNodeCount = 0;
     int FAnnouncing = 0;  // above 0 while the views hear of a change

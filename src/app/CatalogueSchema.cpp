@@ -11,6 +11,7 @@
 #include "platform/db/DBTypes.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbLog.h"
+#include "platform/db/UserText.h"
 #include "schema/ItemSchema.h"
 #include "search/ItemSearch.h"
 
@@ -89,7 +90,7 @@ struct TCatalogueWriter::TImpl {
 TCatalogueWriter::TCatalogueWriter(const QString& path) : FImpl(std::make_unique<TImpl>()) {
     if (QFileInfo::exists(path))
         throw EDatabaseError(
-            QStringLiteral("'%1' exists already; it was left as it is.").arg(Native(path)));
+            UserText("'%1' exists already; it was left as it is.").arg(Native(path)));
     FImpl->Path = path;
     FImpl->TempPath = path + QStringLiteral(".part");
     QFile::remove(FImpl->TempPath);
@@ -104,8 +105,8 @@ TCatalogueWriter::TCatalogueWriter(const QString& path) : FImpl(std::make_unique
     } catch (const SQLite::Exception& e) {
         FImpl.reset();
         QFile::remove(path + QStringLiteral(".part"));
-        throw EDatabaseError(QStringLiteral("Cannot create '%1': %2")
-                                 .arg(Native(path), QString::fromUtf8(e.what())));
+        throw EDatabaseError(
+            UserText("Cannot create '%1': %2").arg(Native(path), QString::fromUtf8(e.what())));
     }
 }
 
@@ -119,9 +120,8 @@ TCatalogueWriter::~TCatalogueWriter() {
 
 qint64 TCatalogueWriter::Add(const TItemRow& item) {
     if (item.NOME.size() > NameLength)
-        throw EDatabaseError(QStringLiteral("The name '%1' is longer than %2 characters.")
-                                 .arg(item.NOME)
-                                 .arg(NameLength));
+        throw EDatabaseError(
+            UserText("The name '%1' is longer than %2 characters.").arg(item.NOME).arg(NameLength));
     SQLite::Statement& s = *FImpl->Insert;
     s.reset();
     s.clearBindings();
@@ -153,13 +153,12 @@ void TCatalogueWriter::Commit() {
         FImpl->Db->exec("PRAGMA journal_mode = WAL");
         FImpl->Db.reset();
     } catch (const SQLite::Exception& e) {
-        throw EDatabaseError(QStringLiteral("Cannot write '%1': %2")
+        throw EDatabaseError(UserText("Cannot write '%1': %2")
                                  .arg(Native(FImpl->Path), QString::fromUtf8(e.what())));
     }
     if (!QFile::rename(FImpl->TempPath, FImpl->Path))
-        throw EDatabaseError(
-            QStringLiteral("Cannot create '%1': the file could not be put in place.")
-                .arg(Native(FImpl->Path)));
+        throw EDatabaseError(UserText("Cannot create '%1': the file could not be put in place.")
+                                 .arg(Native(FImpl->Path)));
     FImpl.reset();
 }
 
@@ -226,9 +225,8 @@ void VerifyCatalogueConnection(TADOConnection* connection) {
         TQuery q(*connection, QStringLiteral("PRAGMA application_id"));
         const qint64 id = q.Step() ? q.ColumnInt(0) : 0;
         if (id != 0 && id != CatalogueApplicationId)
-            throw EDatabaseError(
-                QStringLiteral("'%1' is a database of another program, not a catalogue.")
-                    .arg(Native(connection->DatabaseFile())));
+            throw EDatabaseError(UserText("'%1' is a database of another program, not a catalogue.")
+                                     .arg(Native(connection->DatabaseFile())));
     }
     WidenParentField(connection);
 }

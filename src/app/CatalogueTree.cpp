@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/db/DBTypes.h"
+#include "platform/db/UserText.h"
 #include "schema/ItemSchema.h"
 
 namespace {
@@ -302,13 +303,13 @@ TTreeRepair RepairCatalogueTree(const QString& path) {
             db.exec("COMMIT");
         } catch (const SQLite::Exception&) {
             throw EDatabaseError(
-                QStringLiteral("'%1' is open in another program: close it there, then repair.")
+                UserText("'%1' is open in another program: close it there, then repair.")
                     .arg(shown));
         }
         if (db.execAndGet("PRAGMA integrity_check").getString() != "ok")
             throw EDatabaseError(
-                QStringLiteral("'%1' is damaged below the tree (the database itself); a repair "
-                               "of the tree cannot mend that: restore a backup copy.")
+                UserText("'%1' is damaged below the tree (the database itself); a repair "
+                         "of the tree cannot mend that: restore a backup copy.")
                     .arg(shown));
         report.Backup = FreeBackupName(path);
         {
@@ -358,8 +359,8 @@ TTreeRepair RepairCatalogueTree(const QString& path) {
         }
         transaction.commit();
     } catch (const SQLite::Exception& e) {
-        throw EDatabaseError(QStringLiteral("'%1' could not be repaired: %2")
-                                 .arg(shown, QString::fromUtf8(e.what())));
+        throw EDatabaseError(
+            UserText("'%1' could not be repaired: %2").arg(shown, QString::fromUtf8(e.what())));
     }
     return report;
 }

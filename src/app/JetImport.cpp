@@ -6,6 +6,7 @@
 
 #include "app/CatalogueSchema.h"
 #include "platform/db/DBTypes.h"
+#include "platform/db/UserText.h"
 #include "schema/ItemSchema.h"
 
 namespace {
@@ -26,10 +27,10 @@ QByteArray UnwrapPicture(const QByteArray& stored, QString* problem) {
             const quint32 size = LittleEndian32(stored, int(at) + 2);
             if (size >= 26 && at + qsizetype(size) <= stored.size()) return stored.mid(at, size);
         }
-        *problem = QStringLiteral("its picture is wrapped in a form that holds no bitmap");
+        *problem = UserText("its picture is wrapped in a form that holds no bitmap");
         return QByteArray();
     }
-    *problem = QStringLiteral("its picture is not a bitmap");
+    *problem = UserText("its picture is not a bitmap");
     return QByteArray();
 }
 
@@ -45,7 +46,7 @@ TImportReport ImportProcessing(const TJetTable& t, const QString& dest,
     const int node = t.ColumnIndex(ItemSchema::Name(ItemSchema::NODE));
     const int name = t.ColumnIndex(ItemSchema::Name(ItemSchema::NOME));
     if (pk < 0 || node < 0 || name < 0)
-        throw EJetError(QStringLiteral(
+        throw EJetError(UserText(
             "The table 'Processing' lacks the field PK, NODE or NOME: it is not a catalogue "
             "of the older version."));
     int levels[ItemSchema::LevelCount];
@@ -62,17 +63,17 @@ TImportReport ImportProcessing(const TJetTable& t, const QString& dest,
         const qlonglong key = row.value(pk).toLongLong();
         const qlonglong parent = row.value(node).toLongLong();
         if (key <= 0 || key > std::numeric_limits<qint32>::max() || keys.contains(key))
-            refused.append(QStringLiteral("item key %1 is missing, repeated or out of range")
+            refused.append(UserText("item key %1 is missing, repeated or out of range")
                                .arg(row.value(pk).toString()));
         if (parent < std::numeric_limits<qint16>::min() ||
             parent > std::numeric_limits<qint16>::max())
-            refused.append(QStringLiteral("item %1: its parent key %2 does not fit (at most 32767)")
+            refused.append(UserText("item %1: its parent key %2 does not fit (at most 32767)")
                                .arg(key)
                                .arg(parent));
         keys.insert(key);
     }
     if (!refused.isEmpty())
-        throw EJetError(QStringLiteral("The catalogue cannot be carried over as it is:\r%1")
+        throw EJetError(UserText("The catalogue cannot be carried over as it is:\r%1")
                             .arg(refused.join(QLatin1Char('\r'))));
 
     TImportReport report;
@@ -86,8 +87,7 @@ TImportReport ImportProcessing(const TJetTable& t, const QString& dest,
         item.NOME = row.value(name).toString();
         if (item.NOME.size() > ItemSchema::NameLength) {
             report.Notes.append(
-                QStringLiteral(
-                    "item %1: its name was %2 characters long and was cut to %3 (\"%4\")")
+                UserText("item %1: its name was %2 characters long and was cut to %3 (\"%4\")")
                     .arg(item.PK)
                     .arg(item.NOME.size())
                     .arg(ItemSchema::NameLength)
@@ -106,7 +106,7 @@ TImportReport ImportProcessing(const TJetTable& t, const QString& dest,
                 item.IMAGEM = UnwrapPicture(stored, &problem);
                 if (item.IMAGEM.isEmpty())
                     report.Notes.append(
-                        QStringLiteral("item %1 (\"%2\"): %3; it was carried over without it")
+                        UserText("item %1 (\"%2\"): %3; it was carried over without it")
                             .arg(item.PK)
                             .arg(item.NOME, problem));
             }

@@ -72,13 +72,12 @@ bool OfferLegacyConversion(const QString& path, const TLegacyTableSource& source
         // Only now is the original touched: moved aside, then the new catalogue put in its place.
         if (!QFile::rename(path, backup))
             throw EJetError(
-                QStringLiteral("'%1' could not be renamed to '%2'.")
+                UserText("'%1' could not be renamed to '%2'.")
                     .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backup)));
         if (!QFile::rename(converted, path)) {
             QFile::rename(backup, path);
-            throw EJetError(
-                QStringLiteral("The converted catalogue could not be put in place of '%1'.")
-                    .arg(QDir::toNativeSeparators(path)));
+            throw EJetError(UserText("The converted catalogue could not be put in place of '%1'.")
+                                .arg(QDir::toNativeSeparators(path)));
         }
     } catch (const std::exception& e) {
         QFile::remove(converted);

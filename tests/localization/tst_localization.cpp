@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDirIterator>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -410,6 +411,31 @@ private slots:
                 QCOMPARE(places(text), places(row.English));
             }
         }
+        // Every message the code writes for the user has its row.
+        QStringList known;
+        for (int i = 0; i < MessageRowCount; ++i)
+            known << QString::fromUtf16(MessageRows[i].English);
+        static const QRegularExpression userText(
+            QStringLiteral("UserText\\(((?:\\s*\"(?:[^\"\\\\]|\\\\.)*\")+)\\s*\\)"));
+        static const QRegularExpression piece(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+        int found = 0;
+        for (QDirIterator it(QStringLiteral(PELIDOR_SOURCE_DIR), {QStringLiteral("*.cpp")},
+                             QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString code = QString::fromUtf8(file.readAll());
+            for (auto m = userText.globalMatch(code); m.hasNext();) {
+                QString text;
+                for (auto p = piece.globalMatch(m.next().captured(1)); p.hasNext();)
+                    text += p.next().captured(1);
+                text.replace(QLatin1String("\\r"), QLatin1String("\r"))
+                    .replace(QLatin1String("\\\""), QLatin1String("\""));
+                ++found;
+                QVERIFY2(known.contains(text), qPrintable(file.fileName() + QStringLiteral(": ") + text));
+            }
+        }
+        QVERIFY(found > 60);
         // Shown in the language chosen, at once: a picture that is no picture, in Spanish.
         QVERIFY(StartProgram());
         TMainFormControls& c = MainFormParts(*P->frmMainForm);

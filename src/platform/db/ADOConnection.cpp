@@ -166,8 +166,7 @@ void TADOConnection::Open() {
     if (BeforeConnect) BeforeConnect(this);
     const QString path = ConnectionStringValue(ConnectionString, QStringLiteral("Data Source"));
     if (path.isEmpty())
-        throw EDatabaseError(
-            QStringLiteral("The connection names no catalogue file (Data Source)."));
+        throw EDatabaseError(UserText("The connection names no catalogue file (Data Source)."));
     const TDatabaseFileKind kind = InspectDatabaseFile(path);
     if (kind != TDatabaseFileKind::SQLite)
         throw EDatabaseError(DescribeDatabaseFileKind(kind, path));

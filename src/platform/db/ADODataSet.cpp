@@ -8,6 +8,7 @@
 #include "platform/db/DBTypes.h"
 #include "platform/db/DbLog.h"
 #include "platform/db/FilterText.h"
+#include "platform/db/UserText.h"
 
 namespace {
 // Sorts after every text that has the same beginning: the upper end of a prefix range.
@@ -36,13 +37,13 @@ TCustomADODataSet::~TCustomADODataSet() {
 
 void TCustomADODataSet::SetConnection(TADOConnection* connection) {
     if (Active())
-        throw EDatabaseError(QStringLiteral("Cannot change the connection of an open data set."));
+        throw EDatabaseError(UserText("Cannot change the connection of an open data set."));
     FConnection = connection;
 }
 
 void TCustomADODataSet::SetLockType(TADOLockType lockType) {
     if (Active())
-        throw EDatabaseError(QStringLiteral("Cannot change the lock type of an open data set."));
+        throw EDatabaseError(UserText("Cannot change the lock type of an open data set."));
     FLockType = lockType;
 }
 
@@ -56,16 +57,15 @@ void TCustomADODataSet::SetSort(const QString& sort) {
                        (f && f->DataType() == ftAutoInc);
     if (!byKey)
         throw EDatabaseError(
-            QStringLiteral(
-                "Sort order '%1' is not supported: records are ordered by their key field.")
+            UserText("Sort order '%1' is not supported: records are ordered by their key field.")
                 .arg(sort));
     FSort = sort;
 }
 
 void TCustomADODataSet::Clone(TCustomADODataSet* source, TADOLockType lockType) {
-    if (Active()) throw EDatabaseError(QStringLiteral("Cannot clone into an open data set."));
+    if (Active()) throw EDatabaseError(UserText("Cannot clone into an open data set."));
     if (!source || !source->Active())
-        throw EDatabaseError(QStringLiteral("Cannot clone a closed data set."));
+        throw EDatabaseError(UserText("Cannot clone a closed data set."));
     FConnection = source->FConnection;
     CopySourceFrom(source);
     if (FieldCount() == 0)
@@ -81,7 +81,7 @@ void TCustomADODataSet::Clone(TCustomADODataSet* source, TADOLockType lockType) 
 }
 
 void TCustomADODataSet::CheckConnection() const {
-    if (!FConnection) throw EDatabaseError(QStringLiteral("The data set has no connection."));
+    if (!FConnection) throw EDatabaseError(UserText("The data set has no connection."));
 }
 
 QString TCustomADODataSet::Table() const { return Quoted(SourceTableName()); }
@@ -123,14 +123,13 @@ void TCustomADODataSet::CreateDefaultFields() {
 
 void TCustomADODataSet::InternalOpen() {
     CheckConnection();
-    if (SourceTableName().isEmpty())
-        throw EDatabaseError(QStringLiteral("The data set names no table."));
+    if (SourceTableName().isEmpty()) throw EDatabaseError(UserText("The data set names no table."));
     FConnection->Open();
     const QString file = QDir::toNativeSeparators(FConnection->DatabaseFile());
     if (!FConnection->TableExists(SourceTableName()))
         throw EDatabaseError(
-            QStringLiteral("The catalogue '%1' holds no table '%2': it is not a catalogue of this "
-                           "program, or it is damaged.")
+            UserText("The catalogue '%1' holds no table '%2': it is not a catalogue of this "
+                     "program, or it is damaged.")
                 .arg(file, SourceTableName()));
     FColumns = FConnection->TableColumns(SourceTableName());
     QStringList scalar;
@@ -139,9 +138,8 @@ void TCustomADODataSet::InternalOpen() {
         const TField* f = Fields(i);
         if (!FColumns.contains(f->FieldName(), Qt::CaseInsensitive))
             throw EDatabaseError(
-                QStringLiteral(
-                    "The table '%2' of the catalogue '%1' has no field '%3': it is not a "
-                    "catalogue of this program, or it is damaged.")
+                UserText("The table '%2' of the catalogue '%1' has no field '%3': it is not a "
+                         "catalogue of this program, or it is damaged.")
                     .arg(file, SourceTableName(), f->FieldName()));
         scalar.append(f->IsLarge() ? QStringLiteral("NULL") : Quoted(f->FieldName()));
         const QString folded = FFoldedSources.value(f->FieldName().toUpper());
@@ -177,15 +175,13 @@ TCustomADODataSet::TCondition TCustomADODataSet::BuildFilter(const QString& text
     for (const TFilterCondition& c : ParseFilterText(text)) {
         const TField* f = FindField(c.FieldName);
         if (!f)
-            throw EDatabaseError(
-                QStringLiteral("Filter '%1' cannot be used: there is no field '%2'.")
-                    .arg(text, c.FieldName));
+            throw EDatabaseError(UserText("Filter '%1' cannot be used: there is no field '%2'.")
+                                     .arg(text, c.FieldName));
         QVariant value;
         try {
             value = f->Convert(c.Value);
         } catch (const EDatabaseError& e) {
-            throw EDatabaseError(
-                QStringLiteral("Filter '%1' cannot be used: %2").arg(text, e.Message()));
+            throw EDatabaseError(UserText("Filter '%1' cannot be used: %2").arg(text, e.Message()));
         }
         parts.append(Quoted(f->FieldName()) + QStringLiteral("=?"));
         result.Params.append(value);
@@ -537,8 +533,7 @@ std::unique_ptr<TCustomADODataSet> TADOTable::CreateSameKind() const {
 }
 
 void TADOTable::SetTableName(const QString& tableName) {
-    if (Active())
-        throw EDatabaseError(QStringLiteral("Cannot change the table of an open data set."));
+    if (Active()) throw EDatabaseError(UserText("Cannot change the table of an open data set."));
     FTableName = tableName;
 }
 

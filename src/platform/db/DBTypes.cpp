@@ -1,5 +1,7 @@
 #include "platform/db/DBTypes.h"
 
+#include "platform/db/UserText.h"
+
 bool VarIsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 bool VarIsArray(const QVariant& v) { return v.typeId() == QMetaType::QVariantList; }
@@ -30,7 +32,7 @@ QString VarToStr(const QVariant& v) {
 bool VarToBoolean(const QVariant& v) {
     if (VarIsNull(v))
         throw EVariantError(
-            QStringLiteral("Could not convert variant of type (Null) into type (Boolean)"));
+            UserText("Could not convert variant of type (Null) into type (Boolean)"));
     if (v.typeId() == QMetaType::Bool || VarIsIntegral(v)) return v.toLongLong() != 0;
     const QString s = v.toString().trimmed();
     if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
@@ -38,8 +40,7 @@ bool VarToBoolean(const QVariant& v) {
     bool ok = false;
     const qlonglong n = s.toLongLong(&ok);
     if (!ok)
-        throw EVariantError(
-            QStringLiteral("Could not convert variant '%1' into type (Boolean)").arg(s));
+        throw EVariantError(UserText("Could not convert variant '%1' into type (Boolean)").arg(s));
     return n != 0;
 }
 
@@ -56,8 +57,8 @@ bool VarSameValue(const QVariant& a, const QVariant& b) {
         const QVariant& num = VarIsIntegral(a) ? a : b;
         const qlonglong n = text.toString().trimmed().toLongLong(&ok);
         if (!ok)
-            throw EVariantError(QStringLiteral("Could not convert variant '%1' into a number")
-                                    .arg(text.toString()));
+            throw EVariantError(
+                UserText("Could not convert variant '%1' into a number").arg(text.toString()));
         return n == num.toLongLong();
     }
     if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)

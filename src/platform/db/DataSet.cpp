@@ -4,6 +4,7 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/db/DbLog.h"
+#include "platform/db/UserText.h"
 
 TDataSet::TDataSet() = default;
 
@@ -15,10 +16,9 @@ TDataSet::~TDataSet() {
 
 TField* TDataSet::AddField(const QString& fieldName, TFieldType dataType, int size) {
     if (Active())
-        throw EDatabaseError(
-            QStringLiteral("Cannot add field '%1' to an open data set.").arg(fieldName));
+        throw EDatabaseError(UserText("Cannot add field '%1' to an open data set.").arg(fieldName));
     if (FindField(fieldName))
-        throw EDatabaseError(QStringLiteral("Duplicate field name '%1'.").arg(fieldName));
+        throw EDatabaseError(UserText("Duplicate field name '%1'.").arg(fieldName));
     auto field = std::make_unique<TField>(this, fieldName, dataType, size);
     field->FIndex = int(FFields.size());
     FFields.push_back(std::move(field));
@@ -45,7 +45,7 @@ TField* TDataSet::FindField(const QString& fieldName) const {
 
 TField* TDataSet::FieldByName(const QString& fieldName) const {
     TField* f = FindField(fieldName);
-    if (!f) throw EDatabaseError(QStringLiteral("Field '%1' not found.").arg(fieldName));
+    if (!f) throw EDatabaseError(UserText("Field '%1' not found.").arg(fieldName));
     return f;
 }
 
@@ -71,7 +71,7 @@ void TDataSet::SetFieldValues(const QString& fieldNames, const QVariant& value) 
     }
     const QVariantList values = value.toList();
     if (values.size() != fields.size())
-        throw EDatabaseError(QStringLiteral("%1 values given for the %2 fields '%3'.")
+        throw EDatabaseError(UserText("%1 values given for the %2 fields '%3'.")
                                  .arg(values.size())
                                  .arg(fields.size())
                                  .arg(fieldNames));
@@ -80,7 +80,7 @@ void TDataSet::SetFieldValues(const QString& fieldNames, const QVariant& value) 
 
 void TDataSet::CheckActive() const {
     if (!Active())
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed data set."));
+        throw EDatabaseError(UserText("Cannot perform this operation on a closed data set."));
 }
 
 void TDataSet::SetState(TDataSetState state) {
@@ -177,9 +177,8 @@ QVariantList TDataSet::KeyValueList(const QList<TField*>& fields, const QVariant
     else
         list = values.toList();
     if (list.size() != fields.size())
-        throw EDatabaseError(QStringLiteral("%1 key values given for %2 key fields.")
-                                 .arg(list.size())
-                                 .arg(fields.size()));
+        throw EDatabaseError(
+            UserText("%1 key values given for %2 key fields.").arg(list.size()).arg(fields.size()));
     *convertible = true;
     for (int i = 0; i < list.size(); ++i) {
         try {
@@ -200,7 +199,7 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
         values = fields.size() == 1 && !VarIsArray(keyValues) ? QVariantList{keyValues}
                                                               : keyValues.toList();
         if (values.size() != fields.size())
-            throw EDatabaseError(QStringLiteral("%1 key values given for %2 key fields.")
+            throw EDatabaseError(UserText("%1 key values given for %2 key fields.")
                                      .arg(values.size())
                                      .arg(fields.size()));
     } else {
@@ -233,7 +232,7 @@ TBookmark TDataSet::GetBookmark() const {
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     CheckBrowseMode();
     if (VarIsNull(bookmark)) return;
-    if (!InternalGotoBookmark(bookmark)) throw EDatabaseError(QStringLiteral("Record not found."));
+    if (!InternalGotoBookmark(bookmark)) throw EDatabaseError(UserText("Record not found."));
     FBof = FEof = false;
     DataEvent(deDataSetScroll);
 }
@@ -281,7 +280,7 @@ void TDataSet::Edit() {
         Append();
         return;
     }
-    if (!CanModify()) throw EDatabaseError(QStringLiteral("Cannot modify a read-only data set."));
+    if (!CanModify()) throw EDatabaseError(UserText("Cannot modify a read-only data set."));
     ClearBuffer();
     SetState(dsEdit);
     DataEvent(deRecordChange);
@@ -289,7 +288,7 @@ void TDataSet::Edit() {
 
 void TDataSet::Append() {
     CheckBrowseMode();
-    if (!CanModify()) throw EDatabaseError(QStringLiteral("Cannot modify a read-only data set."));
+    if (!CanModify()) throw EDatabaseError(UserText("Cannot modify a read-only data set."));
     ClearBuffer();
     SetState(dsInsert);
     DataEvent(deRecordChange);
@@ -298,7 +297,7 @@ void TDataSet::Append() {
 void TDataSet::Post() {
     CheckActive();
     if (FState != dsEdit && FState != dsInsert)
-        throw EDatabaseError(QStringLiteral("Data set not in edit or insert mode."));
+        throw EDatabaseError(UserText("Data set not in edit or insert mode."));
     if (FState == dsInsert || FModified) {
         QList<TField*> fields;
         QVariantList values;
@@ -331,8 +330,8 @@ void TDataSet::Delete() {
         return;
     }
     if (!InternalHasRecord())
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty data set."));
-    if (!CanModify()) throw EDatabaseError(QStringLiteral("Cannot modify a read-only data set."));
+        throw EDatabaseError(UserText("Cannot perform this operation on an empty data set."));
+    if (!CanModify()) throw EDatabaseError(UserText("Cannot modify a read-only data set."));
     if (FState == dsEdit) Cancel();
     InternalDelete();
     FBof = false;
@@ -374,10 +373,9 @@ QVariant TDataSet::GetFieldValue(const TField* field) const {
 void TDataSet::SetFieldValue(TField* field, const QVariant& value) {
     CheckActive();
     if (FState != dsEdit && FState != dsInsert)
-        throw EDatabaseError(QStringLiteral("Data set not in edit or insert mode."));
+        throw EDatabaseError(UserText("Data set not in edit or insert mode."));
     if (field->ReadOnly())
-        throw EDatabaseError(
-            QStringLiteral("Field '%1' cannot be modified.").arg(field->FieldName()));
+        throw EDatabaseError(UserText("Field '%1' cannot be modified.").arg(field->FieldName()));
     const size_t i = size_t(field->Index());
     FBuffer[i] = value;
     FBufferSet[i] = true;
@@ -401,9 +399,9 @@ bool TDataSet::InternalGotoBookmark(const TBookmark&) { return false; }
 void TDataSet::InternalCheckFilter(const QString&) {}
 
 void TDataSet::InternalPost(bool, const QList<TField*>&, const QVariantList&) {
-    throw EDatabaseError(QStringLiteral("Cannot modify a read-only data set."));
+    throw EDatabaseError(UserText("Cannot modify a read-only data set."));
 }
 
 void TDataSet::InternalDelete() {
-    throw EDatabaseError(QStringLiteral("Cannot modify a read-only data set."));
+    throw EDatabaseError(UserText("Cannot modify a read-only data set."));
 }

@@ -1,5 +1,7 @@
 #include "platform/db/FilterText.h"
 
+#include "platform/db/UserText.h"
+
 namespace {
 
 class TFilterParser {
@@ -9,14 +11,14 @@ public:
     QList<TFilterCondition> Parse() {
         ParseExpression();
         SkipBlanks();
-        if (FPos < FText.size()) Fail(QStringLiteral("unexpected '%1'").arg(FText.mid(FPos, 10)));
-        if (FResult.isEmpty()) Fail(QStringLiteral("no condition"));
+        if (FPos < FText.size()) Fail(UserText("unexpected '%1'").arg(FText.mid(FPos, 10)));
+        if (FResult.isEmpty()) Fail(UserText("no condition"));
         return FResult;
     }
 
 private:
     [[noreturn]] void Fail(const QString& what) const {
-        throw EDatabaseError(QStringLiteral("Filter '%1' cannot be used: %2.").arg(FText, what));
+        throw EDatabaseError(UserText("Filter '%1' cannot be used: %2.").arg(FText, what));
     }
 
     void SkipBlanks() {
@@ -41,13 +43,13 @@ private:
 
     void ParseTerm() {
         SkipBlanks();
-        if (FPos >= FText.size()) Fail(QStringLiteral("a condition is missing at the end"));
+        if (FPos >= FText.size()) Fail(UserText("a condition is missing at the end"));
         if (FText[FPos] == QLatin1Char('(')) {
             ++FPos;
             ParseExpression();
             SkipBlanks();
             if (FPos >= FText.size() || FText[FPos] != QLatin1Char(')'))
-                Fail(QStringLiteral("a ')' is missing"));
+                Fail(UserText("a ')' is missing"));
             ++FPos;
             return;
         }
@@ -55,7 +57,7 @@ private:
         c.FieldName = ParseName();
         SkipBlanks();
         if (FPos >= FText.size() || FText[FPos] != QLatin1Char('='))
-            Fail(QStringLiteral("'=' expected after '%1'").arg(c.FieldName));
+            Fail(UserText("'=' expected after '%1'").arg(c.FieldName));
         ++FPos;
         c.Value = ParseValue();
         FResult.append(c);
@@ -65,7 +67,7 @@ private:
         SkipBlanks();
         if (FPos < FText.size() && FText[FPos] == QLatin1Char('[')) {
             const qsizetype end = FText.indexOf(QLatin1Char(']'), FPos);
-            if (end < 0) Fail(QStringLiteral("a ']' is missing"));
+            if (end < 0) Fail(UserText("a ']' is missing"));
             const QString name = FText.mid(FPos + 1, end - FPos - 1);
             FPos = end + 1;
             return name;
@@ -74,7 +76,7 @@ private:
         while (FPos < FText.size() &&
                (FText[FPos].isLetterOrNumber() || FText[FPos] == QLatin1Char('_')))
             ++FPos;
-        if (FPos == start) Fail(QStringLiteral("a field name is missing"));
+        if (FPos == start) Fail(UserText("a field name is missing"));
         return FText.mid(start, FPos - start);
     }
 
@@ -84,7 +86,7 @@ private:
             QString value;
             ++FPos;
             while (true) {
-                if (FPos >= FText.size()) Fail(QStringLiteral("a closing quote is missing"));
+                if (FPos >= FText.size()) Fail(UserText("a closing quote is missing"));
                 if (FText[FPos] == QLatin1Char('\'')) {
                     if (FPos + 1 < FText.size() && FText[FPos + 1] == QLatin1Char('\'')) {
                         value += QLatin1Char('\'');

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "platform/db/UserText.h"
+
 namespace {
 constexpr quint32 Magic = 0x504A5231;  // "PJR1"
 
@@ -20,7 +22,7 @@ QByteArray RunHelper(const QStringList& args, int timeoutMs) {
     helper.start();
     if (!helper.waitForStarted(10000))
         throw EJetError(
-            QStringLiteral("The Access file reader (%1) could not be started: %2.")
+            UserText("The Access file reader (%1) could not be started: %2.")
                 .arg(QDir::toNativeSeparators(TJetReader::HelperProgram()), helper.errorString()));
     QByteArray out;
     QElapsedTimer timer;
@@ -31,9 +33,8 @@ QByteArray RunHelper(const QStringList& args, int timeoutMs) {
             helper.kill();
             helper.waitForFinished(5000);
             throw EJetError(
-                QStringLiteral(
-                    "'%1' could not be read within %2 seconds: the file is damaged, or far "
-                    "larger than a catalogue.")
+                UserText("'%1' could not be read within %2 seconds: the file is damaged, or far "
+                         "larger than a catalogue.")
                     .arg(QDir::toNativeSeparators(args.value(0)))
                     .arg(timeoutMs / 1000));
         }
@@ -43,7 +44,7 @@ QByteArray RunHelper(const QStringList& args, int timeoutMs) {
     out += helper.readAllStandardOutput();
     if (helper.exitStatus() != QProcess::NormalExit)
         throw EJetError(
-            QStringLiteral(
+            UserText(
                 "Reading '%1' failed: the reader stopped (the file is damaged, or it needed more "
                 "memory than allowed).")
                 .arg(QDir::toNativeSeparators(args.value(0))));
@@ -55,7 +56,7 @@ void CheckHeader(QDataStream& in) {
     qint32 status = -1;
     in >> magic >> status;
     if (in.status() != QDataStream::Ok || magic != Magic)
-        throw EJetError(QStringLiteral("The Access file reader gave no usable answer."));
+        throw EJetError(UserText("The Access file reader gave no usable answer."));
     if (status != 0) {
         QString message;
         in >> message;
@@ -110,7 +111,7 @@ QStringList JetWire::DecodeTables(const QByteArray& bytes) {
     QStringList tables;
     in >> tables;
     if (in.status() != QDataStream::Ok)
-        throw EJetError(QStringLiteral("The Access file reader's answer is cut short."));
+        throw EJetError(UserText("The Access file reader's answer is cut short."));
     return tables;
 }
 
@@ -126,6 +127,6 @@ TJetTable JetWire::DecodeTable(const QByteArray& bytes) {
         t.Rows.append(row);
     }
     if (in.status() != QDataStream::Ok || t.Rows.size() != rows)
-        throw EJetError(QStringLiteral("The Access file reader's answer is cut short."));
+        throw EJetError(UserText("The Access file reader's answer is cut short."));
     return t;
 }

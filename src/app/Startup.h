@@ -32,7 +32,7 @@ public:
     std::unique_ptr<TDataModule1> DataModule1;
     std::unique_ptr<TfrmMainForm> frmMainForm;
     std::unique_ptr<TAboutBox> AboutBox;  // made just after the main window's first paint
-    TAboutBox* About();                    // the About window, made now if not yet
+    TAboutBox* About();                   // the About window, made now if not yet
 
 private:
     void WireMainForm();

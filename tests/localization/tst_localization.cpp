@@ -1,10 +1,10 @@
 // The string catalogue, the INI file, the settings of both windows and the language switch.
 
+#include <QDirIterator>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QDirIterator>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -432,7 +432,8 @@ private slots:
                 text.replace(QLatin1String("\\r"), QLatin1String("\r"))
                     .replace(QLatin1String("\\\""), QLatin1String("\""));
                 ++found;
-                QVERIFY2(known.contains(text), qPrintable(file.fileName() + QStringLiteral(": ") + text));
+                QVERIFY2(known.contains(text),
+                         qPrintable(file.fileName() + QStringLiteral(": ") + text));
             }
         }
         QVERIFY(found > 60);

@@ -314,7 +314,8 @@ QString TVirtualTreeModel::NodeText(TVirtualNode* node, int column) {
 }
 
 QVariant TVirtualTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+    if (orientation != Qt::Horizontal ||
+        (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
         return QVariant();
     if (section >= 0 && section < ColumnCount()) return Column(section)->Text;
     return section == 0 ? QVariant(FHeaderText) : QVariant();

@@ -1,7 +1,7 @@
 #include "app/DM.h"
 
 #include "app/CatalogueSchema.h"
-#include "platform/controls/ExeFolder.h"
+#include "platform/controls/AppFolders.h"
 #include "schema/ItemSchema.h"
 
 TDataModule1::TDataModule1() {
@@ -29,7 +29,7 @@ TDataModule1::TDataModule1() {
 }
 
 QString TDataModule1::DatabasePath() {
-    return ExeFolder() + QLatin1Char('/') + QLatin1String(CatalogueFileName);
+    return CatalogueFolder() + QLatin1Char('/') + QLatin1String(CatalogueFileName);
 }
 
 QString TDataModule1::BuildConnectionString(const QString& databasePath) {
@@ -64,7 +64,7 @@ QString TDataModule1::BuildConnectionString(const QString& databasePath) {
 }
 
 void TDataModule1::ADOConnection1BeforeConnect(TADOConnection* Sender) {
-    Sender->ConnectionString = BuildConnectionString(DatabasePath());
+    Sender->ConnectionString = BuildConnectionString(CataloguePath);
 }
 
 void TDataModule1::dsADOtblProductsDataChange(TDataSource*, TField*) {

@@ -36,6 +36,8 @@ public:
 
     // The connection string for a catalogue file at this path.
     static QString BuildConnectionString(const QString& databasePath);
-    // The catalogue's path: the executable's folder, one separator, the file name.
+    // The catalogue's usual path: its folder (beside the executable for a portable copy), one
+    // separator, the file name.
     static QString DatabasePath();
+    QString CataloguePath = DatabasePath();  // the catalogue this module opens
 };

@@ -8,9 +8,8 @@
 
 #include "app/JetImport.h"
 #include "localization/QtTranslation.h"
+#include "localization/SettingsUnit.h"
 #include "platform/controls/Dialogs.h"
-#include "platform/controls/ExeFolder.h"
-#include "platform/controls/IniFile.h"
 #include "platform/db/UserText.h"
 
 TJetTable ReadLegacyTable(const QString& path) {
@@ -23,14 +22,9 @@ struct TTexts {
     QString Title, Question, Working, Done, NotWhole, Failed;
 };
 
-// In the language the program was left in, as far as the settings file tells (Portuguese when
-// it tells nothing, as at a first start).
+// In the language the program was left in (at a first start, the system's).
 TTexts TextsForLanguage() {
-    const QString language =
-        TIniFile(ExeFolder() + QStringLiteral("/settings.ini"))
-            .ReadString(QStringLiteral("MAINFORM"), QStringLiteral("sLanguage"),
-                        QStringLiteral("Português"));
-    ApplyQtTranslation(language);
+    ApplyQtTranslation(StoredLanguage());
     return {UserText("Attention!"),
             UserText("The file 'informatica.mdb' is a catalogue of the older version (Access). "
                      "Convert it now?\rThe original will be kept as '%1'."),

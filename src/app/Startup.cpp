@@ -84,6 +84,7 @@ QStringList CatalogueTexts(int base, int first, int last) {
 TPelidor::TPelidor(const TStartOptions& options) {
     const bool firstStart = !QFileInfo::exists(SettingsPath());
     DataModule1 = std::make_unique<TDataModule1>();
+    if (!options.Catalogue.isEmpty()) DataModule1->CataloguePath = options.Catalogue;
     frmMainForm =
         std::make_unique<TfrmMainForm>(DataModule1->ADOtblProducts, DataModule1->dsADOtblProducts);
     TfrmMainForm* f = frmMainForm.get();
@@ -233,35 +234,48 @@ void TPelidor::WireAboutBox() {
     };
 }
 
-void ShowMissingDatabaseBox() {
+void ShowMissingDatabaseBox(const QString& path) {
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     std::fprintf(
         stderr,
         "Pelidor: File 'informatica.mdb' was not founded on computer.. This program will close.\n"
         "Pelidor: looked for %s\n",
-        qPrintable(QDir::toNativeSeparators(TDataModule1::DatabasePath())));
-    ShowMessageBox(nullptr, MissingDatabaseText, QStringLiteral("ATTENTION"), mtError, mbOK, mbOK);
+        qPrintable(shown));
+    // Said in the language the program was left in, or the system's at a first start.
+    ApplyQtTranslation(StoredLanguage());
+    const QString where =
+        UserText(
+            "\r\rLooked for: %1\rTo make one: pelidor-db sample \"%1\" (a sample catalogue) "
+            "or pelidor-db create \"%1\" (an empty one); or start the program with the "
+            "path of a catalogue.")
+            .arg(shown);
+    ShowMessageBox(nullptr, MissingDatabaseText + where, QStringLiteral("ATTENTION"), mtError, mbOK,
+                   mbOK);
 }
 
 std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& options) {
+    QApplication::setApplicationName(QStringLiteral("Pelidor"));
+    const QString path =
+        options.Catalogue.isEmpty() ? TDataModule1::DatabasePath() : options.Catalogue;
     // Only a file counts: a folder of that name is no catalogue.
-    if (!QFileInfo(TDataModule1::DatabasePath()).isFile()) {
-        ShowMissingDatabaseBox();
+    if (!QFileInfo(path).isFile()) {
+        ShowMissingDatabaseBox(path);
         return nullptr;
     }
-    QApplication::setApplicationName(QStringLiteral("Pelidor"));
     if (!dynamic_cast<TLazyIconStyle*>(QApplication::style()))
         QApplication::setStyle(new TLazyIconStyle(QApplication::style()->name()));
     // A catalogue of the older Access version is carried over first, if the user wants it.
-    if (InspectDatabaseFile(TDataModule1::DatabasePath()) == TDatabaseFileKind::Jet &&
-        !OfferLegacyConversion(TDataModule1::DatabasePath(), options.LegacyTable))
+    if (InspectDatabaseFile(path) == TDatabaseFileKind::Jet &&
+        !OfferLegacyConversion(path, options.LegacyTable))
         return nullptr;
     return std::make_unique<TPelidor>(options);
 }
 
-int RunPelidor() {
+int RunPelidor(const TStartOptions& options) {
     int code = 1;
     try {
-        if (const std::unique_ptr<TPelidor> program = StartPelidor()) code = QApplication::exec();
+        if (const std::unique_ptr<TPelidor> program = StartPelidor(options))
+            code = QApplication::exec();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Pelidor: %s\n", e.what());
         code = 1;

@@ -13,6 +13,7 @@ class TDataModule1;
 class TfrmMainForm;
 
 struct TStartOptions {
+    QString Catalogue;  // the catalogue to open; empty: the usual one (TDataModule1::DatabasePath)
     TLegacyTableSource LegacyTable = ReadLegacyTable;  // rows of a catalogue to convert
     QLocale SystemLocale = QLocale::system();          // the first start's language follows it
 };
@@ -58,7 +59,7 @@ private:
 // objects, or none when the loop should not run; freeing them ends the program.
 // RunPelidor is the whole program.
 std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& options = {});
-int RunPelidor();
+int RunPelidor(const TStartOptions& options = {});
 
 // The box shown when the catalogue is missing (also written to standard error).
-void ShowMissingDatabaseBox();
+void ShowMissingDatabaseBox(const QString& path);

@@ -399,6 +399,18 @@ const TMessageRow MessageRows[] = {
      u"Le catalogue converti n'a pas pu remplacer « %1 ».",
      u"Não foi possível pôr o catálogo convertido no lugar de '%1'.",
      u"No se pudo poner el catálogo convertido en lugar de «%1»."},
+    {u"\r\rLooked for: %1\rTo make one: pelidor-db sample \"%1\" (a sample catalogue) or "
+     u"pelidor-db create \"%1\" (an empty one); or start the program with the path of a "
+     u"catalogue.",
+     u"\r\rCherché ici : %1\rPour en créer un : pelidor-db sample \"%1\" (un catalogue "
+     u"d'exemple) ou pelidor-db create \"%1\" (un catalogue vide) ; ou lancez le programme "
+     u"avec le chemin d'un catalogue.",
+     u"\r\rProcurado em: %1\rPara criar um: pelidor-db sample \"%1\" (um catálogo de "
+     u"exemplo) ou pelidor-db create \"%1\" (um catálogo vazio); ou inicie o programa com o "
+     u"caminho de um catálogo.",
+     u"\r\rBuscado en: %1\rPara crear uno: pelidor-db sample \"%1\" (un catálogo de "
+     u"ejemplo) o pelidor-db create \"%1\" (un catálogo vacío); o inicie el programa con la "
+     u"ruta de un catálogo."},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

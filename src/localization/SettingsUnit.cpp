@@ -7,7 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "platform/controls/ExeFolder.h"
+#include "localization/QtTranslation.h"
+#include "platform/controls/AppFolders.h"
 #include "platform/controls/IniFile.h"
 
 namespace {
@@ -133,7 +134,14 @@ void Defaults(TSettingsSubject& s) {
 
 }  // namespace
 
-QString SettingsPath() { return ExeFolder() + QStringLiteral("/settings.ini"); }
+QString SettingsPath() { return SettingsFolder() + QStringLiteral("/settings.ini"); }
+
+QString StoredLanguage() {
+    const QString path = SettingsPath();
+    if (!QFile::exists(path)) return LanguageForLocale(QLocale::system());
+    return TIniFile(path).ReadString(QStringLiteral("MAINFORM"), QStringLiteral("sLanguage"),
+                                     QStringLiteral("Português"));
+}
 
 void LoadMainFormSettings(TSettingsSubject& subject) {
     Load(subject, SetMainFormDefaults, SaveMainFormSettings);

@@ -24,8 +24,11 @@ struct TSettingsSubject {
     bool Resizable = false;
 };
 
-// settings.ini in the executable's folder.
+// settings.ini in the settings folder (beside the executable for a portable copy).
 QString SettingsPath();
+// The language the program was left in; at a first start (no file) the system's, when it is one
+// of the program's, else Portuguese.
+QString StoredLanguage();
 
 // The six routines. A load that finds no file takes the defaults and writes them at once.
 // Saving raises std::runtime_error naming the file when it cannot be written.

@@ -23,15 +23,34 @@ private slots:
         QCOMPARE(DialogScript::Asked().size(), 1);
         const TAskedDialog& box = DialogScript::Asked().first();
         QCOMPARE(box.Caption, QStringLiteral("ATTENTION"));
-        QCOMPARE(
-            box.Text,
-            QStringLiteral(
-                "File 'informatica.mdb' was not founded on computer..\rThis program will close."));
+        // The fixed text first, then where it looked and how to make a catalogue.
+        QVERIFY(box.Text.startsWith(QStringLiteral(
+            "File 'informatica.mdb' was not founded on computer..\rThis program will close.\r")));
+        QVERIFY(box.Text.contains(Folder->CataloguePath()));
+        QVERIFY(box.Text.contains(QStringLiteral("pelidor-db sample")));
         QCOMPARE(box.Type, mtError);
         QCOMPARE(box.Buttons, int(mbOK));
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
         QVERIFY(!P);
         QVERIFY(!QFile::exists(Folder->File(QStringLiteral("settings.ini"))));
+    }
+
+    // A catalogue given at start is the one opened; the settings stay where they always are.
+    void opensTheCatalogueItIsGiven() {
+        const QString other = Folder->WriteCatalogue(SmallTree(), QStringLiteral("other.mdb"));
+        TStartOptions options = Options();
+        options.Catalogue = other;
+        QVERIFY(StartProgram(options));
+        QVERIFY(DialogScript::Asked().isEmpty());
+        QCOMPARE(P->DataModule1->ADOConnection1.DatabaseFile(), other);
+        QCOMPARE(MainFormParts(*P->frmMainForm).lblCount->text(), QStringLiteral("5"));
+        QVERIFY(P->frmMainForm->close());
+        QVERIFY(QFile::exists(Folder->File(QStringLiteral("settings.ini"))));
+        QVERIFY(!QFile::exists(Folder->CataloguePath()));
+        // A given file that is not there: the box names it.
+        options.Catalogue = Folder->File(QStringLiteral("nowhere.mdb"));
+        QVERIFY(!StartProgram(options));
+        QVERIFY(DialogScript::Asked().last().Text.contains(options.Catalogue));
     }
 
     void opensBesideTheExecutableWhateverTheCurrentFolder() {

@@ -40,6 +40,11 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")))
         return Usage(stdout);
+    if (args.size() == 1 &&
+        (args[0] == QLatin1String("--version") || args[0] == QLatin1String("-v"))) {
+        std::printf("pelidor-db %s\n", PELIDOR_VERSION);
+        return 0;
+    }
     if (args.size() == 3 && args[0] == QLatin1String("import-mdb")) {
         try {
             std::fprintf(stderr, "reading %s...\n", qPrintable(QDir::toNativeSeparators(args[1])));

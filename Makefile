@@ -5,7 +5,7 @@ BUILD_ASAN ?= build-asan
 JOBS ?= $(shell nproc)
 CATALOGUE = $(BUILD)/bin/informatica.mdb
 
-.PHONY: all deps build run test test-asan format-check bench clean
+.PHONY: all deps build run test test-asan format-check bench package install clean
 
 all: build
 
@@ -35,6 +35,13 @@ test-asan: deps
 # The code follows .clang-format; a difference fails the tests.
 format-check: deps
 	find src tests bench tools \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
+
+# A Debian package of the program (build/pelidor_VERSION_ARCH.deb), and an installation.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+install: build
+	cmake --install $(BUILD)
 
 bench: build
 	scripts/run-benchmarks $(BUILD)

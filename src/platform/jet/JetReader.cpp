@@ -72,7 +72,13 @@ int TJetTable::ColumnIndex(const QString& name) const {
 }
 
 QString TJetReader::HelperProgram() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/pelidor-jet-reader");
+    // Beside the program in a build or a portable copy; in libexec once installed.
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString beside = folder + QStringLiteral("/pelidor-jet-reader");
+    const QString installed = folder + QStringLiteral("/../libexec/pelidor/pelidor-jet-reader");
+    return QFileInfo::exists(beside) || !QFileInfo::exists(installed)
+               ? beside
+               : QFileInfo(installed).canonicalFilePath();
 }
 
 QStringList TJetReader::ListTables(const QString& path, int timeoutMs) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/Backups.h"
 #include "app/CatalogueTree.h"
 #include "app/DM.h"
 #include "app/LegacyConversion.h"
@@ -107,6 +108,25 @@ TPelidor::TPelidor(const TStartOptions& options) {
     } catch (...) {
         DataModule1->OnEditingChanged = nullptr;  // the window goes before the table closes
         throw;
+    }
+}
+
+// The first save of each day leaves a copy of the catalogue in its backups folder. A copy that
+// cannot be written is said once; the save itself stands.
+void TPelidor::BackUpOncePerDay() {
+    const QString path = DataModule1->ADOConnection1.DatabaseFile();
+    const QDate today = QDate::currentDate();
+    if (FBackupFailed || !Backups::DueOn(path, today)) return;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QString copy = Backups::Make(path, today);
+        QApplication::restoreOverrideCursor();
+        qCInfo(lcDb) << "backup copy written:" << copy;
+    } catch (const EDatabaseError& e) {
+        QApplication::restoreOverrideCursor();
+        FBackupFailed = true;
+        ShowMessageBox(frmMainForm.get(), e.Message(), QApplication::applicationName(), mtWarning,
+                       mbOK, mbOK);
     }
 }
 
@@ -220,6 +240,7 @@ void TPelidor::WireMainForm() {
         WithSettings([this] { SaveMainFormSettings(MainFormSubject()); });
     };
     f->Hooks.ShowAboutBox = [this] { About()->exec(); };
+    f->Hooks.Saved = [this] { BackUpOncePerDay(); };
 }
 
 void TPelidor::WireAboutBox() {

@@ -45,6 +45,8 @@ private:
     // start); problems found are offered for repair.
     void CheckTreeInBackground();
     void AfterFirstPaint();
+    void BackUpOncePerDay();
+    bool FBackupFailed = false;
 
     std::unique_ptr<QObject> FFirstPaintWatch;
     QStringList FAboutTexts;  // the language's texts, when switched before the window was made

@@ -411,6 +411,12 @@ const TMessageRow MessageRows[] = {
      u"\r\rBuscado en: %1\rPara crear uno: pelidor-db sample \"%1\" (un catálogo de "
      u"ejemplo) o pelidor-db create \"%1\" (un catálogo vacío); o inicie el programa con la "
      u"ruta de un catálogo."},
+    {u"The folder '%1' cannot be made.", u"Le dossier « %1 » ne peut pas être créé.",
+     u"Não é possível criar a pasta '%1'.", u"No se puede crear la carpeta «%1»."},
+    {u"The backup copy '%1' could not be written: %2",
+     u"La copie de sauvegarde « %1 » n'a pas pu être écrite : %2",
+     u"Não foi possível escrever a cópia de segurança '%1': %2",
+     u"No se pudo escribir la copia de seguridad «%1»: %2"},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

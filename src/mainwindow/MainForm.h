@@ -50,6 +50,8 @@ struct TMainFormHooks {
     std::function<void(const QString& language)> LanguageChanged;
     // The About window's share of a language switch: positions 75 to 86.
     std::function<void(const QStringList&)> ApplyAboutTexts;
+    // The batch has just been written to the file (the day's backup copy follows it).
+    std::function<void()> Saved;
 };
 
 // The main window's controls and commands, by the names the program has always given them.

@@ -124,6 +124,7 @@ void TfrmMainForm::ActSaveExecute() {
     if (ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert)
         ADOtblProducts.Post();
     ADOtblProducts.UpdateBatch(arAll);
+    if (Hooks.Saved) Hooks.Saved();
 }
 
 void TfrmMainForm::ActCancelExecute() {

@@ -1,12 +1,17 @@
 // Start-up and shutdown of the whole program, with the boxes scripted.
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
+#include "app/Backups.h"
 #include "app/DM.h"
 #include "app/Startup.h"
 #include "mainwindow/MainForm.h"
 #include "platform/controls/ActionList.h"
+#include "platform/controls/DBControls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADODataSet.h"
@@ -180,6 +185,48 @@ private slots:
         QVERIFY(P->frmMainForm->isVisible());
         QVERIFY(MainFormParts(*P->frmMainForm).lblCount->text().isEmpty());
         QVERIFY(P->frmMainForm->close());
+    }
+
+    // The first save of the day leaves a copy in the backups folder; later saves that day do
+    // not touch it; the newest seven copies are kept.
+    void firstSaveOfTheDayLeavesABackup() {
+        Folder->WriteCatalogue(SmallTree());
+        QVERIFY(StartProgram());
+        const QString path = Folder->CataloguePath();
+        const auto nameIn = [](const QString& file) {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+            return QString::fromStdString(
+                db.execAndGet("SELECT NOME FROM Processing WHERE PK=1").getString());
+        };
+        TMainFormControls& c = MainFormParts(*P->frmMainForm);
+        P->frmMainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(P->frmMainForm.get()));
+        const auto saveName = [&](const QString& text) {
+            c.DBEdit1->setFocus();
+            c.DBEdit1->selectAll();
+            QTest::keyClicks(c.DBEdit1, text);
+            P->frmMainForm->UpdateActions();
+            QTest::keyClick(c.DBEdit1, Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(nameIn(path), text);
+        };
+        QVERIFY(Backups::Existing(path).isEmpty());
+        saveName(QStringLiteral("Primeiro"));
+        QCOMPARE(Backups::Existing(path).size(), 1);
+        const QString copy = Backups::Existing(path).first();
+        QVERIFY(copy.endsWith(QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".mdb")));
+        QCOMPARE(nameIn(copy), QStringLiteral("Primeiro"));
+        saveName(QStringLiteral("Segundo"));
+        QCOMPARE(Backups::Existing(path), QStringList{copy});
+        QCOMPARE(nameIn(copy), QStringLiteral("Primeiro"));
+        QVERIFY(DialogScript::Asked().isEmpty());
+
+        // Copies of nine more days: the newest seven stay, and each opens as a catalogue.
+        for (int day = 1; day <= 9; ++day) Backups::Make(path, QDate::currentDate().addDays(day));
+        const QStringList kept = Backups::Existing(path);
+        QCOMPARE(kept.size(), Backups::Kept);
+        QVERIFY(kept.first().endsWith(QDate::currentDate().addDays(3).toString(Qt::ISODate) +
+                                      QStringLiteral(".mdb")));
+        QCOMPARE(nameIn(kept.last()), QStringLiteral("Segundo"));
     }
 };
 

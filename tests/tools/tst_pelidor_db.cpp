@@ -165,6 +165,15 @@ private slots:
         QVERIFY(out.contains(QStringLiteral("does not exist")));
         QCOMPARE(Run({QStringLiteral("frobnicate"), empty}, &out), 2);
         QVERIFY(out.contains(QStringLiteral("usage")));
+        QCOMPARE(Run({QStringLiteral("--version")}, &out), 0);
+        QVERIFY(out.startsWith(QStringLiteral("pelidor-db ")));
+        // A backup copy on demand: into the backups folder beside the file, itself a catalogue.
+        QCOMPARE(Run({QStringLiteral("backup"), empty}, &out), 0);
+        const QString copy = Folder.File(
+            QStringLiteral("backups/vazio-%1.mdb").arg(QDate::currentDate().toString(Qt::ISODate)));
+        QVERIFY2(out.contains(QDir::toNativeSeparators(copy)), qPrintable(out));
+        QCOMPARE(Run({QStringLiteral("check"), copy}), 0);
+        QCOMPARE(Run({QStringLiteral("backup"), Folder.File(QStringLiteral("nada.mdb"))}, &out), 1);
     }
 };
 

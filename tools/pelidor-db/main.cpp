@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 
 #include "SampleCatalogue.h"
+#include "app/Backups.h"
 #include "app/CatalogueSchema.h"
 #include "app/CatalogueTree.h"
 #include "app/JetImport.h"
@@ -25,6 +27,9 @@ int Usage(FILE* out) {
         "                                and why not\n"
         "       pelidor-db repair FILE   mend the tree of FILE (a copy is written beside it "
         "first)\n"
+        "       pelidor-db backup FILE   write today's backup copy of FILE into the backups "
+        "folder\n"
+        "                                beside it (the last seven are kept)\n"
         "       pelidor-db import-mdb SOURCE DEST\n"
         "                                carry a catalogue of the older Access version over into "
         "DEST\n");
@@ -109,6 +114,13 @@ int main(int argc, char** argv) {
                                ? QStringLiteral(", the first %1 listed").arg(tree.Problems.size())
                                : QString()));
             return 1;
+        }
+        if (command == QLatin1String("backup")) {
+            if (!QFileInfo(file).isFile())
+                throw EDatabaseError(QStringLiteral("%1: no such file").arg(shown));
+            Print(stdout, QStringLiteral("%1: backup copy written to %2")
+                              .arg(shown, QDir::toNativeSeparators(Backups::Make(file))));
+            return 0;
         }
         if (command == QLatin1String("repair")) {
             const QStringList problems = CheckCatalogueFile(file);

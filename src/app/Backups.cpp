@@ -1,0 +1,70 @@
+#include "app/Backups.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/db/DBTypes.h"
+#include "platform/db/UserText.h"
+
+namespace Backups {
+
+namespace {
+
+QString CopyName(const QString& catalogue, const QDate& day) {
+    const QFileInfo info(catalogue);
+    return QStringLiteral("%1-%2.%3")
+        .arg(info.completeBaseName(), day.toString(Qt::ISODate), info.suffix());
+}
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+}  // namespace
+
+QString Folder(const QString& catalogue) {
+    return QFileInfo(catalogue).absoluteDir().filePath(QStringLiteral("backups"));
+}
+
+QStringList Existing(const QString& catalogue) {
+    const QFileInfo info(catalogue);
+    // The date in the name sorts the copies by age.
+    const QString pattern =
+        QStringLiteral("%1-\?\?\?\?-\?\?-\?\?.%2").arg(info.completeBaseName(), info.suffix());
+    QStringList copies;
+    const QDir folder(Folder(catalogue));
+    for (const QString& name : folder.entryList({pattern}, QDir::Files, QDir::Name))
+        copies << folder.filePath(name);
+    return copies;
+}
+
+bool DueOn(const QString& catalogue, const QDate& day) {
+    return !QFile::exists(QDir(Folder(catalogue)).filePath(CopyName(catalogue, day)));
+}
+
+QString Make(const QString& catalogue, const QDate& day) {
+    const QString folder = Folder(catalogue);
+    const QString copy = QDir(folder).filePath(CopyName(catalogue, day));
+    const QString part = copy + QStringLiteral(".part");
+    try {
+        if (!QDir().mkpath(folder))
+            throw EDatabaseError(UserText("The folder '%1' cannot be made.").arg(Native(folder)));
+        QFile::remove(part);
+        SQLite::Database source(catalogue.toStdString(), SQLite::OPEN_READONLY);
+        source.backup(part.toStdString().c_str(), SQLite::Database::Save);
+        QFile::remove(copy);
+        if (!QFile::rename(part, copy))
+            throw EDatabaseError(
+                UserText("'%1' could not be renamed to '%2'.").arg(Native(part), Native(copy)));
+    } catch (const SQLite::Exception& e) {
+        QFile::remove(part);
+        throw EDatabaseError(UserText("The backup copy '%1' could not be written: %2")
+                                 .arg(Native(copy), QString::fromUtf8(e.what())));
+    }
+    const QStringList copies = Existing(catalogue);
+    for (int i = 0; i + Kept < copies.size(); ++i) QFile::remove(copies[i]);
+    return copy;
+}
+
+}  // namespace Backups

@@ -5,11 +5,12 @@
 #include <QStringList>
 #include <memory>
 
+#include "platform/controls/AppFolders.h"  // the catalogue's file name
+
 // The catalogue file: one SQLite database holding the item table "Processing", its indexes,
 // a row counter kept by triggers (so the item count never scans the table) and a case-folded
 // copy of each name (so the name search ignores case and stays indexed).
 
-inline constexpr const char* CatalogueFileName = "informatica.mdb";
 inline constexpr int CatalogueApplicationId = 0x50454C44;  // "PELD"
 
 // One item as written by the tools that make catalogues.

@@ -16,7 +16,12 @@ QString UserFolder(QStandardPaths::StandardLocation location) {
 
 }  // namespace
 
-bool PortableCopy() { return QFileInfo(ExeFolder()).isWritable(); }
+bool PortableCopy() {
+    const QDir beside(ExeFolder());
+    return QFileInfo(beside.path()).isWritable() ||
+           beside.exists(QLatin1String(CatalogueFileName)) ||
+           beside.exists(QStringLiteral("settings.ini"));
+}
 
 QString SettingsFolder() {
     return PortableCopy() ? ExeFolder() : UserFolder(QStandardPaths::AppConfigLocation);

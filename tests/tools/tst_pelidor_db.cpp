@@ -2,8 +2,12 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
+#include <functional>
 
+#include "CatalogueGenerator.h"
 #include "app/DM.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADODataSet.h"
@@ -174,6 +178,143 @@ private slots:
         QVERIFY2(out.contains(QDir::toNativeSeparators(copy)), qPrintable(out));
         QCOMPARE(Run({QStringLiteral("check"), copy}), 0);
         QCOMPARE(Run({QStringLiteral("backup"), Folder.File(QStringLiteral("nada.mdb"))}, &out), 1);
+    }
+
+    // Exported to CSV and imported into a new catalogue, a catalogue comes back the same: names,
+    // descriptions, order and levels (the keys are new). The other formats hold every item.
+    void exportAndImportRoundTrip_data() {
+        QTest::addColumn<int>("generated");  // 0: the sample catalogue
+        QTest::newRow("sample") << 0;
+        QTest::newRow("generated 100k") << 100000;
+    }
+    void exportAndImportRoundTrip() {
+        QFETCH(int, generated);
+        const QString file = Folder.File(QStringLiteral("origem.mdb"));
+        QFile::remove(file);
+        if (generated)
+            GenerateCatalogue(file, generated);
+        else
+            QCOMPARE(Run({QStringLiteral("sample"), file}), 0);
+        const QString csv = Folder.File(QStringLiteral("origem.csv"));
+        const QString copy = Folder.File(QStringLiteral("copia.mdb"));
+        const QString again = Folder.File(QStringLiteral("copia.csv"));
+        for (const QString& f : {csv, copy, again}) QFile::remove(f);
+        QString out;
+        QCOMPARE(Run({QStringLiteral("export"), file, QStringLiteral("--format"),
+                      QStringLiteral("csv"), QStringLiteral("-o"), csv},
+                     &out),
+                 0);
+        QCOMPARE(Run({QStringLiteral("import-csv"), csv, copy}, &out), 0);
+        QVERIFY2(!out.contains(QStringLiteral("refused")), qPrintable(out.left(2000)));
+        QCOMPARE(Run({QStringLiteral("check"), copy}, &out), 0);
+        QCOMPARE(Run({QStringLiteral("export"), copy, QStringLiteral("--format"),
+                      QStringLiteral("csv"), QStringLiteral("-o"), again},
+                     &out),
+                 0);
+        // Level, path, name and description of every row, in order.
+        const auto placed = [](const QString& path) {
+            QStringList rows = QString::fromUtf8(ReadFileBytes(path)).split(QStringLiteral("\r\n"));
+            for (QString& r : rows) r = r.section(u',', 2);
+            return rows;
+        };
+        const QStringList before = placed(csv), after = placed(again);
+        QCOMPARE(after.size(), before.size());
+        QVERIFY(before.size() > 60);
+        QCOMPARE(after, before);
+        if (generated) return;
+        // JSON: every item once, nested; HTML: every name, the pictures inline; PDF: a PDF.
+        QProcess p;
+        p.start(
+            QStringLiteral(PELIDOR_DB_BINARY),
+            {QStringLiteral("export"), file, QStringLiteral("--format"), QStringLiteral("json")});
+        QVERIFY(p.waitForFinished(60000));
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(p.readAllStandardOutput(), &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        int count = 0;
+        std::function<void(const QJsonArray&)> walk = [&](const QJsonArray& items) {
+            for (const QJsonValue& v : items) {
+                ++count;
+                QVERIFY(!v[QStringLiteral("name")].toString().isEmpty());
+                walk(v[QStringLiteral("children")].toArray());
+            }
+        };
+        walk(json.array());
+        QCOMPARE(count, before.size() - 2);  // the header and the final line break
+        const QString html = Folder.File(QStringLiteral("origem.html"));
+        QCOMPARE(Run({QStringLiteral("export"), file, QStringLiteral("--format"),
+                      QStringLiteral("html"), QStringLiteral("-o"), html}),
+                 0);
+        const QString page = QString::fromUtf8(ReadFileBytes(html));
+        QVERIFY(page.contains(QStringLiteral("Portátil Lumina 14")));
+        QVERIFY(page.contains(QStringLiteral("data:image/bmp;base64,")));
+        const QString pdf = Folder.File(QStringLiteral("origem.pdf"));
+        QCOMPARE(Run({QStringLiteral("export"), file, QStringLiteral("--format"),
+                      QStringLiteral("pdf"), QStringLiteral("-o"), pdf}),
+                 0);
+        QVERIFY(ReadFileBytes(pdf).startsWith("%PDF"));
+        // One branch: the item and what is below it, the item at level 1.
+        QCOMPARE(
+            Run({QStringLiteral("export"), file, QStringLiteral("--format"), QStringLiteral("csv"),
+                 QStringLiteral("--branch"), QStringLiteral("4"), QStringLiteral("-o"), again}),
+            0);
+        const QStringList branch = placed(again);
+        QCOMPARE(branch.size(), 5);  // the header, the item, its two dependents, the end
+        QVERIFY(branch[1].startsWith(QStringLiteral("1,,Portátil Lumina 14")));
+        QCOMPARE(Run({QStringLiteral("export"), file, QStringLiteral("--format"),
+                      QStringLiteral("csv"), QStringLiteral("--branch"), QStringLiteral("999")},
+                     &out),
+                 1);
+    }
+
+    // Rows that cannot be taken are refused with their dependents and listed; a file that cannot
+    // be read writes nothing; an existing catalogue is never overwritten.
+    void importRefusesWhatItCannotTake() {
+        const QString csv = Folder.File(QStringLiteral("itens.csv"));
+        const QByteArray longName(101, 'x');
+        WriteFileBytes(csv,
+                       "Name,Path,Description\r\n"
+                       "A,,top\r\n"
+                       "B,A,\"with, comma and \"\"quotes\"\"\nand a line\"\r\n"
+                       "C,A/B,\r\nD,A/B/C,\r\nE,A/B/C/D,\r\n"
+                       "F,A/B/C/D/E,too deep\r\n"
+                       "G,A/B/C/D/E/F,below the refused\r\n"
+                       "Bad\xff\xfe,A,\r\n"
+                       "H,Nowhere,\r\n" +
+                           longName +
+                           ",A,\r\n"
+                           "Sla/sh,A,\r\n"
+                           "I,A/Sla\\/sh,under a name with a separator\r\n");
+        const QString dest = Folder.File(QStringLiteral("itens.mdb"));
+        QFile::remove(dest);
+        QString out;
+        QCOMPARE(Run({QStringLiteral("import-csv"), csv, dest}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("7 items imported")), qPrintable(out));
+        for (const char* why :
+             {"row 7: it would be deeper than 5 levels", "row 8: its parent was refused",
+              "row 9: it is not in UTF-8", "row 10: its parent is not in the file",
+              "row 11: its name is longer than 100 characters"})
+            QVERIFY2(out.contains(QLatin1String(why)), qPrintable(out));
+        SQLite::Database db(dest.toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(db.execAndGet("SELECT DESCRICAO FROM Processing WHERE NOME='B'").getString(),
+                 std::string("with, comma and \"quotes\"\nand a line"));
+        QCOMPARE(db.execAndGet("SELECT p.NOME FROM Processing c JOIN Processing p ON c.NODE=p.PK"
+                               " WHERE c.NOME='I'")
+                     .getString(),
+                 std::string("Sla/sh"));
+        QCOMPARE(db.execAndGet("SELECT isQuinto FROM Processing WHERE NOME='E'").getInt(), 1);
+        // Never over an existing file; nothing from a file that cannot be read.
+        QCOMPARE(Run({QStringLiteral("import-csv"), csv, dest}, &out), 1);
+        QVERIFY(out.contains(QStringLiteral("exists already")));
+        const QString none = Folder.File(QStringLiteral("nada.mdb"));
+        QCOMPARE(Run({QStringLiteral("import-csv"), Folder.File(QStringLiteral("nada.csv")), none},
+                     &out),
+                 1);
+        QVERIFY(!QFile::exists(none));
+        WriteFileBytes(csv, "Nome,Descricao\r\nA,b\r\n");
+        QCOMPARE(Run({QStringLiteral("import-csv"), csv, none}, &out), 1);
+        QVERIFY(out.contains(QStringLiteral("\"Name\"")));
+        QVERIFY(!QFile::exists(none));
     }
 };
 

@@ -4,14 +4,20 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
 #include <QStringList>
 #include <cstdio>
+#include <memory>
 
 #include "SampleCatalogue.h"
 #include "app/Backups.h"
+#include "app/CatalogueExport.h"
 #include "app/CatalogueSchema.h"
 #include "app/CatalogueTree.h"
+#include "app/CsvImport.h"
 #include "app/JetImport.h"
 #include "platform/db/DBTypes.h"
 
@@ -30,6 +36,12 @@ int Usage(FILE* out) {
         "       pelidor-db backup FILE   write today's backup copy of FILE into the backups "
         "folder\n"
         "                                beside it (the last seven are kept)\n"
+        "       pelidor-db export FILE --format csv|json|html|pdf [--branch KEY] [-o OUT]\n"
+        "                                write the catalogue (or the branch under the item KEY)\n"
+        "                                to OUT, or to standard output\n"
+        "       pelidor-db import-csv CSV DEST\n"
+        "                                make the catalogue DEST from a CSV file of items (as\n"
+        "                                export writes them); DEST is never overwritten\n"
         "       pelidor-db import-mdb SOURCE DEST\n"
         "                                carry a catalogue of the older Access version over into "
         "DEST\n");
@@ -37,6 +49,87 @@ int Usage(FILE* out) {
 }
 
 void Print(FILE* out, const QString& text) { std::fprintf(out, "%s\n", qPrintable(text)); }
+
+int Failed(const QString& message) {
+    Print(stderr, QStringLiteral("pelidor-db: %1").arg(message).replace(u'\r', u'\n'));
+    return 1;
+}
+
+int Export(const QStringList& args) {
+    QString file, out, formatName;
+    qint64 branch = 0;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool valued = i + 1 < args.size();
+        if (a == QLatin1String("--format") && valued) {
+            formatName = args[++i];
+        } else if (a == QLatin1String("--branch") && valued) {
+            bool ok = false;
+            branch = args[++i].toLongLong(&ok);
+            if (!ok || branch <= 0) return Usage(stderr);
+        } else if ((a == QLatin1String("-o") || a == QLatin1String("--output")) && valued) {
+            out = args[++i];
+        } else if (file.isEmpty() && !a.startsWith(u'-')) {
+            file = a;
+        } else {
+            return Usage(stderr);
+        }
+    }
+    TExportFormat format;
+    if (file.isEmpty() || !ExportFormatByName(formatName, &format)) return Usage(stderr);
+    if (!QFileInfo(file).isFile())
+        return Failed(QStringLiteral("%1: no such file").arg(QDir::toNativeSeparators(file)));
+    // A PDF is laid out with fonts: a GUI application, without a display if there is none.
+    std::unique_ptr<QGuiApplication> gui;
+    if (format == TExportFormat::Pdf) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "pelidor-db";
+        static char* argv[] = {name, nullptr};
+        gui = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    try {
+        if (out.isEmpty()) {
+            QFile stdoutFile;
+            if (!stdoutFile.open(stdout, QIODevice::WriteOnly))
+                return Failed(QStringLiteral("standard output"));
+            ExportCatalogue(file, format, stdoutFile, branch);
+            return 0;
+        }
+        QSaveFile target(out);  // a failed export leaves no half-written file
+        if (!target.open(QIODevice::WriteOnly))
+            return Failed(
+                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(out), target.errorString()));
+        const int items = ExportCatalogue(file, format, target, branch);
+        if (!target.commit())
+            return Failed(
+                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(out), target.errorString()));
+        Print(stderr,
+              QStringLiteral("%1: %2 items written").arg(QDir::toNativeSeparators(out)).arg(items));
+        return 0;
+    } catch (const EDatabaseError& e) {
+        return Failed(e.Message());
+    }
+}
+
+int ImportCsvFile(const QString& csv, const QString& dest) {
+    try {
+        const TCsvImportReport report = ImportCsv(csv, dest, [](int done, int total) {
+            std::fprintf(stderr, "\rimporting %d/%d", done, total);
+            if (done == total) std::fprintf(stderr, "\n");
+        });
+        Print(stdout, QStringLiteral("%1: %2 items imported")
+                          .arg(QDir::toNativeSeparators(dest))
+                          .arg(report.Items));
+        for (const QString& r : report.Refused)
+            Print(stdout, QStringLiteral("  refused: %1").arg(r));
+        return 0;
+    } catch (const EDatabaseError& e) {
+        return Failed(e.Message());
+    }
+}
 
 }  // namespace
 
@@ -71,6 +164,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (!args.isEmpty() && args[0] == QLatin1String("export")) return Export(args.mid(1));
+    if (args.size() == 3 && args[0] == QLatin1String("import-csv"))
+        return ImportCsvFile(args[1], args[2]);
     if (args.size() != 2) return Usage(stderr);
     const QString& command = args[0];
     const QString& file = args[1];

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QIODevice;
+class QTextDocument;
+
+// A catalogue written out for other programs and for reading: CSV (one row per item, with the
+// path of names above it), JSON (nested), HTML and PDF (a printable catalogue: the items in
+// tree order, indented by level, with their pictures and descriptions). All of it, or one branch.
+enum class TExportFormat { Csv, Json, Html, Pdf };
+
+// "csv", "json", "html" or "pdf"; false for anything else.
+bool ExportFormatByName(const QString& name, TExportFormat* format);
+QString ExportFormatSuffix(TExportFormat format);
+
+// The CSV columns, in order; an import reads them by these names.
+inline constexpr const char* CsvColumns[] = {"Key",  "Parent", "Level",
+                                             "Path", "Name",   "Description"};
+inline constexpr char CsvPathSeparator = '/';  // a separator or backslash in a name is escaped
+
+// Writes the catalogue file (read through a connection of its own) to the device; gives the
+// number of items written. Throws EDatabaseError when the catalogue cannot be read, the branch
+// is no item's, or the device cannot be written. PDF needs a GUI application.
+int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& out,
+                    qint64 branch = 0);
+
+// The printable catalogue as a document, for printing (PDF is this document, printed to a file).
+std::unique_ptr<QTextDocument> CatalogueDocument(const QString& catalogue, qint64 branch = 0,
+                                                 int* items = nullptr);

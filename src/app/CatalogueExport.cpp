@@ -10,6 +10,8 @@
 #include <QPdfWriter>
 #include <QTextDocument>
 #include <QUrl>
+#include <charconv>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -42,19 +44,40 @@ private:
     QByteArray FBuffer;
 };
 
-QByteArray CsvField(const QString& text) {
-    QByteArray bytes = text.toUtf8();
-    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') &&
-        !bytes.contains('\r'))
-        return bytes;
-    bytes.replace("\"", "\"\"");
-    return '"' + bytes + '"';
+// Appends a field, quoted when it holds a separator, a quote or a line break.
+void AppendCsvField(QByteArray& row, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    if (!std::memchr(data, ',', size_t(size)) && !std::memchr(data, '"', size_t(size)) &&
+        !std::memchr(data, '\n', size_t(size)) && !std::memchr(data, '\r', size_t(size))) {
+        row.append(bytes);
+        return;
+    }
+    row += '"';
+    for (qsizetype from = 0; from < size;) {
+        const void* quote = std::memchr(data + from, '"', size_t(size - from));
+        const qsizetype to = quote ? static_cast<const char*>(quote) - data + 1 : size;
+        row.append(data + from, to - from);
+        if (quote) row += '"';  // doubled
+        from = to;
+    }
+    row += '"';
 }
 
-QString PathPart(QString name) {
-    name.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    name.replace(QLatin1Char(CsvPathSeparator), QStringLiteral("\\") + QChar(CsvPathSeparator));
-    return name;
+void AppendNumber(QByteArray& row, qint64 n) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    row.append(digits, end - digits);
+}
+
+QByteArray PathPart(const QByteArray& name) {
+    if (!name.contains(CsvPathSeparator) && !name.contains('\\')) return name;
+    QByteArray part;
+    for (const char c : name) {
+        if (c == CsvPathSeparator || c == '\\') part += '\\';
+        part += c;
+    }
+    return part;
 }
 
 void WriteCsv(const std::vector<TPlacedItem>& items, TOutput& out) {
@@ -62,49 +85,55 @@ void WriteCsv(const std::vector<TPlacedItem>& items, TOutput& out) {
     for (const char* column : CsvColumns)
         header += (header.isEmpty() ? "" : ",") + QByteArray(column);
     out.Add(header + "\r\n");
-    std::vector<QString> above;  // the path parts of the items above, by level
+    // The path of names down to each level, made once for all the items below it.
+    std::vector<QByteArray> pathTo{QByteArray()};
+    QByteArray row;
     for (const TPlacedItem& p : items) {
-        above.resize(size_t(p.Level - 1));
-        QString path;
-        for (const QString& part : above) {
-            if (!path.isEmpty()) path += QLatin1Char(CsvPathSeparator);
-            path += part;
-        }
         const TOrderedItem& i = *p.Item;
-        QByteArray row = QByteArray::number(i.Key) + ',' +
-                         (i.Parent && p.Level > 1 ? QByteArray::number(i.Parent) : QByteArray()) +
-                         ',' + QByteArray::number(p.Level) + ',' + CsvField(path) + ',' +
-                         CsvField(i.Name) + ',' + CsvField(i.Description) + "\r\n";
+        pathTo.resize(size_t(p.Level));
+        row.clear();
+        AppendNumber(row, i.Key);
+        row += ',';
+        if (i.Parent && p.Level > 1) AppendNumber(row, i.Parent);
+        row += ',';
+        AppendNumber(row, p.Level);
+        row += ',';
+        AppendCsvField(row, pathTo.back());
+        row += ',';
+        AppendCsvField(row, i.Name);
+        row += ',';
+        AppendCsvField(row, i.Description);
+        row += "\r\n";
         out.Add(row);
-        above.push_back(PathPart(i.Name));
+        const QByteArray part = PathPart(i.Name);
+        pathTo.push_back(pathTo.back().isEmpty() ? part : pathTo.back() + CsvPathSeparator + part);
     }
 }
 
-QByteArray JsonString(const QString& text) {
+QByteArray JsonString(const QByteArray& text) {
     QByteArray out = "\"";
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        switch (u) {
-            case u'"':
+    for (const char c : text) {
+        switch (c) {
+            case '"':
                 out += "\\\"";
                 break;
-            case u'\\':
+            case '\\':
                 out += "\\\\";
                 break;
-            case u'\n':
+            case '\n':
                 out += "\\n";
                 break;
-            case u'\r':
+            case '\r':
                 out += "\\r";
                 break;
-            case u'\t':
+            case '\t':
                 out += "\\t";
                 break;
             default:
-                if (u < 0x20)
-                    out += "\\u" + QByteArray::number(u, 16).rightJustified(4, '0');
+                if (static_cast<unsigned char>(c) < 0x20)
+                    out += "\\u" + QByteArray::number(int(c), 16).rightJustified(4, '0');
                 else
-                    out += QString(c).toUtf8();
+                    out += c;  // UTF-8 passes as it is
         }
     }
     return out + '"';
@@ -162,15 +191,16 @@ QString CatalogueHtml(SQLite::Database& db, const std::vector<TPlacedItem>& item
                     "<div class=\"item\" style=\"margin-left:%1em\">"
                     "<div class=\"name\">%2</div>")
                     .arg(2 * (p.Level - 1))
-                    .arg(i.Name.toHtmlEscaped());
+                    .arg(QString::fromUtf8(i.Name).toHtmlEscaped());
         if (!bytes.isEmpty()) {
             const QString source = picture(i.Key, bytes);
             if (!source.isEmpty()) html += QStringLiteral("<img src=\"%1\" alt=\"\">").arg(source);
         }
         if (!i.Description.isEmpty())
             html += QStringLiteral("<div class=\"description\">%1</div>")
-                        .arg(i.Description.toHtmlEscaped().replace(QLatin1Char('\n'),
-                                                                   QLatin1String("<br>")));
+                        .arg(QString::fromUtf8(i.Description)
+                                 .toHtmlEscaped()
+                                 .replace(QLatin1Char('\n'), QLatin1String("<br>")));
         html += QStringLiteral("</div>\n");
     }
     return html + QStringLiteral("</body></html>\n");

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/db/DBTypes.h"
 #include "platform/db/UserText.h"
@@ -18,41 +19,49 @@ TTreeOrder::TTreeOrder(SQLite::Database& db) {
         TOrderedItem item;
         item.Key = q.getColumn(0).getInt64();
         item.Parent = q.getColumn(1).isNull() ? 0 : q.getColumn(1).getInt64();
-        item.Name = QString::fromUtf8(q.getColumn(2).getText());
-        const SQLite::Column d = q.getColumn(3);
-        if (!d.isNull()) item.Description = QString::fromUtf8(d.getText(), d.getBytes());
+        const SQLite::Column n = q.getColumn(2), d = q.getColumn(3);
+        item.Name = QByteArray(n.getText(), n.getBytes());
+        if (!d.isNull()) item.Description = QByteArray(d.getText(), d.getBytes());
         FItems.push_back(std::move(item));
     }
-    FChildren.resize(FItems.size());
-    for (int i = 0; i < int(FItems.size()); ++i) {
+    const int count = int(FItems.size());
+    std::vector<int> parentOf(size_t(count), -1);
+    FFirstChild.assign(size_t(count) + 1, 0);
+    for (int i = 0; i < count; ++i) {
         const int parent = FItems[size_t(i)].Parent == 0 ? -1 : Position(FItems[size_t(i)].Parent);
-        if (parent < 0 || parent == i)
+        if (parent < 0 || parent == i) {
             FRoots.push_back(i);
-        else
-            FChildren[size_t(parent)].push_back(i);
-    }
-    // Items in a loop are reached from no top item: each loop is shown from its smallest key.
-    std::vector<char> reached(FItems.size(), 0);
-    std::vector<int> stack(FRoots.rbegin(), FRoots.rend());
-    while (!stack.empty()) {
-        const int i = stack.back();
-        stack.pop_back();
-        reached[size_t(i)] = 1;
-        for (int c : FChildren[size_t(i)]) stack.push_back(c);
-    }
-    for (int i = 0; i < int(FItems.size()); ++i) {
-        if (reached[size_t(i)]) continue;
-        for (auto& siblings : FChildren)
-            siblings.erase(std::remove(siblings.begin(), siblings.end(), i), siblings.end());
-        FRoots.push_back(i);
-        stack.assign(1, i);
-        while (!stack.empty()) {
-            const int j = stack.back();
-            stack.pop_back();
-            reached[size_t(j)] = 1;
-            for (int c : FChildren[size_t(j)])
-                if (!reached[size_t(c)]) stack.push_back(c);
+        } else {
+            parentOf[size_t(i)] = parent;
+            ++FFirstChild[size_t(parent) + 1];
         }
+    }
+    for (int i = 0; i < count; ++i) FFirstChild[size_t(i) + 1] += FFirstChild[size_t(i)];
+    FChildren.resize(size_t(FFirstChild[size_t(count)]));
+    std::vector<int> filled(FFirstChild.begin(), FFirstChild.end() - 1);
+    for (int i = 0; i < count; ++i)  // in key order, so siblings stay sorted
+        if (parentOf[size_t(i)] >= 0) FChildren[size_t(filled[size_t(parentOf[size_t(i)])]++)] = i;
+    // Items in a loop are reached from no top item: each loop is shown from its smallest key.
+    FDetached.assign(size_t(count), 0);
+    std::vector<char> reached(size_t(count), 0);
+    std::vector<int> stack;
+    const auto reach = [&](int from) {
+        stack.assign(1, from);
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            if (reached[size_t(i)]) continue;
+            reached[size_t(i)] = 1;
+            for (int c = FFirstChild[size_t(i)]; c < FFirstChild[size_t(i) + 1]; ++c)
+                if (!FDetached[size_t(FChildren[size_t(c)])]) stack.push_back(FChildren[size_t(c)]);
+        }
+    };
+    for (int root : FRoots) reach(root);
+    for (int i = 0; i < count; ++i) {
+        if (reached[size_t(i)]) continue;
+        FDetached[size_t(i)] = 1;
+        FRoots.push_back(i);
+        reach(i);
     }
     std::sort(FRoots.begin(), FRoots.end());
 }
@@ -83,10 +92,11 @@ std::vector<TPlacedItem> TTreeOrder::Items(qint64 branch) const {
         if (seen[size_t(i)]) continue;  // a loop inside a branch
         seen[size_t(i)] = 1;
         out.push_back({&FItems[size_t(i)], depth[size_t(i)]});
-        const auto& children = FChildren[size_t(i)];
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            depth[size_t(*it)] = depth[size_t(i)] + 1;
-            stack.push_back(*it);
+        for (int c = FFirstChild[size_t(i) + 1] - 1; c >= FFirstChild[size_t(i)]; --c) {
+            const int child = FChildren[size_t(c)];
+            if (FDetached[size_t(child)]) continue;
+            depth[size_t(child)] = depth[size_t(i)] + 1;
+            stack.push_back(child);
         }
     }
     return out;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 #include <vector>
 
 namespace SQLite {
@@ -14,8 +13,8 @@ class Database;
 struct TOrderedItem {
     qint64 Key = 0;
     qint64 Parent = 0;  // 0 at the top
-    QString Name;
-    QString Description;
+    QByteArray Name;    // as stored: UTF-8
+    QByteArray Description;
 };
 
 struct TPlacedItem {
@@ -32,8 +31,11 @@ public:
     std::vector<TPlacedItem> Items(qint64 branch = 0) const;
 
 private:
-    std::vector<TOrderedItem> FItems;         // by key
-    std::vector<std::vector<int>> FChildren;  // positions in FItems, by key
+    std::vector<TOrderedItem> FItems;  // by key
+    // Each item's dependents, by key: positions in FItems, FChildren[FFirstChild[i]] on to
+    // FChildren[FFirstChild[i + 1]] (one array for all, not a list per item).
+    std::vector<int> FFirstChild, FChildren;
+    std::vector<char> FDetached;  // shown at the top, out of a loop of parents
     std::vector<int> FRoots;
     int Position(qint64 key) const;  // -1 when no item has it
 };

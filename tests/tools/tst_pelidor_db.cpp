@@ -267,6 +267,35 @@ private slots:
                  1);
     }
 
+    // A damaged tree still exports every item once: an item whose parent is missing, and a loop
+    // of parents (shown from its smallest key), at the top as the tree shows them.
+    void exportOfADamagedTree() {
+        const auto row = [](qint64 key, qint64 parent, const char* name) {
+            TItemRow r;
+            r.PK = key;
+            r.NODE = parent;
+            r.NOME = QString::fromUtf8(name);
+            return r;
+        };
+        const QString file =
+            Folder.WriteCatalogue({row(1, 0, "Top"), row(2, 3, "Loop a"), row(3, 2, "Loop b"),
+                                   row(4, 99, "Orphan"), row(5, 1, "Child")},
+                                  QStringLiteral("damaged.mdb"));
+        QProcess p;
+        p.start(
+            QStringLiteral(PELIDOR_DB_BINARY),
+            {QStringLiteral("export"), file, QStringLiteral("--format"), QStringLiteral("csv")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const QStringList rows =
+            QString::fromUtf8(p.readAllStandardOutput()).split(QStringLiteral("\r\n"));
+        QCOMPARE(
+            rows.mid(1, 5),
+            (QStringList{QStringLiteral("1,,1,,Top,"), QStringLiteral("5,1,2,Top,Child,"),
+                         QStringLiteral("2,,1,,Loop a,"), QStringLiteral("3,2,2,Loop a,Loop b,"),
+                         QStringLiteral("4,,1,,Orphan,")}));
+    }
+
     // Rows that cannot be taken are refused with their dependents and listed; a file that cannot
     // be read writes nothing; an existing catalogue is never overwritten.
     void importRefusesWhatItCannotTake() {

@@ -23,15 +23,14 @@
 
 namespace {
 
-double Seconds(const std::function<void()>& work) {
-    return MedianMicros(3, work) / 1e6;
-}
+double Seconds(const std::function<void()>& work) { return MedianMicros(3, work) / 1e6; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data");
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data");
     const TGeneratedCatalogue cat = CachedCatalogue(folder, 1000000);
     QTemporaryDir work;
     const QString csv = work.filePath(QStringLiteral("items.csv"));
@@ -51,15 +50,15 @@ int main(int argc, char** argv) {
     });
 
     int run = 0;
-    const double importOurs = Seconds([&] {
-        ImportCsv(csv, work.filePath(QStringLiteral("ours-%1.mdb").arg(++run)));
-    });
+    const double importOurs =
+        Seconds([&] { ImportCsv(csv, work.filePath(QStringLiteral("ours-%1.mdb").arg(++run))); });
     // The same rows, read beforehand, written by bare statements.
     std::vector<TItemRow> rows;
     {
         SQLite::Database db(cat.Path.toStdString(), SQLite::OPEN_READONLY);
-        SQLite::Statement q(db, "SELECT PK, NODE, NOME, DESCRICAO, isPrimeiro, isSegundo, isTerceiro,"
-                                " isQuarto, isQuinto, HasDependent FROM Processing ORDER BY PK");
+        SQLite::Statement q(db,
+                            "SELECT PK, NODE, NOME, DESCRICAO, isPrimeiro, isSegundo, isTerceiro,"
+                            " isQuarto, isQuinto, HasDependent FROM Processing ORDER BY PK");
         while (q.executeStep()) {
             TItemRow r;
             r.PK = q.getColumn(0).getInt64();

@@ -93,6 +93,7 @@ TPelidor::TPelidor(const TStartOptions& options) {
     try {
         QApplication::setWindowIcon(f->windowIcon());
         WireMainForm();
+        WireCatalogueCommands(options);
         f->FormCreate();
         // At the first start the window speaks the system's language, when it is one of ours.
         const QString systemLanguage = LanguageForLocale(options.SystemLocale);

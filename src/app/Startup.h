@@ -38,6 +38,7 @@ public:
 private:
     void WireMainForm();
     void WireAboutBox();
+    void WireCatalogueCommands(const TStartOptions& options);
     TSettingsSubject MainFormSubject();
     TSettingsSubject AboutBoxSubject();
     void WithSettings(const std::function<void()>& work);

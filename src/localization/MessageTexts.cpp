@@ -441,6 +441,15 @@ const TMessageRow MessageRows[] = {
     {u"it has no name", u"il n'a pas de nom", u"não tem nome", u"no tiene nombre"},
     {u"its name is longer than %1 characters", u"son nom dépasse %1 caractères",
      u"o seu nome tem mais de %1 caracteres", u"su nombre tiene más de %1 caracteres"},
+    {u"The catalogue '%1' is read-only: you can browse it, but changes cannot be saved until "
+     u"the file and its folder can be written.",
+     u"Le catalogue « %1 » est en lecture seule : vous pouvez le parcourir, mais les "
+     u"modifications ne pourront être enregistrées que lorsque le fichier et son dossier "
+     u"pourront être écrits.",
+     u"O catálogo '%1' só permite leitura: pode percorrê-lo, mas as alterações só poderão ser "
+     u"guardadas quando o ficheiro e a sua pasta puderem ser escritos.",
+     u"El catálogo «%1» es de solo lectura: puede recorrerlo, pero los cambios no se podrán "
+     u"guardar hasta que el archivo y su carpeta se puedan escribir."},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

@@ -136,6 +136,25 @@ void Defaults(TSettingsSubject& s) {
 
 QString SettingsPath() { return SettingsFolder() + QStringLiteral("/settings.ini"); }
 
+QStringList LoadRecentCatalogues() {
+    const TIniFile ini(SettingsPath());
+    QStringList paths;
+    for (int i = 1; i <= 5; ++i) {
+        const QString path =
+            ini.ReadString(QStringLiteral("RECENT"), QStringLiteral("File%1").arg(i), QString());
+        if (!path.isEmpty()) paths << path;
+    }
+    return paths;
+}
+
+void SaveRecentCatalogues(const QStringList& paths) {
+    TIniFile ini(SettingsPath());
+    for (int i = 1; i <= 5; ++i)
+        ini.WriteString(QStringLiteral("RECENT"), QStringLiteral("File%1").arg(i),
+                        paths.value(i - 1));
+    ini.UpdateFile();
+}
+
 QString StoredLanguage() {
     const QString path = SettingsPath();
     if (!QFile::exists(path)) return LanguageForLocale(QLocale::system());

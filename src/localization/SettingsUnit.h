@@ -26,6 +26,10 @@ struct TSettingsSubject {
 
 // settings.ini in the settings folder (beside the executable for a portable copy).
 QString SettingsPath();
+// The catalogues opened last, newest first (section RECENT, keys File1 to File5); saving
+// raises std::runtime_error naming the file when it cannot be written.
+QStringList LoadRecentCatalogues();
+void SaveRecentCatalogues(const QStringList& paths);
 // The language the program was left in; at a first start (no file) the system's, when it is one
 // of the program's, else Portuguese.
 QString StoredLanguage();

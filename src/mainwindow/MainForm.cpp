@@ -22,6 +22,7 @@
 #include "platform/controls/UiLog.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
+#include "platform/db/UserText.h"
 #include "schema/ItemSchema.h"
 #include "tree/DTCommon.h"
 #include "tree/ZEVUVUrir.h"
@@ -86,6 +87,7 @@ void TfrmMainForm::FormCreate() {
         // The window still comes up; the steps after the failing one are skipped.
         ShowErrorMessage(this, QString::fromUtf8(e.what()));
     }
+    ShowCatalogueName();
     DBEdit1Change();
 }
 
@@ -135,8 +137,8 @@ void TfrmMainForm::ReportReadOnlyCatalogue() {
     if (!connection || !connection->ReadOnly()) return;
     ShowMessageBox(
         this,
-        QStringLiteral("The catalogue '%1' is read-only: you can browse it, but changes cannot be "
-                       "saved until the file and its folder can be written.")
+        UserText("The catalogue '%1' is read-only: you can browse it, but changes cannot be "
+                 "saved until the file and its folder can be written.")
             .arg(QDir::toNativeSeparators(connection->DatabaseFile())),
         QApplication::applicationName(), mtWarning, mbOK, mbOK);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+
+class QTextDocument;
+
 #include <QColor>
 #include <QMainWindow>
 #include <QVariant>
@@ -52,6 +56,15 @@ struct TMainFormHooks {
     std::function<void(const QStringList&)> ApplyAboutTexts;
     // The batch has just been written to the file (the day's backup copy follows it).
     std::function<void()> Saved;
+    // Catalogue files. UseCatalogue makes the connection open that file next (false: the user
+    // declined, as a conversion); the others raise EDatabaseError with a message to show.
+    std::function<bool(const QString& path)> UseCatalogue;
+    std::function<void(const QString& path)> CreateCatalogue;
+    std::function<int(const QString& path, int format, qint64 branch)> Export;  // items written
+    std::function<QPair<int, QStringList>(const QString& csv, const QString& dest)> ImportCsv;
+    std::function<std::unique_ptr<QTextDocument>()> PrintDocument;
+    std::function<QStringList()> LoadRecent;  // the recent catalogues, newest first
+    std::function<void(const QStringList&)> SaveRecent;
 };
 
 // The main window's controls and commands, by the names the program has always given them.
@@ -195,6 +208,28 @@ private:
     void ShowPendingState();  // panel 1 and the unsaved-items count, at every idle moment
     // Asks whether to save before the window closes; false when the user keeps working.
     bool SaveOrDiscardBeforeClosing();
+
+    // Catalogue files
+    QString CataloguePath() const;
+    void OpenCatalogue(const QString& path);
+    void CreateCatalogueMenu(QMenu* file, QAction* before);
+    void ApplyCatalogueTexts();
+    void SetCaptionText(const QString& caption);
+    void ShowCatalogueName();
+    QStringList RecentCatalogues() const;
+    void RememberCatalogue(const QString& path);
+    void FillRecentMenu();
+    QString StartFolder() const;
+    void OpenCatalogueCommand();
+    void NewCatalogueCommand();
+    void ExportCommand(bool branch);
+    void ExportCatalogueCommand();
+    void ExportBranchCommand();
+    void ImportCsvCommand();
+    void PrintCommand();
+    QList<QAction*> FCatalogueEntries;  // open, new, export, export branch, import, print
+    QMenu* FRecentMenu = nullptr;
+    QString FCaption = QStringLiteral("Pelidor");  // the stored caption, without the file
     void CommitDataRequest(QSessionManager& manager);
 
     // Controls

@@ -59,8 +59,8 @@ const char* const HintTargets[] = {
 
 TTextTargets TfrmMainForm::TextTargets() {
     TTextTargets targets;
-    targets.append({QStringLiteral("Caption"), [this] { return windowTitle(); },
-                    [this](const QString& t) { setWindowTitle(t); }});
+    targets.append({QStringLiteral("Caption"), [this] { return FCaption; },
+                    [this](const QString& t) { SetCaptionText(t); }});
     for (const auto& pair : CaptionTargets) {
         const QString name = QLatin1String(pair[1]);
         TTextTarget t{QLatin1String(pair[0]), {}, {}};

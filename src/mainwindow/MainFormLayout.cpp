@@ -259,6 +259,7 @@ void TfrmMainForm::CreateMenus() {
     item(file, "Guardar1", "Guardar", ActSave);
     file->addSeparator();
     item(file, "Sair1", "Sair", ActClose);
+    CreateCatalogueMenu(file, FindMenuItem(QStringLiteral("Sair1")));
     QMenu* edit = menu("Editar1", "Editar");
     item(edit, "Cancelar1", "Cancelar alterações", ActCancel);
     edit->addSeparator();

@@ -110,6 +110,7 @@ void TfrmMainForm::ApplyWindowTexts() {
     SetCaption(FScopeEntries[2], WindowText(TWinText::ScopeWords));
     SetCaption(FFindNext, WindowText(TWinText::FindNext));
     SetCaption(FFindPrevious, WindowText(TWinText::FindPrevious));
+    ApplyCatalogueTexts();
     AssignAccessKeys();
     if (QAction* choice = Edit1->findChild<QAction*>(QStringLiteral("SearchChoice")))
         choice->setToolTip(WindowText(TWinText::SearchIn));

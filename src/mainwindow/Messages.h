@@ -40,7 +40,7 @@ constexpr int LastText = 86;
 constexpr int FirstTreeText = 100;  // the tree's own seven: 100 to 106
 constexpr int TreeTextCount = 7;
 constexpr int FirstWindowText = 110;  // the window's own (TWinText): 110 on
-constexpr int WindowTextCount = 13;
+constexpr int WindowTextCount = 25;
 }  // namespace CataloguePosition
 
 // The window's own texts, after the tree's in each language's block.
@@ -58,4 +58,16 @@ enum class TWinText {
     NothingFound = 10,  // nothing matches "%s"
     MatchOf = 11,       // match %s of %s
     TreeName = 12,      // what the tree holds, for assistive technology
+    OpenCatalogue = 13,
+    NewCatalogue = 14,
+    RecentCatalogues = 15,
+    ExportCatalogue = 16,
+    ExportBranch = 17,
+    ImportCsv = 18,
+    PrintCatalogue = 19,
+    CatalogueFiles = 20,  // the file dialogs' filters
+    CsvFiles = 21,
+    Exported = 22,     // %s items written to %s
+    Imported = 23,     // %s items imported into %s: open it?
+    RowsRefused = 24,  // heading of the rows an import did not take
 };

@@ -9,6 +9,7 @@
 #include "app/Backups.h"
 #include "app/DM.h"
 #include "app/Startup.h"
+#include "localization/SettingsUnit.h"
 #include "mainwindow/MainForm.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/DBControls.h"
@@ -227,6 +228,63 @@ private slots:
         QVERIFY(kept.first().endsWith(QDate::currentDate().addDays(3).toString(Qt::ISODate) +
                                       QStringLiteral(".mdb")));
         QCOMPARE(nameIn(kept.last()), QStringLiteral("Segundo"));
+    }
+
+    // The file menu's catalogue commands, as a user gives them: Ctrl+O opens another catalogue
+    // (the title bar names it, the recent list keeps it), export writes the open one, a CSV
+    // file becomes a new catalogue that opens, and a new empty catalogue opens empty.
+    void catalogueCommandsOfTheFileMenu() {
+        Folder->WriteCatalogue(SmallTree());
+        const QString other =
+            Folder->WriteCatalogue(SmallTree().mid(0, 2), QStringLiteral("outro.mdb"));
+        QVERIFY(StartProgram());
+        TfrmMainForm* f = P->frmMainForm.get();
+        TMainFormControls& c = MainFormParts(*f);
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QCOMPARE(f->windowTitle(), QStringLiteral("Pelidor - informatica.mdb"));
+        const auto entry = [f](const char* name) {
+            QAction* a = f->findChild<QAction*>(QLatin1String(name));
+            if (a) f->UpdateActions();
+            return a;
+        };
+
+        DialogScript::AnswerFile(other);
+        QTest::keyClick(c.ZEVUVUrir1, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(c.lblCount->text(), QStringLiteral("2"));
+        QCOMPARE(f->windowTitle(), QStringLiteral("Pelidor - outro.mdb"));
+        QCOMPARE(P->DataModule1->ADOConnection1.DatabaseFile(), other);
+
+        const QString csv = Folder->File(QStringLiteral("outro.csv"));
+        DialogScript::AnswerFile(csv);
+        QVERIFY(entry("ExportarCatalogo"));
+        entry("ExportarCatalogo")->trigger();
+        QVERIFY(QString::fromUtf8(ReadFileBytes(csv)).startsWith(QStringLiteral("Key,Parent")));
+        QVERIFY(DialogScript::Asked().last().Text.startsWith(QStringLiteral("2 item(s)")) ||
+                DialogScript::Asked().last().Text.startsWith(QStringLiteral("2 ")));
+
+        const QString imported = Folder->File(QStringLiteral("importado.mdb"));
+        DialogScript::AnswerFile(csv);
+        DialogScript::AnswerFile(imported);
+        DialogScript::Answer(mrYes);  // open it now
+        entry("ImportarCsv")->trigger();
+        QCOMPARE(f->windowTitle(), QStringLiteral("Pelidor - importado.mdb"));
+        QCOMPARE(c.lblCount->text(), QStringLiteral("2"));
+
+        const QString empty = Folder->File(QStringLiteral("vazio.mdb"));
+        DialogScript::AnswerFile(empty);
+        entry("NovoCatalogo")->trigger();
+        QCOMPARE(f->windowTitle(), QStringLiteral("Pelidor - vazio.mdb"));
+        QCOMPARE(c.lblCount->text(), QStringLiteral("0"));
+        // An existing file is never made anew: the error is shown and the catalogue stays.
+        DialogScript::AnswerFile(other);
+        entry("NovoCatalogo")->trigger();
+        QVERIFY(DialogScript::Asked().last().Text.contains(QStringLiteral("outro.mdb")));
+        QCOMPARE(f->windowTitle(), QStringLiteral("Pelidor - vazio.mdb"));
+
+        // The recent list, newest first, kept in the settings file.
+        const QStringList recent = LoadRecentCatalogues();
+        QCOMPARE(recent.mid(0, 3), (QStringList{empty, imported, other}));
     }
 };
 

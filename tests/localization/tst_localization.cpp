@@ -194,14 +194,16 @@ private slots:
               MainFormParts(*P->frmMainForm).ActSpanish,
               MainFormParts(*P->frmMainForm).ActPortuguese})
             QVERIFY(a->isEnabled());
-        QCOMPARE(P->frmMainForm->windowTitle(),
-                 QStringLiteral("Pelidor"));  // missing: the design value
+        // Missing: the design value, then the open catalogue's name in the title bar.
+        QCOMPARE(P->frmMainForm->windowTitle(), QStringLiteral("Pelidor - informatica.mdb"));
         QTRY_COMPARE(P->frmMainForm->frameGeometry().width(), 768);
         QCOMPARE(MainFormParts(*P->frmMainForm).lblRecords->text(),
                  QString());  // present but empty: empty
         QCOMPARE(P->frmMainForm->Message(TMsg::Attention), QStringLiteral("Cuidado!"));
         CloseProgram();
-        QVERIFY(TIniFile(Ini()).ValueExists(QStringLiteral("MAINFORM"), QStringLiteral("Caption")));
+        QCOMPARE(TIniFile(Ini()).ReadString(QStringLiteral("MAINFORM"), QStringLiteral("Caption"),
+                                            QString()),
+                 QStringLiteral("Pelidor"));  // the caption alone, never the file's name
     }
 
     void switchingLanguages() {

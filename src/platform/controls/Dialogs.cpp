@@ -142,6 +142,26 @@ QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& 
     return QFileDialog::getOpenFileName(owner, title, folder, ToQtFileFilter(filter));
 }
 
+QString ShowOpenFileDialogQt(QWidget* owner, const QString& title, const QString& qtFilter,
+                             const QString& folder) {
+    TScript& s = Script();
+    if (s.Active) {
+        s.Titles.append(title);
+        return s.Files.isEmpty() ? QString() : s.Files.takeFirst();
+    }
+    return QFileDialog::getOpenFileName(owner, title, folder, qtFilter);
+}
+
+QString ShowSaveFileDialog(QWidget* owner, const QString& title, const QString& qtFilter,
+                           const QString& suggested, QString* chosenFilter) {
+    TScript& s = Script();
+    if (s.Active) {
+        s.Titles.append(title);
+        return s.Files.isEmpty() ? QString() : s.Files.takeFirst();
+    }
+    return QFileDialog::getSaveFileName(owner, title, suggested, qtFilter, chosenFilter);
+}
+
 namespace DialogScript {
 void Start() {
     Script() = TScript();

@@ -37,6 +37,12 @@ QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& 
                            const QString& folder);
 // The same filter in Qt's form.
 QString ToQtFileFilter(const QString& filter);
+// File dialogs with filters in Qt's form ("Name (*.x);;Other (*.y)"); empty when cancelled.
+// The save dialog gives the chosen filter too.
+QString ShowOpenFileDialogQt(QWidget* owner, const QString& title, const QString& qtFilter,
+                             const QString& folder);
+QString ShowSaveFileDialog(QWidget* owner, const QString& title, const QString& qtFilter,
+                           const QString& suggested, QString* chosenFilter = nullptr);
 
 namespace DialogScript {
 // While scripted, boxes are not shown: each takes the next queued answer (or its default

@@ -1,0 +1,59 @@
+// The composition root's share of the file menu: catalogue files opened, made, exported,
+// imported and printed for the main window.
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextDocument>
+
+#include "app/CatalogueExport.h"
+#include "app/CatalogueSchema.h"
+#include "app/CsvImport.h"
+#include "app/DM.h"
+#include "app/LegacyConversion.h"
+#include "app/Startup.h"
+#include "mainwindow/MainForm.h"
+#include "platform/db/DBTypes.h"
+#include "platform/db/DatabaseFile.h"
+#include "platform/db/UserText.h"
+
+void TPelidor::WireCatalogueCommands(const TStartOptions& options) {
+    TfrmMainForm* f = frmMainForm.get();
+    const TLegacyTableSource legacy = options.LegacyTable;
+    f->Hooks.UseCatalogue = [this, legacy](const QString& path) {
+        if (!QFileInfo(path).isFile())
+            throw EDatabaseError(
+                UserText("The catalogue '%1' does not exist.").arg(QDir::toNativeSeparators(path)));
+        // An older Access catalogue is carried over first, if the user wants it.
+        if (InspectDatabaseFile(path) == TDatabaseFileKind::Jet &&
+            !OfferLegacyConversion(path, legacy))
+            return false;
+        DataModule1->CataloguePath = QFileInfo(path).absoluteFilePath();
+        return true;
+    };
+    f->Hooks.CreateCatalogue = [](const QString& path) { CreateEmptyCatalogue(path); };
+    f->Hooks.Export = [this](const QString& path, int format, qint64 branch) {
+        QSaveFile out(path);  // a failed export leaves no half-written file
+        if (!out.open(QIODevice::WriteOnly))
+            throw EDatabaseError(
+                UserText("The export could not be written: %1").arg(out.errorString()));
+        const int items = ExportCatalogue(DataModule1->ADOConnection1.DatabaseFile(),
+                                          TExportFormat(format), out, branch);
+        if (!out.commit())
+            throw EDatabaseError(
+                UserText("The export could not be written: %1").arg(out.errorString()));
+        return items;
+    };
+    f->Hooks.ImportCsv = [](const QString& csv, const QString& dest) {
+        const TCsvImportReport report = ImportCsv(csv, dest);
+        return QPair<int, QStringList>(report.Items, report.Refused);
+    };
+    f->Hooks.PrintDocument = [this] {
+        return CatalogueDocument(DataModule1->ADOConnection1.DatabaseFile());
+    };
+    f->Hooks.LoadRecent = [] { return LoadRecentCatalogues(); };
+    f->Hooks.SaveRecent = [this](const QStringList& paths) {
+        WithSettings([&] { SaveRecentCatalogues(paths); });
+    };
+}

@@ -86,6 +86,8 @@ TPelidor::TPelidor(const TStartOptions& options) {
     const bool firstStart = !QFileInfo::exists(SettingsPath());
     DataModule1 = std::make_unique<TDataModule1>();
     if (!options.Catalogue.isEmpty()) DataModule1->CataloguePath = options.Catalogue;
+    if (options.NetworkFileSystemProbe)
+        DataModule1->ADOConnection1.NetworkFileSystemProbe = options.NetworkFileSystemProbe;
     frmMainForm =
         std::make_unique<TfrmMainForm>(DataModule1->ADOtblProducts, DataModule1->dsADOtblProducts);
     TfrmMainForm* f = frmMainForm.get();

@@ -16,6 +16,7 @@ struct TStartOptions {
     QString Catalogue;  // the catalogue to open; empty: the usual one (TDataModule1::DatabasePath)
     TLegacyTableSource LegacyTable = ReadLegacyTable;  // rows of a catalogue to convert
     QLocale SystemLocale = QLocale::system();          // the first start's language follows it
+    std::function<bool(const QString&)> NetworkFileSystemProbe;  // empty: the file system's word
 };
 
 // The program's composition root: it makes the data module, the main window and the About

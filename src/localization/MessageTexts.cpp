@@ -450,6 +450,18 @@ const TMessageRow MessageRows[] = {
      u"guardadas quando o ficheiro e a sua pasta puderem ser escritos.",
      u"El catálogo «%1» es de solo lectura: puede recorrerlo, pero los cambios no se podrán "
      u"guardar hasta que el archivo y su carpeta se puedan escribir."},
+    {u"The catalogue '%1' is in a network folder. It is used there with SQLite's rollback "
+     u"journal instead of its write-ahead log, which is not safe on a network; saving may be "
+     u"slower.",
+     u"Le catalogue « %1 » se trouve dans un dossier réseau. Il y est utilisé avec le journal "
+     u"d'annulation de SQLite au lieu de son journal à écriture anticipée, qui n'est pas sûr sur "
+     u"un réseau ; l'enregistrement peut être plus lent.",
+     u"O catálogo '%1' está numa pasta de rede. É usado aí com o diário de reversão do SQLite em "
+     u"vez do seu registo de escrita antecipada, que não é seguro numa rede; guardar pode ser "
+     u"mais lento.",
+     u"El catálogo «%1» está en una carpeta de red. Se usa allí con el diario de reversión de "
+     u"SQLite en lugar de su registro de escritura anticipada, que no es seguro en una red; "
+     u"guardar puede ser más lento."},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

@@ -134,6 +134,16 @@ void TfrmMainForm::OfferTreeRepair(qint64 problems, const std::function<TRepairR
 
 void TfrmMainForm::ReportReadOnlyCatalogue() {
     const TADOConnection* connection = ADOtblProducts.Connection();
+    if (connection && connection->OnNetworkShare() && !FNetworkShareReported) {
+        FNetworkShareReported = true;  // said once a session
+        ShowMessageBox(
+            this,
+            UserText("The catalogue '%1' is in a network folder. It is used there with SQLite's "
+                     "rollback journal instead of its write-ahead log, which is not safe on a "
+                     "network; saving may be slower.")
+                .arg(QDir::toNativeSeparators(connection->DatabaseFile())),
+            QApplication::applicationName(), mtInformation, mbOK, mbOK);
+    }
     if (!connection || !connection->ReadOnly()) return;
     ShowMessageBox(
         this,

@@ -101,6 +101,9 @@ public:
 
     // What the window asks of the program around it; the composition root fills it in.
     TMainFormHooks Hooks;
+    // Closes the catalogue open now (asking about unsaved changes) and opens this one; one that
+    // cannot be opened leaves the first one open. Errors raise.
+    void OpenCatalogue(const QString& path);
 
     // Lifecycle
     void FormCreate();
@@ -211,7 +214,6 @@ private:
 
     // Catalogue files
     QString CataloguePath() const;
-    void OpenCatalogue(const QString& path);
     void CreateCatalogueMenu(QMenu* file, QAction* before);
     void ApplyCatalogueTexts();
     void SetCaptionText(const QString& caption);
@@ -267,6 +269,7 @@ private:
     QStringList FDefaultTexts;
     QColor SavedBackgroundColour;  // the system's button face, read once at creation
     bool FShownBefore = false;     // the first showing is centred
+    bool FNetworkShareReported = false;
 };
 
 // The item tree's fields: key PK, parent NODE, caption NOME, dependents flag HasDependent,

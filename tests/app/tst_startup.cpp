@@ -286,6 +286,37 @@ private slots:
         const QStringList recent = LoadRecentCatalogues();
         QCOMPARE(recent.mid(0, 3), (QStringList{empty, imported, other}));
     }
+
+    // On a network file system the catalogue is used with the rollback journal, and the user is
+    // told once; elsewhere it keeps the write-ahead log.
+    void networkFolderUsesTheRollbackJournal() {
+        Folder->WriteCatalogue(SmallTree());
+        const auto journal = [this] {
+            SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
+            return db.execAndGet("PRAGMA journal_mode").getString();
+        };
+        QVERIFY(StartProgram());
+        QCOMPARE(journal(), std::string("wal"));
+        QVERIFY(DialogScript::Asked().isEmpty());
+        StopProgram();
+        TStartOptions options = Options();
+        options.NetworkFileSystemProbe = [](const QString&) { return true; };
+        QVERIFY(StartProgram(options));
+        QCOMPARE(journal(), std::string("delete"));
+        QCOMPARE(DialogScript::Asked().size(), 1);
+        QVERIFY(DialogScript::Asked().first().Text.contains(QStringLiteral("rede")));
+        // Saving works there; opening the catalogue again says nothing more.
+        TADOTable& t = P->DataModule1->ADOtblProducts;
+        t.Edit();
+        t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Na rede"));
+        t.Post();
+        t.UpdateBatch(arAll);
+        P->frmMainForm->OpenCatalogue(Folder->CataloguePath());
+        QCOMPARE(DialogScript::Asked().size(), 1);
+        SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(db.execAndGet("SELECT NOME FROM Processing WHERE PK=1").getString(),
+                 std::string("Na rede"));
+    }
 };
 
 QTEST_MAIN(TestStartup)

@@ -205,11 +205,15 @@ void TADOConnection::OpenDatabase(bool readOnly) {
         }
         // The first read shows whether this is a database at all (a damaged header opens fine).
         db->exec("SELECT count(*) FROM sqlite_schema");
+        FOnNetworkShare = NetworkFileSystemProbe && NetworkFileSystemProbe(FDatabaseFile);
         if (!sqlite3_db_readonly(db->getHandle(), "main")) {
+            // The write-ahead log's shared memory is not shared across a network: there the
+            // rollback journal, which locks the file itself, is the safe one.
+            const std::string wanted = FOnNetworkShare ? "delete" : "wal";
             SQLite::Statement mode(*db, "PRAGMA journal_mode");
-            if (mode.executeStep() && mode.getColumn(0).getString() != "wal") {
+            if (mode.executeStep() && mode.getColumn(0).getString() != wanted) {
                 mode.reset();
-                db->exec("PRAGMA journal_mode=WAL");
+                db->exec("PRAGMA journal_mode=" + wanted);
             }
         }
         db->exec("PRAGMA synchronous=FULL");

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/db/DBTypes.h"
+#include "platform/db/DatabaseFile.h"
 
 struct sqlite3_stmt;
 
@@ -70,6 +71,11 @@ public:
     std::function<void(TADOConnection* sender)> BeforeConnect;
     // Runs after the file is open; may raise to refuse the file.
     std::function<void(TADOConnection* sender)> AfterConnect;
+    // Tells whether a file lies on a network file system (tests give their own answer).
+    std::function<bool(const QString& path)> NetworkFileSystemProbe = OnNetworkFileSystem;
+    // The open file is on a network file system: it is used with the rollback journal, not the
+    // write-ahead log.
+    bool OnNetworkShare() const { return FOnNetworkShare; }
 
     void Open();
     void Close();
@@ -124,5 +130,6 @@ private:
     QList<TBatchOperation> FBatchLog;
     QSet<QPair<QString, qint64>> FPendingRows;
     bool FNeedsReplay = false;
+    bool FOnNetworkShare = false;
     quint64 FDataVersion = 1;
 };

@@ -1,5 +1,7 @@
 #include "platform/db/DatabaseFile.h"
 
+#include <sys/vfs.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,4 +53,20 @@ QString DescribeDatabaseFileKind(TDatabaseFileKind kind, const QString& path) {
             break;
     }
     return QString();
+}
+
+bool OnNetworkFileSystem(const QString& path) {
+    struct statfs info {};
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (statfs(folder.constData(), &info) != 0) return false;
+    // The kernel's numbers for these file systems (linux/magic.h).
+    switch (static_cast<unsigned long>(info.f_type)) {
+        case 0x6969UL:      // NFS
+        case 0x517BUL:      // SMB
+        case 0xFF534D42UL:  // CIFS
+        case 0xFE534D42UL:  // SMB2
+            return true;
+        default:
+            return false;
+    }
 }

@@ -9,3 +9,7 @@ TDatabaseFileKind InspectDatabaseFile(const QString& path);
 
 // A sentence for the user about a file that is not an SQLite database; empty for SQLite.
 QString DescribeDatabaseFileKind(TDatabaseFileKind kind, const QString& path);
+
+// Whether the file lies on a network file system (NFS, SMB/CIFS), where SQLite's write-ahead log
+// is not safe: its shared memory is not shared between computers.
+bool OnNetworkFileSystem(const QString& path);

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QStatusTipEvent>
+#include <QTimer>
 
 #include "mainwindow/MainFormWidgets.h"
 #include "platform/controls/ActionList.h"
@@ -38,6 +39,22 @@ TfrmMainForm::TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* pa
     qApp->installEventFilter(this);  // hints of every control and menu item of this window
     ActionManager1->OnError = [this](const QString& text) { ShowErrorMessage(this, text); };
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMainForm::CommitDataRequest);
+    // What another copy of the program saves shows here within about a second, while the user
+    // is not in the middle of something (an edit, unsaved changes, a box).
+    auto* watch = new QTimer(this);
+    watch->setObjectName(QStringLiteral("FileWatch"));
+    connect(watch, &QTimer::timeout, this, [this] {
+        if (QApplication::activeModalWidget() || !ADOtblProducts.Active()) return;
+        try {
+            if (ADOtblProducts.ReloadIfChangedElsewhere()) {
+                WriteRecordCount();
+                DBEdit1Change();
+            }
+        } catch (const std::exception& e) {
+            qCWarning(lcUi) << "the catalogue could not be read again:" << e.what();
+        }
+    });
+    watch->start(1000);
 }
 
 void TfrmMainForm::CommitDataRequest(QSessionManager& manager) {

@@ -317,6 +317,44 @@ private slots:
         QCOMPARE(db.execAndGet("SELECT NOME FROM Processing WHERE PK=1").getString(),
                  std::string("Na rede"));
     }
+
+    // What another copy saves shows within two seconds, the user's focus and open branches
+    // kept; while the user has unsaved changes nothing is reloaded under them.
+    void savedChangesOfAnotherCopyAppear() {
+        Folder->WriteCatalogue(SmallTree());
+        QVERIFY(StartProgram());
+        TMainFormControls& c = MainFormParts(*P->frmMainForm);
+        TZEVUVUrir* tree = c.ZEVUVUrir1;
+        tree->SetExpanded(tree->FindNode(1), true);
+        tree->SetExpanded(tree->FindNode(2), true);
+        QVERIFY(P->DataModule1->ADOtblProducts.Locate(QStringLiteral("PK"), 3, 0));
+        QTRY_COMPARE(tree->FocusedNode(), tree->FindNode(3));
+        {
+            SQLite::Database other(Folder->CataloguePath().toStdString(), SQLite::OPEN_READWRITE);
+            other.exec("UPDATE Processing SET NOME='E renomeado' WHERE PK=5");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(tree->NodeText(tree->FindNode(5), 0),
+                                  QStringLiteral("E renomeado"), 2000);
+        QCOMPARE(tree->FocusedNode(), tree->FindNode(3));
+        QVERIFY(tree->Expanded(tree->FindNode(1)) && tree->Expanded(tree->FindNode(2)));
+        QCOMPARE(c.DBEdit1->text(), QStringLiteral("C"));
+
+        // An edit in hand: the other copy's save waits until the user is done.
+        TADOTable& t = P->DataModule1->ADOtblProducts;
+        t.Edit();
+        t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("C meu"));
+        t.Post();
+        {
+            SQLite::Database other(Folder->CataloguePath().toStdString(), SQLite::OPEN_READWRITE);
+            other.setBusyTimeout(100);
+            // The batch holds the file for writing: the other copy cannot save meanwhile.
+            QVERIFY_THROWS_EXCEPTION(SQLite::Exception,
+                                     other.exec("UPDATE Processing SET NOME='D2' WHERE PK=4"));
+        }
+        QTest::qWait(1500);
+        QCOMPARE(c.DBEdit1->text(), QStringLiteral("C meu"));
+        QVERIFY(t.Connection()->BatchPending());
+    }
 };
 
 QTEST_MAIN(TestStartup)

@@ -218,11 +218,27 @@ void TADOConnection::OpenDatabase(bool readOnly) {
         }
         db->exec("PRAGMA synchronous=FULL");
         FDatabase = std::move(db);
+        ChangedElsewhere();  // from here on, others' commits count
     } catch (const SQLite::Exception& e) {
         FDatabase.reset();
         RaiseError(e, false);
     }
     Touch();
+}
+
+bool TADOConnection::ChangedElsewhere() {
+    if (!Connected()) return false;
+    try {
+        SQLite::Statement version(*FDatabase, "PRAGMA data_version");
+        if (!version.executeStep()) return false;
+        const qint64 now = version.getColumn(0).getInt64();
+        const bool changed = FFileDataVersion >= 0 && now != FFileDataVersion;
+        FFileDataVersion = now;
+        if (changed) Touch();  // what the data sets read ahead is stale
+        return changed;
+    } catch (const SQLite::Exception& e) {
+        RaiseError(e, false);
+    }
 }
 
 void TADOConnection::Close() {
@@ -232,6 +248,7 @@ void TADOConnection::Close() {
     ClearBatchLog();
     FNeedsReplay = false;
     FinalizeStatements();
+    FFileDataVersion = -1;
     FDatabase.reset();  // an open transaction is rolled back with the connection
     Touch();
 }

@@ -97,6 +97,9 @@ public:
     QStringList TableColumns(const QString& tableName);
     qint64 ExecuteInBatch(TBatchOperation operation);
     bool BatchPending() const { return !FBatchLog.isEmpty() || FNeedsReplay; }
+    // Whether another connection (another copy of the program, a tool) has written to the file
+    // since the last call; the first call tells nothing new.
+    bool ChangedElsewhere();
     // The rows the batch inserted, changed or deleted, by table and row id.
     const QSet<QPair<QString, qint64>>& PendingRows() const { return FPendingRows; }
     void CommitBatch();
@@ -131,5 +134,6 @@ private:
     QSet<QPair<QString, qint64>> FPendingRows;
     bool FNeedsReplay = false;
     bool FOnNetworkShare = false;
+    qint64 FFileDataVersion = -1;  // the engine's count of others' commits, last read
     quint64 FDataVersion = 1;
 };

@@ -528,6 +528,21 @@ void TCustomADODataSet::CancelBatch(TAffectRecords) {
     AfterExternalChange(FHasRecord);
 }
 
+bool TCustomADODataSet::ReloadIfChangedElsewhere() {
+    if (!Active() || State() != dsBrowse || !FConnection || FConnection->BatchPending())
+        return false;
+    if (!FConnection->ChangedElsewhere()) return false;
+    if (FHasRecord) {
+        if (!RowMatches(FCurKey)) MoveToNeighbour(FCurKey);
+    } else {
+        InternalFirst();
+    }
+    FAheadVersion = 0;
+    ++FBatchDiscardCount;
+    AfterExternalChange(FHasRecord);
+    return true;
+}
+
 std::unique_ptr<TCustomADODataSet> TADOTable::CreateSameKind() const {
     return std::make_unique<TADOTable>();
 }

@@ -48,8 +48,13 @@ public:
 
     void UpdateBatch(TAffectRecords affect = arAll);
     void CancelBatch(TAffectRecords affect = arAll);
-    // How many times posted changes were thrown away, so views can tell they must re-read.
+    // How many times posted changes were thrown away, or the file changed under them, so views
+    // can tell they must re-read.
     int BatchDiscardCount() const { return FBatchDiscardCount; }
+    // Shows what another program saved to the file since the last look, staying on the current
+    // record (or its neighbour, when it went): only while browsing with nothing pending, so
+    // nothing of the user's is touched. True when there was something to show.
+    bool ReloadIfChangedElsewhere();
 
 protected:
     virtual QString SourceTableName() const = 0;

@@ -134,12 +134,7 @@ QString ToQtFileFilter(const QString& filter) {
 
 QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& filter,
                            const QString& folder) {
-    TScript& s = Script();
-    if (s.Active) {
-        s.Titles.append(title);
-        return s.Files.isEmpty() ? QString() : s.Files.takeFirst();
-    }
-    return QFileDialog::getOpenFileName(owner, title, folder, ToQtFileFilter(filter));
+    return ShowOpenFileDialogQt(owner, title, ToQtFileFilter(filter), folder);
 }
 
 QString ShowOpenFileDialogQt(QWidget* owner, const QString& title, const QString& qtFilter,

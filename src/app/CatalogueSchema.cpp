@@ -167,7 +167,7 @@ void CreateEmptyCatalogue(const QString& path) {
     writer.Commit();
 }
 
-QStringList CheckCatalogueFile(const QString& path, QStringList* warnings) {
+QStringList CheckCatalogueFile(const QString& path, QStringList* warnings, TFileCheck depth) {
     QStringList ignored;
     if (!warnings) warnings = &ignored;
     const TDatabaseFileKind kind = InspectDatabaseFile(path);
@@ -175,7 +175,8 @@ QStringList CheckCatalogueFile(const QString& path, QStringList* warnings) {
     QStringList problems;
     try {
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-        SQLite::Statement check(db, "PRAGMA quick_check");
+        SQLite::Statement check(
+            db, depth == TFileCheck::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check");
         while (check.executeStep()) {
             const std::string line = check.getColumn(0).getString();
             if (line != "ok")

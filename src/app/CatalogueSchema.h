@@ -40,10 +40,13 @@ private:
 
 void CreateEmptyCatalogue(const QString& path);
 
-// What is wrong with a file as a catalogue: empty when it is usable. Reads the whole file.
-// Warnings are faults of the data that do not stop the program; the tree's own shape is
+// What is wrong with a file as a catalogue: empty when it is usable. Reads the whole file with
+// SQLite's integrity check (every index against its table), or its quicker check of the pages
+// alone. Warnings are faults of the data that do not stop the program; the tree's own shape is
 // checked by CheckCatalogueTree.
-QStringList CheckCatalogueFile(const QString& path, QStringList* warnings = nullptr);
+enum class TFileCheck { Full, Quick };
+QStringList CheckCatalogueFile(const QString& path, QStringList* warnings = nullptr,
+                               TFileCheck depth = TFileCheck::Full);
 
 // The cheap test made at every opening: a database of another program is refused.
 class TADOConnection;

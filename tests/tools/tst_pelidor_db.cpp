@@ -296,6 +296,25 @@ private slots:
                          QStringLiteral("4,,1,,Orphan,")}));
     }
 
+    // An index that no longer matches its table passes SQLite's quick check but not the full
+    // one, which check runs unless told --quick.
+    void checkReadsEveryIndex() {
+        const QString file = Folder.File(QStringLiteral("indice.mdb"));
+        QFile::remove(file);
+        QCOMPARE(Run({QStringLiteral("sample"), file}), 0);
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("PRAGMA writable_schema=ON");
+            db.exec(
+                "UPDATE sqlite_schema SET sql=replace(sql, '(NODE', '(NOME')"
+                " WHERE type='index' AND name='Processing_NODE'");
+        }
+        QString out;
+        QCOMPARE(Run({QStringLiteral("check"), file}, &out), 1);
+        QVERIFY2(out.contains(QStringLiteral("missing from index")), qPrintable(out));
+        QCOMPARE(Run({QStringLiteral("check"), QStringLiteral("--quick"), file}, &out), 0);
+    }
+
     // Rows that cannot be taken are refused with their dependents and listed; a file that cannot
     // be read writes nothing; an existing catalogue is never overwritten.
     void importRefusesWhatItCannotTake() {

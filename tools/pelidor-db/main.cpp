@@ -28,9 +28,11 @@ int Usage(FILE* out) {
         out,
         "usage: pelidor-db create FILE   make an empty catalogue\n"
         "       pelidor-db sample FILE   make a sample catalogue of computing products\n"
-        "       pelidor-db check FILE    say whether FILE is a usable catalogue with a sound "
+        "       pelidor-db check [--quick] FILE\n"
+        "                                say whether FILE is a usable catalogue with a sound "
         "tree,\n"
-        "                                and why not\n"
+        "                                and why not (--quick: SQLite's quick check of the pages\n"
+        "                                instead of the full integrity check)\n"
         "       pelidor-db repair FILE   mend the tree of FILE (a copy is written beside it "
         "first)\n"
         "       pelidor-db backup FILE   write today's backup copy of FILE into the backups "
@@ -114,6 +116,42 @@ int Export(const QStringList& args) {
     }
 }
 
+int Check(const QString& file, TFileCheck depth) {
+    const QString shown = QDir::toNativeSeparators(file);
+    try {
+        QStringList warnings;
+        const QStringList problems = CheckCatalogueFile(file, &warnings, depth);
+        for (const QString& w : warnings)
+            Print(stdout, QStringLiteral("%1: warning: %2").arg(shown, w));
+        if (!problems.isEmpty()) {
+            for (const QString& p : problems)
+                Print(stderr, QStringLiteral("%1: not usable: %2").arg(shown, p));
+            return 1;
+        }
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        const TTreeCheck tree = CheckCatalogueTree(db);
+        if (tree.Sound()) {
+            Print(stdout, QStringLiteral("%1: a usable catalogue").arg(shown));
+            return 0;
+        }
+        for (const TTreeProblem& p : tree.Problems)
+            Print(stderr, QStringLiteral("%1: tree: %2").arg(shown, p.Text));
+        Print(stderr,
+              QStringLiteral("%1: the tree is not sound: %2 problem(s)%3; "
+                             "'pelidor-db repair' mends them")
+                  .arg(shown)
+                  .arg(tree.Count)
+                  .arg(tree.Count > tree.Problems.size()
+                           ? QStringLiteral(", the first %1 listed").arg(tree.Problems.size())
+                           : QString()));
+        return 1;
+    } catch (const EDatabaseError& e) {
+        return Failed(e.Message());
+    } catch (const SQLite::Exception& e) {
+        return Failed(QStringLiteral("%1: %2").arg(shown, QString::fromUtf8(e.what())));
+    }
+}
+
 int ImportCsvFile(const QString& csv, const QString& dest) {
     try {
         const TCsvImportReport report = ImportCsv(csv, dest, [](int done, int total) {
@@ -167,6 +205,9 @@ int main(int argc, char** argv) {
     if (!args.isEmpty() && args[0] == QLatin1String("export")) return Export(args.mid(1));
     if (args.size() == 3 && args[0] == QLatin1String("import-csv"))
         return ImportCsvFile(args[1], args[2]);
+    if (args.size() == 3 && args[0] == QLatin1String("check") &&
+        args[1] == QLatin1String("--quick"))
+        return Check(args[2], TFileCheck::Quick);
     if (args.size() != 2) return Usage(stderr);
     const QString& command = args[0];
     const QString& file = args[1];
@@ -183,34 +224,7 @@ int main(int argc, char** argv) {
                   QStringLiteral("%1: sample catalogue of %2 items created").arg(shown).arg(count));
             return 0;
         }
-        if (command == QLatin1String("check")) {
-            QStringList warnings;
-            const QStringList problems = CheckCatalogueFile(file, &warnings);
-            for (const QString& w : warnings)
-                Print(stdout, QStringLiteral("%1: warning: %2").arg(shown, w));
-            if (!problems.isEmpty()) {
-                for (const QString& p : problems)
-                    Print(stderr, QStringLiteral("%1: not usable: %2").arg(shown, p));
-                return 1;
-            }
-            SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
-            const TTreeCheck tree = CheckCatalogueTree(db);
-            if (tree.Sound()) {
-                Print(stdout, QStringLiteral("%1: a usable catalogue").arg(shown));
-                return 0;
-            }
-            for (const TTreeProblem& p : tree.Problems)
-                Print(stderr, QStringLiteral("%1: tree: %2").arg(shown, p.Text));
-            Print(stderr,
-                  QStringLiteral("%1: the tree is not sound: %2 problem(s)%3; "
-                                 "'pelidor-db repair' mends them")
-                      .arg(shown)
-                      .arg(tree.Count)
-                      .arg(tree.Count > tree.Problems.size()
-                               ? QStringLiteral(", the first %1 listed").arg(tree.Problems.size())
-                               : QString()));
-            return 1;
-        }
+        if (command == QLatin1String("check")) return Check(file, TFileCheck::Full);
         if (command == QLatin1String("backup")) {
             if (!QFileInfo(file).isFile())
                 throw EDatabaseError(QStringLiteral("%1: no such file").arg(shown));

@@ -462,6 +462,14 @@ const TMessageRow MessageRows[] = {
      u"El catálogo «%1» está en una carpeta de red. Se usa allí con el diario de reversión de "
      u"SQLite en lugar de su registro de escritura anticipada, que no es seguro en una red; "
      u"guardar puede ser más lento."},
+    {u" It was left as it is: check it with pelidor-db check, or open a copy from the backups "
+     u"folder beside it.",
+     u" Il a été laissé tel quel : vérifiez-le avec pelidor-db check, ou ouvrez une copie du "
+     u"dossier backups à côté de lui.",
+     u" Foi deixado como estava: verifique-o com pelidor-db check, ou abra uma cópia da pasta "
+     u"backups ao lado dele.",
+     u" Se dejó como estaba: compruébelo con pelidor-db check, o abra una copia de la carpeta "
+     u"backups junto a él."},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

@@ -113,6 +113,32 @@ private slots:
             QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
     }
 
+    // A damaged file is refused without a byte of it changed, and the message says what to do.
+    void openingADamagedFileWritesNothing() {
+        QList<TItemRow> rows;
+        for (int i = 1; i <= 500; ++i) rows << Item(i, 0, QStringLiteral("item %1").arg(i));
+        const QString path = Folder->WriteCatalogue(rows);
+        int indexPage = 0;
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("PRAGMA journal_mode=DELETE");  // as another tool may leave it
+            indexPage = db.execAndGet(
+                              "SELECT rootpage FROM sqlite_schema WHERE name="
+                              "'Processing_NODE'")
+                            .getInt();
+        }
+        QByteArray bytes = ReadFileBytes(path);
+        bytes[(indexPage - 1) * 4096] = 0x07;  // no page type has this number
+        WriteFileBytes(path, bytes);
+        const QString error = OpenError();
+        QVERIFY2(error.contains(QStringLiteral("damaged")) &&
+                     error.contains(QDir::toNativeSeparators(path)) &&
+                     error.contains(QStringLiteral("pelidor-db check")),
+                 qPrintable(error));
+        QCOMPARE(ReadFileBytes(path), bytes);
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    }
+
     void busyCatalogueKeepsTheEdit() {
         Folder->WriteCatalogue(SmallTree());
         TDataModule1 dm;

@@ -174,9 +174,34 @@ void TADOConnection::Open() {
     OpenDatabase(false);
     try {
         if (AfterConnect) AfterConnect(this);
+        SettleJournalMode();
     } catch (...) {
         Close();
         throw;
+    }
+}
+
+// The write-ahead log, or on a network file system (whose shared memory is not shared between
+// computers) the rollback journal, which locks the file itself. Changing the mode writes the
+// file's header: only a file that has just been found to be a catalogue and reads whole is
+// changed, so opening a damaged file never writes to it.
+void TADOConnection::SettleJournalMode() {
+    if (ReadOnly()) return;
+    const std::string wanted = FOnNetworkShare ? "delete" : "wal";
+    try {
+        if (FDatabase->execAndGet("PRAGMA journal_mode").getString() == wanted) return;
+        SQLite::Statement check(*FDatabase, "PRAGMA quick_check");
+        if (check.executeStep() && check.getColumn(0).getString() != "ok")
+            throw EDatabaseError(
+                UserText("The catalogue '%1' is damaged (%2).")
+                    .arg(QDir::toNativeSeparators(FDatabaseFile),
+                         QString::fromStdString(check.getColumn(0).getString())) +
+                UserText(" It was left as it is: check it with pelidor-db check, or open a copy "
+                         "from the backups folder beside it."));
+        check.reset();
+        FDatabase->exec("PRAGMA journal_mode=" + wanted);
+    } catch (const SQLite::Exception& e) {
+        RaiseError(e, false);
     }
 }
 
@@ -206,16 +231,6 @@ void TADOConnection::OpenDatabase(bool readOnly) {
         // The first read shows whether this is a database at all (a damaged header opens fine).
         db->exec("SELECT count(*) FROM sqlite_schema");
         FOnNetworkShare = NetworkFileSystemProbe && NetworkFileSystemProbe(FDatabaseFile);
-        if (!sqlite3_db_readonly(db->getHandle(), "main")) {
-            // The write-ahead log's shared memory is not shared across a network: there the
-            // rollback journal, which locks the file itself, is the safe one.
-            const std::string wanted = FOnNetworkShare ? "delete" : "wal";
-            SQLite::Statement mode(*db, "PRAGMA journal_mode");
-            if (mode.executeStep() && mode.getColumn(0).getString() != wanted) {
-                mode.reset();
-                db->exec("PRAGMA journal_mode=" + wanted);
-            }
-        }
         db->exec("PRAGMA synchronous=FULL");
         FDatabase = std::move(db);
         ChangedElsewhere();  // from here on, others' commits count

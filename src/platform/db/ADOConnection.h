@@ -113,6 +113,7 @@ private:
     void RegisterDataSet(TCustomADODataSet* dataSet);
     void UnregisterDataSet(TCustomADODataSet* dataSet);
     void OpenDatabase(bool readOnly);
+    void SettleJournalMode();
     bool InTransaction() const;
     void BeginTransaction();
     void Replay();

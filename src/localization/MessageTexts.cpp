@@ -470,6 +470,14 @@ const TMessageRow MessageRows[] = {
      u"backups ao lado dele.",
      u" Se dejó como estaba: compruébelo con pelidor-db check, o abra una copia de la carpeta "
      u"backups junto a él."},
+    {u"[Only the first %1 of the %2 characters of this description are shown; it cannot be "
+     u"edited here.]",
+     u"[Seuls les %1 premiers des %2 caractères de cette description sont affichés ; elle ne "
+     u"peut pas être modifiée ici.]",
+     u"[Só são mostrados os primeiros %1 dos %2 caracteres desta descrição; não pode ser "
+     u"alterada aqui.]",
+     u"[Solo se muestran los primeros %1 de los %2 caracteres de esta descripción; no se puede "
+     u"modificar aquí.]"},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

@@ -355,6 +355,35 @@ private slots:
         QCOMPARE(c.DBEdit1->text(), QStringLiteral("C meu"));
         QVERIFY(t.Connection()->BatchPending());
     }
+
+    // A description of ten million characters without a line break: the window comes up with
+    // its beginning shown, read-only, and saving another change leaves it whole in the file.
+    void hugeDescriptionIsShownInPart() {
+        QList<TItemRow> rows = SmallTree();
+        rows[0].DESCRICAO = QString(10 * 1000 * 1000, u'x');
+        Folder->WriteCatalogue(rows);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(StartProgram());
+        QCoreApplication::processEvents();
+        qInfo("window shown in %lld ms", static_cast<long long>(timer.elapsed()));
+        TMainFormControls& c = MainFormParts(*P->frmMainForm);
+        QVERIFY(c.DBMemo1->isReadOnly());
+        QVERIFY(c.DBMemo1->toPlainText().size() < 200000);
+        QVERIFY(c.DBMemo1->toPlainText().contains(QStringLiteral("10000000")));
+        // The name is still editable, and saving it keeps the description whole.
+        TADOTable& t = P->DataModule1->ADOtblProducts;
+        t.Edit();
+        t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("A2"));
+        t.Post();
+        t.UpdateBatch(arAll);
+        SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(db.execAndGet("SELECT length(DESCRICAO) FROM Processing WHERE PK=1").getInt(),
+                 10 * 1000 * 1000);
+        // Another item's short description is editable as ever.
+        QVERIFY(t.Locate(QStringLiteral("PK"), 4, 0));
+        QVERIFY(!c.DBMemo1->isReadOnly());
+    }
 };
 
 QTEST_MAIN(TestStartup)

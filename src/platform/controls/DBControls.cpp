@@ -99,12 +99,25 @@ void TDBMemo::SetDataField(const QString& name) {
 
 void TDBMemo::Reload() {
     TField* field = FLink.Field();
-    setReadOnly(!FLink.Editable());
     const QString value = field ? field->AsString() : QString();
-    if (toPlainText() == value) return;
+    // A description past the limit is shown in part and cannot be edited here, so it is never
+    // cut in the file: laying out megabytes of text would hold the window for minutes.
+    const bool partial = value.size() > ShownLimit;
+    setReadOnly(!FLink.Editable() || partial);
+    const QString shown =
+        partial ? value.left(ShownLimit) + QStringLiteral("\n\n") +
+                      UserText(
+                          "[Only the first %1 of the %2 characters of this description are "
+                          "shown; it cannot be edited here.]")
+                          .arg(ShownLimit)
+                          .arg(value.size())
+                : value;
+    if (partial ? FPartial && FShown == shown : !FPartial && toPlainText() == value) return;
     FLoading = true;
-    setPlainText(value);
+    setPlainText(shown);
     FLoading = false;
+    FPartial = partial;
+    FShown = partial ? shown : QString();
 }
 
 // ---- TDBImage

@@ -55,6 +55,7 @@ public:
     void SetDataSource(TDataSource* source) { FLink.SetDataSource(source); }
     void SetDataField(const QString& name);
     void Reload();
+    static constexpr qsizetype ShownLimit = 100000;  // characters of a description shown
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -62,6 +63,8 @@ protected:
 private:
     TFieldDataLink FLink;
     bool FLoading = false;  // the memo's own setPlainText is no user edit
+    bool FPartial = false;  // showing the beginning of a longer description
+    QString FShown;         // what is shown then
 };
 
 // The picture: the field's bitmap decoded, drawn at its natural size in the centre.

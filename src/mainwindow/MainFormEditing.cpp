@@ -7,6 +7,7 @@
 #include "platform/controls/ActionList.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/UiLog.h"
+#include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
 #include "tree/DTCommon.h"
@@ -61,8 +62,9 @@ void TfrmMainForm::ActNewSiblingExecute() {
         ADOtblProducts
             .Fields(ItemSchema::LevelFields[std::clamp(flag, 0, ItemSchema::LevelCount - 1)])
             ->SetAsBoolean(true);
+        // Posted, the new record has its key; the name follows in the same batch, so the item
+        // reaches the file whole in one transaction, never nameless.
         ADOtblProducts.Post();
-        ADOtblProducts.UpdateBatch(arAll);
         ADOtblProducts.Edit();
         ADOtblProducts.FieldByName(fields->ListFieldName())->SetAsString(name);
         ADOtblProducts.Post();
@@ -97,12 +99,14 @@ void TfrmMainForm::ActNewChildExecute() {
         ADOtblProducts.FieldByName(fields->ParentFieldName())->SetValue(key);
         ADOtblProducts.FieldByName(fields->HasChildrenFieldName())->SetAsBoolean(false);
         ADOtblProducts.Fields(ItemSchema::LevelFields[std::max(flag, 1)])->SetAsBoolean(true);
+        // One transaction for the item, its name and its parent's mark (written by
+        // UpdateHasDependent's save).
         ADOtblProducts.Post();
-        ADOtblProducts.UpdateBatch(arAll);
         ADOtblProducts.Edit();
         ADOtblProducts.FieldByName(fields->ListFieldName())->SetAsString(name);
         ADOtblProducts.Post();
         UpdateHasDependent(key);
+        if (ADOtblProducts.Connection()->BatchPending()) ADOtblProducts.UpdateBatch(arAll);
     }
     WriteRecordCount();
 }

@@ -1,6 +1,7 @@
 // The main window as a user drives it: real window (offscreen), real catalogue, boxes scripted.
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -296,9 +297,20 @@ private slots:
 
     void createItems() {
         Start(SmallTree());
+        // Each creation reaches the file in one transaction: never a nameless item, nor a
+        // dependent whose parent is not marked.
+        int commits = 0;
+        sqlite3_commit_hook(
+            T->Connection()->Database().getHandle(),
+            [](void* count) {
+                ++*static_cast<int*>(count);
+                return 0;
+            },
+            &commits);
         // A main item beside a root item: a root item.
         DialogScript::AnswerPrompt(true, QStringLiteral("  Novo raiz  "));
         QVERIFY(Run(MainFormParts(*F).ActNewSibling));
+        QCOMPARE(commits, 1);
         QCOMPARE(DialogScript::AskedTitles().last(), QStringLiteral("Novo item Principal"));
         const qint64 root = Key();
         QCOMPARE(Stored(root, "NODE").toLongLong(), 0LL);
@@ -310,7 +322,9 @@ private slots:
         qint64 parent = root;
         for (int level = 2; level <= 5; ++level) {
             DialogScript::AnswerPrompt(true, QStringLiteral("nível %1").arg(level));
+            commits = 0;
             QVERIFY(Run(MainFormParts(*F).ActNewChild));
+            QCOMPARE(commits, 1);
             const qint64 child = Key();
             QCOMPARE(Stored(child, "NODE").toLongLong(), parent);
             QCOMPARE(Stored(child, ItemSchema::Columns[ItemSchema::LevelFields[level - 1]].Name)
@@ -321,6 +335,7 @@ private slots:
                      MainFormParts(*F).ZEVUVUrir1->FindNode(child));
             parent = child;
         }
+        sqlite3_commit_hook(T->Connection()->Database().getHandle(), nullptr, nullptr);
         QCOMPARE(MainFormParts(*F).lblCount->text(), QStringLiteral("10"));
         // Below the fifth level: refused, nothing asked.
         const int prompts = DialogScript::AskedTitles().size();

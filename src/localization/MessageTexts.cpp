@@ -478,6 +478,22 @@ const TMessageRow MessageRows[] = {
      u"alterada aqui.]",
      u"[Solo se muestran los primeros %1 de los %2 caracteres de esta descripción; no se puede "
      u"modificar aquí.]"},
+    {u"The settings file '%1' is %2 MB, far more than settings take, and cannot be put aside; "
+     u"it is not read.",
+     u"Le fichier de paramètres « %1 » fait %2 Mo, bien plus que des paramètres, et ne peut pas "
+     u"être mis de côté ; il n'est pas lu.",
+     u"O ficheiro de definições '%1' tem %2 MB, muito mais do que as definições ocupam, e não "
+     u"pode ser posto de parte; não é lido.",
+     u"El archivo de configuración «%1» ocupa %2 MB, mucho más de lo que ocupa una "
+     u"configuración, y no se puede apartar; no se lee."},
+    {u"The settings file '%1' was %2 MB, far more than settings take: it was not read, and is "
+     u"kept as '%3'.",
+     u"Le fichier de paramètres « %1 » faisait %2 Mo, bien plus que des paramètres : il n'a pas "
+     u"été lu et est conservé sous « %3 ».",
+     u"O ficheiro de definições '%1' tinha %2 MB, muito mais do que as definições ocupam: não "
+     u"foi lido e fica guardado como '%3'.",
+     u"El archivo de configuración «%1» ocupaba %2 MB, mucho más de lo que ocupa una "
+     u"configuración: no se leyó y se conserva como «%3»."},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

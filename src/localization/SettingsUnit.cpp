@@ -1,15 +1,19 @@
 #include "localization/SettingsUnit.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 #include "localization/QtTranslation.h"
 #include "platform/controls/AppFolders.h"
 #include "platform/controls/IniFile.h"
+#include "platform/db/UserText.h"
 
 namespace {
 
@@ -74,9 +78,45 @@ void ApplyGeometry(TSettingsSubject& s, int height, int width, int left, int top
 
 QString MaximizedKey(const TSettingsSubject& s) { return s.WidthKey + QStringLiteral("Maximized"); }
 
+// A settings file is a few kilobytes; one far larger is no settings file the program wrote.
+constexpr qint64 MaxSettingsBytes = TIniFile::MaxFileSize;
+
+// Puts an absurdly large settings file aside, kept for whoever wants to look at it, so the
+// program starts at once with its defaults; says where it went.
+void SetAsideIfAbsurd(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() <= MaxSettingsBytes) return;
+    QString aside = path + QStringLiteral(".too-large");
+    for (int n = 1; QFile::exists(aside); ++n)
+        aside = path + QStringLiteral(".too-large.%1").arg(n);
+    const QString name = QDir::toNativeSeparators(path);
+    if (!QFile::rename(path, aside))
+        throw std::runtime_error(
+            UserText("The settings file '%1' is %2 MB, far more than settings take, and cannot be "
+                     "put aside; it is not read.")
+                .arg(name)
+                .arg(info.size() / (1024 * 1024))
+                .toStdString());
+    throw std::runtime_error(UserText("The settings file '%1' was %2 MB, far more than settings "
+                                      "take: it was not read, and is kept as '%3'.")
+                                 .arg(name)
+                                 .arg(info.size() / (1024 * 1024))
+                                 .arg(QDir::toNativeSeparators(aside))
+                                 .toStdString());
+}
+
 void Load(TSettingsSubject& s, const std::function<void(TSettingsSubject&)>& defaults,
           const std::function<void(const TSettingsSubject&)>& save) {
     const QString path = SettingsPath();
+    if (QFileInfo(path).isFile() && QFileInfo(path).size() > MaxSettingsBytes) {
+        try {
+            SetAsideIfAbsurd(path);
+        } catch (...) {
+            defaults(s);
+            if (!QFile::exists(path)) save(s);
+            throw;  // said once by the caller; the window goes on with its defaults
+        }
+    }
     if (!QFile::exists(path)) {
         defaults(s);
         save(s);
@@ -88,10 +128,14 @@ void Load(TSettingsSubject& s, const std::function<void(TSettingsSubject&)>& def
     // Each key is read with the target's current value as its default, in the file's order.
     QWidget* w = s.Window;
     const QRect now = NormalOuter(w, FrameOf(w));
-    const int height = ini.ReadInteger(s.Section, s.HeightKey, now.height());
-    const int width = ini.ReadInteger(s.Section, s.WidthKey, now.width());
-    const int left = ini.ReadInteger(s.Section, s.LeftKey, now.x());
-    const int top = ini.ReadInteger(s.Section, s.TopKey, now.y());
+    // Far beyond any screen is no place: bounded first, so no sum overflows on the way.
+    const auto read = [&](const QString& key, int now) {
+        return std::clamp(ini.ReadInteger(s.Section, key, now), -100000, 100000);
+    };
+    const int height = read(s.HeightKey, now.height());
+    const int width = read(s.WidthKey, now.width());
+    const int left = read(s.LeftKey, now.x());
+    const int top = read(s.TopKey, now.y());
     ApplyGeometry(s, height, width, left, top, s.Resizable ? ReadFrame(ini, s) : QMargins());
     if (s.Resizable && ini.ReadInteger(s.Section, MaximizedKey(s), 0) != 0)
         w->setWindowState(w->windowState() | Qt::WindowMaximized);

@@ -486,6 +486,44 @@ private slots:
             if (d.Text.contains(QStringLiteral("settings.ini"))) ++reports;
         QCOMPARE(reports, 1);
     }
+
+    // A settings file far larger than settings take is put aside unread, the window starts with
+    // its defaults at once, and says so once; places far off any screen come back on one.
+    void absurdSettingsFiles() {
+        QByteArray junk;
+        junk.reserve(3 * 1024 * 1024);
+        while (junk.size() < 3 * 1024 * 1024) junk += QByteArray(1000, 'x') + '\n';
+        WriteFileBytes(Ini(), junk);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(StartProgram());
+        qInfo("started in %lld ms", static_cast<long long>(timer.elapsed()));
+        QCOMPARE(ReadFileBytes(Ini() + QStringLiteral(".too-large")), junk);
+        QCOMPARE(DialogScript::Asked().size(), 1);
+        QVERIFY(DialogScript::Asked().first().Text.contains(QStringLiteral(".too-large")));
+        QCOMPARE(P->frmMainForm->sLanguage, QStringLiteral("Português"));
+        CloseProgram();
+        QVERIFY(TIniFile(Ini()).SectionExists(QStringLiteral("MAINFORM")));
+
+        QString text = QString::fromUtf8(ReadFileBytes(Ini()));
+        for (const char* key :
+             {"frmMainFormLeft", "frmMainFormTop", "frmMainFormWidth", "frmMainFormHeight"})
+            text.replace(QRegularExpression(QStringLiteral("\n%1=[^\n]*").arg(QLatin1String(key))),
+                         QStringLiteral("\n%1=%2")
+                             .arg(QLatin1String(key))
+                             .arg(QString::number(key[11] == 'L' || key[11] == 'T' ? -2147483647
+                                                                                   : 2147483647)));
+        WriteFileBytes(Ini(), text.toUtf8());
+        Restart();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.intersects(P->frmMainForm->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(P->frmMainForm->x())
+                                .arg(P->frmMainForm->y())
+                                .arg(P->frmMainForm->width())
+                                .arg(P->frmMainForm->height())));
+        QVERIFY(P->frmMainForm->width() <= screen.width());
+    }
 };
 
 QTEST_MAIN(TestLocalization)

@@ -47,7 +47,8 @@ QString SectionName(const QString& line) {
 
 TIniFile::TIniFile(const QString& fileName) : FFileName(fileName) {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    // Far beyond any settings file: not read (the settings put such a file aside).
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize) return;
     QString text = DecodeText(file.readAll());
     text.replace(QChar(0), QChar(0xFFFD));  // junk bytes must not end a text early
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

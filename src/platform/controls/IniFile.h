@@ -25,6 +25,7 @@ public:
     void UpdateFile();
 
     static constexpr int MaxValueLength = 2047;
+    static constexpr qint64 MaxFileSize = 1024 * 1024;
 
 private:
     int FindSection(const QString& section) const;  // line index of "[section]", or -1

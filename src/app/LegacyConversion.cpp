@@ -1,5 +1,8 @@
 #include "app/LegacyConversion.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +14,34 @@
 #include "localization/SettingsUnit.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/db/UserText.h"
+
+namespace {
+
+// A rename is durable once the folder that holds the names is written out.
+void SyncFolderOf(const QString& path) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool FinishInterruptedConversion(const QString& path) {
+    const QString converted = path + QStringLiteral(".converting");
+    // The converted file appears only whole (it is written under another name first).
+    if (QFileInfo::exists(path) || !QFileInfo(converted).isFile()) return false;
+    if (!QFile::rename(converted, path)) return false;
+    SyncFolderOf(path);
+    ApplyQtTranslation(StoredLanguage());
+    ShowMessageBox(nullptr,
+                   UserText("The conversion of '%1' was stopped before it ended; it has now been "
+                            "finished. The original Access file is kept beside it.")
+                       .arg(QDir::toNativeSeparators(path)),
+                   UserText("Attention!"), mtInformation, mbOK, mbOK);
+    return true;
+}
 
 TJetTable ReadLegacyTable(const QString& path) {
     return TJetReader::ReadTable(path, QStringLiteral("Processing"));
@@ -63,16 +94,21 @@ bool OfferLegacyConversion(const QString& path, const TLegacyTableSource& source
             progress->setValue(done);
             QApplication::processEvents();
         });
-        // Only now is the original touched: moved aside, then the new catalogue put in its place.
+        // Only now is the original touched: moved aside, then the new catalogue put in its place,
+        // each rename made durable before the next. A stop between the two leaves the original
+        // and the whole new catalogue beside it, which the next start puts in place.
         if (!QFile::rename(path, backup))
             throw EJetError(
                 UserText("'%1' could not be renamed to '%2'.")
                     .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backup)));
+        SyncFolderOf(path);
         if (!QFile::rename(converted, path)) {
             QFile::rename(backup, path);
+            SyncFolderOf(path);
             throw EJetError(UserText("The converted catalogue could not be put in place of '%1'.")
                                 .arg(QDir::toNativeSeparators(path)));
         }
+        SyncFolderOf(path);
     } catch (const std::exception& e) {
         QFile::remove(converted);
         progress.reset();

@@ -281,6 +281,7 @@ std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& options) {
     QApplication::setApplicationName(QStringLiteral("Pelidor"));
     const QString path =
         options.Catalogue.isEmpty() ? TDataModule1::DatabasePath() : options.Catalogue;
+    FinishInterruptedConversion(path);
     // Only a file counts: a folder of that name is no catalogue.
     if (!QFileInfo(path).isFile()) {
         ShowMissingDatabaseBox(path);

@@ -494,6 +494,14 @@ const TMessageRow MessageRows[] = {
      u"foi lido e fica guardado como '%3'.",
      u"El archivo de configuración «%1» ocupaba %2 MB, mucho más de lo que ocupa una "
      u"configuración: no se leyó y se conserva como «%3»."},
+    {u"The conversion of '%1' was stopped before it ended; it has now been finished. The "
+     u"original Access file is kept beside it.",
+     u"La conversion de « %1 » a été interrompue avant la fin ; elle est maintenant terminée. Le "
+     u"fichier Access d'origine est conservé à côté.",
+     u"A conversão de '%1' foi interrompida antes do fim; foi agora concluída. O ficheiro Access "
+     u"original fica guardado ao lado.",
+     u"La conversión de «%1» se detuvo antes de terminar; ya se ha completado. El archivo Access "
+     u"original se conserva al lado."},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

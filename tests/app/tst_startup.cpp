@@ -384,6 +384,21 @@ private slots:
         QVERIFY(t.Locate(QStringLiteral("PK"), 4, 0));
         QVERIFY(!c.DBMemo1->isReadOnly());
     }
+
+    // Stopped between its two renames, a conversion leaves the original aside and the whole new
+    // catalogue beside the missing one: the next start puts it in place and says so.
+    void interruptedConversionIsFinishedAtStart() {
+        const QString converted =
+            Folder->WriteCatalogue(SmallTree(), QStringLiteral("informatica.mdb.converting"));
+        WriteFileBytes(Folder->File(QStringLiteral("informatica.mdb.jet")),
+                       QByteArray("\0\1\0\0Standard Jet DB\0", 20));
+        QVERIFY(StartProgram());
+        QCOMPARE(MainFormParts(*P->frmMainForm).lblCount->text(), QStringLiteral("5"));
+        QVERIFY(!QFile::exists(converted));
+        QVERIFY(QFile::exists(Folder->File(QStringLiteral("informatica.mdb.jet"))));
+        QCOMPARE(DialogScript::Asked().size(), 1);
+        QVERIFY(DialogScript::Asked().first().Text.contains(QStringLiteral("informatica.mdb")));
+    }
 };
 
 QTEST_MAIN(TestStartup)

@@ -43,8 +43,9 @@ bool FinishInterruptedConversion(const QString& path) {
     return true;
 }
 
-TJetTable ReadLegacyTable(const QString& path) {
-    return TJetReader::ReadTable(path, QStringLiteral("Processing"));
+TJetTable ReadLegacyTable(const QString& path, const TJetReader::TKeepGoing& keepGoing) {
+    return TJetReader::ReadTable(path, QStringLiteral("Processing"), TJetReader::DefaultTimeoutMs,
+                                 keepGoing);
 }
 
 namespace {
@@ -76,7 +77,9 @@ bool OfferLegacyConversion(const QString& path, const TLegacyTableSource& source
 
     std::unique_ptr<QProgressDialog> progress;
     if (!DialogScript::Active()) {
-        progress = std::make_unique<QProgressDialog>(texts.Working, QString(), 0, 0);
+        // Qt's own "Cancel", in the language its translation gives.
+        progress = std::make_unique<QProgressDialog>(
+            texts.Working, QCoreApplication::translate("QProgressDialog", "Cancel"), 0, 0);
         progress->setWindowTitle(QApplication::applicationName());
         progress->setMinimumDuration(0);
         progress->setValue(0);
@@ -87,12 +90,21 @@ bool OfferLegacyConversion(const QString& path, const TLegacyTableSource& source
     QFile::remove(converted + QStringLiteral(".part"));
     TImportReport report;
     try {
-        const TJetTable table = source(path);
-        report = ImportProcessing(table, converted, [&progress](int done, int total) {
+        const auto cancelled = [&path] {
+            return EJetError(
+                UserText("The reading of '%1' was cancelled.").arg(QDir::toNativeSeparators(path)));
+        };
+        const TJetTable table = source(path, [&progress] {
+            if (!progress) return true;
+            QApplication::processEvents();
+            return !progress->wasCanceled();
+        });
+        report = ImportProcessing(table, converted, [&](int done, int total) {
             if (!progress) return;
             progress->setMaximum(total);
             progress->setValue(done);
             QApplication::processEvents();
+            if (progress->wasCanceled()) throw cancelled();
         });
         // Only now is the original touched: moved aside, then the new catalogue put in its place,
         // each rename made durable before the next. A stop between the two leaves the original

@@ -6,8 +6,10 @@
 #include "platform/jet/JetReader.h"
 
 // Where the old table's rows come from: the Access reader unless a test gives its own.
-using TLegacyTableSource = std::function<TJetTable(const QString& path)>;
-TJetTable ReadLegacyTable(const QString& path);
+// keepGoing turns false when the user cancels.
+using TLegacyTableSource =
+    std::function<TJetTable(const QString& path, const TJetReader::TKeepGoing& keepGoing)>;
+TJetTable ReadLegacyTable(const QString& path, const TJetReader::TKeepGoing& keepGoing);
 
 // At start-up, a catalogue still in the older Access format is offered for conversion.
 // True: the catalogue beside the program is now ours, start normally; false: end the program.

@@ -502,6 +502,13 @@ const TMessageRow MessageRows[] = {
      u"original fica guardado ao lado.",
      u"La conversión de «%1» se detuvo antes de terminar; ya se ha completado. El archivo Access "
      u"original se conserva al lado."},
+    {u"The reading of '%1' was cancelled.", u"La lecture de « %1 » a été annulée.",
+     u"A leitura de '%1' foi cancelada.", u"La lectura de «%1» se canceló."},
+    {u"'%1' gave far more data than a catalogue holds (over %2 MB); it was not read.",
+     u"« %1 » a donné bien plus de données qu'un catalogue n'en contient (plus de %2 Mo) ; il n'a "
+     u"pas été lu.",
+     u"'%1' deu muito mais dados do que um catálogo contém (mais de %2 MB); não foi lido.",
+     u"«%1» dio muchos más datos de los que contiene un catálogo (más de %2 MB); no se leyó."},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

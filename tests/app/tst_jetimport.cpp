@@ -16,6 +16,7 @@
 #include "platform/controls/ExeFolder.h"
 #include "platform/controls/PictureFile.h"
 #include "platform/db/ADODataSet.h"
+#include "platform/db/UserText.h"
 #include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
 #include "tree/ZEVUVUrir.h"
@@ -230,7 +231,7 @@ private slots:
         WriteFileBytes(Folder->CataloguePath(), original);
         WriteFileBytes(Folder->File(QStringLiteral("informatica.mdb.jet")), "an older backup");
         TStartOptions options = Options();
-        options.LegacyTable = [fails](const QString&) {
+        options.LegacyTable = [fails](const QString&, const TJetReader::TKeepGoing&) {
             if (fails) throw EJetError(QStringLiteral("reading failed"));
             return ProcessingTable({Row(1, 0, QStringLiteral("Antigo"), 1, true),
                                     Row(2, 1, QStringLiteral("Filho"), 2, false)});
@@ -267,6 +268,24 @@ private slots:
         QVERIFY2(DialogScript::Asked().first().Text.startsWith(
                      QStringLiteral("Le fichier 'informatica.mdb' est un catalogue")),
                  qPrintable(DialogScript::Asked().first().Text));
+    }
+
+    // A read the user cancels stops the reader at once and says so.
+    void cancelledReadStopsTheReader() {
+        const QString nwind = JetFixture(QStringLiteral("nwind.mdb"));
+        if (nwind.isEmpty()) PELIDOR_SKIP_OR_FAIL(PELIDOR_NO_JET_FIXTURES);
+        QElapsedTimer timer;
+        timer.start();
+        int asked = 0;
+        try {
+            TJetReader::ReadTable(nwind, QStringLiteral("Customers"), TJetReader::DefaultTimeoutMs,
+                                  [&asked] { return ++asked < 2; });
+            QFAIL("the read went on");
+        } catch (const EJetError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), UserText("The reading of '%1' was cancelled.")
+                                                      .arg(QDir::toNativeSeparators(nwind)));
+        }
+        QVERIFY(timer.elapsed() < 10000);
     }
 
     void accessFileWithoutTheItemTable() {

@@ -12,7 +12,8 @@
 namespace {
 constexpr quint32 Magic = 0x504A5231;  // "PJR1"
 
-QByteArray RunHelper(const QStringList& args, int timeoutMs) {
+QByteArray RunHelper(const QStringList& args, int timeoutMs,
+                     const TJetReader::TKeepGoing& keepGoing) {
     QProcess helper;
     helper.setProgram(TJetReader::HelperProgram());
     helper.setArguments(args);
@@ -40,6 +41,20 @@ QByteArray RunHelper(const QStringList& args, int timeoutMs) {
         }
         helper.waitForReadyRead(std::min(left, 200));
         out += helper.readAllStandardOutput();
+        const QString shown = QDir::toNativeSeparators(args.value(0));
+        if (keepGoing && !keepGoing()) {
+            helper.kill();
+            helper.waitForFinished(5000);
+            throw EJetError(UserText("The reading of '%1' was cancelled.").arg(shown));
+        }
+        if (out.size() > TJetReader::MaxAnswerBytes) {
+            helper.kill();
+            helper.waitForFinished(5000);
+            throw EJetError(UserText("'%1' gave far more data than a catalogue holds (over %2 MB); "
+                                     "it was not read.")
+                                .arg(shown)
+                                .arg(TJetReader::MaxAnswerBytes / (1024 * 1024)));
+        }
     }
     out += helper.readAllStandardOutput();
     if (helper.exitStatus() != QProcess::NormalExit)
@@ -81,12 +96,14 @@ QString TJetReader::HelperProgram() {
                : QFileInfo(installed).canonicalFilePath();
 }
 
-QStringList TJetReader::ListTables(const QString& path, int timeoutMs) {
-    return JetWire::DecodeTables(RunHelper({path}, timeoutMs));
+QStringList TJetReader::ListTables(const QString& path, int timeoutMs,
+                                   const TKeepGoing& keepGoing) {
+    return JetWire::DecodeTables(RunHelper({path}, timeoutMs, keepGoing));
 }
 
-TJetTable TJetReader::ReadTable(const QString& path, const QString& table, int timeoutMs) {
-    return JetWire::DecodeTable(RunHelper({path, table}, timeoutMs));
+TJetTable TJetReader::ReadTable(const QString& path, const QString& table, int timeoutMs,
+                                const TKeepGoing& keepGoing) {
+    return JetWire::DecodeTable(RunHelper({path, table}, timeoutMs, keepGoing));
 }
 
 QByteArray JetWire::EncodeError(const QString& message) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
 
 // Reads tables of Access (Jet) database files. The reading itself runs in a child process with
@@ -29,10 +30,15 @@ struct TJetTable {
 class TJetReader {
 public:
     static constexpr int DefaultTimeoutMs = 120000;
+    // More than any catalogue's table: an answer past it is refused, the reader stopped.
+    static constexpr qint64 MaxAnswerBytes = 512LL * 1024 * 1024;
+    // Asked several times a second while the reader works; false stops it (the user cancelled).
+    using TKeepGoing = std::function<bool()>;
 
-    static QStringList ListTables(const QString& path, int timeoutMs = DefaultTimeoutMs);
+    static QStringList ListTables(const QString& path, int timeoutMs = DefaultTimeoutMs,
+                                  const TKeepGoing& keepGoing = {});
     static TJetTable ReadTable(const QString& path, const QString& table,
-                               int timeoutMs = DefaultTimeoutMs);
+                               int timeoutMs = DefaultTimeoutMs, const TKeepGoing& keepGoing = {});
     // The helper program that does the reading, beside the running executable.
     static QString HelperProgram();
 };

@@ -2,12 +2,12 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QImage>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTextDocument>
 #include <QUrl>
 #include <charconv>
@@ -301,6 +301,20 @@ int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& d
     }
     out.Flush();
     return int(o.Items.size());
+}
+
+int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const QString& path,
+                          qint64 branch) {
+    QSaveFile out(path);
+    const auto failed = [&] {
+        return EDatabaseError(
+            UserText("The export could not be written: %1")
+                .arg(QDir::toNativeSeparators(path) + QStringLiteral(": ") + out.errorString()));
+    };
+    if (!out.open(QIODevice::WriteOnly)) throw failed();
+    const int items = ExportCatalogue(catalogue, format, out, branch);
+    if (!out.commit()) throw failed();
+    return items;
 }
 
 std::unique_ptr<QTextDocument> CatalogueDocument(const QString& catalogue, qint64 branch,

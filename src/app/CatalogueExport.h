@@ -26,6 +26,10 @@ inline constexpr char CsvPathSeparator = '/';  // a separator or backslash in a 
 int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& out,
                     qint64 branch = 0);
 
+// The same into a file, written whole or not at all (a failed export leaves no half file).
+int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const QString& path,
+                          qint64 branch = 0);
+
 // The printable catalogue as a document, for printing (PDF is this document, printed to a file).
 std::unique_ptr<QTextDocument> CatalogueDocument(const QString& catalogue, qint64 branch = 0,
                                                  int* items = nullptr);

@@ -169,12 +169,13 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
     for (int i = 0; i < int(rows.size()); ++i) {
         std::vector<int> chain;
         int j = i;
-        while (j >= 0 && rows[size_t(j)].Level == 0 && chain.size() <= rows.size()) {
+        constexpr size_t Loop = 64;  // no tree is this deep: the parents go round
+        while (j >= 0 && rows[size_t(j)].Level == 0 && chain.size() <= Loop) {
             chain.push_back(j);
-            if (chain.size() > 64) break;  // a loop of parents
             j = rows[size_t(j)].ParentRow;
         }
-        int level = j == -1 ? 0 : (j >= 0 && chain.size() <= 64 ? rows[size_t(j)].Level : -1);
+        // The level above the chain: 0 at the top, -1 when it was refused, missing or a loop.
+        int level = j == -1 ? 0 : j >= 0 && chain.size() <= Loop ? rows[size_t(j)].Level : -1;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             TRow& r = rows[size_t(*it)];
             QString why;

@@ -130,13 +130,9 @@ bool OfferLegacyConversion(const QString& path, const TLegacyTableSource& source
     }
     progress.reset();
     QString summary = texts.Done.arg(report.Items);
-    if (!report.Notes.isEmpty()) {
-        const QStringList shown = report.Notes.mid(0, 15);
+    if (!report.Notes.isEmpty())
         summary +=
-            QLatin1Char('\r') + texts.NotWhole + QLatin1Char('\r') + shown.join(QLatin1Char('\r'));
-        if (report.Notes.size() > shown.size())
-            summary += QStringLiteral("\r... (+%1)").arg(report.Notes.size() - shown.size());
-    }
+            QLatin1Char('\r') + texts.NotWhole + QLatin1Char('\r') + LinesForBox(report.Notes, 15);
     ShowMessageBox(nullptr, summary, texts.Title, mtInformation, mbOK, mbOK);
     return true;
 }

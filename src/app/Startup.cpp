@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
@@ -122,11 +123,11 @@ void TPelidor::BackUpOncePerDay() {
     if (FBackupFailed || !Backups::DueOn(path, today)) return;
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        // Made outside the log line, which is not evaluated while its category is off.
         const QString copy = Backups::Make(path, today);
-        QApplication::restoreOverrideCursor();
         qCInfo(lcDb) << "backup copy written:" << copy;
     } catch (const EDatabaseError& e) {
-        QApplication::restoreOverrideCursor();
         FBackupFailed = true;
         ShowMessageBox(frmMainForm.get(), e.Message(), QApplication::applicationName(), mtWarning,
                        mbOK, mbOK);

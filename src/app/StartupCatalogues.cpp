@@ -1,10 +1,8 @@
 // The composition root's share of the file menu: catalogue files opened, made, exported,
 // imported and printed for the main window.
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextDocument>
 
 #include "app/CatalogueExport.h"
@@ -34,16 +32,8 @@ void TPelidor::WireCatalogueCommands(const TStartOptions& options) {
     };
     f->Hooks.CreateCatalogue = [](const QString& path) { CreateEmptyCatalogue(path); };
     f->Hooks.Export = [this](const QString& path, int format, qint64 branch) {
-        QSaveFile out(path);  // a failed export leaves no half-written file
-        if (!out.open(QIODevice::WriteOnly))
-            throw EDatabaseError(
-                UserText("The export could not be written: %1").arg(out.errorString()));
-        const int items = ExportCatalogue(DataModule1->ADOConnection1.DatabaseFile(),
-                                          TExportFormat(format), out, branch);
-        if (!out.commit())
-            throw EDatabaseError(
-                UserText("The export could not be written: %1").arg(out.errorString()));
-        return items;
+        return ExportCatalogueToFile(DataModule1->ADOConnection1.DatabaseFile(),
+                                     TExportFormat(format), path, branch);
     };
     f->Hooks.ImportCsv = [](const QString& csv, const QString& dest) {
         const TCsvImportReport report = ImportCsv(csv, dest);

@@ -98,6 +98,7 @@ void TfrmMainForm::FormCreate() {
         if (Hooks.LanguageChanged) Hooks.LanguageChanged(sLanguage);
         if (!ADOtblProducts.Active()) {
             OpenTable();
+            ReportNetworkShare();
             ReportReadOnlyCatalogue();
         }
     } catch (const std::exception& e) {
@@ -149,7 +150,7 @@ void TfrmMainForm::OfferTreeRepair(qint64 problems, const std::function<TRepairR
     });
 }
 
-void TfrmMainForm::ReportReadOnlyCatalogue() {
+void TfrmMainForm::ReportNetworkShare() {
     const TADOConnection* connection = ADOtblProducts.Connection();
     if (connection && connection->OnNetworkShare() && !FNetworkShareReported) {
         FNetworkShareReported = true;  // said once a session
@@ -161,6 +162,10 @@ void TfrmMainForm::ReportReadOnlyCatalogue() {
                 .arg(QDir::toNativeSeparators(connection->DatabaseFile())),
             QApplication::applicationName(), mtInformation, mbOK, mbOK);
     }
+}
+
+void TfrmMainForm::ReportReadOnlyCatalogue() {
+    const TADOConnection* connection = ADOtblProducts.Connection();
     if (!connection || !connection->ReadOnly()) return;
     ShowMessageBox(
         this,

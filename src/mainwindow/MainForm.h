@@ -258,6 +258,7 @@ private:
     void WriteRecordCount();
     void OpenTable();
     void ReportReadOnlyCatalogue();
+    void ReportNetworkShare();  // once a session
     void UpdateHasDependent(const QVariant& ParentKey);
     int LevelFlagOfCurrent(bool deeper) const;
     bool CurrentHasChildren();

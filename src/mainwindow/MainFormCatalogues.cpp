@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTextDocument>
 
@@ -134,6 +135,7 @@ void TfrmMainForm::OpenCatalogue(const QString& path) {
     }
     ShowCatalogueName();
     RememberCatalogue(path);
+    ReportNetworkShare();
     ReportReadOnlyCatalogue();
     UpdateActions();
 }
@@ -183,15 +185,12 @@ void TfrmMainForm::ExportCommand(bool branch) {
         if (filters[i].contains(QStringLiteral("*.") + suffix)) format = i;
     if (format < 0) format = 0;
     if (suffix.isEmpty()) path += filters[format].section(u'*', 1).section(u')', 0, 0);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     int items = 0;
-    try {
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         items = Hooks.Export(path, format, key);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     ShowMessageBox(
         this,
         FormatResource(WindowText(TWinText::Exported), {QString::number(items), Native(path)}),
@@ -212,25 +211,17 @@ void TfrmMainForm::ImportCsvCommand() {
             QStringLiteral(".mdb"));
     if (dest.isEmpty()) return;
     if (QFileInfo(dest).suffix().isEmpty()) dest += QStringLiteral(".mdb");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     QPair<int, QStringList> result;
-    try {
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         result = Hooks.ImportCsv(csv, dest);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     QString text = FormatResource(WindowText(TWinText::Imported),
                                   {QString::number(result.first), Native(dest)});
-    if (!result.second.isEmpty()) {
-        const QStringList shown = result.second.mid(0, 20);
+    if (!result.second.isEmpty())
         text += QStringLiteral("\r\r") + WindowText(TWinText::RowsRefused) + u'\r' +
-                shown.join(u'\r') +
-                (result.second.size() > shown.size()
-                     ? QStringLiteral("\r... (+%1)").arg(result.second.size() - shown.size())
-                     : QString());
-    }
+                LinesForBox(result.second, 20);
     if (ShowMessageBox(this, text, QApplication::applicationName(), mtConfirmation, mbYes | mbNo,
                        mbYes) == mrYes)
         OpenCatalogue(dest);
@@ -244,11 +235,6 @@ void TfrmMainForm::PrintCommand() {
     dialog.setWindowTitle(CaptionOf(FCatalogueEntries[5]));
     if (DialogScript::Active() || dialog.exec() != QDialog::Accepted) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        Hooks.PrintDocument()->print(&printer);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    Hooks.PrintDocument()->print(&printer);
 }

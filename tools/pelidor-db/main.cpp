@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QStringList>
 #include <cstdio>
 #include <memory>
@@ -100,14 +99,7 @@ int Export(const QStringList& args) {
             ExportCatalogue(file, format, stdoutFile, branch);
             return 0;
         }
-        QSaveFile target(out);  // a failed export leaves no half-written file
-        if (!target.open(QIODevice::WriteOnly))
-            return Failed(
-                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(out), target.errorString()));
-        const int items = ExportCatalogue(file, format, target, branch);
-        if (!target.commit())
-            return Failed(
-                QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(out), target.errorString()));
+        const int items = ExportCatalogueToFile(file, format, out, branch);
         Print(stderr,
               QStringLiteral("%1: %2 items written").arg(QDir::toNativeSeparators(out)).arg(items));
         return 0;

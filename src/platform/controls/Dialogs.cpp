@@ -137,6 +137,12 @@ QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& 
     return ShowOpenFileDialogQt(owner, title, ToQtFileFilter(filter), folder);
 }
 
+QString LinesForBox(const QStringList& lines, int most) {
+    QString text = lines.mid(0, most).join(QLatin1Char('\r'));
+    if (lines.size() > most) text += QStringLiteral("\r... (+%1)").arg(lines.size() - most);
+    return text;
+}
+
 QString ShowOpenFileDialogQt(QWidget* owner, const QString& title, const QString& qtFilter,
                              const QString& folder) {
     TScript& s = Script();

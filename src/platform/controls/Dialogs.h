@@ -35,6 +35,8 @@ void RunShowingErrors(QWidget* owner, const std::function<void()>& handler);
 // with patterns separated by ";"; the first entry is selected. Returns the chosen path, or empty.
 QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& filter,
                            const QString& folder);
+// Lines for a message box: the first `most` of them, then how many more there are.
+QString LinesForBox(const QStringList& lines, int most);
 // The same filter in Qt's form.
 QString ToQtFileFilter(const QString& filter);
 // File dialogs with filters in Qt's form ("Name (*.x);;Other (*.y)"); empty when cancelled.

@@ -205,8 +205,9 @@ void TfrmMainForm::ImportCsvCommand() {
     const QString csv = ShowOpenFileDialogQt(this, CaptionOf(FCatalogueEntries[4]),
                                              WindowText(TWinText::CsvFiles), StartFolder());
     if (csv.isEmpty()) return;
+    // The new catalogue the rows go into, asked under the same title.
     QString dest = ShowSaveFileDialog(
-        this, CaptionOf(FCatalogueEntries[1]), WindowText(TWinText::CatalogueFiles),
+        this, CaptionOf(FCatalogueEntries[4]), WindowText(TWinText::CatalogueFiles),
         QFileInfo(csv).absolutePath() + u'/' + QFileInfo(csv).completeBaseName() +
             QStringLiteral(".mdb"));
     if (dest.isEmpty()) return;

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "localization/QtTranslation.h"
@@ -17,7 +18,12 @@
 
 namespace {
 
+// Asked of the window system each time: the widget's own copy of the frame is refreshed only
+// when the window moves or resizes, so a frame added after the last move (the window manager
+// reparenting a window that did not move) would read as none.
 QMargins FrameOf(const QWidget* w) {
+    if (const QWindow* handle = w->windowHandle(); handle && w->isVisible())
+        return handle->frameMargins();
     const QRect inner = w->geometry(), outer = w->frameGeometry();
     return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
             outer.bottom() - inner.bottom()};

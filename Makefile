@@ -5,7 +5,7 @@ BUILD_ASAN ?= build-asan
 JOBS ?= $(shell nproc)
 CATALOGUE = $(BUILD)/bin/informatica.mdb
 
-.PHONY: all deps build run test test-asan format-check bench package install clean
+.PHONY: all deps build run test test-asan format-check bench torture fuzz package install clean
 
 all: build
 
@@ -45,6 +45,11 @@ install: build
 
 bench: build
 	scripts/run-benchmarks $(BUILD)
+
+# The long rounds of the proof under faults: 1000 kills during saves, 500 power cuts.
+torture: build
+	$(BUILD)/bin/pelidor-torture crash 1000
+	$(BUILD)/bin/pelidor-torture power 500
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN)

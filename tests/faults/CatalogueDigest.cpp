@@ -1,0 +1,38 @@
+#include "faults/CatalogueDigest.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QCryptographicHash>
+
+#include "schema/ItemSchema.h"
+
+QByteArray CatalogueDigest(SQLite::Database& db) {
+    QString columns;
+    for (const ItemSchema::TColumn& c : ItemSchema::Columns)
+        columns += (columns.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1String(c.Name);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    SQLite::Statement q(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                .arg(columns, QLatin1String(ItemSchema::TableName),
+                                     ItemSchema::Name(ItemSchema::PK))
+                                .toStdString());
+    while (q.executeStep()) {
+        for (int i = 0; i < q.getColumnCount(); ++i) {
+            const SQLite::Column c = q.getColumn(i);
+            // The type and the length go in too, so no two rows can run into each other.
+            const qint32 head[2] = {c.getType(), c.getBytes()};
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(head), sizeof head));
+            if (!c.isNull())
+                hash.addData(
+                    QByteArrayView(static_cast<const char*>(c.getBlob()), qsizetype(c.getBytes())));
+        }
+    }
+    const qint64 counted =
+        db.execAndGet(std::string("SELECT n FROM ") + ItemSchema::RowCounterTable).getInt64();
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&counted), sizeof counted));
+    return hash.result().toHex();
+}
+
+QByteArray CatalogueDigest(const QString& path) {
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    return CatalogueDigest(db);
+}

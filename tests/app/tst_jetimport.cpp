@@ -104,18 +104,28 @@ private slots:
 
     void damagedFilesGiveClearErrors_data() {
         QTest::addColumn<QString>("damage");
-        QTest::newRow("truncated") << "truncated";
-        QTest::newRow("looping picture pages") << "loop";
-        QTest::newRow("not an access file") << "text";
+        QTest::addColumn<QString>("table");
+        QTest::newRow("truncated") << "truncated"
+                                   << "Categories";
+        // Once read for minutes, growing to the memory limit, before it was refused.
+        QTest::newRow("cut in half, pages beyond its end") << "half"
+                                                           << "Orders";
+        QTest::newRow("looping picture pages") << "loop"
+                                               << "Categories";
+        QTest::newRow("not an access file") << "text"
+                                            << "Categories";
     }
     void damagedFilesGiveClearErrors() {
         QFETCH(QString, damage);
+        QFETCH(QString, table);
         const QString nwind = JetFixture(QStringLiteral("nwind.mdb"));
         if (nwind.isEmpty()) PELIDOR_SKIP_OR_FAIL(PELIDOR_NO_JET_FIXTURES);
         const QString path = Folder->File(QStringLiteral("estragado.mdb"));
         QByteArray bytes = ReadFileBytes(nwind);
         if (damage == QLatin1String("truncated")) {
             bytes = bytes.left(bytes.size() / 3);
+        } else if (damage == QLatin1String("half")) {
+            bytes = bytes.left(bytes.size() / 2);
         } else if (damage == QLatin1String("text")) {
             bytes = "not an access file at all";
         } else {
@@ -152,10 +162,14 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         try {
-            TJetReader::ReadTable(path, QStringLiteral("Categories"), 20000);
+            TJetReader::ReadTable(path, table, 20000);
             QFAIL("a damaged file was read as if whole");
         } catch (const EJetError& e) {
             QVERIFY2(!e.Message().isEmpty(), "no reason given");
+            // The reader itself saw the damage: neither the clock nor a crash had to stop it.
+            QVERIFY2(e.Message().contains(QStringLiteral("damaged")) ||
+                         e.Message().contains(QStringLiteral("cannot be opened")),
+                     qPrintable(e.Message()));
         }
         QVERIFY(timer.elapsed() < 25000);
         // Nothing is left behind by a failed import either.

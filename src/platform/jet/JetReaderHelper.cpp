@@ -2,12 +2,15 @@
 // the list of its tables or one table's rows. It runs as a child of the program, under a
 // memory limit, so that a damaged file can only end this process.
 
+#include <dlfcn.h>
 #include <glib.h>
 #include <mdbtools.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QSet>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +21,25 @@
 namespace {
 
 constexpr size_t BindSize = 8 * 1024 * 1024;  // the longest memo read in one piece
-constexpr rlim_t MemoryLimit = rlim_t(1536) * 1024 * 1024;
+// Room for the libraries and buffers, and for the file's contents several times over (rows,
+// then their encoding); far below what a damaged file that grows without end would take.
+constexpr rlim_t BaseMemory = rlim_t(512) * 1024 * 1024;
+constexpr rlim_t MaxMemory = rlim_t(1536) * 1024 * 1024;
+rlim_t MemoryLimitFor(qint64 fileBytes) {
+    return std::min<rlim_t>(MaxMemory, BaseMemory + 8 * rlim_t(std::max<qint64>(fileBytes, 0)));
+}
+
+// Page loads: a sound file needs each page once per table read, and again for each long value
+// it holds (a data page and a value page in turn); a damaged file whose pages point round in a
+// loop needs them without end. Past this many loads per page, or at a page beyond the file's
+// end, the file is refused at once instead of after minutes.
+constexpr qint64 LoadsPerPage = 1000;
+constexpr qint64 SpareLoads = 1000000;
+struct TPageBudget {
+    QString Path;
+    qint64 FileBytes = 0;
+    qint64 Loads = 0;
+} Budget;
 
 void Write(const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
@@ -78,12 +99,52 @@ QByteArray ReadLongValue(MdbHandle* mdb, MdbColumn* col, const char* bound, int 
     return value;
 }
 
+void CountLoad(MdbHandle* mdb, unsigned long pg) {
+    const qint64 pageSize = mdb->fmt ? qint64(mdb->fmt->pg_size) : 4096;
+    const qint64 pages = std::max<qint64>(1, Budget.FileBytes / std::max<qint64>(pageSize, 1));
+    if (qint64(pg) >= pages)
+        Fail(QStringLiteral("'%1' is damaged: it refers to page %2 of its %3 pages.")
+                 .arg(Budget.Path)
+                 .arg(pg)
+                 .arg(pages));
+    if (++Budget.Loads > pages * LoadsPerPage + SpareLoads)
+        Fail(QStringLiteral("'%1' is damaged: its pages point round in a loop.").arg(Budget.Path));
+}
+
+template <typename F>
+F Real(const char* name) {
+    static_assert(sizeof(F) == sizeof(void*));
+    void* symbol = dlsym(RTLD_NEXT, name);
+    if (!symbol) Fail(QStringLiteral("The Access library lacks %1.").arg(QLatin1String(name)));
+    F f;
+    std::memcpy(&f, &symbol, sizeof f);
+    return f;
+}
+
 }  // namespace
 
+// Every page the Access library reads passes through these two (it calls them through its own
+// symbol table, so ours come first), which count the loads against the budget above.
+extern "C" ssize_t mdb_read_pg(MdbHandle* mdb, unsigned long pg) {
+    using TRead = ssize_t (*)(MdbHandle*, unsigned long);
+    static const TRead real = Real<TRead>("mdb_read_pg");
+    if (!(pg && mdb->cur_pg == pg)) CountLoad(mdb, pg);  // the page in hand costs nothing
+    return real(mdb, pg);
+}
+
+extern "C" ssize_t mdb_read_alt_pg(MdbHandle* mdb, unsigned long pg) {
+    using TRead = ssize_t (*)(MdbHandle*, unsigned long);
+    static const TRead real = Real<TRead>("mdb_read_alt_pg");
+    CountLoad(mdb, pg);
+    return real(mdb, pg);
+}
+
 int main(int argc, char** argv) {
+    struct stat info {};
+    const qint64 fileBytes = argc >= 2 && stat(argv[1], &info) == 0 ? qint64(info.st_size) : 0;
 #if !defined( \
     __SANITIZE_ADDRESS__)  // the address sanitizer reserves far more address space than this
-    const rlimit memory{MemoryLimit, MemoryLimit};
+    const rlimit memory{MemoryLimitFor(fileBytes), MemoryLimitFor(fileBytes)};
     setrlimit(RLIMIT_AS, &memory);
 #endif
     const rlimit noCore{0, 0};
@@ -91,6 +152,8 @@ int main(int argc, char** argv) {
     unsetenv("MDBICONV");
     if (argc < 2) Fail(QStringLiteral("usage: pelidor-jet-reader FILE [TABLE]"));
     const QString path = QString::fromLocal8Bit(argv[1]);
+    Budget.Path = path;
+    Budget.FileBytes = fileBytes;
 
     MdbHandle* mdb = mdb_open(argv[1], MDB_NOFLAGS);
     if (!mdb) Fail(QStringLiteral("'%1' cannot be opened as an Access database.").arg(path));
@@ -160,6 +223,10 @@ int main(int argc, char** argv) {
             }
         }
         result.Rows.append(row);
+        if (result.Rows.size() > qsizetype(table->num_rows))
+            Fail(QStringLiteral("'%1' is damaged: '%2' gives more rows than the %3 it declares.")
+                     .arg(path, name)
+                     .arg(table->num_rows));
     }
     if (result.Rows.size() != qsizetype(table->num_rows))
         Fail(QStringLiteral("'%1' is damaged: %2 of the %3 rows of '%4' could be read.")

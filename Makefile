@@ -2,6 +2,8 @@
 
 BUILD ?= build
 BUILD_ASAN ?= build-asan
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CATALOGUE = $(BUILD)/bin/informatica.mdb
 
@@ -51,5 +53,13 @@ torture: build
 	$(BUILD)/bin/pelidor-torture crash 1000
 	$(BUILD)/bin/pelidor-torture power 500
 
+# Each fuzz target for a minute under libFuzzer, from its corpus; what fails is kept and counted.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DPELIDOR_FUZZ=ON -DPELIDOR_BENCH=OFF -DPELIDOR_WERROR=OFF
+	cmake --build $(BUILD_FUZZ) -j$(JOBS) --target fuzz_catalogue fuzz_settings fuzz_picture \
+	  fuzz_filter fuzz_csv fuzz_jet pelidor-jet-reader
+	scripts/run-fuzzers $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

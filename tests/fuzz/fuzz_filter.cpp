@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        (void)ParseFilterText(QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)));
+        (void)ParseFilterText(
+            QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)));
     } catch (const std::exception&) {
     }
     return 0;

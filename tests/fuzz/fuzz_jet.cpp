@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = WriteInput(data, size, QStringLiteral("legacy.mdb"));
     try {
         const QStringList tables = TJetReader::ListTables(path, 10000);
-        for (const QString& table : tables.mid(0, 3)) (void)TJetReader::ReadTable(path, table, 10000);
+        for (const QString& table : tables.mid(0, 3))
+            (void)TJetReader::ReadTable(path, table, 10000);
     } catch (const std::exception&) {
     }
     return 0;

@@ -51,6 +51,10 @@ const TMessageRow MessageRows[] = {
      u"«%1» no es una base de datos de catálogo, o su comienzo está dañado."},
     {u"The catalogue '%1' is damaged (%2).", u"Le catalogue « %1 » est endommagé (%2).",
      u"O catálogo '%1' está danificado (%2).", u"El catálogo «%1» está dañado (%2)."},
+    {u"its items are not in the order of their keys",
+     u"ses articles ne sont pas dans l'ordre de leurs clés",
+     u"os seus itens não estão pela ordem das suas chaves",
+     u"sus artículos no están en el orden de sus claves"},
     {u"The catalogue '%1' cannot be opened: %2. Check that the file and its folder can be read "
      u"(and written).",
      u"Impossible d'ouvrir le catalogue « %1 » : %2. Vérifiez que le fichier et son dossier "

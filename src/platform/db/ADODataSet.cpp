@@ -290,21 +290,29 @@ bool TCustomADODataSet::InternalFirst() {
 
 bool TCustomADODataSet::InternalNext() {
     if (!FHasRecord) return false;
+    const qint64 here = FCurKey;
     if (FAheadVersion == FConnection->DataVersion() && !FAhead.empty()) {
         TAheadRow row = std::move(FAhead.front());
         FAhead.pop_front();
         SetCurrentRow(std::move(row));
-        return true;
+    } else {
+        FPageSize = std::min(FPageSize * 2, MaxPageSize);
+        QVariantList params;
+        const QString where = WhereClause({{QStringLiteral("rowid>?"), {FCurKey}}}, &params);
+        if (!PositionOnKeys(QStringLiteral("%1 ORDER BY rowid LIMIT %2").arg(where).arg(FPageSize),
+                            params)) {
+            FCurKey = here;  // at the end the cursor stays on the last record
+            return false;
+        }
     }
-    FPageSize = std::min(FPageSize * 2, MaxPageSize);
-    QVariantList params;
-    const QString where = WhereClause({{QStringLiteral("rowid>?"), {FCurKey}}}, &params);
-    const qint64 here = FCurKey;
-    if (PositionOnKeys(QStringLiteral("%1 ORDER BY rowid LIMIT %2").arg(where).arg(FPageSize),
-                       params))
-        return true;
-    FCurKey = here;  // at the end the cursor stays on the last record
-    return false;
+    // A damaged table can give back a key already passed: the walk would go round for ever.
+    if (FCurKey <= here) {
+        ClearCurrent();
+        throw EDatabaseError(UserText("The catalogue '%1' is damaged (%2).")
+                                 .arg(QDir::toNativeSeparators(FConnection->DatabaseFile()),
+                                      UserText("its items are not in the order of their keys")));
+    }
+    return true;
 }
 
 bool TCustomADODataSet::InternalLocate(const QList<TField*>& fields, const QVariantList& values,

@@ -18,6 +18,18 @@
 
 #include "platform/jet/JetReader.h"
 
+// gcc and clang tell of the address sanitizer differently.
+#if defined(__SANITIZE_ADDRESS__)
+#define PELIDOR_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELIDOR_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef PELIDOR_ADDRESS_SANITIZER
+#define PELIDOR_ADDRESS_SANITIZER 0
+#endif
+
 namespace {
 
 constexpr size_t BindSize = 8 * 1024 * 1024;  // the longest memo read in one piece
@@ -25,7 +37,7 @@ constexpr size_t BindSize = 8 * 1024 * 1024;  // the longest memo read in one pi
 // then their encoding); far below what a damaged file that grows without end would take.
 constexpr rlim_t BaseMemory = rlim_t(512) * 1024 * 1024;
 constexpr rlim_t MaxMemory = rlim_t(1536) * 1024 * 1024;
-rlim_t MemoryLimitFor(qint64 fileBytes) {
+[[maybe_unused]] rlim_t MemoryLimitFor(qint64 fileBytes) {
     return std::min<rlim_t>(MaxMemory, BaseMemory + 8 * rlim_t(std::max<qint64>(fileBytes, 0)));
 }
 
@@ -142,8 +154,7 @@ extern "C" ssize_t mdb_read_alt_pg(MdbHandle* mdb, unsigned long pg) {
 int main(int argc, char** argv) {
     struct stat info {};
     const qint64 fileBytes = argc >= 2 && stat(argv[1], &info) == 0 ? qint64(info.st_size) : 0;
-#if !defined( \
-    __SANITIZE_ADDRESS__)  // the address sanitizer reserves far more address space than this
+#if !PELIDOR_ADDRESS_SANITIZER  // which reserves far more address space than this
     const rlimit memory{MemoryLimitFor(fileBytes), MemoryLimitFor(fileBytes)};
     setrlimit(RLIMIT_AS, &memory);
 #endif

@@ -188,6 +188,22 @@ private slots:
         QVERIFY(P->frmMainForm->close());
     }
 
+    // A folder where the settings file should be: the window comes up with its defaults, says
+    // once what is wrong, and still closes (leaving the folder as it was).
+    void settingsFileThatIsAFolder() {
+        Folder->WriteCatalogue(SmallTree());
+        QVERIFY(QDir().mkpath(Folder->File(QStringLiteral("settings.ini"))));
+        QVERIFY(StartProgram());
+        QVERIFY(P->frmMainForm->isVisible());
+        QVERIFY(P->frmMainForm->close());
+        QTRY_VERIFY(!P->frmMainForm->isVisible());
+        QVERIFY(QFileInfo(Folder->File(QStringLiteral("settings.ini"))).isDir());
+        QStringList texts;
+        for (const TAskedDialog& box : DialogScript::Asked()) texts << box.Text;
+        QVERIFY2(!texts.isEmpty() && texts.first().contains(QStringLiteral("settings.ini")),
+                 qPrintable(texts.join(u'|')));
+    }
+
     // The first save of the day leaves a copy in the backups folder; later saves that day do
     // not touch it; the newest seven copies are kept.
     void firstSaveOfTheDayLeavesABackup() {

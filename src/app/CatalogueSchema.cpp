@@ -142,6 +142,38 @@ qint64 TCatalogueWriter::Add(const TItemRow& item) {
     return FImpl->Db->getLastInsertRowid();
 }
 
+void TCatalogueWriter::AddValues(const QVariantList& fields) {
+    SQLite::Statement& s = *FImpl->Insert;
+    s.reset();
+    s.clearBindings();
+    for (int i = 0; i < FieldCount && i < fields.size(); ++i) {
+        const QVariant& v = fields[i];
+        if (v.isNull()) continue;
+        switch (v.typeId()) {
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                s.bind(i + 1, bytes.constData(), int(bytes.size()));
+                break;
+            }
+            case QMetaType::Bool:
+                s.bind(i + 1, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::QString:
+                s.bind(i + 1, v.toString().toStdString());
+                break;
+            default:
+                s.bind(i + 1, static_cast<int64_t>(v.toLongLong()));
+                break;
+        }
+    }
+    const QString name = fields.value(NOME).toString();
+    if (name.size() > NameLength)
+        throw EDatabaseError(
+            UserText("The name '%1' is longer than %2 characters.").arg(name).arg(NameLength));
+    s.bind(FieldCount + 1, TCustomADODataSet::Folded(name).toStdString());
+    s.exec();
+}
+
 void TCatalogueWriter::Commit() {
     try {
         FImpl->Insert.reset();

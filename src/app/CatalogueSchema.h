@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
 
 #include "platform/controls/AppFolders.h"  // the catalogue's file name
@@ -31,6 +32,8 @@ public:
     explicit TCatalogueWriter(const QString& path);  // raises when the file exists already
     ~TCatalogueWriter();
     qint64 Add(const TItemRow& item);  // returns the item's key
+    // An item as the eleven field values, in the table's order, kept as they are (nulls too).
+    void AddValues(const QVariantList& fields);
     void Commit();
 
 private:

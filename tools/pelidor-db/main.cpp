@@ -18,14 +18,17 @@
 #include "app/CatalogueTree.h"
 #include "app/CsvImport.h"
 #include "app/JetImport.h"
+#include "app/ServerCatalogue.h"
 #include "platform/db/DBTypes.h"
+#include "platform/pg/PgConnection.h"
 
 namespace {
 
 int Usage(FILE* out) {
     std::fprintf(
         out,
-        "usage: pelidor-db create FILE   make an empty catalogue\n"
+        "usage: pelidor-db create FILE   make an empty catalogue (FILE may be a server's address,\n"
+        "                                postgresql://USER@HOST:PORT/DATABASE)\n"
         "       pelidor-db sample FILE   make a sample catalogue of computing products\n"
         "       pelidor-db check [--quick] FILE\n"
         "                                say whether FILE is a usable catalogue with a sound "
@@ -45,7 +48,13 @@ int Usage(FILE* out) {
         "                                export writes them); DEST is never overwritten\n"
         "       pelidor-db import-mdb SOURCE DEST\n"
         "                                carry a catalogue of the older Access version over into "
-        "DEST\n");
+        "DEST\n"
+        "       pelidor-db push FILE ADDRESS\n"
+        "                                copy the catalogue FILE into the empty database at\n"
+        "                                ADDRESS (postgresql://USER@HOST:PORT/DATABASE)\n"
+        "       pelidor-db pull ADDRESS FILE\n"
+        "                                copy the catalogue at ADDRESS into the new file FILE\n"
+        "The password of a server comes from the address, ~/.pgpass or PGPASSWORD.\n");
     return out == stdout ? 0 : 2;
 }
 
@@ -194,6 +203,29 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (args.size() == 3 &&
+        (args[0] == QLatin1String("push") || args[0] == QLatin1String("pull"))) {
+        const bool push = args[0] == QLatin1String("push");
+        const QString& address = push ? args[2] : args[1];
+        const QString& file = push ? args[1] : args[2];
+        if (!IsServerAddress(address)) return Usage(stderr);
+        try {
+            const auto progress = [](qint64 done, qint64 total) {
+                std::fprintf(stderr, "\rcopying %lld/%lld", qlonglong(done), qlonglong(total));
+            };
+            const qint64 items = push ? PushCatalogue(file, address, progress)
+                                      : PullCatalogue(address, file, progress);
+            std::fprintf(stderr, "\n");
+            Print(stdout, QStringLiteral("%1: %2 items copied from %3")
+                              .arg(push ? ShownAddress(address) : QDir::toNativeSeparators(file))
+                              .arg(items)
+                              .arg(push ? QDir::toNativeSeparators(file) : ShownAddress(address)));
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "\n");
+            return Failed(QString::fromUtf8(e.what()));
+        }
+    }
     if (!args.isEmpty() && args[0] == QLatin1String("export")) return Export(args.mid(1));
     if (args.size() == 3 && args[0] == QLatin1String("import-csv"))
         return ImportCsvFile(args[1], args[2]);
@@ -205,6 +237,11 @@ int main(int argc, char** argv) {
     const QString& file = args[1];
     const QString shown = QDir::toNativeSeparators(file);
     try {
+        if (command == QLatin1String("create") && IsServerAddress(file)) {
+            CreateServerCatalogue(file);
+            Print(stdout, QStringLiteral("%1: empty catalogue created").arg(ShownAddress(file)));
+            return 0;
+        }
         if (command == QLatin1String("create")) {
             CreateEmptyCatalogue(file);
             Print(stdout, QStringLiteral("%1: empty catalogue created").arg(shown));

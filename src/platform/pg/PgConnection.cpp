@@ -1,0 +1,166 @@
+#include "platform/pg/PgConnection.h"
+
+#include <QUrl>
+#include <libpq-fe.h>
+#include <vector>
+
+#include "platform/db/DBTypes.h"
+#include "platform/db/UserText.h"
+
+bool IsServerAddress(const QString& text) {
+    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+QString ShownAddress(const QString& address) {
+    QUrl url(address);
+    if (!url.isValid()) return QStringLiteral("postgresql://...");
+    url.setPassword(QString());
+    // A password may also come as a parameter of the address.
+    QString query = url.query();
+    if (query.contains(QLatin1String("password"), Qt::CaseInsensitive)) {
+        QStringList kept;
+        for (const QString& pair : query.split(u'&'))
+            if (!pair.startsWith(QLatin1String("password="), Qt::CaseInsensitive)) kept << pair;
+        url.setQuery(kept.join(u'&'));
+    }
+    return url.toString();
+}
+
+TPgResult::TPgResult(pg_result* result) : FResult(result, PQclear) {}
+int TPgResult::Rows() const { return FResult ? PQntuples(FResult.get()) : 0; }
+int TPgResult::Columns() const { return FResult ? PQnfields(FResult.get()) : 0; }
+bool TPgResult::IsNull(int row, int column) const {
+    return PQgetisnull(FResult.get(), row, column) != 0;
+}
+QString TPgResult::Text(int row, int column) const {
+    return QString::fromUtf8(PQgetvalue(FResult.get(), row, column),
+                             PQgetlength(FResult.get(), row, column));
+}
+qint64 TPgResult::Integer(int row, int column) const {
+    if (PQfformat(FResult.get(), column) == 0) return Text(row, column).toLongLong();
+    // Binary integers come in network order, 2, 4 or 8 bytes.
+    const auto* p = reinterpret_cast<const unsigned char*>(PQgetvalue(FResult.get(), row, column));
+    quint64 v = 0;
+    const int n = PQgetlength(FResult.get(), row, column);
+    for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
+    if (n > 0 && n < 8 && (p[0] & 0x80)) v |= ~quint64(0) << (8 * n);  // the sign, widened
+    return qint64(v);
+}
+QByteArray TPgResult::Bytes(int row, int column) const {
+    return QByteArray(PQgetvalue(FResult.get(), row, column),
+                      PQgetlength(FResult.get(), row, column));
+}
+
+TPgConnection::TPgConnection(const QString& address) : FAddress(address) {
+    FConnection = PQconnectdb(address.toUtf8().constData());
+    if (!FConnection) throw std::bad_alloc();
+    if (PQstatus(FConnection) != CONNECTION_OK) {
+        const QString why = QString::fromUtf8(PQerrorMessage(FConnection)).trimmed();
+        PQfinish(FConnection);
+        FConnection = nullptr;
+        throw EDatabaseError(UserText("The catalogue server '%1' cannot be used: %2")
+                                 .arg(ShownAddress(address), why));
+    }
+    PQsetClientEncoding(FConnection, "UTF8");
+}
+
+TPgConnection::~TPgConnection() {
+    if (FConnection) PQfinish(FConnection);
+}
+
+void TPgConnection::Fail(const QString& what) const {
+    throw EDatabaseError(UserText("The catalogue server '%1' refused a request: %2")
+                             .arg(ShownAddress(FAddress), what));
+}
+
+TPgResult TPgConnection::Exec(const QString& sql, const QVariantList& params, bool binaryColumns) {
+    std::vector<QByteArray> values(size_t(params.size()));
+    std::vector<const char*> pointers(size_t(params.size()), nullptr);
+    std::vector<int> lengths(size_t(params.size()), 0), formats(size_t(params.size()), 0);
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        const size_t at = size_t(i);
+        if (v.isNull()) continue;
+        switch (v.typeId()) {
+            case QMetaType::Bool:
+                values[at] = v.toBool() ? "t" : "f";
+                break;
+            case QMetaType::QByteArray:
+                values[at] = v.toByteArray();
+                formats[at] = 1;  // bytes as they are
+                break;
+            default:
+                values[at] = v.toString().toUtf8();
+                break;
+        }
+        pointers[at] = values[at].constData();
+        lengths[at] = int(values[at].size());
+    }
+    PGresult* result =
+        PQexecParams(FConnection, sql.toUtf8().constData(), int(params.size()), nullptr,
+                     pointers.data(), lengths.data(), formats.data(), binaryColumns ? 1 : 0);
+    TPgResult kept(result);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        Fail(QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(FConnection))
+                 .trimmed());
+    return kept;
+}
+
+void TPgConnection::CopyBegin(const QString& copySql) {
+    PGresult* result = PQexec(FConnection, copySql.toUtf8().constData());
+    TPgResult kept(result);
+    if (!result || PQresultStatus(result) != PGRES_COPY_IN)
+        Fail(QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(FConnection))
+                 .trimmed());
+}
+
+void TPgConnection::CopyData(const QByteArray& lines) {
+    if (PQputCopyData(FConnection, lines.constData(), int(lines.size())) != 1)
+        Fail(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed());
+}
+
+void TPgConnection::CopyEnd() {
+    if (PQputCopyEnd(FConnection, nullptr) != 1)
+        Fail(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed());
+    while (PGresult* r = PQgetResult(FConnection)) {
+        TPgResult kept(r);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            Fail(QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+    }
+}
+
+void TPgConnection::AppendCopyField(QByteArray& line, const QVariant& value) {
+    if (value.isNull()) {
+        line += "\\N";
+        return;
+    }
+    if (value.typeId() == QMetaType::QByteArray) {
+        line += "\\\\x";
+        line += value.toByteArray().toHex();
+        return;
+    }
+    if (value.typeId() == QMetaType::Bool) {
+        line += value.toBool() ? 't' : 'f';
+        return;
+    }
+    for (const char c : value.toString().toUtf8()) {
+        switch (c) {
+            case '\\':
+                line += "\\\\";
+                break;
+            case '\t':
+                line += "\\t";
+                break;
+            case '\n':
+                line += "\\n";
+                break;
+            case '\r':
+                line += "\\r";
+                break;
+            default:
+                line += c;
+        }
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+struct pg_conn;
+struct pg_result;
+
+// A catalogue on a PostgreSQL server is named by its address ("postgresql://user@host:port/db",
+// the form libpq reads). The password comes from libpq's usual places (the address itself,
+// ~/.pgpass, PGPASSWORD) and is never shown: every message names the address without it.
+bool IsServerAddress(const QString& text);
+QString ShownAddress(const QString& address);
+
+// The rows a statement gave back, kept until the object goes.
+class TPgResult {
+public:
+    TPgResult() = default;
+    explicit TPgResult(pg_result* result);
+    int Rows() const;
+    int Columns() const;
+    bool IsNull(int row, int column) const;
+    QString Text(int row, int column) const;
+    qint64 Integer(int row, int column) const;
+    // A column the statement asked for in binary form (bytea), as its bytes.
+    QByteArray Bytes(int row, int column) const;
+
+private:
+    std::shared_ptr<pg_result> FResult;
+};
+
+// One connection to a server, every value sent as a bound parameter (never pasted into SQL).
+// Raises EDatabaseError with a message that names the address (without its password) and what
+// went wrong: the server cannot be reached, the password or the database is wrong, a statement
+// failed.
+class TPgConnection {
+public:
+    explicit TPgConnection(const QString& address);
+    ~TPgConnection();
+    TPgConnection(const TPgConnection&) = delete;
+    TPgConnection& operator=(const TPgConnection&) = delete;
+
+    const QString& Address() const { return FAddress; }
+    // Parameters: null, bool, integers, QString (text) or QByteArray (bytea, sent as bytes).
+    // binaryColumns: the result's columns are asked for in binary form (for bytea columns).
+    TPgResult Exec(const QString& sql, const QVariantList& params = {}, bool binaryColumns = false);
+    // COPY ... FROM STDIN in text form: each call sends some lines; End finishes the copy.
+    void CopyBegin(const QString& copySql);
+    void CopyData(const QByteArray& lines);
+    void CopyEnd();
+    // A value as one field of COPY's text form (tabs, line breaks and backslashes escaped; null
+    // as \N; bytes in hexadecimal).
+    static void AppendCopyField(QByteArray& line, const QVariant& value);
+
+private:
+    [[noreturn]] void Fail(const QString& what) const;
+
+    QString FAddress;
+    pg_conn* FConnection = nullptr;
+};

@@ -1,0 +1,151 @@
+// A catalogue on a PostgreSQL server, made, filled and copied back with pelidor-db as an
+// administrator would, against a throw-away server of the test's own.
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QtTest>
+
+#include "platform/pg/PgConnection.h"
+#include "support/TestCatalogue.h"
+#include "support/ThrowAwayServer.h"
+
+class TestServerCatalogue : public QObject {
+    Q_OBJECT
+private:
+    TTestFolder Folder;
+    std::unique_ptr<TThrowAwayServer> Server;
+
+    int Run(const QStringList& args, QString* output = nullptr,
+            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(PELIDOR_DB_BINARY), args);
+        if (!p.waitForFinished(120000)) return -1;
+        const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        if (output) *output = out;
+        return p.exitCode();
+    }
+    // Every field of every item, and the row counter, as text: two catalogues with the same
+    // items give the same lines.
+    static QStringList Items(const QString& file) {
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        QStringList lines;
+        SQLite::Statement q(db,
+                            "SELECT PK, NODE, NOME, isPrimeiro, isSegundo, isTerceiro, "
+                            "isQuarto, isQuinto, HasDependent, DESCRICAO, hex(IMAGEM), "
+                            "NOME_CI, typeof(DESCRICAO) FROM Processing ORDER BY PK");
+        while (q.executeStep()) {
+            QStringList fields;
+            for (int i = 0; i < q.getColumnCount(); ++i)
+                fields << (q.getColumn(i).isNull() ? QStringLiteral("<null>")
+                                                   : QString::fromUtf8(q.getColumn(i).getText()));
+            lines << fields.join(u'|');
+        }
+        lines << QString::number(db.execAndGet("SELECT n FROM Processing_RowCount").getInt64());
+        return lines;
+    }
+
+private slots:
+    void initTestCase() {
+        Server = std::make_unique<TThrowAwayServer>();
+        if (!Server->Running()) PELIDOR_SKIP_OR_FAIL(qPrintable(Server->Why()));
+    }
+    void cleanupTestCase() { Server.reset(); }
+
+    // The sample catalogue, with a null description and a null flag added, goes to the server
+    // and comes back the same, item for item and field for field; new items then take new keys.
+    void pushedAndPulledBackTheSame() {
+        const QString file = Folder.File(QStringLiteral("origem.mdb"));
+        QString out;
+        QCOMPARE(Run({QStringLiteral("sample"), file}, &out), 0);
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec(
+                "UPDATE Processing SET DESCRICAO = NULL, isQuinto = NULL "
+                "WHERE PK = (SELECT min(PK) FROM Processing)");
+            db.exec(
+                "UPDATE Processing SET DESCRICAO = 'tab\there\nline\\back' "
+                "WHERE PK = (SELECT max(PK) FROM Processing)");
+        }
+        const QString address = Server->NewDatabase();
+        QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("items copied")), qPrintable(out));
+        const QString back = Folder.File(QStringLiteral("de volta.mdb"));
+        QCOMPARE(Run({QStringLiteral("pull"), address, back}, &out), 0);
+        QCOMPARE(Items(back), Items(file));
+        QCOMPARE(Run({QStringLiteral("check"), back}, &out), 0);
+        // New items take keys after the copied ones.
+        {
+            TPgConnection pg(address);
+            const qint64 key = pg.Exec(QStringLiteral("INSERT INTO Processing(NODE, NOME) "
+                                                      "VALUES(0, $1) RETURNING PK"),
+                                       {QStringLiteral("Novo")})
+                                   .Integer(0, 0);
+            const QStringList items = Items(file);  // the items by key, then the count
+            QVERIFY(key > items.at(items.size() - 2).section(u'|', 0, 0).toLongLong());
+            QCOMPARE(pg.Exec(QStringLiteral("SELECT n FROM Processing_RowCount")).Integer(0, 0),
+                     items.last().toLongLong() + 1);
+            pg.Exec(QStringLiteral("DELETE FROM Processing WHERE PK = $1"), {key});
+        }
+        // A second push, or a create, finds a catalogue there and changes nothing.
+        QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 1);
+        QVERIFY2(out.contains(QStringLiteral("already")), qPrintable(out));
+        QCOMPARE(Run({QStringLiteral("create"), address}, &out), 1);
+        // A pull never overwrites a file.
+        QCOMPARE(Run({QStringLiteral("pull"), address, back}, &out), 1);
+        QVERIFY2(out.contains(QStringLiteral("exists already")), qPrintable(out));
+    }
+
+    void createdEmptyThenFilled() {
+        const QString address = Server->NewDatabase();
+        QString out;
+        QCOMPARE(Run({QStringLiteral("create"), address}, &out), 0);
+        const QString file = Folder.File(QStringLiteral("pequeno.mdb"));
+        Folder.WriteCatalogue(SmallTree(), QStringLiteral("pequeno.mdb"));
+        QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
+        const QString back = Folder.File(QStringLiteral("pequeno de volta.mdb"));
+        QCOMPARE(Run({QStringLiteral("pull"), address, back}, &out), 0);
+        QCOMPARE(Items(back), Items(file));
+    }
+
+    // What is wrong is named; the password never shows, wherever it came from.
+    void wrongAddressesAreNamedWithoutThePassword_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("named");
+        const QString host = Server->SocketFolder();
+        const QString user = QLatin1String(TThrowAwayServer::User);
+        QTest::newRow("wrong password")
+            << QStringLiteral("postgresql://%1:not-the-password@/postgres?host=%2").arg(user, host)
+            << "password authentication failed";
+        QTest::newRow("no such database")
+            << QStringLiteral("postgresql://%1:%2@/nowhere?host=%3")
+                   .arg(user, QLatin1String(TThrowAwayServer::Password), host)
+            << "nowhere";
+        QTest::newRow("no server there")
+            << QStringLiteral("postgresql://%1:%2@/postgres?host=/nonexistent")
+                   .arg(user, QLatin1String(TThrowAwayServer::Password))
+            << "/nonexistent";
+    }
+    void wrongAddressesAreNamedWithoutThePassword() {
+        QFETCH(QString, address);
+        QFETCH(QString, named);
+        QString out;
+        QCOMPARE(Run({QStringLiteral("create"), address}, &out), 1);
+        QVERIFY2(out.contains(named), qPrintable(out));
+        QVERIFY2(!out.contains(QLatin1String(TThrowAwayServer::Password)) &&
+                     !out.contains(QStringLiteral("not-the-password")),
+                 qPrintable(out));
+    }
+
+    // The password from the environment, as libpq reads it; not in the address at all.
+    void passwordFromTheEnvironment() {
+        const QString address = Server->NewDatabase(false);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), QLatin1String(TThrowAwayServer::Password));
+        QString out;
+        QCOMPARE(Run({QStringLiteral("create"), address}, &out, env), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerCatalogue)
+#include "tst_server_catalogue.moc"

@@ -7,7 +7,7 @@
 
 #include "platform/pg/PgConnection.h"
 #include "support/TestCatalogue.h"
-#include "support/ThrowAwayServer.h"
+#include "ThrowAwayServer.h"
 
 class TestServerCatalogue : public QObject {
     Q_OBJECT

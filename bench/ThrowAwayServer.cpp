@@ -1,4 +1,4 @@
-#include "support/ThrowAwayServer.h"
+#include "ThrowAwayServer.h"
 
 #include <unistd.h>
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/Startup.h"
+#include "platform/pg/PgConnection.h"
 
 int main(int argc, char** argv) {
     // The options are read before the application exists: --help and --version need no display.
@@ -41,6 +42,16 @@ int main(int argc, char** argv) {
                          qPrintable(unknown));
             return 2;
         }
+    // The window works on catalogue files; a server's catalogue is reached through a copy.
+    for (const QString& file : parser.positionalArguments()) {
+        if (!IsServerAddress(file)) continue;
+        std::fprintf(
+            stderr,
+            "pelidor: %s is a server's catalogue, which this version opens through a copy:\n"
+            "  pelidor-db pull ADDRESS FILE, then pelidor FILE\n",
+            qPrintable(ShownAddress(file)));
+        return 2;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(PELIDOR_VERSION));
     // What is left after Qt took its options: at most one catalogue.

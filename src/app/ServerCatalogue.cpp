@@ -3,7 +3,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app/CatalogueSchema.h"
-#include "platform/db/ADODataSet.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/UserText.h"
 #include "platform/pg/PgConnection.h"

@@ -55,7 +55,8 @@ void TfrmMainForm::CreateCatalogueMenu(QMenu* file, QAction* before) {
     FRecentMenu = new QMenu(file);
     FRecentMenu->setObjectName(QStringLiteral("CatalogosRecentes"));
     file->insertMenu(before, FRecentMenu);
-    connect(FRecentMenu, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+    // Filled as the file menu opens, so an empty list shows as a disabled entry.
+    connect(file, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
     file->insertSeparator(before);
     FCatalogueEntries << entry("ExportarCatalogo", &TfrmMainForm::ExportCatalogueCommand)
                       << entry("ExportarRamo", &TfrmMainForm::ExportBranchCommand)

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QtTest>
 
 #include "app/Backups.h"
@@ -259,6 +261,17 @@ private slots:
         f->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f));
         QCOMPARE(f->windowTitle(), QStringLiteral("Pelidor - informatica.mdb"));
+        // With no recent catalogue yet, the file menu shows that entry disabled; once there is
+        // one, enabled, listing it.
+        QMenu* fileMenu = f->menuBar()->actions().first()->menu();
+        QMenu* recentMenu = f->findChild<QMenu*>(QStringLiteral("CatalogosRecentes"));
+        const auto openFileMenu = [&] {
+            fileMenu->popup(f->mapToGlobal(QPoint(0, 0)));
+            QTRY_VERIFY(fileMenu->isVisible());
+            fileMenu->close();
+        };
+        openFileMenu();
+        QVERIFY(!recentMenu->menuAction()->isEnabled());
         const auto entry = [f](const char* name) {
             QAction* a = f->findChild<QAction*>(QLatin1String(name));
             if (a) f->UpdateActions();
@@ -301,6 +314,9 @@ private slots:
         // The recent list, newest first, kept in the settings file.
         const QStringList recent = LoadRecentCatalogues();
         QCOMPARE(recent.mid(0, 3), (QStringList{empty, imported, other}));
+        openFileMenu();
+        QVERIFY(recentMenu->menuAction()->isEnabled());
+        QCOMPARE(recentMenu->actions().size(), 3);
     }
 
     // On a network file system the catalogue is used with the rollback journal, and the user is

@@ -322,6 +322,14 @@ private slots:
                 QVERIFY2(!keys.contains(text[at + 1].toCaseFolded()), qPrintable(shown.join(u'|')));
                 keys += text[at + 1].toCaseFolded();
             }
+            // Every entry of every menu, submenus' titles too, has its letter.
+            for (QAction* menu : f->menuBar()->actions())
+                for (QAction* entry : menu->menu()->actions()) {
+                    const QString text = entry->text();
+                    const qsizetype at = text.indexOf(u'&');
+                    QVERIFY2(entry->isSeparator() || (at >= 0 && at + 1 < text.size()),
+                             qPrintable(menu->text() + QStringLiteral(" > ") + text));
+                }
             QAction* file = f->menuBar()->actions().first();
             const QChar key = file->text()[file->text().indexOf(u'&') + 1];
             QTest::keyClick(f, key.toLatin1(), Qt::AltModifier);

@@ -627,6 +627,14 @@ private slots:
         QTest::newRow("bitmap header only")
             << "mau.bmp" << QByteArray("BM\x46\x00\x00\x00", 6) << "danificado";
         QTest::newRow("truncated jpeg") << "mau.jpeg" << jpeg.left(jpeg.size() / 2) << "danificado";
+        // A few hundred bytes whose text part claims 1.7 GB: once cost that much to refuse.
+        QByteArray png;
+        QBuffer pngBuffer(&png);
+        pngBuffer.open(QIODevice::WriteOnly);
+        QImage(4, 4, QImage::Format_RGB32).save(&pngBuffer, "PNG");
+        png.chop(12);  // the end part
+        png += QByteArray("\x69\x00\x00\x25tEXtComment\0x", 20);
+        QTest::newRow("part longer than the file") << "mau.png" << png << "uma parte anuncia";
     }
     void unreadablePicturesChangeNothing() {
         QFETCH(QString, name);

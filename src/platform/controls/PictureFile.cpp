@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QStringList>
+#include <cstring>
 
 #include "platform/db/UserText.h"
 
@@ -40,6 +41,22 @@ void CollectComplaint(QtMsgType type, const QMessageLogContext& context, const Q
         PreviousHandler(type, context, message);
 }
 
+// Whether every part of a PNG picture fits in its bytes: the decoder sets aside room for a part
+// as long as the part claims to be before reading it, so a few hundred bytes could claim (and
+// cost) gigabytes.
+bool PngPartsFit(const QByteArray& b) {
+    qsizetype at = 8;  // after the signature
+    while (at + 8 <= b.size()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
+        const quint64 length =
+            quint64(p[0]) << 24 | quint64(p[1]) << 16 | quint64(p[2]) << 8 | p[3];
+        if (length > quint64(b.size() - at - 8)) return false;
+        if (std::memcmp(p + 4, "IEND", 4) == 0) return true;
+        at += 12 + qsizetype(length);  // length, type, data, check
+    }
+    return true;  // cut short: the decoder says so
+}
+
 }  // namespace
 
 QImage DecodePicture(const QByteArray& bytes, const QByteArray& format, const QString& what) {
@@ -55,6 +72,10 @@ QImage DecodePicture(const QByteArray& bytes, const QByteArray& format, const QS
             UserText("%1 is not a %2 picture: its contents are %3.")
                 .arg(what, format == "BMP" ? UserText("bitmap") : QString::fromLatin1(format),
                      QString::fromLatin1(actual)));
+    if (actual == "PNG" && !PngPartsFit(bytes))
+        throw EPictureError(
+            UserText("%1 is damaged: a part of it claims more bytes than the picture has.")
+                .arg(what));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -41,10 +41,10 @@ constexpr rlim_t MaxMemory = rlim_t(1536) * 1024 * 1024;
     return std::min<rlim_t>(MaxMemory, BaseMemory + 8 * rlim_t(std::max<qint64>(fileBytes, 0)));
 }
 
-// Page loads: a sound file needs each page once per table read, and again for each long value
-// it holds (a data page and a value page in turn); a damaged file whose pages point round in a
-// loop needs them without end. Past this many loads per page, or at a page beyond the file's
-// end, the file is refused at once instead of after minutes.
+// Page reads: a sound file needs each page once per table read, and again for each row and
+// long value it holds; a damaged file whose pages point round in a loop needs them without end.
+// Past this many reads per page, or at a page beyond the file's end, the file is refused at once
+// instead of after minutes. (A loop inside one page's data is stopped by the memory limit.)
 constexpr qint64 LoadsPerPage = 1000;
 constexpr qint64 SpareLoads = 1000000;
 struct TPageBudget {
@@ -140,7 +140,7 @@ F Real(const char* name) {
 extern "C" ssize_t mdb_read_pg(MdbHandle* mdb, unsigned long pg) {
     using TRead = ssize_t (*)(MdbHandle*, unsigned long);
     static const TRead real = Real<TRead>("mdb_read_pg");
-    if (!(pg && mdb->cur_pg == pg)) CountLoad(mdb, pg);  // the page in hand costs nothing
+    CountLoad(mdb, pg);  // the page in hand too: a loop can go round one page
     return real(mdb, pg);
 }
 

@@ -5,9 +5,9 @@
 
 #include <QtTest>
 
+#include "ThrowAwayServer.h"
 #include "platform/pg/PgConnection.h"
 #include "support/TestCatalogue.h"
-#include "ThrowAwayServer.h"
 
 class TestServerCatalogue : public QObject {
     Q_OBJECT

@@ -71,7 +71,7 @@ int RunPowerCuts(const TPowerOptions& options) {
     TDiskImages images(initial);
     TSaveHistory history;
     qsizetype next = 0;
-    int failures = 0, images_checked = 0;
+    int failures = 0, checked = 0;
     for (qsizetype cut : cuts) {
         for (; next < cut; ++next) {
             images.Apply(operations[next]);
@@ -83,7 +83,7 @@ int RunPowerCuts(const TPowerOptions& options) {
             TDiskImages::Write(images.Image(way, random), path);
             const QString fault =
                 CheckAfterCut(path + QStringLiteral("/informatica.mdb"), history.Acceptable());
-            ++images_checked;
+            ++checked;
             if (!fault.isEmpty()) {
                 ++failures;
                 std::fprintf(stderr,
@@ -101,8 +101,7 @@ int RunPowerCuts(const TPowerOptions& options) {
     std::printf(
         "power: %lld operations recorded over %d saves, %lld cut points, %d images "
         "checked, %d failures%s, %.1f s\n",
-        qlonglong(operations.size()), options.Batches, qlonglong(cuts.size()), images_checked,
-        failures,
+        qlonglong(operations.size()), options.Batches, qlonglong(cuts.size()), checked, failures,
         failures ? qPrintable(QStringLiteral(" (images kept in ") + dir.path() + u')') : "",
         double(clock.elapsed()) / 1000.0);
     return failures;

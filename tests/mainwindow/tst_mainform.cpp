@@ -632,8 +632,9 @@ private slots:
         QBuffer pngBuffer(&png);
         pngBuffer.open(QIODevice::WriteOnly);
         QImage(4, 4, QImage::Format_RGB32).save(&pngBuffer, "PNG");
-        png.chop(12);  // the end part
-        png += QByteArray("\x69\x00\x00\x25tEXtComment\0x", 20);
+        png.chop(12);                                                 // the end part
+        static const char part[] = "\x69\x00\x00\x25tEXtComment\0x";  // length, type, data
+        png += QByteArray(part, sizeof part - 1);
         QTest::newRow("part longer than the file") << "mau.png" << png << "uma parte anuncia";
     }
     void unreadablePicturesChangeNothing() {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -24,13 +25,7 @@ constexpr int InLoop = -2;
 constexpr int Top = -1;
 constexpr int Missing = -3;
 
-struct TItem {
-    qint64 Key = 0;
-    qint64 Parent = 0;
-    bool ParentNull = false;
-    int Flags = 0;        // bit i: level flag i+1 reads True
-    int Dependents = -1;  // the mark: -1 no value, 0 or 1
-};
+using TItem = TTreeRow;
 
 struct TTable {
     std::vector<TItem> Items;  // in key order
@@ -188,12 +183,11 @@ TPlan Mend(const TTable& t) {
     return plan;
 }
 
-void Add(SQLite::Database& db, TTreeCheck& check, TTreeProblem::TKind kind, const TItem& item,
-         const QString& text) {
+void Add(const std::function<QString(qint64)>& describe, TTreeCheck& check,
+         TTreeProblem::TKind kind, const TItem& item, const QString& text) {
     ++check.Count;
     if (check.Problems.size() < TTreeCheck::MaxListed)
-        check.Problems.append(
-            {kind, item.Key, Describe(db, item.Key) + QStringLiteral(": ") + text});
+        check.Problems.append({kind, item.Key, describe(item.Key) + QStringLiteral(": ") + text});
 }
 
 void Note(SQLite::Database& db, TTreeRepair& report, qint64 key, const QString& change) {
@@ -252,7 +246,15 @@ QString FreeBackupName(const QString& path) {
 }  // namespace
 
 TTreeCheck CheckCatalogueTree(SQLite::Database& db) {
-    const TTable t = ReadTable(db);
+    return CheckTreeRows(ReadTable(db).Items, [&db](qint64 key) { return Describe(db, key); });
+}
+
+TTreeCheck CheckTreeRows(std::vector<TTreeRow> rows,
+                         const std::function<QString(qint64)>& describe) {
+    TTable t;
+    t.Items = std::move(rows);
+    std::sort(t.Items.begin(), t.Items.end(),
+              [](const TItem& a, const TItem& b) { return a.Key < b.Key; });
     const size_t n = t.Items.size();
     const std::vector<int> parent = ParentIndexes(t);
     const std::vector<int> level = Levels(parent);
@@ -263,26 +265,26 @@ TTreeCheck CheckCatalogueTree(SQLite::Database& db) {
     for (size_t i = 0; i < n; ++i) {
         const TItem& item = t.Items[i];
         if (item.Key <= 0 || item.Key > MaxKey)
-            Add(db, check, TTreeProblem::BadKey, item,
+            Add(describe, check, TTreeProblem::BadKey, item,
                 QStringLiteral("its key is out of range (1 to %1)").arg(MaxKey));
         if (item.ParentNull)
-            Add(db, check, TTreeProblem::MissingParent, item,
+            Add(describe, check, TTreeProblem::MissingParent, item,
                 QStringLiteral("it has no parent value"));
         else if (parent[i] == Missing)
-            Add(db, check, TTreeProblem::MissingParent, item,
+            Add(describe, check, TTreeProblem::MissingParent, item,
                 QStringLiteral("its parent %1 does not exist").arg(item.Parent));
         if (level[i] == InLoop)
-            Add(db, check, TTreeProblem::Cycle, item,
+            Add(describe, check, TTreeProblem::Cycle, item,
                 QStringLiteral("its parents lead back to itself"));
         if (level[i] > LevelCount)
-            Add(db, check, TTreeProblem::TooDeep, item,
+            Add(describe, check, TTreeProblem::TooDeep, item,
                 QStringLiteral("it lies at level %1, below the fifth").arg(level[i]));
         if (level[i] >= 1 && level[i] <= LevelCount && item.Flags != 1 << (level[i] - 1))
-            Add(db, check, TTreeProblem::WrongLevelFlags, item,
+            Add(describe, check, TTreeProblem::WrongLevelFlags, item,
                 QStringLiteral("its level flags do not say level %1").arg(level[i]));
         if ((item.Dependents == 1) != (children[i] > 0) &&
             !(item.Dependents == -1 && children[i] == 0))
-            Add(db, check, TTreeProblem::WrongDependentsMark, item,
+            Add(describe, check, TTreeProblem::WrongDependentsMark, item,
                 children[i] > 0
                     ? QStringLiteral("it has %1 dependents but is not marked so").arg(children[i])
                     : QStringLiteral("it is marked as having dependents but has none"));

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -26,6 +28,18 @@ struct TTreeCheck {
 
 // Reads the whole table once; nothing is written.
 TTreeCheck CheckCatalogueTree(SQLite::Database& db);
+
+// One item's place in the tree as stored, for checking a catalogue read elsewhere (a server's).
+struct TTreeRow {
+    qint64 Key = 0;
+    qint64 Parent = 0;
+    bool ParentNull = false;
+    int Flags = 0;        // bit i: level flag i+1 reads True
+    int Dependents = -1;  // the mark: -1 no value, 0 or 1
+};
+// The same check over such rows; describe names an item for the problems listed.
+TTreeCheck CheckTreeRows(std::vector<TTreeRow> rows,
+                         const std::function<QString(qint64)>& describe);
 
 struct TTreeRepair {
     QString Backup;       // the copy written before anything changed

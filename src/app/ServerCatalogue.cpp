@@ -3,6 +3,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app/CatalogueSchema.h"
+#include "app/CatalogueTree.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/UserText.h"
 #include "platform/pg/PgConnection.h"
@@ -220,4 +221,60 @@ qint64 PullCatalogue(const QString& address, const QString& file, const TCopyPro
     pg.Exec(QStringLiteral("COMMIT"));
     writer.Commit();
     return done;
+}
+
+QStringList CheckServerCatalogue(const QString& address, TTreeCheck& tree) {
+    TPgConnection pg(address);
+    pg.Exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    if (!HoldsCatalogue(pg))
+        return {UserText("The database '%1' holds no catalogue.").arg(ShownAddress(address))};
+    QStringList problems;
+    const TPgResult marker =
+        pg.Exec(QStringLiteral("SELECT application_id FROM %1").arg(QLatin1String(MarkerTable)));
+    if (marker.Rows() != 1 || marker.Integer(0, 0) != CatalogueApplicationId)
+        problems << QStringLiteral("its catalogue marker is not this program's");
+    const qint64 counted =
+        pg.Exec(QStringLiteral("SELECT n FROM %1").arg(QLatin1String(RowCounterTable)))
+            .Integer(0, 0);
+    const qint64 held =
+        pg.Exec(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(TableName)))
+            .Integer(0, 0);
+    if (counted != held)
+        problems << QStringLiteral("its item counter says %1, the table holds %2")
+                        .arg(counted)
+                        .arg(held);
+    QStringList columns = {Name(PK), Name(NODE)};
+    for (TItemField f : LevelFields) columns << Name(f);
+    columns << Name(HasDependent);
+    pg.Exec(QStringLiteral("DECLARE places NO SCROLL CURSOR FOR SELECT %1 FROM %2 ORDER BY %3")
+                .arg(columns.join(u','), QLatin1String(TableName), Name(PK)));
+    std::vector<TTreeRow> rows;
+    rows.reserve(size_t(held));
+    for (;;) {
+        const TPgResult page = pg.Exec(QStringLiteral("FETCH 50000 FROM places"), {}, true);
+        if (page.Rows() == 0) break;
+        for (int r = 0; r < page.Rows(); ++r) {
+            TTreeRow row;
+            row.Key = page.Integer(r, 0);
+            row.ParentNull = page.IsNull(r, 1);
+            row.Parent = row.ParentNull ? 0 : page.Integer(r, 1);
+            for (int i = 0; i < LevelCount; ++i)
+                if (!page.IsNull(r, 2 + i) && page.Bytes(r, 2 + i) != QByteArray(1, '\0'))
+                    row.Flags |= 1 << i;
+            const int mark = 2 + LevelCount;
+            row.Dependents =
+                page.IsNull(r, mark) ? -1 : (page.Bytes(r, mark) != QByteArray(1, '\0') ? 1 : 0);
+            rows.push_back(row);
+        }
+    }
+    tree = CheckTreeRows(std::move(rows), [&pg](qint64 key) {
+        const TPgResult name = pg.Exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = $1")
+                                           .arg(Name(NOME), QLatin1String(TableName), Name(PK)),
+                                       {key});
+        return QStringLiteral("item %1 \"%2\"")
+            .arg(key)
+            .arg(name.Rows() && !name.IsNull(0, 0) ? name.Text(0, 0) : QString());
+    });
+    pg.Exec(QStringLiteral("COMMIT"));
+    return problems;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // A catalogue on a PostgreSQL server: the same item table as in a file (its eleven fields, keys
@@ -15,6 +16,10 @@ void CreateServerCatalogue(const QString& address);
 // The server's database must hold no items; returns how many were copied.
 qint64 PushCatalogue(const QString& file, const QString& address,
                      const TCopyProgress& progress = {});
+// What is wrong with a server's catalogue (empty when it is usable), and the shape of its tree,
+// checked as a file's is; nothing is written.
+struct TTreeCheck;
+QStringList CheckServerCatalogue(const QString& address, TTreeCheck& tree);
 // FILE must not exist; returns how many items were copied.
 qint64 PullCatalogue(const QString& address, const QString& file,
                      const TCopyProgress& progress = {});

@@ -106,6 +106,16 @@ private slots:
         const QString back = Folder.File(QStringLiteral("pequeno de volta.mdb"));
         QCOMPARE(Run({QStringLiteral("pull"), address, back}, &out), 0);
         QCOMPARE(Items(back), Items(file));
+        // Checked as a file is: sound, then with an item's dependents mark wrong, named.
+        QCOMPARE(Run({QStringLiteral("check"), address}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("a usable catalogue")), qPrintable(out));
+        TPgConnection(address).Exec(
+            QStringLiteral("UPDATE Processing SET HasDependent = false WHERE PK = 1"));
+        QCOMPARE(Run({QStringLiteral("check"), address}, &out), 1);
+        QVERIFY2(out.contains(QStringLiteral("item 1 \"A\"")) &&
+                     out.contains(QStringLiteral("not marked so")),
+                 qPrintable(out));
+        QVERIFY(!out.contains(QLatin1String(TThrowAwayServer::Password)));
     }
 
     // What is wrong is named; the password never shows, wherever it came from.

@@ -30,7 +30,7 @@ int Usage(FILE* out) {
         "usage: pelidor-db create FILE   make an empty catalogue (FILE may be a server's address,\n"
         "                                postgresql://USER@HOST:PORT/DATABASE)\n"
         "       pelidor-db sample FILE   make a sample catalogue of computing products\n"
-        "       pelidor-db check [--quick] FILE\n"
+        "       pelidor-db check [--quick] FILE|ADDRESS\n"
         "                                say whether FILE is a usable catalogue with a sound "
         "tree,\n"
         "                                and why not (--quick: SQLite's quick check of the pages\n"
@@ -117,7 +117,32 @@ int Export(const QStringList& args) {
     }
 }
 
+// A server's catalogue: its marker, its item counter and its tree.
+int CheckServer(const QString& address) {
+    const QString shown = ShownAddress(address);
+    try {
+        TTreeCheck tree;
+        const QStringList problems = CheckServerCatalogue(address, tree);
+        for (const QString& p : problems)
+            Print(stderr, QStringLiteral("%1: not usable: %2").arg(shown, p));
+        for (const TTreeProblem& p : tree.Problems)
+            Print(stderr, QStringLiteral("%1: tree: %2").arg(shown, p.Text));
+        if (problems.isEmpty() && tree.Sound()) {
+            Print(stdout, QStringLiteral("%1: a usable catalogue").arg(shown));
+            return 0;
+        }
+        if (!tree.Sound())
+            Print(stderr, QStringLiteral("%1: the tree is not sound: %2 problem(s)")
+                              .arg(shown)
+                              .arg(tree.Count));
+        return 1;
+    } catch (const std::exception& e) {
+        return Failed(QString::fromUtf8(e.what()));
+    }
+}
+
 int Check(const QString& file, TFileCheck depth) {
+    if (IsServerAddress(file)) return CheckServer(file);
     const QString shown = QDir::toNativeSeparators(file);
     try {
         QStringList warnings;

@@ -73,6 +73,13 @@ void CreateSchema(TPgConnection& pg) {
     pg.Exec(QStringLiteral("CREATE TRIGGER %1_count_delete AFTER DELETE ON %1 REFERENCING OLD "
                            "TABLE AS removed FOR EACH STATEMENT EXECUTE FUNCTION %1_count()")
                 .arg(table));
+    // Every saved change tells the copies that listen (once per transaction, at its commit).
+    pg.Exec(QStringLiteral("CREATE FUNCTION %1_changed() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                           "BEGIN PERFORM pg_notify('%2', ''); RETURN NULL; END $$")
+                .arg(table, QLatin1String(CatalogueChangedChannel)));
+    pg.Exec(QStringLiteral("CREATE TRIGGER %1_changed AFTER INSERT OR UPDATE OR DELETE ON %1 "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION %1_changed()")
+                .arg(table));
     pg.Exec(QStringLiteral("CREATE TABLE %1(application_id integer NOT NULL, version integer NOT "
                            "NULL)")
                 .arg(QLatin1String(MarkerTable)));

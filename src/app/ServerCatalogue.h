@@ -9,6 +9,9 @@
 // filled from a catalogue file, or copied back into one. Each is one transaction: on any error
 // nothing is left half done. Raises EDatabaseError naming the address without its password.
 
+// The channel on which every saved change of the items is announced.
+inline constexpr const char* CatalogueChangedChannel = "pelidor_catalogue_changed";
+
 using TCopyProgress = std::function<void(qint64 done, qint64 total)>;
 
 // Refuses a database that holds a catalogue already.

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "ThrowAwayServer.h"
+#include "app/ServerCatalogue.h"
 #include "platform/pg/PgConnection.h"
 #include "support/TestCatalogue.h"
 
@@ -116,6 +117,22 @@ private slots:
                      out.contains(QStringLiteral("not marked so")),
                  qPrintable(out));
         QVERIFY(!out.contains(QLatin1String(TThrowAwayServer::Password)));
+    }
+
+    // A change saved by one connection is announced to another that listens, at its commit.
+    void savedChangesAreAnnounced() {
+        const QString address = Server->NewDatabase();
+        QString out;
+        const QString file = Folder.File(QStringLiteral("anunciado.mdb"));
+        Folder.WriteCatalogue(SmallTree(), QStringLiteral("anunciado.mdb"));
+        QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
+        TPgConnection listener(address), writer(address);
+        listener.Listen(CatalogueChangedChannel);
+        writer.Exec(QStringLiteral("BEGIN"));
+        writer.Exec(QStringLiteral("UPDATE Processing SET NOME = 'Outro' WHERE PK = 2"));
+        QCOMPARE(listener.TakeNotices(200), 0);  // nothing before the commit
+        writer.Exec(QStringLiteral("COMMIT"));
+        QVERIFY(listener.TakeNotices(2000) >= 1);
     }
 
     // What is wrong is named; the password never shows, wherever it came from.

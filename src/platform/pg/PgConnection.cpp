@@ -1,5 +1,8 @@
 #include "platform/pg/PgConnection.h"
 
+#include <poll.h>
+
+#include <QDeadlineTimer>
 #include <QUrl>
 #include <libpq-fe.h>
 #include <vector>
@@ -162,5 +165,25 @@ void TPgConnection::AppendCopyField(QByteArray& line, const QVariant& value) {
             default:
                 line += c;
         }
+    }
+}
+
+void TPgConnection::Listen(const char* channel) {
+    Exec(QStringLiteral("LISTEN %1").arg(QLatin1String(channel)));
+}
+
+int TPgConnection::TakeNotices(int waitMs) {
+    int count = 0;
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        if (PQconsumeInput(FConnection) != 1)
+            Fail(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed());
+        while (PGnotify* notice = PQnotifies(FConnection)) {
+            PQfreemem(notice);
+            ++count;
+        }
+        if (count > 0 || deadline.hasExpired()) return count;
+        pollfd socket{PQsocket(FConnection), POLLIN, 0};
+        poll(&socket, 1, int(std::max<qint64>(deadline.remainingTime(), 0)));
     }
 }

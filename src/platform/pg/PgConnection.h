@@ -50,6 +50,10 @@ public:
     void CopyBegin(const QString& copySql);
     void CopyData(const QByteArray& lines);
     void CopyEnd();
+    // Asks to be told of the notices sent on a channel (a name of the program's, never text from
+    // outside); TakeNotices waits up to waitMs for them and says how many came.
+    void Listen(const char* channel);
+    int TakeNotices(int waitMs);
     // A value as one field of COPY's text form (tabs, line breaks and backslashes escaped; null
     // as \N; bytes in hexadecimal).
     static void AppendCopyField(QByteArray& line, const QVariant& value);

@@ -119,6 +119,36 @@ private slots:
         QVERIFY(!out.contains(QLatin1String(TThrowAwayServer::Password)));
     }
 
+    // The commands made for files take an address too: made as a file and pushed, or read from a
+    // pulled copy; backup and repair say what to use instead.
+    void fileCommandsTakeAnAddress() {
+        const QString address = Server->NewDatabase();
+        QString out;
+        QCOMPARE(Run({QStringLiteral("sample"), address}, &out), 0);
+        const QString csv = Folder.File(QStringLiteral("do servidor.csv"));
+        QCOMPARE(Run({QStringLiteral("export"), address, QStringLiteral("--format"),
+                      QStringLiteral("csv"), QStringLiteral("-o"), csv},
+                     &out),
+                 0);
+        const QString other = Server->NewDatabase();
+        QCOMPARE(Run({QStringLiteral("import-csv"), csv, other}, &out), 0);
+        QCOMPARE(Run({QStringLiteral("check"), other}, &out), 0);
+        const QString again = Folder.File(QStringLiteral("outra vez.csv"));
+        QCOMPARE(Run({QStringLiteral("export"), other, QStringLiteral("--format"),
+                      QStringLiteral("csv"), QStringLiteral("-o"), again},
+                     &out),
+                 0);
+        // The same tree, names and descriptions; the import gives keys of its own.
+        const auto withoutKeys = [](const QString& file) {
+            return QString::fromUtf8(ReadFileBytes(file))
+                .replace(QRegularExpression(QStringLiteral("(^|\r\n)\\d+,\\d*,")),
+                         QStringLiteral("\\1"));
+        };
+        QCOMPARE(withoutKeys(again), withoutKeys(csv));
+        QCOMPARE(Run({QStringLiteral("backup"), address}, &out), 1);
+        QVERIFY2(out.contains(QStringLiteral("pg_dump")), qPrintable(out));
+    }
+
     // A change saved by one connection is announced to another that listens, at its commit.
     void savedChangesAreAnnounced() {
         const QString address = Server->NewDatabase();

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "SampleCatalogue.h"
@@ -65,6 +67,55 @@ int Failed(const QString& message) {
     return 1;
 }
 
+int ImportMdbFile(const QString& source, const QString& dest) {
+    try {
+        std::fprintf(stderr, "reading %s...\n", qPrintable(QDir::toNativeSeparators(source)));
+        const TJetTable table = TJetReader::ReadTable(source, QStringLiteral("Processing"));
+        const TImportReport report = ImportProcessing(table, dest, [](int done, int total) {
+            std::fprintf(stderr, "\rimporting %d/%d", done, total);
+            if (done == total) std::fprintf(stderr, "\n");
+        });
+        Print(stdout, QStringLiteral("%1: %2 items carried over")
+                          .arg(QDir::toNativeSeparators(dest))
+                          .arg(report.Items));
+        for (const QString& note : report.Notes)
+            Print(stdout, QStringLiteral("  not whole: %1").arg(note));
+        return 0;
+    } catch (const std::exception& e) {
+        Print(stderr, QStringLiteral("pelidor-db: %1")
+                          .arg(QString::fromUtf8(e.what()))
+                          .replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        return 1;
+    }
+}
+
+// A catalogue made for a server is made as a file first, then copied to it in one transaction.
+int MadeForServer(const QString& address, const std::function<int(const QString& file)>& make) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("informatica.mdb"));
+    if (const int made = make(file); made != 0) return made;
+    try {
+        const qint64 items = PushCatalogue(file, address);
+        Print(stdout, QStringLiteral("%1: %2 items copied to the server")
+                          .arg(ShownAddress(address))
+                          .arg(items));
+        return 0;
+    } catch (const std::exception& e) {
+        return Failed(QString::fromUtf8(e.what()));
+    }
+}
+
+// A server's catalogue read by a command made for files: a copy of one snapshot, in a folder
+// that goes with the object.
+struct TServerCopy {
+    QTemporaryDir Dir;
+    QString File;
+    explicit TServerCopy(const QString& address)
+        : File(Dir.filePath(QStringLiteral("informatica.mdb"))) {
+        PullCatalogue(address, File);
+    }
+};
+
 int Export(const QStringList& args) {
     QString file, out, formatName;
     qint64 branch = 0;
@@ -87,6 +138,15 @@ int Export(const QStringList& args) {
     }
     TExportFormat format;
     if (file.isEmpty() || !ExportFormatByName(formatName, &format)) return Usage(stderr);
+    std::unique_ptr<TServerCopy> copy;
+    if (IsServerAddress(file)) {
+        try {
+            copy = std::make_unique<TServerCopy>(file);
+        } catch (const std::exception& e) {
+            return Failed(QString::fromUtf8(e.what()));
+        }
+        file = copy->File;
+    }
     if (!QFileInfo(file).isFile())
         return Failed(QStringLiteral("%1: no such file").arg(QDir::toNativeSeparators(file)));
     // A PDF is laid out with fonts: a GUI application, without a display if there is none.
@@ -207,27 +267,6 @@ int main(int argc, char** argv) {
         std::printf("pelidor-db %s\n", PELIDOR_VERSION);
         return 0;
     }
-    if (args.size() == 3 && args[0] == QLatin1String("import-mdb")) {
-        try {
-            std::fprintf(stderr, "reading %s...\n", qPrintable(QDir::toNativeSeparators(args[1])));
-            const TJetTable table = TJetReader::ReadTable(args[1], QStringLiteral("Processing"));
-            const TImportReport report = ImportProcessing(table, args[2], [](int done, int total) {
-                std::fprintf(stderr, "\rimporting %d/%d", done, total);
-                if (done == total) std::fprintf(stderr, "\n");
-            });
-            Print(stdout, QStringLiteral("%1: %2 items carried over")
-                              .arg(QDir::toNativeSeparators(args[2]))
-                              .arg(report.Items));
-            for (const QString& note : report.Notes)
-                Print(stdout, QStringLiteral("  not whole: %1").arg(note));
-            return 0;
-        } catch (const std::exception& e) {
-            Print(stderr, QStringLiteral("pelidor-db: %1")
-                              .arg(QString::fromUtf8(e.what()))
-                              .replace(QLatin1Char('\r'), QLatin1Char('\n')));
-            return 1;
-        }
-    }
     if (args.size() == 3 &&
         (args[0] == QLatin1String("push") || args[0] == QLatin1String("pull"))) {
         const bool push = args[0] == QLatin1String("push");
@@ -251,9 +290,17 @@ int main(int argc, char** argv) {
             return Failed(QString::fromUtf8(e.what()));
         }
     }
+    if (args.size() == 3 && args[0] == QLatin1String("import-mdb"))
+        return IsServerAddress(args[2])
+                   ? MadeForServer(
+                         args[2], [&](const QString& file) { return ImportMdbFile(args[1], file); })
+                   : ImportMdbFile(args[1], args[2]);
     if (!args.isEmpty() && args[0] == QLatin1String("export")) return Export(args.mid(1));
     if (args.size() == 3 && args[0] == QLatin1String("import-csv"))
-        return ImportCsvFile(args[1], args[2]);
+        return IsServerAddress(args[2])
+                   ? MadeForServer(
+                         args[2], [&](const QString& file) { return ImportCsvFile(args[1], file); })
+                   : ImportCsvFile(args[1], args[2]);
     if (args.size() == 3 && args[0] == QLatin1String("check") &&
         args[1] == QLatin1String("--quick"))
         return Check(args[2], TFileCheck::Quick);
@@ -272,6 +319,17 @@ int main(int argc, char** argv) {
             Print(stdout, QStringLiteral("%1: empty catalogue created").arg(shown));
             return 0;
         }
+        if (command == QLatin1String("sample") && IsServerAddress(file))
+            return MadeForServer(file, [](const QString& made) {
+                WriteSampleCatalogue(made);
+                return 0;
+            });
+        if ((command == QLatin1String("backup") || command == QLatin1String("repair")) &&
+            IsServerAddress(file))
+            return Failed(QStringLiteral("%1: %2 works on catalogue files; a server's catalogue is "
+                                         "kept by the server's own tools (pg_dump), or pulled "
+                                         "into a file, mended there and pushed to a new database")
+                              .arg(ShownAddress(file), command));
         if (command == QLatin1String("sample")) {
             const int count = WriteSampleCatalogue(file);
             Print(stdout,

@@ -253,8 +253,9 @@ TTreeCheck CheckTreeRows(std::vector<TTreeRow> rows,
                          const std::function<QString(qint64)>& describe) {
     TTable t;
     t.Items = std::move(rows);
-    std::sort(t.Items.begin(), t.Items.end(),
-              [](const TItem& a, const TItem& b) { return a.Key < b.Key; });
+    const auto byKey = [](const TItem& a, const TItem& b) { return a.Key < b.Key; };
+    if (!std::is_sorted(t.Items.begin(), t.Items.end(), byKey))
+        std::sort(t.Items.begin(), t.Items.end(), byKey);
     const size_t n = t.Items.size();
     const std::vector<int> parent = ParentIndexes(t);
     const std::vector<int> level = Levels(parent);

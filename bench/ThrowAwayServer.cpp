@@ -92,3 +92,14 @@ QString TThrowAwayServer::NewDatabase(bool withPassword) {
     admin.Exec(QStringLiteral("CREATE DATABASE %1").arg(name));
     return address(name, withPassword);
 }
+
+bool TThrowAwayServer::Restart() {
+    const QString data = FDir.filePath(QStringLiteral("data"));
+    return Run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data, QStringLiteral("-m"),
+                                          QStringLiteral("immediate"), QStringLiteral("stop")}) &&
+           Run(QStringLiteral("pg_ctl"),
+               {QStringLiteral("-D"), data, QStringLiteral("-l"),
+                FDir.filePath(QStringLiteral("log")), QStringLiteral("-w"), QStringLiteral("-o"),
+                QStringLiteral("-k %1 -c listen_addresses='' -c fsync=off").arg(FDir.path()),
+                QStringLiteral("start")});
+}

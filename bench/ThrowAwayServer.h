@@ -18,6 +18,8 @@ public:
     // A new empty database; its address (with the password in it unless asked not to).
     QString NewDatabase(bool withPassword = true);
     QString SocketFolder() const { return FDir.path(); }
+    // Stops the server at once, as a crash or a pulled cable would, and starts it again.
+    bool Restart();
     static constexpr const char* User = "pelidor";
     static constexpr const char* Password = "s3cret-for-tests";
 

@@ -78,6 +78,16 @@ const TMessageRow MessageRows[] = {
      u"%1 est endommagé : une de ses parties annonce plus d'octets que l'image n'en a.",
      u"%1 está danificado: uma parte anuncia mais bytes do que a imagem tem.",
      u"%1 está dañado: una de sus partes anuncia más bytes de los que tiene la imagen."},
+    {u"the server cannot be reached (%1)", u"le serveur est injoignable (%1)",
+     u"o servidor não está acessível (%1)", u"no se puede contactar con el servidor (%1)"},
+    {u"the connection to the server was lost before it answered (%1); whether the request was "
+     u"carried out is not known",
+     u"la connexion au serveur a été perdue avant sa réponse (%1) ; on ne sait pas si la demande "
+     u"a été exécutée",
+     u"a ligação ao servidor perdeu-se antes da resposta (%1); não se sabe se o pedido foi "
+     u"cumprido",
+     u"se perdió la conexión con el servidor antes de su respuesta (%1); no se sabe si la "
+     u"petición se llevó a cabo"},
     {u"its items are not in the order of their keys",
      u"ses articles ne sont pas dans l'ordre de leurs clés",
      u"os seus itens não estão pela ordem das suas chaves",

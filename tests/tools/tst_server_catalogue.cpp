@@ -7,6 +7,7 @@
 
 #include "ThrowAwayServer.h"
 #include "app/ServerCatalogue.h"
+#include "platform/db/DBTypes.h"
 #include "platform/pg/PgConnection.h"
 #include "support/TestCatalogue.h"
 
@@ -163,6 +164,36 @@ private slots:
         QCOMPARE(listener.TakeNotices(200), 0);  // nothing before the commit
         writer.Exec(QStringLiteral("COMMIT"));
         QVERIFY(listener.TakeNotices(2000) >= 1);
+    }
+
+    // The server stops and starts again: the statement then sent fails saying the connection was
+    // lost (a transaction open then is not taken as written), and the next one goes on.
+    void serverRestartedMidSession() {
+        const QString address = Server->NewDatabase();
+        QString out;
+        QCOMPARE(Run({QStringLiteral("create"), address}, &out), 0);
+        TPgConnection pg(address);
+        const auto lostAt = [&](const QString& sql) {
+            try {
+                pg.Exec(sql);
+            } catch (const EDatabaseError& e) {
+                return e.Message().contains(QStringLiteral("lost")) &&
+                       !e.Message().contains(QLatin1String(TThrowAwayServer::Password));
+            }
+            return false;
+        };
+        const auto count = [&] {
+            return pg.Exec(QStringLiteral("SELECT count(*) FROM Processing")).Integer(0, 0);
+        };
+        QCOMPARE(count(), 0);
+        QVERIFY2(Server->Restart(), qPrintable(Server->Why()));
+        QVERIFY(lostAt(QStringLiteral("SELECT 1")));
+        QCOMPARE(count(), 0);
+        pg.Exec(QStringLiteral("BEGIN"));
+        pg.Exec(QStringLiteral("INSERT INTO Processing(NODE, NOME) VALUES(0, 'Perdido')"));
+        QVERIFY2(Server->Restart(), qPrintable(Server->Why()));
+        QVERIFY(lostAt(QStringLiteral("COMMIT")));
+        QCOMPARE(count(), 0);
     }
 
     // What is wrong is named; the password never shows, wherever it came from.

@@ -100,11 +100,32 @@ TPgResult TPgConnection::Exec(const QString& sql, const QVariantList& params, bo
         pointers[at] = values[at].constData();
         lengths[at] = int(values[at].size());
     }
+    // A connection lost earlier (and not found again then) is tried once more first.
+    if (PQstatus(FConnection) == CONNECTION_BAD) {
+        PQreset(FConnection);
+        if (PQstatus(FConnection) != CONNECTION_OK)
+            Fail(UserText("the server cannot be reached (%1)")
+                     .arg(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed()));
+    }
     PGresult* result =
         PQexecParams(FConnection, sql.toUtf8().constData(), int(params.size()), nullptr,
                      pointers.data(), lengths.data(), formats.data(), binaryColumns ? 1 : 0);
-    TPgResult kept(result);
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const bool lost = (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) &&
+                      (PQstatus(FConnection) == CONNECTION_BAD || !state ||
+                       qstrncmp(state, "08", 2) == 0 || qstrncmp(state, "57P0", 4) == 0);
+    if (lost) {
+        // The server went away (stopped, restarted, the network dropped). Nothing is sent again:
+        // the statement may or may not have reached it. The next statement connects anew.
+        const QString why = QString::fromUtf8(PQerrorMessage(FConnection)).trimmed();
+        PQclear(result);
+        PQreset(FConnection);
+        Fail(UserText("the connection to the server was lost before it answered (%1); whether "
+                      "the request was carried out is not known")
+                 .arg(why.section(u'\n', 0, 0)));
+    }
+    TPgResult kept(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         Fail(QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(FConnection))
                  .trimmed());

@@ -32,6 +32,7 @@ private:
 };
 
 // One connection to a server, every value sent as a bound parameter (never pasted into SQL).
+// When the server goes away, the statement then sent fails saying so, and the next connects again.
 // Raises EDatabaseError with a message that names the address (without its password) and what
 // went wrong: the server cannot be reached, the password or the database is wrong, a statement
 // failed.

@@ -125,20 +125,22 @@ private slots:
     void fileCommandsTakeAnAddress() {
         const QString address = Server->NewDatabase();
         QString out;
+        const auto exportCsv = [&](const QString& from, const QString& name) {
+            const QString csv = Folder.File(name);
+            return Run({QStringLiteral("export"), from, QStringLiteral("--format"),
+                        QStringLiteral("csv"), QStringLiteral("-o"), csv},
+                       &out) == 0
+                       ? csv
+                       : QString();
+        };
         QCOMPARE(Run({QStringLiteral("sample"), address}, &out), 0);
-        const QString csv = Folder.File(QStringLiteral("do servidor.csv"));
-        QCOMPARE(Run({QStringLiteral("export"), address, QStringLiteral("--format"),
-                      QStringLiteral("csv"), QStringLiteral("-o"), csv},
-                     &out),
-                 0);
+        const QString csv = exportCsv(address, QStringLiteral("do servidor.csv"));
+        QVERIFY2(!csv.isEmpty(), qPrintable(out));
         const QString other = Server->NewDatabase();
         QCOMPARE(Run({QStringLiteral("import-csv"), csv, other}, &out), 0);
         QCOMPARE(Run({QStringLiteral("check"), other}, &out), 0);
-        const QString again = Folder.File(QStringLiteral("outra vez.csv"));
-        QCOMPARE(Run({QStringLiteral("export"), other, QStringLiteral("--format"),
-                      QStringLiteral("csv"), QStringLiteral("-o"), again},
-                     &out),
-                 0);
+        const QString again = exportCsv(other, QStringLiteral("outra vez.csv"));
+        QVERIFY2(!again.isEmpty(), qPrintable(out));
         // The same tree, names and descriptions; the import gives keys of its own.
         const auto withoutKeys = [](const QString& file) {
             return QString::fromUtf8(ReadFileBytes(file))

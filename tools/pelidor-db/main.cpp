@@ -67,14 +67,16 @@ int Failed(const QString& message) {
     return 1;
 }
 
+void ShowImportProgress(int done, int total) {
+    std::fprintf(stderr, "\rimporting %d/%d", done, total);
+    if (done == total) std::fprintf(stderr, "\n");
+}
+
 int ImportMdbFile(const QString& source, const QString& dest) {
     try {
         std::fprintf(stderr, "reading %s...\n", qPrintable(QDir::toNativeSeparators(source)));
         const TJetTable table = TJetReader::ReadTable(source, QStringLiteral("Processing"));
-        const TImportReport report = ImportProcessing(table, dest, [](int done, int total) {
-            std::fprintf(stderr, "\rimporting %d/%d", done, total);
-            if (done == total) std::fprintf(stderr, "\n");
-        });
+        const TImportReport report = ImportProcessing(table, dest, ShowImportProgress);
         Print(stdout, QStringLiteral("%1: %2 items carried over")
                           .arg(QDir::toNativeSeparators(dest))
                           .arg(report.Items));
@@ -82,10 +84,7 @@ int ImportMdbFile(const QString& source, const QString& dest) {
             Print(stdout, QStringLiteral("  not whole: %1").arg(note));
         return 0;
     } catch (const std::exception& e) {
-        Print(stderr, QStringLiteral("pelidor-db: %1")
-                          .arg(QString::fromUtf8(e.what()))
-                          .replace(QLatin1Char('\r'), QLatin1Char('\n')));
-        return 1;
+        return Failed(QString::fromUtf8(e.what()));
     }
 }
 
@@ -240,10 +239,7 @@ int Check(const QString& file, TFileCheck depth) {
 
 int ImportCsvFile(const QString& csv, const QString& dest) {
     try {
-        const TCsvImportReport report = ImportCsv(csv, dest, [](int done, int total) {
-            std::fprintf(stderr, "\rimporting %d/%d", done, total);
-            if (done == total) std::fprintf(stderr, "\n");
-        });
+        const TCsvImportReport report = ImportCsv(csv, dest, ShowImportProgress);
         Print(stdout, QStringLiteral("%1: %2 items imported")
                           .arg(QDir::toNativeSeparators(dest))
                           .arg(report.Items));

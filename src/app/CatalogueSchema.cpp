@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/ServerCatalogue.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "platform/db/DBTypes.h"
@@ -254,6 +255,10 @@ QStringList CheckCatalogueFile(const QString& path, QStringList* warnings, TFile
 }
 
 void VerifyCatalogueConnection(TADOConnection* connection) {
+    if (connection->OnServer()) {
+        VerifyServerCatalogue(connection);
+        return;
+    }
     {
         TQuery q(*connection, QStringLiteral("PRAGMA application_id"));
         const qint64 id = q.Step() ? q.ColumnInt(0) : 0;

@@ -1,10 +1,12 @@
 #include "app/DM.h"
 
 #include "app/CatalogueSchema.h"
+#include "app/ServerCatalogue.h"
 #include "platform/controls/AppFolders.h"
 #include "schema/ItemSchema.h"
 
 TDataModule1::TDataModule1() {
+    TADOConnection::SetServerStores(OpenServerCatalogue);
     ADOConnection1.LoginPrompt = false;
     ADOConnection1.BeforeConnect = [this](TADOConnection* sender) {
         ADOConnection1BeforeConnect(sender);

@@ -4,9 +4,11 @@
 
 #include "app/CatalogueSchema.h"
 #include "app/CatalogueTree.h"
+#include "platform/db/ADOConnection.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/UserText.h"
 #include "platform/pg/PgConnection.h"
+#include "platform/pg/PgStore.h"
 #include "schema/ItemSchema.h"
 
 namespace {
@@ -284,4 +286,23 @@ QStringList CheckServerCatalogue(const QString& address, TTreeCheck& tree) {
     });
     pg.Exec(QStringLiteral("COMMIT"));
     return problems;
+}
+
+std::unique_ptr<TServerStore> OpenServerCatalogue(const QString& address) {
+    auto store = std::make_unique<TPgStore>(address, CatalogueChangedChannel);
+    store->SetNameColumn(Name(NOME));
+    return store;
+}
+
+void VerifyServerCatalogue(TADOConnection* connection) {
+    const QString marker = QLatin1String(MarkerTable);
+    bool ours = connection->TableExists(marker);
+    if (ours) {
+        TQuery q(*connection, QStringLiteral("SELECT application_id FROM %1").arg(marker));
+        ours = q.Step() && q.ColumnInt(0) == CatalogueApplicationId;
+    }
+    if (!ours)
+        Refuse(UserText("The database '%1' holds no catalogue: make one there with pelidor-db "
+                        "create or pelidor-db push.")
+                   .arg(connection->DatabaseFile()));
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // A catalogue on a PostgreSQL server: the same item table as in a file (its eleven fields, keys
 // from an identity column, the folded name, the indexes and the row counter), made empty, or
@@ -26,3 +27,10 @@ QStringList CheckServerCatalogue(const QString& address, TTreeCheck& tree);
 // FILE must not exist; returns how many items were copied.
 qint64 PullCatalogue(const QString& address, const QString& file,
                      const TCopyProgress& progress = {});
+
+// The data layer's engine for an address: the program's connections open servers through it.
+class TServerStore;
+std::unique_ptr<TServerStore> OpenServerCatalogue(const QString& address);
+// Refuses a server database that holds no catalogue of this program.
+class TADOConnection;
+void VerifyServerCatalogue(TADOConnection* connection);

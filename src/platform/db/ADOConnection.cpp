@@ -17,15 +17,25 @@ namespace {
 // Long enough to ride out another program's short write, short enough not to freeze the window.
 constexpr int BusyTimeoutMs = 1500;
 
+TServerStoreFactory& ServerStores() {
+    static TServerStoreFactory factory;
+    return factory;
+}
+
 }  // namespace
 
 // ---- TQuery
 // Statements are driven through SQLite's own interface: this is the hot path of every read.
 
-TQuery::TQuery(TADOConnection& connection, const QString& sql)
-    : FConnection(connection), FStatement(connection.CachedStatement(sql)) {}
+TQuery::TQuery(TADOConnection& connection, const QString& sql) : FConnection(connection) {
+    if (connection.FServer)
+        FServerQuery = connection.FServer->Query(sql);
+    else
+        FStatement = connection.CachedStatement(sql);
+}
 
 TQuery::~TQuery() {
+    if (!FStatement) return;
     sqlite3_reset(FStatement);
     sqlite3_clear_bindings(FStatement);
 }
@@ -37,6 +47,7 @@ void TQuery::Fail(int rc) const {
 }
 
 void TQuery::Bind(int index, const QVariant& value) {
+    if (FServerQuery) return FServerQuery->Bind(index, value);
     int rc = SQLITE_OK;
     if (VarIsNull(value)) {
         rc = sqlite3_bind_null(FStatement, index);
@@ -71,6 +82,7 @@ void TQuery::BindAll(const QVariantList& values, int first) {
 }
 
 bool TQuery::Step() {
+    if (FServerQuery) return FServerQuery->Step();
     const int rc = sqlite3_step(FStatement);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -83,6 +95,7 @@ void TQuery::Exec() {
 }
 
 QVariant TQuery::Column(int index) const {
+    if (FServerQuery) return FServerQuery->Column(index);
     switch (sqlite3_column_type(FStatement, index)) {
         case SQLITE_INTEGER:
             return QVariant(qlonglong(sqlite3_column_int64(FStatement, index)));
@@ -102,13 +115,18 @@ QVariant TQuery::Column(int index) const {
     }
 }
 
-qint64 TQuery::ColumnInt(int index) const { return sqlite3_column_int64(FStatement, index); }
+qint64 TQuery::ColumnInt(int index) const {
+    if (FServerQuery) return FServerQuery->Column(index).toLongLong();
+    return sqlite3_column_int64(FStatement, index);
+}
 
 bool TQuery::ColumnIsNull(int index) const {
+    if (FServerQuery) return FServerQuery->ColumnIsNull(index);
     return sqlite3_column_type(FStatement, index) == SQLITE_NULL;
 }
 
 QString TQuery::ColumnText(int index) const {
+    if (FServerQuery) return FServerQuery->Column(index).toString();
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, index));
     return QString::fromUtf8(text, sqlite3_column_bytes(FStatement, index));
 }
@@ -161,12 +179,30 @@ QString TADOConnection::ConnectionStringValue(const QString& connectionString, c
     return QString();
 }
 
+void TADOConnection::SetServerStores(TServerStoreFactory factory) {
+    ServerStores() = std::move(factory);
+}
+
 void TADOConnection::Open() {
     if (Connected()) return;
     if (BeforeConnect) BeforeConnect(this);
     const QString path = ConnectionStringValue(ConnectionString, QStringLiteral("Data Source"));
     if (path.isEmpty())
         throw EDatabaseError(UserText("The connection names no catalogue file (Data Source)."));
+    if (IsServerAddress(path)) {
+        if (!ServerStores())
+            throw EDatabaseError(UserText("This program cannot open a catalogue on a server."));
+        FServer = ServerStores()(path);
+        FDatabaseFile = FServer->Name();
+        Touch();
+        try {
+            if (AfterConnect) AfterConnect(this);
+        } catch (...) {
+            Close();
+            throw;
+        }
+        return;
+    }
     const TDatabaseFileKind kind = InspectDatabaseFile(path);
     if (kind != TDatabaseFileKind::SQLite)
         throw EDatabaseError(DescribeDatabaseFileKind(kind, path));
@@ -243,6 +279,11 @@ void TADOConnection::OpenDatabase(bool readOnly) {
 
 bool TADOConnection::ChangedElsewhere() {
     if (!Connected()) return false;
+    if (FServer) {
+        const bool changed = FServer->ChangedElsewhere();
+        if (changed) Touch();
+        return changed;
+    }
     try {
         SQLite::Statement version(*FDatabase, "PRAGMA data_version");
         if (!version.executeStep()) return false;
@@ -265,14 +306,18 @@ void TADOConnection::Close() {
     FinalizeStatements();
     FFileDataVersion = -1;
     FDatabase.reset();  // an open transaction is rolled back with the connection
+    FServer.reset();    // and a server forgets the session's pending changes
     Touch();
 }
 
 bool TADOConnection::ReadOnly() const {
-    return FDatabase && sqlite3_db_readonly(FDatabase->getHandle(), "main") == 1;
+    return !FServer && FDatabase && sqlite3_db_readonly(FDatabase->getHandle(), "main") == 1;
 }
 
 SQLite::Database& TADOConnection::Database() {
+    if (FServer)
+        throw EDatabaseError(
+            UserText("This cannot be done on a catalogue on a server (%1).").arg(FDatabaseFile));
     if (!FDatabase) throw EDatabaseError(UserText("The catalogue is not open."));
     return *FDatabase;
 }
@@ -296,6 +341,7 @@ void TADOConnection::FinalizeStatements() {
 }
 
 bool TADOConnection::TableExists(const QString& tableName) {
+    if (FServer) return FServer->TableExists(tableName);
     TQuery q(*this, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type='table' AND name=?"));
     q.Bind(1, tableName);
     return q.Step();
@@ -303,10 +349,39 @@ bool TADOConnection::TableExists(const QString& tableName) {
 
 QStringList TADOConnection::TableColumns(const QString& tableName) {
     QStringList columns;
-    TQuery q(*this, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-    q.Bind(1, tableName);
-    while (q.Step()) columns.append(q.Column(0).toString());
+    for (const TColumnInfo& c : TableInfo(tableName)) columns.append(c.Name);
     return columns;
+}
+
+QList<TColumnInfo> TADOConnection::TableInfo(const QString& tableName) {
+    if (FServer) return FServer->TableInfo(tableName);
+    QList<TColumnInfo> columns;
+    TQuery q(*this, QStringLiteral("SELECT name, upper(type), pk FROM pragma_table_info(?)"));
+    q.Bind(1, tableName);
+    while (q.Step()) columns.append({q.ColumnText(0), q.ColumnText(1), q.ColumnInt(2) != 0});
+    return columns;
+}
+
+QString TADOConnection::RowKey(const QString& tableName) {
+    return FServer ? FServer->RowKey(tableName) : QStringLiteral("rowid");
+}
+
+QString TADOConnection::CaselessEquals(const QString& expression) const {
+    return FServer ? FServer->CaselessEquals(expression)
+                   : expression + QStringLiteral("=? COLLATE NOCASE");
+}
+
+QString TADOConnection::Source(const QString& tableName) {
+    return FServer ? FServer->Source(tableName) : Quoted(tableName);
+}
+
+QString TADOConnection::RowVersion(const QString& tableName) {
+    return FServer ? FServer->RowVersion(tableName) : QString();
+}
+
+QString TADOConnection::RowCountSql(const QString& tableName, const QString& counterTable) {
+    return FServer ? FServer->RowCountSql(tableName, counterTable)
+                   : QStringLiteral("SELECT n FROM %1").arg(Quoted(counterTable));
 }
 
 void TADOConnection::RegisterDataSet(TCustomADODataSet* dataSet) {
@@ -402,6 +477,18 @@ void TADOConnection::Replay() {
 }
 
 qint64 TADOConnection::ExecuteInBatch(TBatchOperation operation) {
+    if (FServer) {
+        try {
+            FServer->Run(operation, FBatchLog);
+        } catch (...) {
+            Touch();
+            throw;
+        }
+        FBatchLog.append(operation);
+        FPendingRows.insert({operation.TableName, operation.RowId});
+        Touch();
+        return operation.RowId;
+    }
     if (BatchOutsideTransaction()) Replay();
     const bool began = !InTransaction();
     if (began) BeginTransaction();
@@ -430,6 +517,18 @@ qint64 TADOConnection::ExecuteInBatch(TBatchOperation operation) {
 }
 
 void TADOConnection::CommitBatch() {
+    if (FServer) {
+        if (FBatchLog.isEmpty()) return;
+        try {
+            FServer->Commit(FBatchLog);
+        } catch (...) {
+            Touch();
+            throw;
+        }
+        ClearBatchLog();
+        Touch();
+        return;
+    }
     if (BatchOutsideTransaction()) Replay();
     if (!InTransaction()) return;  // nothing was written since the last save
     try {
@@ -459,6 +558,11 @@ void TADOConnection::ClearBatchLog() {
 void TADOConnection::DiscardBatch() {
     ClearBatchLog();
     FNeedsReplay = false;
+    if (FServer) {
+        FServer->Discard();
+        Touch();
+        return;
+    }
     if (InTransaction()) {
         for (sqlite3_stmt* statement : std::as_const(FStatements)) sqlite3_reset(statement);
         Database().exec("ROLLBACK");

@@ -10,6 +10,7 @@
 
 #include "platform/db/DBTypes.h"
 #include "platform/db/DatabaseFile.h"
+#include "platform/db/ServerStore.h"
 
 struct sqlite3_stmt;
 
@@ -43,7 +44,8 @@ private:
     [[noreturn]] void Fail(int rc) const;
 
     TADOConnection& FConnection;
-    sqlite3_stmt* FStatement;
+    sqlite3_stmt* FStatement = nullptr;
+    std::unique_ptr<TServerQuery> FServerQuery;  // on a server, instead of the statement
 };
 
 // One change of a batch, kept so the batch can be re-applied if the engine throws its
@@ -54,6 +56,7 @@ struct TBatchOperation {
     qint64 RowId = 0;
     QStringList Columns;
     QVariantList Values;
+    QVariant Base;  // on a server: the saved version of the row the change was made to
 };
 
 // The connection to a catalogue file. The batch of posted changes is one transaction:
@@ -77,10 +80,16 @@ public:
     // write-ahead log.
     bool OnNetworkShare() const { return FOnNetworkShare; }
 
+    // How a server's address is opened (set once by the program; none: only files open).
+    static void SetServerStores(TServerStoreFactory factory);
+
     void Open();
     void Close();
-    bool Connected() const { return FDatabase != nullptr; }
+    bool Connected() const { return FDatabase != nullptr || FServer != nullptr; }
+    // The catalogue lies on a server shared with other users, not in a file.
+    bool OnServer() const { return FServer != nullptr; }
     void SetConnected(bool value) { value ? Open() : Close(); }
+    // The file's path, or the server's address without its password.
     QString DatabaseFile() const { return FDatabaseFile; }
     bool ReadOnly() const;
     int OpenDataSetCount() const { return int(FDataSets.size()); }
@@ -89,12 +98,19 @@ public:
     // of case, values in double quotes unquoted.
     static QString ConnectionStringValue(const QString& connectionString, const QString& key);
 
-    // For data sets.
+    // For data sets. The file engine's own handle: only for a catalogue in a file.
     SQLite::Database& Database();
     sqlite3_stmt* CachedStatement(const QString& sql);
     quint64 DataVersion() const { return FDataVersion; }
     bool TableExists(const QString& tableName);
     QStringList TableColumns(const QString& tableName);
+    QList<TColumnInfo> TableInfo(const QString& tableName);
+    // What differs in the SQL of the two engines (see TServerStore).
+    QString RowKey(const QString& tableName);
+    QString CaselessEquals(const QString& expression) const;
+    QString Source(const QString& tableName);
+    QString RowVersion(const QString& tableName);
+    QString RowCountSql(const QString& tableName, const QString& counterTable);
     qint64 ExecuteInBatch(TBatchOperation operation);
     bool BatchPending() const { return !FBatchLog.isEmpty() || FNeedsReplay; }
     // Whether another connection (another copy of the program, a tool) has written to the file
@@ -110,6 +126,7 @@ public:
 
 private:
     friend class TCustomADODataSet;
+    friend class TQuery;
     void RegisterDataSet(TCustomADODataSet* dataSet);
     void UnregisterDataSet(TCustomADODataSet* dataSet);
     void OpenDatabase(bool readOnly);
@@ -126,6 +143,7 @@ private:
     void ReopenWritableIfIdle();
 
     std::unique_ptr<SQLite::Database> FDatabase;
+    std::unique_ptr<TServerStore> FServer;
     QString FDatabaseFile;
     void FinalizeStatements();
     QHash<QString, sqlite3_stmt*> FStatements;

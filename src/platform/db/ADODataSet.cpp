@@ -84,7 +84,8 @@ void TCustomADODataSet::CheckConnection() const {
     if (!FConnection) throw EDatabaseError(UserText("The data set has no connection."));
 }
 
-QString TCustomADODataSet::Table() const { return Quoted(SourceTableName()); }
+// On a server, the saved rows with this session's pending changes over them.
+QString TCustomADODataSet::Table() const { return FConnection->Source(SourceTableName()); }
 
 QString TCustomADODataSet::FoldedColumn(const TField* field) const {
     const qsizetype i = field->Index();
@@ -100,19 +101,16 @@ void TCustomADODataSet::SetFoldedColumn(const QString& fieldName, const QString&
 void TCustomADODataSet::CreateDefaultFields() {
     CheckConnection();
     FConnection->Open();
-    TQuery q(*FConnection,
-             QStringLiteral("SELECT name, upper(type), pk FROM pragma_table_info(?)"));
-    q.Bind(1, SourceTableName());
-    while (q.Step()) {
-        const QString name = q.Column(0).toString();
-        const QString type = q.Column(1).toString();
+    for (const TColumnInfo& column : FConnection->TableInfo(SourceTableName())) {
+        const QString& name = column.Name;
+        const QString& type = column.Type;
         bool folded = false;
         for (const QString& column : FFoldedSources)
             folded |= column.compare(name, Qt::CaseInsensitive) == 0;
         if (folded) continue;  // kept by the writes, never a field of its own
         TFieldType t = ftWideMemo;
         if (type.contains(QLatin1String("INT")))
-            t = q.ColumnInt(2) ? ftAutoInc : ftInteger;
+            t = column.PrimaryKey ? ftAutoInc : ftInteger;
         else if (type.contains(QLatin1String("BOOL")))
             t = ftBoolean;
         else if (type.contains(QLatin1String("BLOB")) || type.isEmpty())
@@ -148,7 +146,13 @@ void TCustomADODataSet::InternalOpen() {
                                   ? folded
                                   : QString());
     }
+    // A server tells with each row which saved version of it was read: an edit of it is then
+    // refused at save when another user saved a change to it since.
+    const QString version = FConnection->RowVersion(SourceTableName());
+    FHasVersion = !version.isEmpty();
+    if (FHasVersion) scalar.append(version);
     FScalarColumns = scalar.join(QLatin1Char(','));
+    FKey = FConnection->RowKey(SourceTableName());
     FHasRowCounter = !FRowCounterTable.isEmpty() && FConnection->TableExists(FRowCounterTable);
     FFilterCondition = TCondition();
     if (Filtered() && !Filter().trimmed().isEmpty()) FFilterCondition = BuildFilter(Filter());
@@ -226,7 +230,8 @@ void TCustomADODataSet::ClearCurrent() {
 
 std::vector<QVariant> TCustomADODataSet::ReadScalars(const TQuery& q, int first) const {
     // Straight into each field's own kind: this runs for every row a walk reads.
-    std::vector<QVariant> row(static_cast<size_t>(FieldCount()));
+    std::vector<QVariant> row(static_cast<size_t>(FieldCount() + (FHasVersion ? 1 : 0)));
+    if (FHasVersion) row.back() = q.Column(first + FieldCount());
     for (int i = 0; i < FieldCount(); ++i) {
         const TField* f = Fields(i);
         const int c = first + i;
@@ -260,12 +265,13 @@ void TCustomADODataSet::SetCurrentRow(TAheadRow&& row) {
 }
 
 bool TCustomADODataSet::PositionOnKeys(const QString& sqlTail, const QVariantList& params) {
-    // sqlTail: everything after "SELECT rowid, <fields> FROM <table>". The rows come with their
+    // sqlTail: everything after "SELECT <key>, <fields> FROM <table>". The rows come with their
     // keys, so walking a group costs one query per page, not one per record.
     std::deque<TAheadRow> rows;
     {
-        TQuery q(*FConnection,
-                 QStringLiteral("SELECT rowid,%1 FROM %2%3").arg(FScalarColumns, Table(), sqlTail));
+        TQuery q(
+            *FConnection,
+            QStringLiteral("SELECT %1,%2 FROM %3%4").arg(FKey, FScalarColumns, Table(), sqlTail));
         q.BindAll(params);
         while (q.Step()) rows.push_back({q.ColumnInt(0), ReadScalars(q, 1)});
     }
@@ -283,7 +289,8 @@ bool TCustomADODataSet::InternalFirst() {
     // The first record alone: opening reads nothing more. A walk that goes on reads ahead in
     // pages that grow, so a long walk costs few queries.
     FPageSize = 8;
-    if (PositionOnKeys(QStringLiteral("%1 ORDER BY rowid LIMIT 1").arg(where), params)) return true;
+    if (PositionOnKeys(QStringLiteral("%1 ORDER BY %2 LIMIT 1").arg(where, FKey), params))
+        return true;
     ClearCurrent();
     return false;
 }
@@ -298,9 +305,10 @@ bool TCustomADODataSet::InternalNext() {
     } else {
         FPageSize = std::min(FPageSize * 2, MaxPageSize);
         QVariantList params;
-        const QString where = WhereClause({{QStringLiteral("rowid>?"), {FCurKey}}}, &params);
-        if (!PositionOnKeys(QStringLiteral("%1 ORDER BY rowid LIMIT %2").arg(where).arg(FPageSize),
-                            params)) {
+        const QString where = WhereClause({{FKey + QStringLiteral(">?"), {FCurKey}}}, &params);
+        if (!PositionOnKeys(
+                QStringLiteral("%1 ORDER BY %2 LIMIT %3").arg(where, FKey).arg(FPageSize),
+                params)) {
             FCurKey = here;  // at the end the cursor stays on the last record
             return false;
         }
@@ -318,7 +326,7 @@ bool TCustomADODataSet::InternalNext() {
 bool TCustomADODataSet::InternalLocate(const QList<TField*>& fields, const QVariantList& values,
                                        TLocateOptions options) {
     QList<TCondition> conditions;
-    QString order = QStringLiteral("rowid");
+    QString order = FKey;
     bool ordered = false;
     const bool caseless = options & loCaseInsensitive;
     for (int i = 0; i < fields.size(); ++i) {
@@ -332,15 +340,16 @@ bool TCustomADODataSet::InternalLocate(const QList<TField*>& fields, const QVari
                 column = Quoted(folded);
                 prefix = Folded(prefix);
             } else if (caseless) {
-                conditions.append({QStringLiteral("substr(%1,1,?)=? COLLATE NOCASE").arg(column),
-                                   {qlonglong(prefix.size()), prefix}});
+                conditions.append(
+                    {FConnection->CaselessEquals(QStringLiteral("substr(%1,1,?)").arg(column)),
+                     {qlonglong(prefix.size()), prefix}});
                 continue;
             }
             // a prefix range: indexed, and no character of the text has a meaning of its own
             conditions.append({QStringLiteral("%1>=? AND %1<?").arg(column),
                                {prefix, prefix + PrefixRangeEnd()}});
             if (!ordered) {
-                order = column + QStringLiteral(",rowid");
+                order = column + u',' + FKey;
                 ordered = true;
             }
         } else if (VarIsNull(v)) {
@@ -350,7 +359,7 @@ bool TCustomADODataSet::InternalLocate(const QList<TField*>& fields, const QVari
             if (!folded.isEmpty())
                 conditions.append({Quoted(folded) + QStringLiteral("=?"), {Folded(VarToStr(v))}});
             else
-                conditions.append({column + QStringLiteral("=? COLLATE NOCASE"), {v}});
+                conditions.append({FConnection->CaselessEquals(column), {v}});
         } else {
             conditions.append({column + QStringLiteral("=?"), {v}});
         }
@@ -399,8 +408,8 @@ QVariant TCustomADODataSet::InternalLookup(const QList<TField*>& keyFields,
     for (const TField* f : resultFields) columns.append(Quoted(f->FieldName()));
     QVariantList params;
     const QString where = WhereClause(conditions, &params);
-    TQuery q(*FConnection, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY rowid LIMIT 1")
-                               .arg(columns.join(QLatin1Char(',')), Table(), where));
+    TQuery q(*FConnection, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
+                               .arg(columns.join(QLatin1Char(',')), Table(), where, FKey));
     q.BindAll(params);
     if (!q.Step()) return QVariant();
     if (resultFields.size() == 1) return FromStorage(resultFields.first(), q.Column(0));
@@ -416,7 +425,7 @@ void TCustomADODataSet::LoadRow() const {
     FRowVersion = FConnection->DataVersion();
     FRowLoaded.assign(size_t(FieldCount()), false);
     TQuery q(*FConnection,
-             QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(FScalarColumns, Table()));
+             QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(FScalarColumns, Table(), FKey));
     q.Bind(1, FCurKey);
     FRowExists = q.Step();
     FRow = FRowExists ? ReadScalars(q, 0) : std::vector<QVariant>(size_t(FieldCount()));
@@ -428,8 +437,8 @@ QVariant TCustomADODataSet::InternalReadValue(const TField* field) const {
     if (!FRowExists) return QVariant();
     const size_t i = size_t(field->Index());
     if (!FRowLoaded[i]) {
-        TQuery q(*FConnection, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
-                                   .arg(Quoted(field->FieldName()), Table()));
+        TQuery q(*FConnection, QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                   .arg(Quoted(field->FieldName()), Table(), FKey));
         q.Bind(1, FCurKey);
         FRow[i] = q.Step() ? FromStorage(field, q.Column(0)) : QVariant();
         FRowLoaded[i] = true;
@@ -439,7 +448,7 @@ QVariant TCustomADODataSet::InternalReadValue(const TField* field) const {
 
 bool TCustomADODataSet::RowMatches(qint64 key) {
     QVariantList params;
-    const QString where = WhereClause({{QStringLiteral("rowid=?"), {key}}}, &params);
+    const QString where = WhereClause({{FKey + QStringLiteral("=?"), {key}}}, &params);
     TQuery q(*FConnection, QStringLiteral("SELECT 1 FROM %1%2").arg(Table(), where));
     q.BindAll(params);
     return q.Step();
@@ -459,7 +468,7 @@ int TCustomADODataSet::InternalRecordCount() {
     QString sql;
     QVariantList params;
     if (whole && FHasRowCounter)
-        sql = QStringLiteral("SELECT n FROM %1").arg(Quoted(FRowCounterTable));
+        sql = FConnection->RowCountSql(SourceTableName(), FRowCounterTable);
     else
         sql = QStringLiteral("SELECT count(*) FROM %1%2").arg(Table(), WhereClause({}, &params));
     TQuery q(*FConnection, sql);
@@ -469,14 +478,14 @@ int TCustomADODataSet::InternalRecordCount() {
 
 bool TCustomADODataSet::MoveToNeighbour(qint64 key) {
     QVariantList params;
-    QString where = WhereClause({{QStringLiteral("rowid>?"), {key}}}, &params);
-    if (PositionOnKeys(QStringLiteral("%1 ORDER BY rowid LIMIT 1").arg(where), params)) {
+    QString where = WhereClause({{FKey + QStringLiteral(">?"), {key}}}, &params);
+    if (PositionOnKeys(QStringLiteral("%1 ORDER BY %2 LIMIT 1").arg(where, FKey), params)) {
         FAheadVersion = 0;
         return true;
     }
     params.clear();
-    where = WhereClause({{QStringLiteral("rowid<?"), {key}}}, &params);
-    if (PositionOnKeys(QStringLiteral("%1 ORDER BY rowid DESC LIMIT 1").arg(where), params)) {
+    where = WhereClause({{FKey + QStringLiteral("<?"), {key}}}, &params);
+    if (PositionOnKeys(QStringLiteral("%1 ORDER BY %2 DESC LIMIT 1").arg(where, FKey), params)) {
         FAheadVersion = 0;
         return true;
     }
@@ -491,7 +500,8 @@ void TCustomADODataSet::InternalPost(bool inserting, const QList<TField*>& field
                        SourceTableName(),
                        inserting ? 0 : FCurKey,
                        {},
-                       {}};
+                       {},
+                       inserting ? QVariant() : FEditBase};
     for (int i = 0; i < fields.size(); ++i) {
         op.Columns.append(fields[i]->FieldName());
         op.Values.append(values[i]);
@@ -507,10 +517,19 @@ void TCustomADODataSet::InternalPost(bool inserting, const QList<TField*>& field
     FAheadVersion = 0;
 }
 
+void TCustomADODataSet::InternalEdit() { FEditBase = CurrentRowVersion(); }
+
+QVariant TCustomADODataSet::CurrentRowVersion() const {
+    if (!FHasVersion) return QVariant();
+    LoadRow();
+    return FRowExists && FRow.size() > size_t(FieldCount()) ? FRow.back() : QVariant();
+}
+
 void TCustomADODataSet::InternalDelete() {
     CheckConnection();
     const qint64 key = FCurKey;
-    FConnection->ExecuteInBatch({TBatchOperation::Delete, SourceTableName(), key, {}, {}});
+    FConnection->ExecuteInBatch(
+        {TBatchOperation::Delete, SourceTableName(), key, {}, {}, CurrentRowVersion()});
     MoveToNeighbour(key);
 }
 

@@ -78,6 +78,7 @@ protected:
     bool CanModify() const override { return FLockType != ltReadOnly; }
     void InternalPost(bool inserting, const QList<TField*>& fields,
                       const QVariantList& values) override;
+    void InternalEdit() override;
     void InternalDelete() override;
     void CreateDefaultFields() override;
 
@@ -104,6 +105,7 @@ private:
     void LoadRow() const;
     QString FoldedColumn(const TField* field) const;
     QVariant FromStorage(const TField* field, const QVariant& value) const;
+    QVariant CurrentRowVersion() const;
 
     TADOConnection* FConnection = nullptr;
     TADOLockType FLockType = ltBatchOptimistic;
@@ -118,6 +120,9 @@ private:
     QStringList FFoldedColumns;  // for each field, its case-folded companion column or empty
     QMap<QString, QString> FFoldedSources;  // field name (upper case) -> folded column
     QString FRowCounterTable;
+    QString FKey;              // the row key's column
+    bool FHasVersion = false;  // each row read comes with its saved version (after the fields)
+    QVariant FEditBase;        // the version of the row being edited, as read before the edit
 
     // the cursor
     bool FHasRecord = false;

@@ -281,6 +281,7 @@ void TDataSet::Edit() {
         return;
     }
     if (!CanModify()) throw EDatabaseError(UserText("Cannot modify a read-only data set."));
+    InternalEdit();
     ClearBuffer();
     SetState(dsEdit);
     DataEvent(deRecordChange);

@@ -93,6 +93,8 @@ protected:
     virtual void InternalCheckFilter(const QString& text);
     virtual void InternalApplyFilter() {}
     virtual bool CanModify() const { return false; }
+    // The current record is about to be edited.
+    virtual void InternalEdit() {}
     virtual void InternalPost(bool inserting, const QList<TField*>& fields,
                               const QVariantList& values);
     virtual void InternalDelete();

@@ -70,3 +70,8 @@ bool OnNetworkFileSystem(const QString& path) {
             return false;
     }
 }
+
+bool IsServerAddress(const QString& text) {
+    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}

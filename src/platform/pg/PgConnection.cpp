@@ -10,11 +10,6 @@
 #include "platform/db/DBTypes.h"
 #include "platform/db/UserText.h"
 
-bool IsServerAddress(const QString& text) {
-    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
-}
-
 QString ShownAddress(const QString& address) {
     QUrl url(address);
     if (!url.isValid()) return QStringLiteral("postgresql://...");
@@ -50,6 +45,8 @@ qint64 TPgResult::Integer(int row, int column) const {
     if (n > 0 && n < 8 && (p[0] & 0x80)) v |= ~quint64(0) << (8 * n);  // the sign, widened
     return qint64(v);
 }
+unsigned TPgResult::Type(int column) const { return PQftype(FResult.get(), column); }
+qint64 TPgResult::Affected() const { return QByteArray(PQcmdTuples(FResult.get())).toLongLong(); }
 QByteArray TPgResult::Bytes(int row, int column) const {
     return QByteArray(PQgetvalue(FResult.get(), row, column),
                       PQgetlength(FResult.get(), row, column));
@@ -72,64 +69,118 @@ TPgConnection::~TPgConnection() {
     if (FConnection) PQfinish(FConnection);
 }
 
-void TPgConnection::Fail(const QString& what) const {
-    throw EDatabaseError(UserText("The catalogue server '%1' refused a request: %2")
-                             .arg(ShownAddress(FAddress), what));
+void TPgConnection::Fail(const QString& what, pg_result* result) const {
+    const auto field = [result](int code) {
+        return result ? QString::fromUtf8(PQresultErrorField(result, code)) : QString();
+    };
+    throw EPgError(UserText("The catalogue server '%1' refused a request: %2")
+                       .arg(ShownAddress(FAddress), what),
+                   field(PG_DIAG_SQLSTATE), field(PG_DIAG_MESSAGE_DETAIL));
 }
 
-TPgResult TPgConnection::Exec(const QString& sql, const QVariantList& params, bool binaryColumns) {
-    std::vector<QByteArray> values(size_t(params.size()));
-    std::vector<const char*> pointers(size_t(params.size()), nullptr);
-    std::vector<int> lengths(size_t(params.size()), 0), formats(size_t(params.size()), 0);
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        const QVariant& v = params[i];
-        const size_t at = size_t(i);
-        if (v.isNull()) continue;
-        switch (v.typeId()) {
-            case QMetaType::Bool:
-                values[at] = v.toBool() ? "t" : "f";
-                break;
-            case QMetaType::QByteArray:
-                values[at] = v.toByteArray();
-                formats[at] = 1;  // bytes as they are
-                break;
-            default:
-                values[at] = v.toString().toUtf8();
-                break;
+// The values as libpq takes them: null, Booleans as t/f, bytes as they are, the rest as text.
+struct TPgConnection::TParams {
+    explicit TParams(const QVariantList& params)
+        : Values(size_t(params.size())),
+          Pointers(size_t(params.size()), nullptr),
+          Lengths(size_t(params.size()), 0),
+          Formats(size_t(params.size()), 0) {
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            const QVariant& v = params[i];
+            const size_t at = size_t(i);
+            if (VarIsNull(v)) continue;
+            switch (v.typeId()) {
+                case QMetaType::Bool:
+                    Values[at] = v.toBool() ? "t" : "f";
+                    break;
+                case QMetaType::QByteArray:
+                    Values[at] = v.toByteArray();
+                    Formats[at] = 1;  // bytes as they are
+                    break;
+                default:
+                    Values[at] = v.toString().toUtf8();
+                    break;
+            }
+            Pointers[at] = Values[at].constData();
+            Lengths[at] = int(Values[at].size());
         }
-        pointers[at] = values[at].constData();
-        lengths[at] = int(values[at].size());
     }
-    // A connection lost earlier (and not found again then) is tried once more first.
-    if (PQstatus(FConnection) == CONNECTION_BAD) {
-        PQreset(FConnection);
-        if (PQstatus(FConnection) != CONNECTION_OK)
-            Fail(UserText("the server cannot be reached (%1)")
-                     .arg(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed()));
-    }
-    PGresult* result =
-        PQexecParams(FConnection, sql.toUtf8().constData(), int(params.size()), nullptr,
-                     pointers.data(), lengths.data(), formats.data(), binaryColumns ? 1 : 0);
+    int Count() const { return int(Values.size()); }
+    std::vector<QByteArray> Values;
+    std::vector<const char*> Pointers;
+    std::vector<int> Lengths, Formats;
+};
+
+void TPgConnection::Reconnect() {
+    PQreset(FConnection);
+    ++FSession;
+    FPrepared.clear();
+}
+
+bool TPgConnection::Usable() {
+    if (PQstatus(FConnection) != CONNECTION_BAD) return true;
+    Reconnect();
+    return PQstatus(FConnection) == CONNECTION_OK;
+}
+
+TPgResult TPgConnection::Finish(pg_result* result) {
+    ++FRoundTrips;
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    const bool lost = (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) &&
-                      (PQstatus(FConnection) == CONNECTION_BAD || !state ||
-                       qstrncmp(state, "08", 2) == 0 || qstrncmp(state, "57P0", 4) == 0);
+    const bool failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+    const bool lost = failed && (PQstatus(FConnection) == CONNECTION_BAD || !state ||
+                                 qstrncmp(state, "08", 2) == 0 || qstrncmp(state, "57P0", 4) == 0);
     if (lost) {
         // The server went away (stopped, restarted, the network dropped). Nothing is sent again:
         // the statement may or may not have reached it. The next statement connects anew.
         const QString why = QString::fromUtf8(PQerrorMessage(FConnection)).trimmed();
         PQclear(result);
-        PQreset(FConnection);
+        Reconnect();
         Fail(UserText("the connection to the server was lost before it answered (%1); whether "
                       "the request was carried out is not known")
                  .arg(why.section(u'\n', 0, 0)));
     }
     TPgResult kept(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+    if (failed)
         Fail(QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(FConnection))
-                 .trimmed());
+                 .trimmed(),
+             result);
     return kept;
+}
+
+TPgResult TPgConnection::Exec(const QString& sql, const QVariantList& params, bool binaryColumns) {
+    const TParams values(params);
+    // A connection lost earlier (and not found again then) is tried once more first.
+    if (!Usable())
+        Fail(UserText("the server cannot be reached (%1)")
+                 .arg(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed()));
+    return Finish(PQexecParams(FConnection, sql.toUtf8().constData(), values.Count(), nullptr,
+                               values.Pointers.data(), values.Lengths.data(), values.Formats.data(),
+                               binaryColumns ? 1 : 0));
+}
+
+TPgResult TPgConnection::ExecPrepared(const QString& sql, const QVariantList& params) {
+    const TParams values(params);
+    if (!Usable())
+        Fail(UserText("the server cannot be reached (%1)")
+                 .arg(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed()));
+    auto it = FPrepared.constFind(sql);
+    if (it == FPrepared.constEnd()) {
+        const QByteArray name = "pelidor_" + QByteArray::number(FPrepared.size() + 1);
+        Finish(PQprepare(FConnection, name.constData(), sql.toUtf8().constData(), values.Count(),
+                         nullptr));
+        it = FPrepared.insert(sql, name);
+    }
+    return Finish(PQexecPrepared(FConnection, it->constData(), values.Count(),
+                                 values.Pointers.data(), values.Lengths.data(),
+                                 values.Formats.data(), 0));
+}
+
+void TPgConnection::ExecScript(const QString& sql) {
+    if (!Usable())
+        Fail(UserText("the server cannot be reached (%1)")
+                 .arg(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed()));
+    Finish(PQexec(FConnection, sql.toUtf8().constData()));
 }
 
 void TPgConnection::CopyBegin(const QString& copySql) {
@@ -200,8 +251,9 @@ int TPgConnection::TakeNotices(int waitMs) {
         if (PQconsumeInput(FConnection) != 1)
             Fail(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed());
         while (PGnotify* notice = PQnotifies(FConnection)) {
+            // Our own saves are announced to us too: only others' count.
+            if (notice->be_pid != PQbackendPID(FConnection)) ++count;
             PQfreemem(notice);
-            ++count;
         }
         if (count > 0 || deadline.hasExpired()) return count;
         pollfd socket{PQsocket(FConnection), POLLIN, 0};

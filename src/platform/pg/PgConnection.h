@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <memory>
+
+#include "platform/db/DBTypes.h"
+#include "platform/db/DatabaseFile.h"
 
 struct pg_conn;
 struct pg_result;
@@ -11,7 +15,6 @@ struct pg_result;
 // A catalogue on a PostgreSQL server is named by its address ("postgresql://user@host:port/db",
 // the form libpq reads). The password comes from libpq's usual places (the address itself,
 // ~/.pgpass, PGPASSWORD) and is never shown: every message names the address without it.
-bool IsServerAddress(const QString& text);
 QString ShownAddress(const QString& address);
 
 // The rows a statement gave back, kept until the object goes.
@@ -26,9 +29,21 @@ public:
     qint64 Integer(int row, int column) const;
     // A column the statement asked for in binary form (bytea), as its bytes.
     QByteArray Bytes(int row, int column) const;
+    // The server's type of a column (its type oid) and the rows a command changed.
+    unsigned Type(int column) const;
+    qint64 Affected() const;
 
 private:
     std::shared_ptr<pg_result> FResult;
+};
+
+// A statement the server refused; State is its SQLSTATE, Detail what it added.
+class EPgError : public EDatabaseError {
+public:
+    EPgError(const QString& message, const QString& state, const QString& detail)
+        : EDatabaseError(message), State(state), Detail(detail) {}
+    QString State;
+    QString Detail;
 };
 
 // One connection to a server, every value sent as a bound parameter (never pasted into SQL).
@@ -47,6 +62,17 @@ public:
     // Parameters: null, bool, integers, QString (text) or QByteArray (bytea, sent as bytes).
     // binaryColumns: the result's columns are asked for in binary form (for bytea columns).
     TPgResult Exec(const QString& sql, const QVariantList& params = {}, bool binaryColumns = false);
+    // The same through a statement prepared once per session (the hot path of the data layer).
+    TPgResult ExecPrepared(const QString& sql, const QVariantList& params);
+    // Several statements without parameters, in one round trip and one transaction.
+    void ExecScript(const QString& sql);
+    // Counts every new session: after the connection was lost and made again, what the server
+    // kept for the session (temporary tables, prepared statements, LISTEN) is gone.
+    quint64 Session() const { return FSession; }
+    // Requests sent to the server so far (each a round trip).
+    quint64 RoundTrips() const { return FRoundTrips; }
+    // Tries to connect again when the connection was lost; true when it is usable.
+    bool Usable();
     // COPY ... FROM STDIN in text form: each call sends some lines; End finishes the copy.
     void CopyBegin(const QString& copySql);
     void CopyData(const QByteArray& lines);
@@ -60,8 +86,14 @@ public:
     static void AppendCopyField(QByteArray& line, const QVariant& value);
 
 private:
-    [[noreturn]] void Fail(const QString& what) const;
+    [[noreturn]] void Fail(const QString& what, pg_result* result = nullptr) const;
+    TPgResult Finish(pg_result* result);
+    void Reconnect();
+    struct TParams;
 
     QString FAddress;
     pg_conn* FConnection = nullptr;
+    quint64 FSession = 1;
+    quint64 FRoundTrips = 0;
+    QHash<QString, QByteArray> FPrepared;  // statement text -> its name in this session
 };

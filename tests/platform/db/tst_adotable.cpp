@@ -1,4 +1,5 @@
-// The item table over a real catalogue file: cursor, batch, clone, locate and bookmarks.
+// The item table over a real catalogue file, or over a server's database when run with
+// PELIDOR_TEST_ENGINE=server: cursor, batch, clone, locate and bookmarks, the same on both.
 
 #include <QtTest>
 
@@ -34,6 +35,12 @@ private:
     }
 
 private slots:
+    void initTestCase() {
+        if (!OnServerEngine() || TestServer().Running()) return;
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            QFAIL(qPrintable(TestServer().Why()));
+        QSKIP(qPrintable(TestServer().Why()));
+    }
     // A and D at the top, B and C under A, E under B, then five more at the top.
     void init() {
         Make({{1, 0, QStringLiteral("A")},
@@ -146,6 +153,8 @@ private slots:
         QTest::newRow("write lock taken meanwhile") << true;
     }
     void aFailedWriteKeepsEveryPendingChange() {
+        if (OnServerEngine())
+            QSKIP("a file system's faults: the server's are in tst_shared_catalogue");
         QFETCH(bool, lockTaken);
         TFaultVfs& vfs = MakeFailable();
         QVERIFY(T->Locate(QStringLiteral("PK"), 1, 0));
@@ -175,6 +184,8 @@ private slots:
 
     // A save that fails keeps the batch; the same save goes through once the cause is gone.
     void aFailedSaveKeepsTheBatch() {
+        if (OnServerEngine())
+            QSKIP("a file system's faults: the server's are in tst_shared_catalogue");
         TFaultVfs& vfs = MakeFailable();
         QVERIFY(T->Locate(QStringLiteral("PK"), 4, 0));
         T->Edit();

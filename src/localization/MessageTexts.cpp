@@ -3,6 +3,59 @@
 #include <QHash>
 
 const TMessageRow MessageRows[] = {
+    {u"This program cannot open a catalogue on a server.",
+     u"Ce programme ne peut pas ouvrir un catalogue sur un serveur.",
+     u"Este programa não consegue abrir um catálogo num servidor.",
+     u"Este programa no puede abrir un catálogo en un servidor."},
+    {u"This cannot be done on a catalogue on a server (%1).",
+     u"Ceci ne peut pas se faire sur un catalogue situé sur un serveur (%1).",
+     u"Isto não pode ser feito num catálogo que está num servidor (%1).",
+     u"Esto no se puede hacer en un catálogo que está en un servidor (%1)."},
+    {u"The catalogue server '%1' holds no table '%2' with a key: it is not a catalogue of this "
+     u"program, or it is damaged.",
+     u"Le serveur de catalogue « %1 » ne contient pas de table « %2 » avec une clé : ce n'est "
+     u"pas un catalogue de ce programme, ou il est endommagé.",
+     u"O servidor de catálogo '%1' não tem nenhuma tabela '%2' com chave: não é um catálogo "
+     u"deste programa, ou está danificado.",
+     u"El servidor de catálogo «%1» no tiene ninguna tabla «%2» con clave: no es un catálogo "
+     u"de este programa, o está dañado."},
+    {u"Another user deleted this item from the catalogue '%1': your change to it cannot be "
+     u"saved. Cancel it to go on.",
+     u"Un autre utilisateur a supprimé cet élément du catalogue « %1 » : votre modification ne "
+     u"peut pas être enregistrée. Annulez-la pour continuer.",
+     u"Outro utilizador eliminou este item do catálogo '%1': a sua alteração não pode ser "
+     u"guardada. Cancele-a para continuar.",
+     u"Otro usuario eliminó este elemento del catálogo «%1»: su cambio no se puede guardar. "
+     u"Cancélelo para continuar."},
+    {u"Nothing was saved to the catalogue '%1'.",
+     u"Rien n'a été enregistré dans le catalogue « %1 ».", u"Nada foi guardado no catálogo '%1'.",
+     u"No se guardó nada en el catálogo «%1»."},
+    {u"Another user saved a change to %1 after you began changing it.",
+     u"Un autre utilisateur a enregistré une modification de %1 après que vous avez commencé à "
+     u"le modifier.",
+     u"Outro utilizador guardou uma alteração a %1 depois de ter começado a alterá-lo.",
+     u"Otro usuario guardó un cambio en %1 después de que usted empezara a cambiarlo."},
+    {u"Another user deleted %1; your changes to it cannot be saved.",
+     u"Un autre utilisateur a supprimé %1 ; vos modifications de cet élément ne peuvent pas être "
+     u"enregistrées.",
+     u"Outro utilizador eliminou %1; as suas alterações a esse item não podem ser guardadas.",
+     u"Otro usuario eliminó %1; sus cambios en ese elemento no se pueden guardar."},
+    {u"Your changes are kept: save again to write them over the other user's, or cancel them to "
+     u"see what the other user saved.",
+     u"Vos modifications sont conservées : enregistrez de nouveau pour les écrire par-dessus "
+     u"celles de l'autre utilisateur, ou annulez-les pour voir ce qu'il a enregistré.",
+     u"As suas alterações foram mantidas: guarde de novo para as escrever por cima das do outro "
+     u"utilizador, ou cancele-as para ver o que ele guardou.",
+     u"Sus cambios se conservan: guarde de nuevo para escribirlos sobre los del otro usuario, o "
+     u"cancélelos para ver lo que él guardó."},
+    {u"The database '%1' holds no catalogue: make one there with pelidor-db create or pelidor-db "
+     u"push.",
+     u"La base de données « %1 » ne contient aucun catalogue : créez-en un avec pelidor-db "
+     u"create ou pelidor-db push.",
+     u"A base de dados '%1' não tem nenhum catálogo: crie um com pelidor-db create ou "
+     u"pelidor-db push.",
+     u"La base de datos «%1» no contiene ningún catálogo: cree uno con pelidor-db create o "
+     u"pelidor-db push."},
     {u"The catalogue is not open.", u"Le catalogue n'est pas ouvert.",
      u"O catálogo não está aberto.", u"El catálogo no está abierto."},
     {u"The catalogue '%1' cannot be written: the file or its folder is read-only. Your changes "

@@ -193,6 +193,7 @@ void TADOConnection::Open() {
         if (!ServerStores())
             throw EDatabaseError(UserText("This program cannot open a catalogue on a server."));
         FServer = ServerStores()(path);
+        FServer->KeepLog(&FBatchLog);
         FDatabaseFile = FServer->Name();
         Touch();
         try {
@@ -479,7 +480,7 @@ void TADOConnection::Replay() {
 qint64 TADOConnection::ExecuteInBatch(TBatchOperation operation) {
     if (FServer) {
         try {
-            FServer->Run(operation, FBatchLog);
+            FServer->Run(operation);
         } catch (...) {
             Touch();
             throw;
@@ -520,7 +521,7 @@ void TADOConnection::CommitBatch() {
     if (FServer) {
         if (FBatchLog.isEmpty()) return;
         try {
-            FServer->Commit(FBatchLog);
+            FServer->Commit();
         } catch (...) {
             Touch();
             throw;

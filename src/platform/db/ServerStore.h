@@ -51,11 +51,13 @@ public:
     virtual QString RowVersion(const QString& table) = 0;
     virtual QString RowCountSql(const QString& table, const QString& counterTable) = 0;
 
-    // The batch. Each call is given the whole log of the batch so far: when the server lost this
-    // session (and with it the pending changes it held), they are put back from the log first.
-    // Run fills in the operation's key (a new row) and the version it was read at.
-    virtual void Run(TBatchOperation& operation, QList<TBatchOperation>& log) = 0;
-    virtual void Commit(QList<TBatchOperation>& log) = 0;
+    // The batch. The connection keeps the log of the batch so far: when the server lost this
+    // session (and with it the pending changes it held), they are put back from the log before
+    // anything else is asked of the server. Run fills in the operation's key (a new row) and the
+    // version of the row it was made to.
+    virtual void KeepLog(QList<TBatchOperation>* log) = 0;
+    virtual void Run(TBatchOperation& operation) = 0;
+    virtual void Commit() = 0;
     virtual void Discard() = 0;
     // Whether another user saved something since the last call.
     virtual bool ChangedElsewhere() = 0;

@@ -162,6 +162,7 @@ QString TPgStore::CaselessEquals(const QString& expression) const {
 
 // The rows with the version each was read at; with pending changes, theirs over the saved ones.
 QString TPgStore::Source(const QString& table) {
+    Resume();
     TTable& t = Table(table);
     const QString columns = t.Columns.join(u',');
     if (t.PendingRows.isEmpty())
@@ -175,6 +176,7 @@ QString TPgStore::Source(const QString& table) {
 }
 
 QString TPgStore::RowCountSql(const QString& table, const QString& counterTable) {
+    Resume();
     TTable& t = Table(table);
     const QString saved = QStringLiteral("SELECT n FROM %1").arg(counterTable.toLower());
     if (t.PendingRows.isEmpty()) return saved;
@@ -186,27 +188,21 @@ QString TPgStore::RowCountSql(const QString& table, const QString& counterTable)
 }
 
 // After the connection was lost and made again: the session's pending tables went with the old
-// session; the batch is put back from its log before the next change or save.
+// session, and the batch is put back into them from its log.
 void TPgStore::Resume() {
     if (FPg.Session() == FSession) return;
     FSession = FPg.Session();
     FPg.Listen(FChannel);
     for (TTable& t : FTables) {
-        FReplay |= !t.PendingRows.isEmpty();
         t.PendingRows.clear();
         t.Made = false;
     }
+    if (FLog)
+        for (TBatchOperation& op : *FLog) Apply(op);
 }
 
-void TPgStore::Replay(QList<TBatchOperation>& log) {
+void TPgStore::Run(TBatchOperation& operation) {
     Resume();
-    if (!FReplay) return;
-    for (TBatchOperation& op : log) Apply(op);
-    FReplay = false;
-}
-
-void TPgStore::Run(TBatchOperation& operation, QList<TBatchOperation>& log) {
-    Replay(log);
     Apply(operation);
 }
 
@@ -287,8 +283,8 @@ void TPgStore::Apply(TBatchOperation& op) {
                 values);
             if (r.Rows() == 0)
                 throw EDatabaseError(
-                    UserText("The item was deleted by another user: your change to it was not "
-                             "kept (catalogue '%1').")
+                    UserText("Another user deleted this item from the catalogue '%1': your change "
+                             "to it cannot be saved. Cancel it to go on.")
                         .arg(Name()));
             op.Base = r.Integer(0, 0);
             t.PendingRows.insert(op.RowId, false);
@@ -322,8 +318,8 @@ void TPgStore::Apply(TBatchOperation& op) {
     }
 }
 
-void TPgStore::Commit(QList<TBatchOperation>& log) {
-    Replay(log);
+void TPgStore::Commit() {
+    Resume();
     for (auto it = FTables.begin(); it != FTables.end(); ++it) {
         TTable& t = *it;
         if (t.PendingRows.isEmpty()) continue;
@@ -403,7 +399,6 @@ QString TPgStore::DescribeConflicts(TTable& t, const QString& detail) {
 }
 
 void TPgStore::Discard() {
-    FReplay = false;
     for (TTable& t : FTables) {
         if (t.PendingRows.isEmpty()) continue;
         t.PendingRows.clear();

@@ -27,8 +27,9 @@ public:
     QString Source(const QString& table) override;
     QString RowVersion(const QString&) override { return QStringLiteral("pelidor_version"); }
     QString RowCountSql(const QString& table, const QString& counterTable) override;
-    void Run(TBatchOperation& operation, QList<TBatchOperation>& log) override;
-    void Commit(QList<TBatchOperation>& log) override;
+    void KeepLog(QList<TBatchOperation>* log) override { FLog = log; }
+    void Run(TBatchOperation& operation) override;
+    void Commit() override;
     void Discard() override;
     bool ChangedElsewhere() override;
 
@@ -49,7 +50,6 @@ private:
     };
     TTable& Table(const QString& name);
     void Resume();
-    void Replay(QList<TBatchOperation>& log);
     void Apply(TBatchOperation& operation);
     QString Translate(const QString& sql);
     QString DescribeConflicts(TTable& t, const QString& detail);
@@ -60,5 +60,5 @@ private:
     QHash<QString, TTable> FTables;
     QHash<QString, QString> FTranslated;
     quint64 FSession = 0;  // the connection's session the pending tables were made in
-    bool FReplay = false;  // a lost session took pending changes with it
+    QList<TBatchOperation>* FLog = nullptr;
 };

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/Startup.h"
-#include "platform/pg/PgConnection.h"
+#include "platform/db/DatabaseFile.h"
 
 int main(int argc, char** argv) {
     // The options are read before the application exists: --help and --version need no display.
@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral("The catalogue to open (by default informatica.mdb beside the program, or "
-                       "in the user's data folder for an installed program)."),
+                       "in the user's data folder for an installed program), or a catalogue on a "
+                       "PostgreSQL server: postgresql://user@host:port/database (the password "
+                       "from ~/.pgpass or PGPASSWORD)."),
         QStringLiteral("[FILE]"));
     // Qt's own options (-platform, -style...) are taken by the application below.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
@@ -42,16 +44,6 @@ int main(int argc, char** argv) {
                          qPrintable(unknown));
             return 2;
         }
-    // The window works on catalogue files; a server's catalogue is reached through a copy.
-    for (const QString& file : parser.positionalArguments()) {
-        if (!IsServerAddress(file)) continue;
-        std::fprintf(
-            stderr,
-            "pelidor: %s is a server's catalogue, which this version opens through a copy:\n"
-            "  pelidor-db pull ADDRESS FILE, then pelidor FILE\n",
-            qPrintable(ShownAddress(file)));
-        return 2;
-    }
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(PELIDOR_VERSION));
     // What is left after Qt took its options: at most one catalogue.
@@ -61,6 +53,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     TStartOptions options;
-    if (!files.isEmpty()) options.Catalogue = QDir::current().absoluteFilePath(files[0]);
+    if (!files.isEmpty())
+        options.Catalogue =
+            IsServerAddress(files[0]) ? files[0] : QDir::current().absoluteFilePath(files[0]);
     return RunPelidor(options);
 }

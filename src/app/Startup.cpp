@@ -118,6 +118,8 @@ TPelidor::TPelidor(const TStartOptions& options) {
 // The first save of each day leaves a copy of the catalogue in its backups folder. A copy that
 // cannot be written is said once; the save itself stands.
 void TPelidor::BackUpOncePerDay() {
+    // A server's catalogue is backed up by the server's own means.
+    if (DataModule1->ADOConnection1.OnServer()) return;
     const QString path = DataModule1->ADOConnection1.DatabaseFile();
     const QDate today = QDate::currentDate();
     if (FBackupFailed || !Backups::DueOn(path, today)) return;
@@ -151,7 +153,8 @@ TAboutBox* TPelidor::About() {
 
 void TPelidor::CheckTreeInBackground() {
     const TADOConnection& connection = DataModule1->ADOConnection1;
-    if (!connection.Connected() || connection.ReadOnly()) return;  // nothing could be mended
+    // nothing could be mended; a server's tree is checked with pelidor-db check
+    if (!connection.Connected() || connection.ReadOnly() || connection.OnServer()) return;
     const QString path = connection.DatabaseFile();
     FTreeCheck.reset(QThread::create([this, path] {
         try {
@@ -282,16 +285,17 @@ std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& options) {
     QApplication::setApplicationName(QStringLiteral("Pelidor"));
     const QString path =
         options.Catalogue.isEmpty() ? TDataModule1::DatabasePath() : options.Catalogue;
-    FinishInterruptedConversion(path);
+    const bool onServer = IsServerAddress(path);
+    if (!onServer) FinishInterruptedConversion(path);
     // Only a file counts: a folder of that name is no catalogue.
-    if (!QFileInfo(path).isFile()) {
+    if (!onServer && !QFileInfo(path).isFile()) {
         ShowMissingDatabaseBox(path);
         return nullptr;
     }
     if (!dynamic_cast<TLazyIconStyle*>(QApplication::style()))
         QApplication::setStyle(new TLazyIconStyle(QApplication::style()->name()));
     // A catalogue of the older Access version is carried over first, if the user wants it.
-    if (InspectDatabaseFile(path) == TDatabaseFileKind::Jet &&
+    if (!onServer && InspectDatabaseFile(path) == TDatabaseFileKind::Jet &&
         !OfferLegacyConversion(path, options.LegacyTable))
         return nullptr;
     return std::make_unique<TPelidor>(options);

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include "app/CatalogueExport.h"
@@ -10,16 +11,36 @@
 #include "app/CsvImport.h"
 #include "app/DM.h"
 #include "app/LegacyConversion.h"
+#include "app/ServerCatalogue.h"
 #include "app/Startup.h"
 #include "mainwindow/MainForm.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/UserText.h"
 
+namespace {
+
+// The saved items of the open catalogue as a file: a server's are copied into a temporary one.
+template <class F>
+auto FromLocalCopy(const TDataModule1& data, F use) {
+    const TADOConnection& connection = data.ADOConnection1;
+    if (!connection.OnServer()) return use(connection.DatabaseFile());
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("copy.mdb"));
+    PullCatalogue(data.CataloguePath, copy);
+    return use(copy);
+}
+
+}  // namespace
+
 void TPelidor::WireCatalogueCommands(const TStartOptions& options) {
     TfrmMainForm* f = frmMainForm.get();
     const TLegacyTableSource legacy = options.LegacyTable;
     f->Hooks.UseCatalogue = [this, legacy](const QString& path) {
+        if (IsServerAddress(path)) {
+            DataModule1->CataloguePath = path;
+            return true;
+        }
         if (!QFileInfo(path).isFile())
             throw EDatabaseError(
                 UserText("The catalogue '%1' does not exist.").arg(QDir::toNativeSeparators(path)));
@@ -32,15 +53,17 @@ void TPelidor::WireCatalogueCommands(const TStartOptions& options) {
     };
     f->Hooks.CreateCatalogue = [](const QString& path) { CreateEmptyCatalogue(path); };
     f->Hooks.Export = [this](const QString& path, int format, qint64 branch) {
-        return ExportCatalogueToFile(DataModule1->ADOConnection1.DatabaseFile(),
-                                     TExportFormat(format), path, branch);
+        return FromLocalCopy(*DataModule1, [&](const QString& file) {
+            return ExportCatalogueToFile(file, TExportFormat(format), path, branch);
+        });
     };
     f->Hooks.ImportCsv = [](const QString& csv, const QString& dest) {
         const TCsvImportReport report = ImportCsv(csv, dest);
         return QPair<int, QStringList>(report.Items, report.Refused);
     };
     f->Hooks.PrintDocument = [this] {
-        return CatalogueDocument(DataModule1->ADOConnection1.DatabaseFile());
+        return FromLocalCopy(*DataModule1,
+                             [](const QString& file) { return CatalogueDocument(file); });
     };
     f->Hooks.LoadRecent = [] { return LoadRecentCatalogues(); };
     f->Hooks.SaveRecent = [this](const QStringList& paths) {

@@ -19,6 +19,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
+#include "platform/db/DatabaseFile.h"
 #include "schema/ItemSchema.h"
 #include "tree/DTCommon.h"
 
@@ -83,7 +84,9 @@ void TfrmMainForm::SetCaptionText(const QString& caption) {
 
 void TfrmMainForm::ShowCatalogueName() {
     // The stored caption, then the open catalogue's file name; an empty caption stays empty.
-    const QString file = QFileInfo(CataloguePath()).fileName();
+    const QString path = CataloguePath();
+    // A server's catalogue is named by its address (shown without a password).
+    const QString file = IsServerAddress(path) ? path : QFileInfo(path).fileName();
     setWindowTitle(FCaption.isEmpty() || file.isEmpty() ? FCaption
                                                         : FCaption + QStringLiteral(" - ") + file);
 }
@@ -94,7 +97,7 @@ QStringList TfrmMainForm::RecentCatalogues() const {
 
 void TfrmMainForm::RememberCatalogue(const QString& path) {
     QStringList recent = RecentCatalogues();
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString absolute = IsServerAddress(path) ? path : QFileInfo(path).absoluteFilePath();
     recent.removeAll(absolute);
     recent.prepend(absolute);
     while (recent.size() > RecentCount) recent.removeLast();
@@ -105,7 +108,7 @@ void TfrmMainForm::FillRecentMenu() {
     FRecentMenu->clear();
     int n = 0;
     for (const QString& path : RecentCatalogues()) {
-        if (!QFileInfo::exists(path)) continue;
+        if (!IsServerAddress(path) && !QFileInfo::exists(path)) continue;
         QAction* a = FRecentMenu->addAction(
             QStringLiteral("&%1 %2").arg(++n).arg(Native(path).replace(u'&', QLatin1String("&&"))));
         connect(a, &QAction::triggered, this,

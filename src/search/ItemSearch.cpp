@@ -39,6 +39,9 @@ QString WordQuery(const QString& text) {
     return terms.join(QLatin1Char(' '));
 }
 
+// The items as this connection sees them (on a server, with its pending changes).
+QString Items(TADOConnection& c) { return c.Source(Table()); }
+
 QList<qint64> Keys(TADOConnection& c, const QString& sql, const QVariantList& values) {
     TQuery q(c, sql);
     q.BindAll(values);
@@ -51,7 +54,7 @@ QList<qint64> Keys(TADOConnection& c, const QString& sql, const QVariantList& va
 void SortInTreeOrder(TADOConnection& c, QList<qint64>& keys) {
     QHash<qint64, qint64> parentOf;
     const QString parentSql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(Name(NODE), Table(), Name(PK));
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(Name(NODE), Items(c), Name(PK));
     const auto path = [&](qint64 key) {
         QList<qint64> up{key};
         // Bounded, so a loop in damaged data cannot hold the search.
@@ -110,12 +113,15 @@ std::string FillTextIndexSql() {
         .toStdString();
 }
 
-bool HasTextIndex(TADOConnection& connection) { return connection.TableExists(IndexTable()); }
+// A server's catalogue has no word index: its descriptions are read through.
+bool HasTextIndex(TADOConnection& connection) {
+    return !connection.OnServer() && connection.TableExists(IndexTable());
+}
 
 bool MakeTextIndex(TADOConnection& connection) {
     if (HasTextIndex(connection)) return true;
     // Made in a transaction of its own: never mixed into the user's unsaved changes.
-    if (connection.ReadOnly() || connection.BatchPending()) return false;
+    if (connection.OnServer() || connection.ReadOnly() || connection.BatchPending()) return false;
     try {
         SQLite::Database& db = connection.Database();
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
@@ -134,7 +140,7 @@ TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QS
     const QString anywhere = u'%' + LikeLiteral(folded) + u'%';
     const QString limit = QStringLiteral(" ORDER BY 1 LIMIT %1").arg(MaxMatches + 1);
     const QString byName = QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ? ESCAPE '\\'")
-                               .arg(Name(PK), Table(), QLatin1String(FoldedColumn));
+                               .arg(Name(PK), Items(connection), QLatin1String(FoldedColumn));
     TSearchResult result;
     switch (scope) {
         case TSearchScope::NameBegins: {
@@ -142,11 +148,12 @@ TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QS
             // between it and the text with its last character raised.
             QString above = folded;
             if (!above.isEmpty()) above.back() = QChar(char16_t(above.back().unicode() + 1));
-            result.Keys = Keys(connection,
-                               QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? AND %3 < ?")
-                                       .arg(Name(PK), Table(), QLatin1String(FoldedColumn)) +
-                                   limit,
-                               {folded, above});
+            result.Keys =
+                Keys(connection,
+                     QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? AND %3 < ?")
+                             .arg(Name(PK), Items(connection), QLatin1String(FoldedColumn)) +
+                         limit,
+                     {folded, above});
             break;
         }
         case TSearchScope::NameContains:
@@ -165,11 +172,13 @@ TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QS
                          {words});
             } else {
                 // Without the index (it cannot be made now): a slower reading of every item.
-                result.Keys =
-                    Keys(connection,
-                         byName + QStringLiteral(" OR %1 LIKE ? ESCAPE '\\'").arg(Name(DESCRICAO)) +
-                             limit,
-                         {anywhere, u'%' + LikeLiteral(text) + u'%'});
+                // (the file engine's LIKE ignores case; the server's is told to)
+                result.Keys = Keys(connection,
+                                   byName +
+                                       QStringLiteral(" OR lower(%1) LIKE lower(?) ESCAPE '\\'")
+                                           .arg(Name(DESCRICAO)) +
+                                       limit,
+                                   {anywhere, u'%' + LikeLiteral(text) + u'%'});
             }
             break;
         }

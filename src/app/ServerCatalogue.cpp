@@ -175,6 +175,8 @@ qint64 PushCatalogue(const QString& file, const QString& address, const TCopyPro
                            "coalesce(max(%2), 0) + 1, false) FROM %1")
                 .arg(QString::fromLatin1(TableName).toLower(), Name(PK).toLower()));
     pg.Exec(QStringLiteral("COMMIT"));
+    // The planner's figures for the new rows at once, not when the server next gets round to it.
+    pg.Exec(QStringLiteral("ANALYZE %1").arg(QLatin1String(TableName)));
     if (progress) progress(done, total);
     return done;
 }

@@ -53,6 +53,21 @@ QList<qint64> Keys(TADOConnection& c, const QString& sql, const QVariantList& va
 // Parents before dependents, siblings by key: the order the tree shows them in.
 void SortInTreeOrder(TADOConnection& c, QList<qint64>& keys) {
     QHash<qint64, qint64> parentOf;
+    if (c.OnServer() && !keys.isEmpty()) {
+        // Every ancestor of every match in one request: on a server each request is a round trip.
+        QStringList list;
+        for (qint64 k : keys) list << QString::number(k);
+        TQuery up(c,
+                  QStringLiteral("WITH RECURSIVE up(k, p, d) AS (SELECT %1, %2, 0 FROM %3 "
+                                 "WHERE %1 = ANY(?::bigint[]) UNION ALL SELECT i.%1, i.%2, "
+                                 "up.d + 1 FROM (SELECT %1, %2 FROM %3) i JOIN up ON i.%1 = up.p "
+                                 "WHERE up.d < 64) "
+                                 "SELECT DISTINCT k, p FROM up")
+                      .arg(Name(PK), Name(NODE), Items(c)));
+        up.Bind(1, u'{' + list.join(u',') + u'}');
+        while (up.Step())
+            parentOf.insert(up.ColumnInt(0), up.ColumnIsNull(1) ? 0 : up.ColumnInt(1));
+    }
     const QString parentSql =
         QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(Name(NODE), Items(c), Name(PK));
     const auto path = [&](qint64 key) {

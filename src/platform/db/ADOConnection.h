@@ -88,6 +88,7 @@ public:
     bool Connected() const { return FDatabase != nullptr || FServer != nullptr; }
     // The catalogue lies on a server shared with other users, not in a file.
     bool OnServer() const { return FServer != nullptr; }
+    const TServerStore* Server() const { return FServer.get(); }
     void SetConnected(bool value) { value ? Open() : Close(); }
     // The file's path, or the server's address without its password.
     QString DatabaseFile() const { return FDatabaseFile; }

@@ -21,7 +21,10 @@ bool IsText(const TField* f) {
     return f->DataType() == ftWideString || f->DataType() == ftWideMemo;
 }
 
-constexpr int MaxPageSize = 256;
+// A walk reads ahead in pages that grow from the first size to the last. A server's pages are
+// larger: there each page costs a round trip over the network.
+constexpr int FirstPageSize = 8, MaxPageSize = 256;
+constexpr int ServerFirstPageSize = 128, ServerMaxPageSize = 4096;
 }  // namespace
 
 TCustomADODataSet::TCustomADODataSet() = default;
@@ -161,7 +164,7 @@ void TCustomADODataSet::InternalOpen() {
     FScalarFields.assign(size_t(FieldCount()), false);
     for (int i = 0; i < FieldCount(); ++i) FScalarFields[size_t(i)] = !Fields(i)->IsLarge();
     FRowVersion = 0;
-    FPageSize = 8;
+    FPageSize = FirstPageSize;
     FConnection->RegisterDataSet(this);
 }
 
@@ -264,7 +267,8 @@ void TCustomADODataSet::SetCurrentRow(TAheadRow&& row) {
     FRowLoaded = FScalarFields;
 }
 
-bool TCustomADODataSet::PositionOnKeys(const QString& sqlTail, const QVariantList& params) {
+bool TCustomADODataSet::PositionOnKeys(const QString& sqlTail, const QVariantList& params,
+                                       int limit) {
     // sqlTail: everything after "SELECT <key>, <fields> FROM <table>". The rows come with their
     // keys, so walking a group costs one query per page, not one per record.
     std::deque<TAheadRow> rows;
@@ -280,6 +284,8 @@ bool TCustomADODataSet::PositionOnKeys(const QString& sqlTail, const QVariantLis
     rows.pop_front();
     FAhead = std::move(rows);
     FAheadVersion = FConnection->DataVersion();
+    // A page that came back short holds the last rows: the walk knows its end without asking.
+    FAheadAtEnd = limit > 1 && int(FAhead.size()) + 1 < limit;
     return true;
 }
 
@@ -288,7 +294,7 @@ bool TCustomADODataSet::InternalFirst() {
     const QString where = WhereClause({}, &params);
     // The first record alone: opening reads nothing more. A walk that goes on reads ahead in
     // pages that grow, so a long walk costs few queries.
-    FPageSize = 8;
+    FPageSize = FConnection->OnServer() ? ServerFirstPageSize : FirstPageSize;
     if (PositionOnKeys(QStringLiteral("%1 ORDER BY %2 LIMIT 1").arg(where, FKey), params))
         return true;
     ClearCurrent();
@@ -302,13 +308,16 @@ bool TCustomADODataSet::InternalNext() {
         TAheadRow row = std::move(FAhead.front());
         FAhead.pop_front();
         SetCurrentRow(std::move(row));
+    } else if (FAheadVersion == FConnection->DataVersion() && FAheadAtEnd) {
+        return false;  // the last page read was the end
     } else {
-        FPageSize = std::min(FPageSize * 2, MaxPageSize);
+        FPageSize =
+            std::min(FPageSize * 2, FConnection->OnServer() ? ServerMaxPageSize : MaxPageSize);
         QVariantList params;
         const QString where = WhereClause({{FKey + QStringLiteral(">?"), {FCurKey}}}, &params);
         if (!PositionOnKeys(
-                QStringLiteral("%1 ORDER BY %2 LIMIT %3").arg(where, FKey).arg(FPageSize),
-                params)) {
+                QStringLiteral("%1 ORDER BY %2 LIMIT %3").arg(where, FKey).arg(FPageSize), params,
+                FPageSize)) {
             FCurKey = here;  // at the end the cursor stays on the last record
             return false;
         }

@@ -96,7 +96,8 @@ private:
     QString WhereClause(const QList<TCondition>& extra, QVariantList* params) const;
     TCondition BuildFilter(const QString& text) const;
     bool RowMatches(qint64 key);
-    bool PositionOnKeys(const QString& sqlTail, const QVariantList& params);
+    // limit: the most rows the query asks for (a page), so a short page tells the end.
+    bool PositionOnKeys(const QString& sqlTail, const QVariantList& params, int limit = 1);
     bool MoveToNeighbour(qint64 key);
     void SetCurrent(qint64 key);
     void SetCurrentRow(TAheadRow&& row);
@@ -130,6 +131,7 @@ private:
     TCondition FFilterCondition;
     std::deque<TAheadRow> FAhead;  // the rows that follow FCurKey, read ahead in pages
     quint64 FAheadVersion = 0;
+    bool FAheadAtEnd = false;  // FAhead holds the last rows there are
     int FPageSize = 8;
 
     // the current row, read on demand

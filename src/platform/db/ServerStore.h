@@ -61,6 +61,8 @@ public:
     virtual void Discard() = 0;
     // Whether another user saved something since the last call.
     virtual bool ChangedElsewhere() = 0;
+    // Requests sent to the server so far, each a round trip (for the benchmarks).
+    virtual quint64 RoundTrips() const = 0;
 };
 
 using TServerStoreFactory = std::function<std::unique_ptr<TServerStore>(const QString& address)>;

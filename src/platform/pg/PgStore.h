@@ -32,6 +32,7 @@ public:
     void Commit() override;
     void Discard() override;
     bool ChangedElsewhere() override;
+    quint64 RoundTrips() const override { return FPg.RoundTrips(); }
 
     TPgConnection& Connection() { return FPg; }
     // The column that names an item in messages (a conflict names the items it is about).

@@ -4,9 +4,34 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "ThrowAwayServer.h"
+#include "app/DM.h"
+#include "app/ServerCatalogue.h"
 #include "app/Startup.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
+
+bool OnServerEngine() {
+    return qEnvironmentVariable("PELIDOR_TEST_ENGINE") == QLatin1String("server");
+}
+
+namespace {
+TThrowAwayServer& Server() {
+    static TThrowAwayServer server;
+    return server;
+}
+}  // namespace
+
+QString TestEngineProblem() {
+    return OnServerEngine() && !Server().Running() ? Server().Why() : QString();
+}
+
+void UseTestEngine(TDataModule1& dm) {
+    if (!OnServerEngine()) return;
+    const QString address = Server().NewDatabase();
+    PushCatalogue(dm.CataloguePath, address);
+    dm.CataloguePath = address;
+}
 
 TTestFolder::TTestFolder() : FDir(std::make_unique<QTemporaryDir>()) { QDir().mkpath(Path()); }
 

@@ -29,6 +29,15 @@ public:
     ~TProgramSandbox();
 };
 
+// Run with PELIDOR_TEST_ENGINE=server, a test's catalogue file is copied into a new database of a
+// throw-away PostgreSQL server (one for the whole test run) and the data module opens that
+// instead; otherwise nothing changes. Either way the module opens the same items.
+class TDataModule1;
+bool OnServerEngine();
+void UseTestEngine(TDataModule1& dm);
+// Why the engine the test asks for cannot be used here (empty when it can).
+QString TestEngineProblem();
+
 QByteArray ReadFileBytes(const QString& path);
 void WriteFileBytes(const QString& path, const QByteArray& bytes);
 

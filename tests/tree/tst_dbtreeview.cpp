@@ -29,6 +29,7 @@ private:
              << Item(8, 0, QStringLiteral("Z"), 1, true) << extra;
         Folder->WriteCatalogue(rows);
         DM = std::make_unique<TDataModule1>();
+        UseTestEngine(*DM);
         T = &DM->ADOtblProducts;
         Tree = std::make_unique<TZEVUVUrir>();
         SetItemTreeFields(Tree->DBTreeFields());

@@ -31,6 +31,7 @@ private:
             db.exec(sql.toStdString());
         }
         DM = std::make_unique<TDataModule1>();
+        UseTestEngine(*DM);
         T = &DM->ADOtblProducts;
         Model = std::make_unique<TZEVUVUrirModel>();
         if (watched) Watch();

@@ -1,7 +1,5 @@
 // Walking the tree in order, moving items by drag and drop, and the keyboard.
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include <QtTest>
 
 #include "CatalogueGenerator.h"
@@ -33,6 +31,7 @@ private:
     }
     void Bind() {
         DM = std::make_unique<TDataModule1>();
+        UseTestEngine(*DM);
         T = &DM->ADOtblProducts;
         Tree = std::make_unique<TZEVUVUrir>();
         Tree->resize(300, 400);
@@ -246,24 +245,23 @@ private slots:
                            << Item(13, 12, QStringLiteral("P4"), 4)
                            << Item(14, 11, QStringLiteral("Q3"), 3);
     }
-    // What the file holds for an item, read through a connection of its own: its parent,
+    // What the catalogue holds for an item, read through a connection of its own: its parent,
     // its level (1 to 5, 0 for none, -1 for several) and its dependents mark.
     QString Stored(int key) const {
-        SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
-        SQLite::Statement q(
-            db,
-            "SELECT NODE, isPrimeiro, isSegundo, isTerceiro, isQuarto, isQuinto, HasDependent "
-            "FROM Processing WHERE PK=?");
-        q.bind(1, key);
-        if (!q.executeStep()) return QStringLiteral("absent");
+        TADOConnection c;
+        c.ConnectionString = DM->ADOConnection1.ConnectionString;
+        c.Open();
+        TQuery q(c, QStringLiteral("SELECT NODE, isPrimeiro, isSegundo, isTerceiro, isQuarto, "
+                                   "isQuinto, HasDependent FROM Processing WHERE PK=?"));
+        q.Bind(1, key);
+        if (!q.Step()) return QStringLiteral("absent");
         int level = 0;
         for (int i = 1; i <= 5; ++i)
-            if (q.getColumn(i).getInt()) level = level ? -1 : i;
+            if (q.ColumnInt(i)) level = level ? -1 : i;
         return QStringLiteral("under %1, level %2, %3")
-            .arg(q.getColumn(0).getInt())
+            .arg(q.ColumnInt(0))
             .arg(level)
-            .arg(q.getColumn(6).getInt() ? QStringLiteral("with dependents")
-                                         : QStringLiteral("none"));
+            .arg(q.ColumnInt(6) ? QStringLiteral("with dependents") : QStringLiteral("none"));
     }
     QStringList StoredAll(const QList<int>& keys) const {
         QStringList all;

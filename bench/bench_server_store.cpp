@@ -45,9 +45,10 @@ int main(int argc, char** argv) {
     TBenchTable table(sizes);
     std::map<QString, std::map<int, double>> trips;  // round trips per action, by size
     QStringList order;
-    // Times an action (median of n) and counts its round trips, once it has run before (the
-    // first run of a statement in a session also prepares it: one more round trip).
+    // Times an action (median of n) and counts its round trips once its statements are prepared
+    // (a statement's first run goes unprepared, its second also prepares it).
     auto measure = [&](const QString& action, int size, TOpenTable& t, int n, auto&& run) {
+        run();
         run();
         const quint64 before = t.RoundTrips();
         run();

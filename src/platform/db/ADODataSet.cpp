@@ -295,7 +295,11 @@ bool TCustomADODataSet::InternalFirst() {
     // The first record alone: opening reads nothing more. A walk that goes on reads ahead in
     // pages that grow, so a long walk costs few queries.
     FPageSize = FConnection->OnServer() ? ServerFirstPageSize : FirstPageSize;
-    if (PositionOnKeys(QStringLiteral("%1 ORDER BY %2 LIMIT 1").arg(where, FKey), params))
+    // On a server a filtered set (a branch) is read with its first page: walking it is likely,
+    // and each request costs a round trip.
+    const int limit = FConnection->OnServer() && !FFilterCondition.Sql.isEmpty() ? FPageSize : 1;
+    if (PositionOnKeys(QStringLiteral("%1 ORDER BY %2 LIMIT %3").arg(where, FKey).arg(limit),
+                       params, limit))
         return true;
     ClearCurrent();
     return false;

@@ -115,6 +115,7 @@ void TPgConnection::Reconnect() {
     PQreset(FConnection);
     ++FSession;
     FPrepared.clear();
+    FSeen.clear();
 }
 
 bool TPgConnection::Usable() {
@@ -166,6 +167,13 @@ TPgResult TPgConnection::ExecPrepared(const QString& sql, const QVariantList& pa
                  .arg(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed()));
     auto it = FPrepared.constFind(sql);
     if (it == FPrepared.constEnd()) {
+        // Prepared when it comes again: a statement sent once costs one round trip, not two.
+        if (!FSeen.contains(sql)) {
+            FSeen.insert(sql);
+            return Finish(PQexecParams(FConnection, sql.toUtf8().constData(), values.Count(),
+                                       nullptr, values.Pointers.data(), values.Lengths.data(),
+                                       values.Formats.data(), 0));
+        }
         const QByteArray name = "pelidor_" + QByteArray::number(FPrepared.size() + 1);
         Finish(PQprepare(FConnection, name.constData(), sql.toUtf8().constData(), values.Count(),
                          nullptr));

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -96,4 +97,5 @@ private:
     quint64 FSession = 1;
     quint64 FRoundTrips = 0;
     QHash<QString, QByteArray> FPrepared;  // statement text -> its name in this session
+    QSet<QString> FSeen;                   // statements sent once, not yet prepared
 };

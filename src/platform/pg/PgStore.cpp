@@ -112,8 +112,28 @@ std::unique_ptr<TServerQuery> TPgStore::Query(const QString& sql) {
 }
 
 bool TPgStore::TableExists(const QString& table) {
-    return !FPg.ExecPrepared(QStringLiteral("SELECT to_regclass($1)"), {table.toLower()})
+    LoadSchema();
+    return FSchema.contains(table.toLower()) ||
+           !FPg.ExecPrepared(QStringLiteral("SELECT to_regclass($1)"), {table.toLower()})
                 .IsNull(0, 0);
+}
+
+// The columns of every table of the catalogue's schema, in one request: opening a table then
+// asks the server nothing about its shape.
+void TPgStore::LoadSchema() {
+    if (FSchemaLoaded) return;
+    const TPgResult r = FPg.ExecPrepared(
+        QStringLiteral(
+            "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod), "
+            "  coalesce(a.attnum = ANY(i.indkey), false) "
+            "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+            "LEFT JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary "
+            "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p') "
+            "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY c.relname, a.attnum"),
+        {});
+    for (int row = 0; row < r.Rows(); ++row)
+        FSchema[r.Text(row, 0)].append({r.Text(row, 1), r.Text(row, 2), r.Text(row, 3) == u't'});
+    FSchemaLoaded = true;
 }
 
 QList<TColumnInfo> TPgStore::TableInfo(const QString& table) { return Table(table).Info; }
@@ -122,20 +142,15 @@ TPgStore::TTable& TPgStore::Table(const QString& name) {
     const QString lower = name.toLower();
     auto it = FTables.find(lower);
     if (it != FTables.end()) return *it;
-    const TPgResult r = FPg.ExecPrepared(
-        QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
-                       "  coalesce(a.attnum = ANY(i.indkey), false) "
-                       "FROM pg_attribute a LEFT JOIN pg_index i ON i.indrelid = a.attrelid AND "
-                       "i.indisprimary "
-                       "WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped "
-                       "ORDER BY a.attnum"),
-        {lower});
+    LoadSchema();
     TTable t;
     t.Name = lower;
     t.Pending = QStringLiteral("pg_temp.pelidor_pending_") + lower;
-    for (int row = 0; row < r.Rows(); ++row) {
-        const QString column = r.Text(row, 0), type = r.Text(row, 1);
-        const bool key = r.Text(row, 2) == u't';
+    // (Name: the column as the server spells it; Type: its type as the server writes it.)
+    for (const TColumnInfo& c : FSchema.value(lower)) {
+        const QString& column = c.Name;
+        const QString& type = c.Type;
+        const bool key = c.PrimaryKey;
         if (key) t.Key = column;
         t.Columns << column;
         t.Types.insert(column, ParameterType(type));

@@ -51,6 +51,7 @@ private:
     };
     TTable& Table(const QString& name);
     void Resume();
+    void LoadSchema();
     void Apply(TBatchOperation& operation);
     QString Translate(const QString& sql);
     QString DescribeConflicts(TTable& t, const QString& detail);
@@ -59,6 +60,8 @@ private:
     const char* FChannel;
     QString FNameColumn;
     QHash<QString, TTable> FTables;
+    QHash<QString, QList<TColumnInfo>> FSchema;  // table -> its columns, as the server has them
+    bool FSchemaLoaded = false;
     QHash<QString, QString> FTranslated;
     quint64 FSession = 0;  // the connection's session the pending tables were made in
     QList<TBatchOperation>* FLog = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/pg/PgStore.h"
 
+#include <QRegularExpression>
 #include <QStringBuilder>
 
 #include "platform/db/ADOConnection.h"
@@ -131,8 +132,18 @@ void TPgStore::LoadSchema() {
             "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p') "
             "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY c.relname, a.attnum"),
         {});
-    for (int row = 0; row < r.Rows(); ++row)
-        FSchema[r.Text(row, 0)].append({r.Text(row, 1), r.Text(row, 2), r.Text(row, 3) == u't'});
+    // Names go into the SQL this engine writes: only plain ones (as the catalogue's schema makes
+    // them) are taken, so a table of another shape cannot change what that SQL does.
+    static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+    for (int row = 0; row < r.Rows(); ++row) {
+        const QString table = r.Text(row, 0), column = r.Text(row, 1);
+        if (!plain.match(table).hasMatch()) continue;
+        if (!plain.match(column).hasMatch()) {
+            FSchema[table].append({QString(), QString(), false});  // marks the table unusable
+            continue;
+        }
+        FSchema[table].append({column, r.Text(row, 2), r.Text(row, 3) == u't'});
+    }
     FSchemaLoaded = true;
 }
 
@@ -147,7 +158,9 @@ TPgStore::TTable& TPgStore::Table(const QString& name) {
     t.Name = lower;
     t.Pending = QStringLiteral("pg_temp.pelidor_pending_") + lower;
     // (Name: the column as the server spells it; Type: its type as the server writes it.)
+    bool plain = true;
     for (const TColumnInfo& c : FSchema.value(lower)) {
+        plain &= !c.Name.isEmpty();
         const QString& column = c.Name;
         const QString& type = c.Type;
         const bool key = c.PrimaryKey;
@@ -161,7 +174,7 @@ TPgStore::TTable& TPgStore::Table(const QString& name) {
         // The program spells its columns in upper case; the server made them in lower case.
         t.Info.append({column.toUpper(), kind, key});
     }
-    if (t.Columns.isEmpty() || t.Key.isEmpty())
+    if (t.Columns.isEmpty() || t.Key.isEmpty() || !plain)
         throw EDatabaseError(
             UserText("The catalogue server '%1' holds no table '%2' with a key: it is not a "
                      "catalogue of this program, or it is damaged.")

@@ -1,6 +1,7 @@
 // The data-aware tree at 1 thousand, 100 thousand and 1 million items: activating it,
 // expanding a node of 10 and of 1,000 children, and focusing a fifth-level item whose branches
-// were never opened. Each should cost about the same at every size.
+// were never opened. Each should cost about the same at every size. With --server, the catalogues
+// are pushed to a throw-away PostgreSQL server and the tree is bound to that.
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -12,7 +13,9 @@
 
 #include "BenchTiming.h"
 #include "CatalogueGenerator.h"
+#include "ThrowAwayServer.h"
 #include "app/DM.h"
+#include "app/ServerCatalogue.h"
 #include "mainwindow/MainForm.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
@@ -46,7 +49,17 @@ int main(int argc, char** argv) {
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool onServer = args.removeAll(QStringLiteral("--server")) > 0;
+    std::unique_ptr<TThrowAwayServer> server;
+    if (onServer) {
+        TADOConnection::SetServerStores(OpenServerCatalogue);
+        server = std::make_unique<TThrowAwayServer>();
+        if (!server->Running()) {
+            std::fprintf(stderr, "bench_tree: %s\n", qPrintable(server->Why()));
+            return 1;
+        }
+    }
     const QString folder = args.size() > 1 ? args[1] : QStringLiteral("bench-data");
     const QList<int> sizes = BenchSizes(args, 2);
     TBenchTable table(sizes);
@@ -56,7 +69,12 @@ int main(int argc, char** argv) {
 
     for (int size : sizes) {
         std::fprintf(stderr, "preparing the catalogue of %d items...\n", size);
-        const TGeneratedCatalogue cat = CachedCatalogue(folder, size);
+        TGeneratedCatalogue cat = CachedCatalogue(folder, size);
+        const QString file = cat.Path;
+        if (onServer) {
+            cat.Path = server->NewDatabase();
+            PushCatalogue(file, cat.Path);
+        }
         record(QStringLiteral("activate the link (top level shown)"), size, MedianMicros(30, [&] {
                    TBoundTree b(cat.Path);
                    b.Activate();
@@ -108,7 +126,8 @@ int main(int argc, char** argv) {
                        }));
         }
         {
-            SQLite::Database raw(cat.Path.toStdString(), SQLite::OPEN_READONLY);
+            // (the file's rows, read by the file engine, on either engine's run)
+            SQLite::Database raw(file.toStdString(), SQLite::OPEN_READONLY);
             SQLite::Statement q(
                 raw,
                 "SELECT PK, NODE, NOME, isPrimeiro, isSegundo, isTerceiro, isQuarto, isQuinto, "
@@ -153,7 +172,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    table.Print("Data-aware tree");
+    table.Print(onServer ? "Data-aware tree on a PostgreSQL server" : "Data-aware tree");
     table.PrintRatio("expanding 1000 children / bare SQL",
                      QStringLiteral("expand a node of 1000 children"),
                      QStringLiteral("  bare SQL reading those 1000 rows"));

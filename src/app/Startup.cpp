@@ -281,8 +281,11 @@ void ShowMissingDatabaseBox(const QString& path) {
                    mbOK);
 }
 
-std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& options) {
+std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& given) {
     QApplication::setApplicationName(QStringLiteral("Pelidor"));
+    // The catalogue given at start, else the one the settings name, else the usual one.
+    TStartOptions options = given;
+    if (options.Catalogue.isEmpty()) options.Catalogue = StoredCatalogue();
     const QString path =
         options.Catalogue.isEmpty() ? TDataModule1::DatabasePath() : options.Catalogue;
     const bool onServer = IsServerAddress(path);

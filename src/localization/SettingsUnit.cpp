@@ -186,6 +186,12 @@ void Defaults(TSettingsSubject& s) {
 
 QString SettingsPath() { return SettingsFolder() + QStringLiteral("/settings.ini"); }
 
+QString StoredCatalogue() {
+    return TIniFile(SettingsPath())
+        .ReadString(QStringLiteral("CATALOGUE"), QStringLiteral("Path"), QString())
+        .trimmed();
+}
+
 QStringList LoadRecentCatalogues() {
     const TIniFile ini(SettingsPath());
     QStringList paths;

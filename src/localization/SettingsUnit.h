@@ -29,6 +29,10 @@ QString SettingsPath();
 // The catalogues opened last, newest first (section RECENT, keys File1 to File5); saving
 // raises std::runtime_error naming the file when it cannot be written.
 QStringList LoadRecentCatalogues();
+// The catalogue named in the settings file ([CATALOGUE] Path: a file, or a server's address), to
+// open when none is given at start; empty for the usual one. Only read: the program never
+// writes it, so no password it may hold is copied anywhere.
+QString StoredCatalogue();
 void SaveRecentCatalogues(const QStringList& paths);
 // The language the program was left in; at a first start (no file) the system's, when it is one
 // of the program's, else Portuguese.

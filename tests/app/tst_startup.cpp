@@ -61,6 +61,21 @@ private slots:
         QVERIFY(DialogScript::Asked().last().Text.contains(options.Catalogue));
     }
 
+    // With none given, the catalogue the settings file names is opened (a file here; an address
+    // is taken the same way).
+    void opensTheCatalogueTheSettingsName() {
+        const QString other = Folder->WriteCatalogue(SmallTree(), QStringLiteral("named.mdb"));
+        QFile ini(Folder->File(QStringLiteral("settings.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[CATALOGUE]\r\nPath=" + other.toUtf8() + "\r\n");
+        ini.close();
+        QVERIFY(StartProgram());
+        QCOMPARE(P->DataModule1->ADOConnection1.DatabaseFile(), other);
+        QVERIFY(P->frmMainForm->close());
+        QVERIFY(ReadFileBytes(Folder->File(QStringLiteral("settings.ini")))
+                    .contains("Path=" + other.toUtf8()));
+    }
+
     void opensBesideTheExecutableWhateverTheCurrentFolder() {
         Folder->WriteCatalogue(SmallTree());
         const QString here = QDir::currentPath();

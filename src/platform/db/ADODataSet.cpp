@@ -222,9 +222,11 @@ QString TCustomADODataSet::WhereClause(const QList<TCondition>& extra, QVariantL
 void TCustomADODataSet::SetCurrent(qint64 key) {
     FCurKey = key;
     FHasRecord = true;
+    FAtFirst = false;
 }
 
 void TCustomADODataSet::ClearCurrent() {
+    FAtFirst = false;
     FHasRecord = false;
     FCurKey = 0;
     FAhead.clear();
@@ -290,17 +292,23 @@ bool TCustomADODataSet::PositionOnKeys(const QString& sqlTail, const QVariantLis
 }
 
 bool TCustomADODataSet::InternalFirst() {
+    // On a server, First again with nothing moved or changed since is where the cursor is (the
+    // tree filters to a branch, which positions it, and then walks it from its first record).
+    if (FAtFirst && FAheadVersion == FConnection->DataVersion()) return true;
     QVariantList params;
     const QString where = WhereClause({}, &params);
     // The first record alone: opening reads nothing more. A walk that goes on reads ahead in
     // pages that grow, so a long walk costs few queries.
     FPageSize = FConnection->OnServer() ? ServerFirstPageSize : FirstPageSize;
-    // On a server a filtered set (a branch) is read with its first page: walking it is likely,
-    // and each request costs a round trip.
-    const int limit = FConnection->OnServer() && !FFilterCondition.Sql.isEmpty() ? FPageSize : 1;
+    // On a server a filtered set (a branch, which the tree reads whole) comes in one request of
+    // the largest page with its first record: each request costs a round trip.
+    const int limit =
+        FConnection->OnServer() && !FFilterCondition.Sql.isEmpty() ? ServerMaxPageSize : 1;
     if (PositionOnKeys(QStringLiteral("%1 ORDER BY %2 LIMIT %3").arg(where, FKey).arg(limit),
-                       params, limit))
+                       params, limit)) {
+        FAtFirst = FConnection->OnServer();
         return true;
+    }
     ClearCurrent();
     return false;
 }

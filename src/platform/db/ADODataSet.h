@@ -132,6 +132,7 @@ private:
     std::deque<TAheadRow> FAhead;  // the rows that follow FCurKey, read ahead in pages
     quint64 FAheadVersion = 0;
     bool FAheadAtEnd = false;  // FAhead holds the last rows there are
+    bool FAtFirst = false;     // on the first record, read ahead intact (a server's only)
     int FPageSize = 8;
 
     // the current row, read on demand

@@ -9,6 +9,7 @@
 
 #include "BenchTiming.h"
 #include "CatalogueGenerator.h"
+#include "OpenItemTable.h"
 #include "ThrowAwayServer.h"
 #include "app/ServerCatalogue.h"
 #include "platform/db/ADOConnection.h"
@@ -17,16 +18,7 @@
 
 namespace {
 
-struct TOpenTable {
-    TADOConnection Connection;
-    TADOTable Table;
-    explicit TOpenTable(const QString& address) {
-        PrepareItemTable(Connection, Table, address);
-        Table.Open();
-        Table.SetSort(QStringLiteral("PK"));
-    }
-    quint64 RoundTrips() const { return Connection.Server()->RoundTrips(); }
-};
+quint64 RoundTrips(const TOpenItemTable& t) { return t.Connection.Server()->RoundTrips(); }
 
 }  // namespace
 
@@ -47,12 +39,12 @@ int main(int argc, char** argv) {
     QStringList order;
     // Times an action (median of n) and counts its round trips once its statements are prepared
     // (a statement's first run goes unprepared, its second also prepares it).
-    auto measure = [&](const QString& action, int size, TOpenTable& t, int n, auto&& run) {
+    auto measure = [&](const QString& action, int size, TOpenItemTable& t, int n, auto&& run) {
         run();
         run();
-        const quint64 before = t.RoundTrips();
+        const quint64 before = RoundTrips(t);
         run();
-        trips[action][size] = double(t.RoundTrips() - before);
+        trips[action][size] = double(RoundTrips(t) - before);
         if (!order.contains(action)) order << action;
         table.Record(action, size, MedianMicros(n, run));
     };
@@ -66,20 +58,19 @@ int main(int argc, char** argv) {
 
         {
             // Opening: a new connection each time, so prepared statements do not carry over.
-            TOpenTable probe(address);
             const QString action = QStringLiteral("open + first record");
             if (!order.contains(action)) order << action;
-            TOpenTable once(address);
+            TOpenItemTable once(address);
             once.Table.First();
             (void)once.Table.FieldByName(QStringLiteral("NOME"))->AsString();
-            trips[action][size] = double(once.RoundTrips());
+            trips[action][size] = double(RoundTrips(once));
             table.Record(action, size, MedianMicros(20, [&] {
-                             TOpenTable t(address);
+                             TOpenItemTable t(address);
                              t.Table.First();
                              (void)t.Table.FieldByName(QStringLiteral("NOME"))->AsString();
                          }));
         }
-        TOpenTable t(address);
+        TOpenItemTable t(address);
         measure(QStringLiteral("RecordCount"), size, t, 200, [&] { (void)t.Table.RecordCount(); });
         measure(QStringLiteral("Locate PK"), size, t, 300, [&] {
             (void)t.Table.Locate(QStringLiteral("PK"), qint64(random.bounded(cat.Items)) + 1, 0);

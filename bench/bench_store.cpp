@@ -14,21 +14,12 @@
 
 #include "BenchTiming.h"
 #include "CatalogueGenerator.h"
+#include "OpenItemTable.h"
 #include "app/DM.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 
 namespace {
-
-struct TOpenTable {
-    TADOConnection Connection;
-    TADOTable Table;
-    explicit TOpenTable(const QString& path) {
-        PrepareItemTable(Connection, Table, path);
-        Table.Open();
-        Table.SetSort(QStringLiteral("PK"));
-    }
-};
 
 long ResidentKilobytes() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -40,7 +31,7 @@ long ResidentKilobytes() {
 
 // Child mode: open the catalogue as the program does and report the memory in use.
 int ReportMemory(const QString& path) {
-    TOpenTable t(path);
+    TOpenItemTable t(path);
     t.Table.First();
     const QString name = t.Table.FieldByName(QStringLiteral("NOME"))->AsString();
     std::printf("%ld\n", ResidentKilobytes());
@@ -70,12 +61,12 @@ int main(int argc, char** argv) {
         QRandomGenerator random(size);
 
         record(QStringLiteral("open + first record"), size, MedianMicros(30, [&] {
-                   TOpenTable t(cat.Path);
+                   TOpenItemTable t(cat.Path);
                    t.Table.First();
                    (void)t.Table.FieldByName(QStringLiteral("NOME"))->AsString();
                }));
 
-        TOpenTable t(cat.Path);
+        TOpenItemTable t(cat.Path);
         record(QStringLiteral("RecordCount"), size,
                MedianMicros(300, [&] { (void)t.Table.RecordCount(); }));
         record(QStringLiteral("Locate PK"), size, MedianMicros(500, [&] {

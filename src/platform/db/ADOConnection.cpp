@@ -25,7 +25,8 @@ TServerStoreFactory& ServerStores() {
 }  // namespace
 
 // ---- TQuery
-// Statements are driven through SQLite's own interface: this is the hot path of every read.
+// Statements are driven through SQLite's own interface: this is the hot path of every read. On a
+// server they go to its engine.
 
 TQuery::TQuery(TADOConnection& connection, const QString& sql) : FConnection(connection) {
     if (connection.FServer)

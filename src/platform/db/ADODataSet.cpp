@@ -108,8 +108,8 @@ void TCustomADODataSet::CreateDefaultFields() {
         const QString& name = column.Name;
         const QString& type = column.Type;
         bool folded = false;
-        for (const QString& column : FFoldedSources)
-            folded |= column.compare(name, Qt::CaseInsensitive) == 0;
+        for (const QString& foldedColumn : FFoldedSources)
+            folded |= foldedColumn.compare(name, Qt::CaseInsensitive) == 0;
         if (folded) continue;  // kept by the writes, never a field of its own
         TFieldType t = ftWideMemo;
         if (type.contains(QLatin1String("INT")))

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "ThrowAwayServer.h"
+#include "app/DM.h"
 #include "app/ServerCatalogue.h"
 #include "platform/db/DBTypes.h"
 #include "platform/pg/PgConnection.h"
@@ -234,6 +235,27 @@ private slots:
         env.insert(QStringLiteral("PGPASSWORD"), QLatin1String(TThrowAwayServer::Password));
         QString out;
         QCOMPARE(Run({QStringLiteral("create"), address}, &out, env), 0);
+    }
+
+    // The program's data module refuses a database that holds no catalogue, naming it without
+    // its password, and opens one that does.
+    void programOpensOnlyACatalogue() {
+        TDataModule1 dm;
+        dm.CataloguePath = Server->NewDatabase();
+        try {
+            dm.ADOtblProducts.Open();
+            QFAIL("a database without a catalogue was opened");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("holds no catalogue")),
+                     qPrintable(e.Message()));
+            QVERIFY2(!e.Message().contains(QLatin1String(TThrowAwayServer::Password)),
+                     qPrintable(e.Message()));
+        }
+        QVERIFY(!dm.ADOConnection1.Connected());
+        CreateServerCatalogue(dm.CataloguePath);
+        dm.ADOtblProducts.Open();
+        QVERIFY(dm.ADOConnection1.OnServer());
+        QCOMPARE(dm.ADOtblProducts.RecordCount(), 0);
     }
 };
 

@@ -109,6 +109,11 @@ int main(int argc, char** argv) {
         measure(QStringLiteral("search: names beginning"), size, t, 100, [&] {
             (void)FindItems(t.Connection, TSearchScope::NameBegins, QStringLiteral("rato 5"));
         });
+        measure(QStringLiteral("search: a word no item has, names + descriptions"), size, t, 50,
+                [&] {
+                    (void)FindItems(t.Connection, TSearchScope::NameOrDescription,
+                                    QStringLiteral("zzqx"));
+                });
         int n = 0;
         measure(QStringLiteral("save one change"), size, t, 50, [&] {
             t.Table.Locate(QStringLiteral("PK"), cat.LastItem, 0);

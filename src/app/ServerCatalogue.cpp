@@ -60,6 +60,23 @@ void CreateSchema(TPgConnection& pg) {
     for (const QString& indexed :
          {Name(NODE) + u',' + Name(PK), Name(NOME), QString::fromLatin1(FoldedColumn)})
         pg.Exec(QStringLiteral("CREATE INDEX ON %1(%2)").arg(table, indexed));
+    // Words anywhere in names and descriptions, found through trigram indexes where the server
+    // lets this user add them; without them a search reads the descriptions through.
+    pg.Exec(QStringLiteral("SAVEPOINT words"));
+    try {
+        pg.Exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+        pg.Exec(QStringLiteral("CREATE INDEX ON %1 USING gin (%2 gin_trgm_ops)")
+                    .arg(table, QLatin1String(FoldedColumn)));
+        pg.Exec(QStringLiteral("CREATE INDEX ON %1 USING gin (lower(%2) gin_trgm_ops)")
+                    .arg(table, Name(DESCRICAO)));
+        pg.Exec(QStringLiteral("RELEASE SAVEPOINT words"));
+    } catch (const EDatabaseError& e) {
+        pg.Exec(QStringLiteral("ROLLBACK TO SAVEPOINT words"));
+        qWarning(
+            "the word indexes were not made (searches will read the descriptions through): "
+            "%s",
+            e.what());
+    }
     // The row counter, kept per statement (a copy of a million rows updates it once).
     pg.Exec(QStringLiteral("CREATE TABLE %1(n bigint NOT NULL)").arg(counter));
     pg.Exec(QStringLiteral("INSERT INTO %1 VALUES(0)").arg(counter));

@@ -46,14 +46,18 @@ qint64 TPgResult::Integer(int row, int column) const {
     return qint64(v);
 }
 unsigned TPgResult::Type(int column) const { return PQftype(FResult.get(), column); }
-qint64 TPgResult::Affected() const { return QByteArray(PQcmdTuples(FResult.get())).toLongLong(); }
 QByteArray TPgResult::Bytes(int row, int column) const {
     return QByteArray(PQgetvalue(FResult.get(), row, column),
                       PQgetlength(FResult.get(), row, column));
 }
 
 TPgConnection::TPgConnection(const QString& address) : FAddress(address) {
-    FConnection = PQconnectdb(address.toUtf8().constData());
+    // A server that does not answer is given up after ten seconds, unless the address says
+    // otherwise (its own settings come after, so they win).
+    const QByteArray conninfo = address.toUtf8();
+    const char* keywords[] = {"connect_timeout", "dbname", nullptr};
+    const char* values[] = {"10", conninfo.constData(), nullptr};
+    FConnection = PQconnectdbParams(keywords, values, 1);
     if (!FConnection) throw std::bad_alloc();
     if (PQstatus(FConnection) != CONNECTION_OK) {
         const QString why = QString::fromUtf8(PQerrorMessage(FConnection)).trimmed();
@@ -117,6 +121,8 @@ void TPgConnection::Reconnect() {
     FPrepared.clear();
     FSeen.clear();
 }
+
+bool TPgConnection::Lost() const { return PQstatus(FConnection) == CONNECTION_BAD; }
 
 bool TPgConnection::Usable() {
     if (PQstatus(FConnection) != CONNECTION_BAD) return true;

@@ -32,7 +32,6 @@ public:
     QByteArray Bytes(int row, int column) const;
     // The server's type of a column (its type oid) and the rows a command changed.
     unsigned Type(int column) const;
-    qint64 Affected() const;
 
 private:
     std::shared_ptr<pg_result> FResult;
@@ -74,6 +73,8 @@ public:
     quint64 RoundTrips() const { return FRoundTrips; }
     // Tries to connect again when the connection was lost; true when it is usable.
     bool Usable();
+    // The connection was found lost and not made again yet.
+    bool Lost() const;
     // COPY ... FROM STDIN in text form: each call sends some lines; End finishes the copy.
     void CopyBegin(const QString& copySql);
     void CopyData(const QByteArray& lines);

@@ -221,6 +221,7 @@ void TPgStore::Resume() {
     if (FPg.Session() == FSession) return;
     FSession = FPg.Session();
     FPg.Listen(FChannel);
+    FMissedNotices = true;  // others' saves while the connection was lost were told to nobody
     for (TTable& t : FTables) {
         t.PendingRows.clear();
         t.Made = false;
@@ -436,12 +437,15 @@ void TPgStore::Discard() {
     }
 }
 
+// Asked every second by an idle window: it never connects again itself (that could wait for the
+// network for long); the next request of the user does, and what was missed meanwhile is then
+// looked at anew.
 bool TPgStore::ChangedElsewhere() {
     try {
-        if (!FPg.Usable()) return false;
-        if (FPg.Session() != FSession) {
-            // Others' saves while the connection was lost were announced to nobody here.
-            Resume();
+        if (FPg.Lost()) return false;
+        Resume();
+        if (FMissedNotices) {
+            FMissedNotices = false;
             return true;
         }
         return FPg.TakeNotices(0) > 0;

@@ -65,4 +65,5 @@ private:
     QHash<QString, QString> FTranslated;
     quint64 FSession = 0;  // the connection's session the pending tables were made in
     QList<TBatchOperation>* FLog = nullptr;
+    bool FMissedNotices = false;
 };

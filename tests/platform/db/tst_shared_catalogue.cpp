@@ -200,7 +200,13 @@ private slots:
         QCOMPARE(Saved(1), QStringLiteral("antes"));
         QCOMPARE(Saved(2), QStringLiteral("depois"));
         QCOMPARE(Saved(added), QStringLiteral("novo antes"));
-        // The other copy is told something may have changed while it was away, and goes on.
+        // The other copy finds the connection lost at its next request (its look every second
+        // does not connect again: that could wait for the network), then is told to look again.
+        try {
+            (void)NameIn(*B, 2);
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("lost")), qPrintable(e.Message()));
+        }
         QVERIFY(ShowsOthersSaveSoon(*B));
         QCOMPARE(NameIn(*B, 2), QStringLiteral("depois"));
     }

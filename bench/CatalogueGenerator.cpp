@@ -165,3 +165,8 @@ void PrepareItemTable(TADOConnection& connection, TADOTable& table, const QStrin
     table.SetTableName(QLatin1String(ItemSchema::TableName));
     ItemSchema::DeclareFields(table);
 }
+
+QStringList NamePrefixes() {
+    return {QStringLiteral("água 1"), QStringLiteral("Rato 5"), QStringLiteral("tecl"),
+            QStringLiteral("Ótica 09"), QStringLiteral("Zz")};
+}

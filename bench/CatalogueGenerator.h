@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Builds large catalogues for benchmarks and scale tests. Some branches are the same at every
 // size, so their costs compare: a root "Dez" with 10 children, a root "Mil" with 1,000
@@ -21,6 +22,9 @@ TGeneratedCatalogue GenerateCatalogue(const QString& path, int items);
 
 // The generated catalogue of that size in folder, made once and reused by later runs.
 TGeneratedCatalogue CachedCatalogue(const QString& folder, int items);
+
+// Beginnings of names, in any case and with accents, that caseless partial locates look for.
+QStringList NamePrefixes();
 
 class TADOConnection;
 class TADOTable;

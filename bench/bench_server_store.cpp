@@ -98,9 +98,7 @@ int main(int argc, char** argv) {
                 [&] { expand(cat.TenChildrenParent, 10); });
         measure(QStringLiteral("expand 1000 children"), size, t, 20,
                 [&] { expand(cat.ThousandChildrenParent, 1000); });
-        const QStringList prefixes = {QStringLiteral("água 1"), QStringLiteral("Rato 5"),
-                                      QStringLiteral("tecl"), QStringLiteral("Ótica 09"),
-                                      QStringLiteral("Zz")};
+        const QStringList prefixes = NamePrefixes();
         int p = 0;
         measure(QStringLiteral("Locate NOME partial, caseless"), size, t, 300, [&] {
             (void)t.Table.Locate(QStringLiteral("NOME"), prefixes[p++ % prefixes.size()],

@@ -107,9 +107,7 @@ int main(int argc, char** argv) {
                    for (clone->First(); !clone->Eof(); clone->Next()) ++n;
                    if (n != 10) std::abort();
                }));
-        const QStringList prefixes = {QStringLiteral("água 1"), QStringLiteral("Rato 5"),
-                                      QStringLiteral("tecl"), QStringLiteral("Ótica 09"),
-                                      QStringLiteral("Zz")};
+        const QStringList prefixes = NamePrefixes();
         int p = 0;
         record(QStringLiteral("Locate NOME partial, caseless"), size, MedianMicros(500, [&] {
                    (void)t.Table.Locate(QStringLiteral("NOME"), prefixes[p++ % prefixes.size()],

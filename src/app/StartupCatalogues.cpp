@@ -17,6 +17,7 @@
 #include "platform/db/DBTypes.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/UserText.h"
+#include "platform/pg/PgConnection.h"
 
 namespace {
 
@@ -36,9 +37,12 @@ auto FromLocalCopy(const TDataModule1& data, F use) {
 void TPelidor::WireCatalogueCommands(const TStartOptions& options) {
     TfrmMainForm* f = frmMainForm.get();
     const TLegacyTableSource legacy = options.LegacyTable;
-    f->Hooks.UseCatalogue = [this, legacy](const QString& path) {
+    f->Hooks.UseCatalogue = [this, legacy, server = QString()](const QString& path) mutable {
+        // A server's address as it was given (with its password, if it held one): the window
+        // knows it only without, and goes back to it when another catalogue cannot be opened.
+        if (IsServerAddress(DataModule1->CataloguePath)) server = DataModule1->CataloguePath;
         if (IsServerAddress(path)) {
-            DataModule1->CataloguePath = path;
+            DataModule1->CataloguePath = ShownAddress(server) == path ? server : path;
             return true;
         }
         if (!QFileInfo(path).isFile())

@@ -97,7 +97,7 @@ QStringList TfrmMainForm::RecentCatalogues() const {
 
 void TfrmMainForm::RememberCatalogue(const QString& path) {
     QStringList recent = RecentCatalogues();
-    const QString absolute = IsServerAddress(path) ? path : QFileInfo(path).absoluteFilePath();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
     recent.removeAll(absolute);
     recent.prepend(absolute);
     while (recent.size() > RecentCount) recent.removeLast();
@@ -108,7 +108,7 @@ void TfrmMainForm::FillRecentMenu() {
     FRecentMenu->clear();
     int n = 0;
     for (const QString& path : RecentCatalogues()) {
-        if (!IsServerAddress(path) && !QFileInfo::exists(path)) continue;
+        if (!QFileInfo::exists(path)) continue;
         QAction* a = FRecentMenu->addAction(
             QStringLiteral("&%1 %2").arg(++n).arg(Native(path).replace(u'&', QLatin1String("&&"))));
         connect(a, &QAction::triggered, this,
@@ -146,8 +146,10 @@ void TfrmMainForm::OpenCatalogue(const QString& path) {
 
 QString TfrmMainForm::StartFolder() const {
     const QString open = CataloguePath();
-    return open.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                          : QFileInfo(open).absolutePath();
+    // A server's catalogue has no folder to start from.
+    return open.isEmpty() || IsServerAddress(open)
+               ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+               : QFileInfo(open).absolutePath();
 }
 
 void TfrmMainForm::OpenCatalogueCommand() {

@@ -8,8 +8,10 @@
 #include <QMenuBar>
 #include <QtTest>
 
+#include "ThrowAwayServer.h"
 #include "app/Backups.h"
 #include "app/DM.h"
+#include "app/ServerCatalogue.h"
 #include "app/Startup.h"
 #include "localization/SettingsUnit.h"
 #include "mainwindow/MainForm.h"
@@ -74,6 +76,31 @@ private slots:
         QVERIFY(P->frmMainForm->close());
         QVERIFY(ReadFileBytes(Folder->File(QStringLiteral("settings.ini")))
                     .contains("Path=" + other.toUtf8()));
+    }
+
+    // On a server's catalogue (its password in the address), a file that cannot be opened from
+    // the file menu leaves the server's catalogue open, as it was.
+    void aFileThatCannotBeOpenedLeavesTheServerOpen() {
+        TThrowAwayServer server;
+        if (!server.Running()) PELIDOR_SKIP_OR_FAIL(qPrintable(server.Why()));
+        const QString address = server.NewDatabase();
+        PushCatalogue(Folder->WriteCatalogue(SmallTree(), QStringLiteral("pushed.mdb")), address);
+        const QString bad = Folder->File(QStringLiteral("not a catalogue.mdb"));
+        WriteFileBytes(bad, "not a database at all");
+        TStartOptions options = Options();
+        options.Catalogue = address;
+        QVERIFY(StartProgram(options));
+        TfrmMainForm* f = P->frmMainForm.get();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        DialogScript::AnswerFile(bad);
+        QTest::keyClick(MainFormParts(*f).ZEVUVUrir1, Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(!DialogScript::Asked().isEmpty());
+        QVERIFY2(P->DataModule1->ADOConnection1.OnServer(),
+                 qPrintable(DialogScript::Asked().last().Text));
+        QCOMPARE(MainFormParts(*f).lblCount->text(), QStringLiteral("5"));
+        QVERIFY(!f->windowTitle().contains(QLatin1String(TThrowAwayServer::Password)));
+        QVERIFY(f->close());
     }
 
     void opensBesideTheExecutableWhateverTheCurrentFolder() {

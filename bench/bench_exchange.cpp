@@ -14,11 +14,11 @@
 #include <cstdio>
 
 #include "BenchTiming.h"
-#include "CatalogueGenerator.h"
-#include "app/CatalogueExport.h"
-#include "app/CatalogueSchema.h"
-#include "app/CsvImport.h"
+#include "catalogue/CatalogueExport.h"
+#include "catalogue/CatalogueSchema.h"
+#include "catalogue/CsvImport.h"
 #include "search/ItemSearch.h"
+#include "support/CatalogueGenerator.h"
 
 namespace {
 

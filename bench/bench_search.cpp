@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "BenchTiming.h"
-#include "CatalogueGenerator.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "search/ItemSearch.h"
+#include "support/CatalogueGenerator.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -8,11 +8,12 @@
 #include <cstdio>
 
 #include "BenchTiming.h"
-#include "CatalogueGenerator.h"
-#include "ThrowAwayServer.h"
-#include "app/ServerCatalogue.h"
+#include "catalogue/CatalogueCopy.h"
+#include "catalogue/CatalogueSchema.h"
 #include "platform/pg/PgConnection.h"
 #include "schema/ItemSchema.h"
+#include "support/CatalogueGenerator.h"
+#include "support/ThrowAwayServer.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_server: %s\n", qPrintable(server.Why()));
         return 1;
     }
-    const double push = MedianMicros(3, [&] { PushCatalogue(cat.Path, server.NewDatabase()); });
+    const double push = MedianMicros(3, [&] { CopyCatalogue(cat.Path, server.NewDatabase()); });
 
     // The same rows as COPY's text, made before the clock starts.
     QList<QByteArray> chunks;
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     }
     const double copy = MedianMicros(3, [&] {
         const QString address = server.NewDatabase();
-        CreateServerCatalogue(address);
+        CreateEmptyCatalogue(address);
         TPgConnection pg(address);
         pg.Exec(QStringLiteral("BEGIN"));
         pg.CopyBegin(

@@ -8,17 +8,17 @@
 #include <map>
 
 #include "BenchTiming.h"
-#include "CatalogueGenerator.h"
-#include "OpenItemTable.h"
-#include "ThrowAwayServer.h"
-#include "app/ServerCatalogue.h"
+#include "catalogue/CatalogueCopy.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "search/ItemSearch.h"
+#include "support/CatalogueGenerator.h"
+#include "support/OpenItemTable.h"
+#include "support/ThrowAwayServer.h"
 
 namespace {
 
-quint64 RoundTrips(const TOpenItemTable& t) { return t.Connection.Server()->RoundTrips(); }
+quint64 RoundTrips(const TOpenItemTable& t) { return t.Connection.Store().RoundTrips(); }
 
 }  // namespace
 
@@ -27,7 +27,6 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     const QString folder = args.size() > 1 ? args[1] : QStringLiteral("bench-data");
     const QList<int> sizes = BenchSizes(args, 2);
-    TADOConnection::SetServerStores(OpenServerCatalogue);
     TThrowAwayServer server;
     if (!server.Running()) {
         std::fprintf(stderr, "bench_server_store: %s\n", qPrintable(server.Why()));
@@ -53,7 +52,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "preparing the catalogue of %d items...\n", size);
         const TGeneratedCatalogue cat = CachedCatalogue(folder, size);
         const QString address = server.NewDatabase();
-        PushCatalogue(cat.Path, address);
+        CopyCatalogue(cat.Path, address);
         QRandomGenerator random(size);
 
         {

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "BenchTiming.h"
-#include "CatalogueGenerator.h"
 #include "app/Startup.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
+#include "support/CatalogueGenerator.h"
 
 namespace {
 

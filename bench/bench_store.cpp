@@ -13,11 +13,11 @@
 #include <map>
 
 #include "BenchTiming.h"
-#include "CatalogueGenerator.h"
-#include "OpenItemTable.h"
 #include "app/DM.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
+#include "support/CatalogueGenerator.h"
+#include "support/OpenItemTable.h"
 
 namespace {
 

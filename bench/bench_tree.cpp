@@ -12,13 +12,13 @@
 #include <map>
 
 #include "BenchTiming.h"
-#include "CatalogueGenerator.h"
-#include "ThrowAwayServer.h"
 #include "app/DM.h"
-#include "app/ServerCatalogue.h"
+#include "catalogue/CatalogueCopy.h"
 #include "mainwindow/MainForm.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
+#include "support/CatalogueGenerator.h"
+#include "support/ThrowAwayServer.h"
 #include "tree/ZEVUVUrir.h"
 
 namespace {
@@ -53,7 +53,6 @@ int main(int argc, char** argv) {
     const bool onServer = args.removeAll(QStringLiteral("--server")) > 0;
     std::unique_ptr<TThrowAwayServer> server;
     if (onServer) {
-        TADOConnection::SetServerStores(OpenServerCatalogue);
         server = std::make_unique<TThrowAwayServer>();
         if (!server->Running()) {
             std::fprintf(stderr, "bench_tree: %s\n", qPrintable(server->Why()));
@@ -73,7 +72,7 @@ int main(int argc, char** argv) {
         const QString file = cat.Path;
         if (onServer) {
             cat.Path = server->NewDatabase();
-            PushCatalogue(file, cat.Path);
+            CopyCatalogue(file, cat.Path);
         }
         record(QStringLiteral("activate the link (top level shown)"), size, MedianMicros(30, [&] {
                    TBoundTree b(cat.Path);

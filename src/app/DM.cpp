@@ -1,13 +1,13 @@
 #include "app/DM.h"
 
-#include "app/CatalogueSchema.h"
-#include "app/ServerCatalogue.h"
+#include "catalogue/CatalogueSchema.h"
 #include "platform/controls/AppFolders.h"
 #include "schema/ItemSchema.h"
 
 TDataModule1::TDataModule1() {
-    TADOConnection::SetServerStores(OpenServerCatalogue);
     ADOConnection1.LoginPrompt = false;
+    ADOConnection1.ChangeChannel = QLatin1String(ItemSchema::ChangeChannel);
+    ADOConnection1.NameColumn = ItemSchema::Name(ItemSchema::NOME);
     ADOConnection1.BeforeConnect = [this](TADOConnection* sender) {
         ADOConnection1BeforeConnect(sender);
     };
@@ -66,7 +66,7 @@ QString TDataModule1::BuildConnectionString(const QString& databasePath) {
 }
 
 void TDataModule1::ADOConnection1BeforeConnect(TADOConnection* Sender) {
-    Sender->ConnectionString = BuildConnectionString(CataloguePath);
+    Sender->ConnectionString = BuildConnectionString(CatalogueLocation);
 }
 
 void TDataModule1::dsADOtblProductsDataChange(TDataSource*, TField*) {

@@ -34,10 +34,12 @@ public:
     // unsaved-changes indication; wired by the program's composition root).
     std::function<void(bool editing)> OnEditingChanged;
 
-    // The connection string for a catalogue file at this path.
+    // The connection string for a catalogue at this location.
     static QString BuildConnectionString(const QString& databasePath);
     // The catalogue's usual path: its folder (beside the executable for a portable copy), one
     // separator, the file name.
     static QString DatabasePath();
-    QString CataloguePath = DatabasePath();  // the catalogue this module opens
+    // The catalogue this module opens: a file's path, or a server's address as it was given
+    // (with its password, if it held one; the connection shows it without).
+    QString CatalogueLocation = DatabasePath();
 };

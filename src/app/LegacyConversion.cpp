@@ -9,11 +9,11 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 
-#include "app/JetImport.h"
+#include "catalogue/JetImport.h"
 #include "localization/QtTranslation.h"
 #include "localization/SettingsUnit.h"
 #include "platform/controls/Dialogs.h"
-#include "platform/db/UserText.h"
+#include "text/UserText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/Startup.h"
-#include "platform/db/DatabaseFile.h"
+#include "platform/db/store/StoreFactory.h"
 
 int main(int argc, char** argv) {
     // The options are read before the application exists: --help and --version need no display.
@@ -53,8 +53,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     TStartOptions options;
-    if (!files.isEmpty())
-        options.Catalogue =
-            IsServerAddress(files[0]) ? files[0] : QDir::current().absoluteFilePath(files[0]);
+    if (!files.isEmpty()) options.Catalogue = AbsoluteLocation(files[0]);
     return RunPelidor(options);
 }

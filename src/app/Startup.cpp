@@ -1,7 +1,5 @@
 #include "app/Startup.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -11,10 +9,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/Backups.h"
-#include "app/CatalogueTree.h"
 #include "app/DM.h"
 #include "app/LegacyConversion.h"
+#include "catalogue/Backups.h"
+#include "catalogue/CatalogueTree.h"
 #include "localization/About.h"
 #include "localization/QtTranslation.h"
 #include "localization/ResourceLocalizer.h"
@@ -26,7 +24,8 @@
 #include "platform/controls/UiLog.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbLog.h"
-#include "platform/db/UserText.h"
+#include "platform/db/store/StoreFactory.h"
+#include "text/UserText.h"
 
 namespace {
 
@@ -86,7 +85,7 @@ QStringList CatalogueTexts(int base, int first, int last) {
 TPelidor::TPelidor(const TStartOptions& options) {
     const bool firstStart = !QFileInfo::exists(SettingsPath());
     DataModule1 = std::make_unique<TDataModule1>();
-    if (!options.Catalogue.isEmpty()) DataModule1->CataloguePath = options.Catalogue;
+    if (!options.Catalogue.isEmpty()) DataModule1->CatalogueLocation = options.Catalogue;
     if (options.NetworkFileSystemProbe)
         DataModule1->ADOConnection1.NetworkFileSystemProbe = options.NetworkFileSystemProbe;
     frmMainForm =
@@ -119,8 +118,9 @@ TPelidor::TPelidor(const TStartOptions& options) {
 // cannot be written is said once; the save itself stands.
 void TPelidor::BackUpOncePerDay() {
     // A server's catalogue is backed up by the server's own means.
-    if (DataModule1->ADOConnection1.OnServer()) return;
-    const QString path = DataModule1->ADOConnection1.DatabaseFile();
+    const TADOConnection& connection = DataModule1->ADOConnection1;
+    if (!connection.Connected() || connection.Store().KeepsOwnBackups()) return;
+    const QString path = DataModule1->CatalogueLocation;
     const QDate today = QDate::currentDate();
     if (FBackupFailed || !Backups::DueOn(path, today)) return;
     try {
@@ -153,13 +153,16 @@ TAboutBox* TPelidor::About() {
 
 void TPelidor::CheckTreeInBackground() {
     const TADOConnection& connection = DataModule1->ADOConnection1;
-    // nothing could be mended; a server's tree is checked with pelidor-db check
-    if (!connection.Connected() || connection.ReadOnly() || connection.OnServer()) return;
-    const QString path = connection.DatabaseFile();
+    // nothing could be mended; a server's tree is its administrator's (pelidor-db check)
+    if (!connection.Connected() || connection.ReadOnly() || connection.Store().KeepsOwnBackups())
+        return;
+    const QString path = DataModule1->CatalogueLocation;
     FTreeCheck.reset(QThread::create([this, path] {
         try {
-            SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-            FTreeProblems = CheckCatalogueTree(db).Count;
+            TStoreOptions options;
+            options.ReadOnly = true;
+            const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(path, options);
+            FTreeProblems = CheckCatalogueTree(*store).Count;
         } catch (const std::exception& e) {
             qCWarning(lcDb) << "the tree of the catalogue could not be checked:" << e.what();
         }
@@ -288,18 +291,19 @@ std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& given) {
     if (options.Catalogue.isEmpty()) options.Catalogue = StoredCatalogue();
     const QString path =
         options.Catalogue.isEmpty() ? TDataModule1::DatabasePath() : options.Catalogue;
-    const bool onServer = IsServerAddress(path);
-    if (!onServer) FinishInterruptedConversion(path);
+    // What only a file has: a conversion to finish, a file to find, an older format to carry over.
+    const QString file = LocalFile(path);
+    if (!file.isEmpty()) FinishInterruptedConversion(file);
     // Only a file counts: a folder of that name is no catalogue.
-    if (!onServer && !QFileInfo(path).isFile()) {
-        ShowMissingDatabaseBox(path);
+    if (!file.isEmpty() && !QFileInfo(file).isFile()) {
+        ShowMissingDatabaseBox(file);
         return nullptr;
     }
     if (!dynamic_cast<TLazyIconStyle*>(QApplication::style()))
         QApplication::setStyle(new TLazyIconStyle(QApplication::style()->name()));
     // A catalogue of the older Access version is carried over first, if the user wants it.
-    if (!onServer && InspectDatabaseFile(path) == TDatabaseFileKind::Jet &&
-        !OfferLegacyConversion(path, options.LegacyTable))
+    if (!file.isEmpty() && InspectDatabaseFile(file) == TDatabaseFileKind::Jet &&
+        !OfferLegacyConversion(file, options.LegacyTable))
         return nullptr;
     return std::make_unique<TPelidor>(options);
 }

@@ -6,43 +6,29 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
-#include "app/CatalogueExport.h"
-#include "app/CatalogueSchema.h"
-#include "app/CsvImport.h"
 #include "app/DM.h"
 #include "app/LegacyConversion.h"
-#include "app/ServerCatalogue.h"
 #include "app/Startup.h"
+#include "catalogue/CatalogueExport.h"
+#include "catalogue/CatalogueSchema.h"
+#include "catalogue/CsvImport.h"
 #include "mainwindow/MainForm.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/DatabaseFile.h"
-#include "platform/db/UserText.h"
-#include "platform/pg/PgConnection.h"
-
-namespace {
-
-// The saved items of the open catalogue as a file: a server's are copied into a temporary one.
-template <class F>
-auto FromLocalCopy(const TDataModule1& data, F use) {
-    const TADOConnection& connection = data.ADOConnection1;
-    if (!connection.OnServer()) return use(connection.DatabaseFile());
-    QTemporaryDir folder;
-    const QString copy = folder.filePath(QStringLiteral("copy.mdb"));
-    PullCatalogue(data.CataloguePath, copy);
-    return use(copy);
-}
-
-}  // namespace
+#include "platform/db/store/StoreFactory.h"
+#include "text/UserText.h"
 
 void TPelidor::WireCatalogueCommands(const TStartOptions& options) {
     TfrmMainForm* f = frmMainForm.get();
     const TLegacyTableSource legacy = options.LegacyTable;
-    f->Hooks.UseCatalogue = [this, legacy, server = QString()](const QString& path) mutable {
-        // A server's address as it was given (with its password, if it held one): the window
-        // knows it only without, and goes back to it when another catalogue cannot be opened.
-        if (IsServerAddress(DataModule1->CataloguePath)) server = DataModule1->CataloguePath;
-        if (IsServerAddress(path)) {
-            DataModule1->CataloguePath = ShownAddress(server) == path ? server : path;
+    f->Hooks.UseCatalogue = [this, legacy, given = QString()](const QString& location) mutable {
+        // A location as it was given (a server's address with its password, if it held one): the
+        // window knows it as shown, and goes back to it when another catalogue cannot be opened.
+        const QString open = DataModule1->CatalogueLocation;
+        if (ShownLocation(open) != QDir::toNativeSeparators(open)) given = open;
+        const QString path = LocalFile(location);
+        if (path.isEmpty()) {
+            DataModule1->CatalogueLocation = ShownLocation(given) == location ? given : location;
             return true;
         }
         if (!QFileInfo(path).isFile())
@@ -52,23 +38,19 @@ void TPelidor::WireCatalogueCommands(const TStartOptions& options) {
         if (InspectDatabaseFile(path) == TDatabaseFileKind::Jet &&
             !OfferLegacyConversion(path, legacy))
             return false;
-        DataModule1->CataloguePath = QFileInfo(path).absoluteFilePath();
+        DataModule1->CatalogueLocation = QFileInfo(path).absoluteFilePath();
         return true;
     };
     f->Hooks.CreateCatalogue = [](const QString& path) { CreateEmptyCatalogue(path); };
     f->Hooks.Export = [this](const QString& path, int format, qint64 branch) {
-        return FromLocalCopy(*DataModule1, [&](const QString& file) {
-            return ExportCatalogueToFile(file, TExportFormat(format), path, branch);
-        });
+        return ExportCatalogueToFile(DataModule1->CatalogueLocation, TExportFormat(format), path,
+                                     branch);
     };
     f->Hooks.ImportCsv = [](const QString& csv, const QString& dest) {
         const TCsvImportReport report = ImportCsv(csv, dest);
         return QPair<int, QStringList>(report.Items, report.Refused);
     };
-    f->Hooks.PrintDocument = [this] {
-        return FromLocalCopy(*DataModule1,
-                             [](const QString& file) { return CatalogueDocument(file); });
-    };
+    f->Hooks.PrintDocument = [this] { return CatalogueDocument(DataModule1->CatalogueLocation); };
     f->Hooks.LoadRecent = [] { return LoadRecentCatalogues(); };
     f->Hooks.SaveRecent = [this](const QStringList& paths) {
         WithSettings([&] { SaveRecentCatalogues(paths); });

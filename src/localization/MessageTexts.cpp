@@ -3,14 +3,17 @@
 #include <QHash>
 
 const TMessageRow MessageRows[] = {
-    {u"This program cannot open a catalogue on a server.",
-     u"Ce programme ne peut pas ouvrir un catalogue sur un serveur.",
-     u"Este programa não consegue abrir um catálogo num servidor.",
-     u"Este programa no puede abrir un catálogo en un servidor."},
-    {u"This cannot be done on a catalogue on a server (%1).",
-     u"Ceci ne peut pas se faire sur un catalogue situé sur un serveur (%1).",
-     u"Isto não pode ser feito num catálogo que está num servidor (%1).",
-     u"Esto no se puede hacer en un catálogo que está en un servidor (%1)."},
+    {u"'%1' is a catalogue on a server: copies and repairs of it are the server's own business "
+     u"(pg_dump), or it is pulled into a file, mended there and pushed to a new database.",
+     u"« %1 » est un catalogue sur un serveur : ses copies et ses réparations relèvent du "
+     u"serveur lui-même (pg_dump), ou bien on le rapatrie dans un fichier, on le répare là et on "
+     u"l'envoie dans une nouvelle base.",
+     u"'%1' é um catálogo num servidor: as suas cópias e reparações cabem ao próprio servidor "
+     u"(pg_dump), ou então é trazido para um ficheiro, reparado aí e enviado para uma nova base "
+     u"de dados.",
+     u"«%1» es un catálogo en un servidor: sus copias y reparaciones son cosa del propio "
+     u"servidor (pg_dump), o bien se trae a un archivo, se repara allí y se envía a una nueva "
+     u"base de datos."},
     {u"The catalogue server '%1' holds no table '%2' with a key: it is not a catalogue of this "
      u"program, or it is damaged.",
      u"Le serveur de catalogue « %1 » ne contient pas de table « %2 » avec une clé : ce n'est "

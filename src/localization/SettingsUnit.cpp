@@ -14,7 +14,7 @@
 #include "localization/QtTranslation.h"
 #include "platform/controls/AppFolders.h"
 #include "platform/controls/IniFile.h"
-#include "platform/db/UserText.h"
+#include "text/UserText.h"
 
 namespace {
 

@@ -23,8 +23,9 @@
 #include "platform/controls/UiLog.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
-#include "platform/db/UserText.h"
 #include "schema/ItemSchema.h"
+#include "text/FormatResource.h"
+#include "text/UserText.h"
 #include "tree/DTCommon.h"
 #include "tree/ZEVUVUrir.h"
 
@@ -159,7 +160,7 @@ void TfrmMainForm::ReportNetworkShare() {
             UserText("The catalogue '%1' is in a network folder. It is used there with SQLite's "
                      "rollback journal instead of its write-ahead log, which is not safe on a "
                      "network; saving may be slower.")
-                .arg(QDir::toNativeSeparators(connection->DatabaseFile())),
+                .arg(QDir::toNativeSeparators(connection->CatalogueLocation())),
             QApplication::applicationName(), mtInformation, mbOK, mbOK);
     }
 }
@@ -171,7 +172,7 @@ void TfrmMainForm::ReportReadOnlyCatalogue() {
         this,
         UserText("The catalogue '%1' is read-only: you can browse it, but changes cannot be "
                  "saved until the file and its folder can be written.")
-            .arg(QDir::toNativeSeparators(connection->DatabaseFile())),
+            .arg(QDir::toNativeSeparators(connection->CatalogueLocation())),
         QApplication::applicationName(), mtWarning, mbOK, mbOK);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
+#include "text/FormatResource.h"
 #include "tree/DTCommon.h"
 #include "tree/ZEVUVUrir.h"
 

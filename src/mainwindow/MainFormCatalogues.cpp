@@ -19,8 +19,9 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
-#include "platform/db/DatabaseFile.h"
+#include "platform/db/store/StoreFactory.h"
 #include "schema/ItemSchema.h"
+#include "text/FormatResource.h"
 #include "tree/DTCommon.h"
 
 namespace {
@@ -37,7 +38,7 @@ const char* const ExportFilters[] = {"CSV (*.csv)", "JSON (*.json)", "HTML (*.ht
 
 QString TfrmMainForm::CataloguePath() const {
     const TADOConnection* c = ADOtblProducts.Connection();
-    return c ? c->DatabaseFile() : QString();
+    return c ? c->CatalogueLocation() : QString();
 }
 
 void TfrmMainForm::CreateCatalogueMenu(QMenu* file, QAction* before) {
@@ -86,7 +87,7 @@ void TfrmMainForm::ShowCatalogueName() {
     // The stored caption, then the open catalogue's file name; an empty caption stays empty.
     const QString path = CataloguePath();
     // A server's catalogue is named by its address (shown without a password).
-    const QString file = IsServerAddress(path) ? path : QFileInfo(path).fileName();
+    const QString file = LocalFile(path).isEmpty() ? path : QFileInfo(path).fileName();
     setWindowTitle(FCaption.isEmpty() || file.isEmpty() ? FCaption
                                                         : FCaption + QStringLiteral(" - ") + file);
 }
@@ -147,7 +148,7 @@ void TfrmMainForm::OpenCatalogue(const QString& path) {
 QString TfrmMainForm::StartFolder() const {
     const QString open = CataloguePath();
     // A server's catalogue has no folder to start from.
-    return open.isEmpty() || IsServerAddress(open)
+    return LocalFile(open).isEmpty()
                ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                : QFileInfo(open).absolutePath();
 }

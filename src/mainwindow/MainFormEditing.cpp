@@ -10,6 +10,7 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
+#include "text/FormatResource.h"
 #include "tree/DTCommon.h"
 #include "tree/ZEVUVUrir.h"
 

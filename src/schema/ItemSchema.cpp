@@ -15,6 +15,24 @@ const TColumn Columns[FieldCount] = {
 
 QString Name(TItemField field) { return QLatin1String(Columns[field].Name); }
 
+const TTableSchema& Description() {
+    static const TTableSchema schema = [] {
+        TTableSchema s;
+        s.Table = QLatin1String(TableName);
+        for (const TColumn& c : Columns) s.Columns.append({QLatin1String(c.Name), c.Type, c.Size});
+        s.FoldedSource = Name(FoldedSource);
+        s.FoldedColumn = QLatin1String(FoldedColumn);
+        s.Indexes = {{Name(NODE), Name(PK)}, {Name(NOME)}, {s.FoldedColumn}};
+        s.RowCounterTable = QLatin1String(RowCounterTable);
+        s.WordColumns = {Name(NOME), Name(DESCRICAO)};
+        s.ChangeChannel = QLatin1String(ChangeChannel);
+        s.MarkerTable = QLatin1String(MarkerTable);
+        s.ApplicationId = ApplicationId;
+        return s;
+    }();
+    return schema;
+}
+
 QString LevelFieldNames() {
     QStringList names;
     for (TItemField f : LevelFields) names.append(Name(f));

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/db/Field.h"
+#include "platform/db/store/CatalogueStore.h"
 
 class TCustomADODataSet;
 
@@ -46,6 +47,15 @@ constexpr TItemField FoldedSource = NOME;
 inline constexpr const char* FoldedColumn = "NOME_CI";
 // A one-row table that counts the items, kept by triggers.
 inline constexpr const char* RowCounterTable = "Processing_RowCount";
+
+// What tells a catalogue from another program's database: a file's header, a server's marker.
+inline constexpr int ApplicationId = 0x50454C44;  // "PELD"
+inline constexpr const char* MarkerTable = "pelidor_catalogue";
+// The channel on which every saved change of the items is announced.
+inline constexpr const char* ChangeChannel = "pelidor_catalogue_changed";
+
+// The whole table as the stores make, check and index it.
+const TTableSchema& Description();
 
 QString Name(TItemField field);
 // The level flags' names joined by ";", as the tree takes them.

@@ -1,7 +1,5 @@
 #include "search/ItemSearch.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
@@ -9,15 +7,11 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "platform/db/DBTypes.h"
-#include "platform/db/DbLog.h"
 #include "schema/ItemSchema.h"
 
 namespace {
 
 using namespace ItemSchema;
-
-QString Table() { return QLatin1String(TableName); }
-QString IndexTable() { return Table() + QStringLiteral("_Text"); }
 
 // LIKE's own characters taken literally.
 QString LikeLiteral(const QString& text) {
@@ -29,18 +23,16 @@ QString LikeLiteral(const QString& text) {
     return out;
 }
 
-// The words of the text as prefix terms of the word index, each quoted, so nothing the user
-// types is read as the index's query syntax.
-QString WordQuery(const QString& text) {
+// The words of the text: letters and digits, whatever stands between them.
+QStringList Words(const QString& text) {
     static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}]+"));
-    QStringList terms;
-    for (auto it = word.globalMatch(text); it.hasNext();)
-        terms << QLatin1Char('"') + it.next().captured() + QStringLiteral("\"*");
-    return terms.join(QLatin1Char(' '));
+    QStringList words;
+    for (auto it = word.globalMatch(text); it.hasNext();) words << it.next().captured();
+    return words;
 }
 
-// The items as this connection sees them (on a server, with its pending changes).
-QString Items(TADOConnection& c) { return c.Source(Table()); }
+// The items as this connection sees them (with its pending changes).
+QString Items(TADOConnection& c) { return c.Store().Source(QLatin1String(TableName)); }
 
 QList<qint64> Keys(TADOConnection& c, const QString& sql, const QVariantList& values) {
     TQuery q(c, sql);
@@ -50,104 +42,46 @@ QList<qint64> Keys(TADOConnection& c, const QString& sql, const QVariantList& va
     return keys;
 }
 
-// Parents before dependents, siblings by key: the order the tree shows them in.
+// Parents before dependents, siblings by key: the order the tree shows them in. Every ancestor
+// of every match comes in one request.
 void SortInTreeOrder(TADOConnection& c, QList<qint64>& keys) {
+    if (keys.isEmpty()) return;
+    TCatalogueStore& store = c.Store();
     QHash<qint64, qint64> parentOf;
-    if (c.OnServer() && !keys.isEmpty()) {
-        // Every ancestor of every match in one request: on a server each request is a round trip.
-        QStringList list;
-        for (qint64 k : keys) list << QString::number(k);
-        TQuery up(c,
-                  QStringLiteral("WITH RECURSIVE up(k, p, d) AS (SELECT %1, %2, 0 FROM %3 "
-                                 "WHERE %1 = ANY(?::bigint[]) UNION ALL SELECT i.%1, i.%2, "
-                                 "up.d + 1 FROM (SELECT %1, %2 FROM %3) i JOIN up ON i.%1 = up.p "
-                                 "WHERE up.d < 64) "
-                                 "SELECT DISTINCT k, p FROM up")
-                      .arg(Name(PK), Name(NODE), Items(c)));
-        up.Bind(1, u'{' + list.join(u',') + u'}');
+    {
+        // Bounded, so a loop in damaged data cannot hold the search.
+        TQuery up(c, QStringLiteral("WITH RECURSIVE up(k, p, d) AS (SELECT %1, %2, 0 FROM %3 "
+                                    "WHERE %4 UNION ALL SELECT i.%1, i.%2, up.d + 1 FROM "
+                                    "(SELECT %1, %2 FROM %3) i JOIN up ON i.%1 = up.p "
+                                    "WHERE up.d < 64) SELECT DISTINCT k, p FROM up")
+                         .arg(Name(PK), Name(NODE), Items(c), store.KeyIn(Name(PK))));
+        up.Bind(1, store.KeyList(keys));
         while (up.Step())
             parentOf.insert(up.ColumnInt(0), up.ColumnIsNull(1) ? 0 : up.ColumnInt(1));
     }
-    const QString parentSql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(Name(NODE), Items(c), Name(PK));
     const auto path = [&](qint64 key) {
-        QList<qint64> up{key};
-        // Bounded, so a loop in damaged data cannot hold the search.
+        QList<qint64> way{key};
         for (int depth = 0; depth < 64; ++depth) {
-            auto it = parentOf.constFind(key);
-            if (it == parentOf.constEnd()) {
-                TQuery parent(c, parentSql);
-                parent.Bind(1, key);
-                const qint64 p = parent.Step() && !parent.ColumnIsNull(0) ? parent.ColumnInt(0) : 0;
-                it = parentOf.insert(key, p);
-            }
-            if (*it == 0) break;
-            key = *it;
-            up.prepend(key);
+            const qint64 p = parentOf.value(key, 0);
+            if (p == 0 || way.contains(p)) break;
+            key = p;
+            way.prepend(key);
         }
-        return up;
+        return way;
     };
     QHash<qint64, QList<qint64>> paths;
     for (qint64 k : keys) paths.insert(k, path(k));
     std::sort(keys.begin(), keys.end(), [&](qint64 a, qint64 b) { return paths[a] < paths[b]; });
 }
 
-std::string TriggerSql() {
-    const QString t = Table(), x = IndexTable(), n = Name(NOME), d = Name(DESCRICAO), k = Name(PK);
-    return QStringLiteral(
-               "CREATE TRIGGER %2_Insert AFTER INSERT ON %1 BEGIN\n"
-               "  INSERT INTO %2(rowid, %3, %4) VALUES (new.%5, new.%3, new.%4); END;\n"
-               "CREATE TRIGGER %2_Delete AFTER DELETE ON %1 BEGIN\n"
-               "  INSERT INTO %2(%2, rowid, %3, %4) VALUES ('delete', old.%5, old.%3, old.%4);"
-               " END;\n"
-               "CREATE TRIGGER %2_Update AFTER UPDATE OF %5, %3, %4 ON %1 BEGIN\n"
-               "  INSERT INTO %2(%2, rowid, %3, %4) VALUES ('delete', old.%5, old.%3, old.%4);\n"
-               "  INSERT INTO %2(rowid, %3, %4) VALUES (new.%5, new.%3, new.%4); END;\n")
-        .arg(t, x, n, d, k)
-        .toStdString();
-}
-
 }  // namespace
 
-std::string TextIndexSql() {
-    return QStringLiteral(
-               "CREATE VIRTUAL TABLE %2 USING fts5(%3, %4, content='%1', content_rowid='%5',"
-               " tokenize='unicode61 remove_diacritics 2');\n")
-               .arg(Table(), IndexTable(), Name(NOME), Name(DESCRICAO), Name(PK))
-               .toStdString() +
-           TriggerSql();
-}
-
-// Merged into one segment after the rebuild: a word is then one look-up at any catalogue size,
-// where the rebuild's many segments made it several times dearer on a million items.
-std::string FillTextIndexSql() {
-    return QStringLiteral(
-               "INSERT INTO %1(%1) VALUES('rebuild');\n"
-               "INSERT INTO %1(%1) VALUES('optimize');\n")
-        .arg(IndexTable())
-        .toStdString();
-}
-
-// A server's catalogue has no word index: its descriptions are read through.
 bool HasTextIndex(TADOConnection& connection) {
-    return !connection.OnServer() && connection.TableExists(IndexTable());
+    return connection.Store().HasWordIndex(Description());
 }
 
 bool MakeTextIndex(TADOConnection& connection) {
-    if (HasTextIndex(connection)) return true;
-    // Made in a transaction of its own: never mixed into the user's unsaved changes.
-    if (connection.OnServer() || connection.ReadOnly() || connection.BatchPending()) return false;
-    try {
-        SQLite::Database& db = connection.Database();
-        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-        db.exec(TextIndexSql());
-        db.exec(FillTextIndexSql());
-        transaction.commit();
-        return true;
-    } catch (const SQLite::Exception& e) {
-        qCWarning(lcDb) << "the word index could not be made:" << e.what();
-        return false;
-    }
+    return connection.Store().MakeWordIndex(Description());
 }
 
 TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QString& text) {
@@ -175,19 +109,18 @@ TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QS
             result.Keys = Keys(connection, byName + limit, {anywhere});
             break;
         case TSearchScope::NameOrDescription: {
-            const QString words = WordQuery(text);
+            const QStringList words = Words(text);
+            QVariantList params;
+            const QString indexed =
+                words.isEmpty() ? QString()
+                                : connection.Store().WordSearchSql(Description(), words, &params);
             if (words.isEmpty()) {
                 // No word to look for (only signs): the names that hold them.
                 result.Keys = Keys(connection, byName + limit, {anywhere});
-            } else if (HasTextIndex(connection) || MakeTextIndex(connection)) {
-                result.Keys =
-                    Keys(connection,
-                         QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(IndexTable()) +
-                             limit,
-                         {words});
+            } else if (!indexed.isEmpty()) {
+                result.Keys = Keys(connection, indexed + limit, params);
             } else {
-                // Without the index (it cannot be made now): a slower reading of every item.
-                // (the file engine's LIKE ignores case; the server's is told to)
+                // Without a word index: a reading of the names and descriptions themselves.
                 result.Keys = Keys(connection,
                                    byName +
                                        QStringLiteral(" OR lower(%1) LIKE lower(?) ESCAPE '\\'")

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <string>
 
 class TADOConnection;
 
@@ -22,10 +21,8 @@ struct TSearchResult {
 constexpr int MaxMatches = 10000;
 TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QString& text);
 
-// The word index of names and descriptions, kept by triggers. New catalogues are made with it;
-// an older one gets it the first time it is needed, when it can be written and holds no
+// The word index of names and descriptions, where the store keeps one. New catalogues are made
+// with it; an older one gets it the first time it is needed, when it can be written and holds no
 // unsaved changes. False when it is not there and cannot be made now.
 bool HasTextIndex(TADOConnection& connection);
 bool MakeTextIndex(TADOConnection& connection);
-std::string TextIndexSql();      // the table and its triggers, for a new catalogue
-std::string FillTextIndexSql();  // fills it from the items already there

@@ -6,21 +6,6 @@
 #include "platform/db/DBTypes.h"
 #include "platform/vtree/TreeLog.h"
 
-QString FormatResource(const QString& format, const QStringList& args) {
-    QString result;
-    int next = 0;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        if (format[i] == QLatin1Char('%') && i + 1 < format.size() &&
-            format[i + 1] == QLatin1Char('s')) {
-            result += args.value(next++);
-            ++i;
-        } else {
-            result += format[i];
-        }
-    }
-    return result;
-}
-
 void NextToken(const QString& text, QChar separator, int& pos, QString& token) {
     const int start = pos;
     int i = start;

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "text/FormatResource.h"
+
 // The tree component's own texts, kept exactly as the component has always shown them.
 namespace DTResources {
 inline const QString SQuestion = QStringLiteral("Question");
@@ -29,9 +31,6 @@ struct TDTTreeTexts {
     QString MoveIntoOwnBranch = DTResources::SMoveIntoOwnBranch;
     QString MoveTooDeep = DTResources::SMoveTooDeep;
 };
-
-// Fills the "%s" places of a resource text in order.
-QString FormatResource(const QString& format, const QStringList& args);
 
 // Reads one token from position pos (counted from 1) up to the next separator or the end;
 // pos moves past the separator, or just past the end.

@@ -47,7 +47,7 @@ private slots:
         QVERIFY(!dm.ADOtblProducts.Active());
         dm.ADOConnection1.ConnectionString = QStringLiteral("Data Source=/nowhere/x.mdb;");
         dm.ADOtblProducts.Open();
-        QCOMPARE(dm.ADOConnection1.DatabaseFile(), Folder.CataloguePath());
+        QCOMPARE(dm.ADOConnection1.CatalogueLocation(), Folder.CataloguePath());
         dm.ADOConnection1.Close();
         QVERIFY(!dm.ADOtblProducts.Active());
     }

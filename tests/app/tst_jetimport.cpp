@@ -8,17 +8,17 @@
 #include <QtTest>
 
 #include "app/DM.h"
-#include "app/JetImport.h"
 #include "app/LegacyConversion.h"
 #include "app/Startup.h"
+#include "catalogue/JetImport.h"
 #include "mainwindow/MainForm.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/controls/PictureFile.h"
 #include "platform/db/ADODataSet.h"
-#include "platform/db/UserText.h"
 #include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
+#include "text/UserText.h"
 #include "tree/ZEVUVUrir.h"
 
 namespace {

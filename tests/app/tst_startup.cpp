@@ -8,11 +8,10 @@
 #include <QMenuBar>
 #include <QtTest>
 
-#include "ThrowAwayServer.h"
-#include "app/Backups.h"
 #include "app/DM.h"
-#include "app/ServerCatalogue.h"
 #include "app/Startup.h"
+#include "catalogue/Backups.h"
+#include "catalogue/CatalogueCopy.h"
 #include "localization/SettingsUnit.h"
 #include "mainwindow/MainForm.h"
 #include "platform/controls/ActionList.h"
@@ -20,8 +19,10 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADODataSet.h"
+#include "platform/db/store/ServerStore.h"
 #include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
+#include "support/ThrowAwayServer.h"
 #include "tree/ZEVUVUrir.h"
 
 class TestStartup : public TSandboxTest {
@@ -52,7 +53,7 @@ private slots:
         options.Catalogue = other;
         QVERIFY(StartProgram(options));
         QVERIFY(DialogScript::Asked().isEmpty());
-        QCOMPARE(P->DataModule1->ADOConnection1.DatabaseFile(), other);
+        QCOMPARE(P->DataModule1->ADOConnection1.CatalogueLocation(), other);
         QCOMPARE(MainFormParts(*P->frmMainForm).lblCount->text(), QStringLiteral("5"));
         QVERIFY(P->frmMainForm->close());
         QVERIFY(QFile::exists(Folder->File(QStringLiteral("settings.ini"))));
@@ -72,7 +73,7 @@ private slots:
         ini.write("[CATALOGUE]\r\nPath=" + other.toUtf8() + "\r\n");
         ini.close();
         QVERIFY(StartProgram());
-        QCOMPARE(P->DataModule1->ADOConnection1.DatabaseFile(), other);
+        QCOMPARE(P->DataModule1->ADOConnection1.CatalogueLocation(), other);
         QVERIFY(P->frmMainForm->close());
         QVERIFY(ReadFileBytes(Folder->File(QStringLiteral("settings.ini")))
                     .contains("Path=" + other.toUtf8()));
@@ -84,7 +85,7 @@ private slots:
         TThrowAwayServer server;
         if (!server.Running()) PELIDOR_SKIP_OR_FAIL(qPrintable(server.Why()));
         const QString address = server.NewDatabase();
-        PushCatalogue(Folder->WriteCatalogue(SmallTree(), QStringLiteral("pushed.mdb")), address);
+        CopyCatalogue(Folder->WriteCatalogue(SmallTree(), QStringLiteral("pushed.mdb")), address);
         const QString bad = Folder->File(QStringLiteral("not a catalogue.mdb"));
         WriteFileBytes(bad, "not a database at all");
         TStartOptions options = Options();
@@ -96,7 +97,7 @@ private slots:
         DialogScript::AnswerFile(bad);
         QTest::keyClick(MainFormParts(*f).ZEVUVUrir1, Qt::Key_O, Qt::ControlModifier);
         QVERIFY(!DialogScript::Asked().isEmpty());
-        QVERIFY2(P->DataModule1->ADOConnection1.OnServer(),
+        QVERIFY2(dynamic_cast<TServerStore*>(&P->DataModule1->ADOConnection1.Store()),
                  qPrintable(DialogScript::Asked().last().Text));
         QCOMPARE(MainFormParts(*f).lblCount->text(), QStringLiteral("5"));
         QVERIFY(!f->windowTitle().contains(QLatin1String(TThrowAwayServer::Password)));
@@ -324,7 +325,7 @@ private slots:
         QTest::keyClick(c.ZEVUVUrir1, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(c.lblCount->text(), QStringLiteral("2"));
         QCOMPARE(f->windowTitle(), QStringLiteral("Pelidor - outro.mdb"));
-        QCOMPARE(P->DataModule1->ADOConnection1.DatabaseFile(), other);
+        QCOMPARE(P->DataModule1->ADOConnection1.CatalogueLocation(), other);
 
         const QString csv = Folder->File(QStringLiteral("outro.csv"));
         DialogScript::AnswerFile(csv);

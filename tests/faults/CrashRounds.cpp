@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <random>
 
-#include "app/CatalogueSchema.h"
+#include "catalogue/CatalogueSchema.h"
 #include "faults/CatalogueDigest.h"
 #include "faults/SaveDriver.h"
 #include "faults/SavedState.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <random>
 
-#include "app/CatalogueSchema.h"
+#include "catalogue/CatalogueSchema.h"
 #include "faults/DiskImages.h"
 #include "faults/RecordingVfs.h"
 #include "faults/SaveDriver.h"

@@ -4,19 +4,24 @@
 
 #include "app/DM.h"
 #include "faults/CatalogueDigest.h"
+#include "platform/db/store/FileStore.h"
 #include "schema/ItemSchema.h"
 
 namespace {
 using namespace ItemSchema;
+// The driver saves into a file: its digest reads it through the engine's own handle.
+SQLite::Database& FileDatabase(TADOConnection& connection) {
+    return dynamic_cast<TFileStore&>(connection.Store()).Database();
+}
 constexpr int MaxItems = 2000;  // the file stays small enough to check after every kill
 }  // namespace
 
 TSaveDriver::TSaveDriver(const QString& path, quint32 seed, int largeBytes)
     : FDm(std::make_unique<TDataModule1>()), FRandom(seed), FLargeBytes(largeBytes) {
-    FDm->CataloguePath = path;
+    FDm->CatalogueLocation = path;
     FDm->ADOtblProducts.Open();
     SQLite::Statement q(
-        FDm->ADOConnection1.Database(),
+        FileDatabase(FDm->ADOConnection1),
         QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7 FROM %8")
             .arg(Name(PK), Name(NODE), Name(isPrimeiro), Name(isSegundo), Name(isTerceiro),
                  Name(isQuarto), Name(isQuinto), QLatin1String(TableName))
@@ -35,7 +40,7 @@ TSaveDriver::TSaveDriver(const QString& path, quint32 seed, int largeBytes)
 
 TSaveDriver::~TSaveDriver() = default;
 
-QByteArray TSaveDriver::Digest() { return CatalogueDigest(FDm->ADOConnection1.Database()); }
+QByteArray TSaveDriver::Digest() { return CatalogueDigest(FileDatabase(FDm->ADOConnection1)); }
 
 void TSaveDriver::SaveBatch(const std::function<void(const QByteArray&)>& beforeSave) {
     const int operations = 1 + int(FRandom() % 5);

@@ -1,11 +1,10 @@
 #include "faults/SavedState.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
-#include "app/CatalogueSchema.h"
-#include "app/CatalogueTree.h"
 #include "app/DM.h"
+#include "catalogue/CatalogueSchema.h"
+#include "catalogue/CatalogueTree.h"
 #include "faults/CatalogueDigest.h"
+#include "platform/db/store/StoreFactory.h"
 
 QList<QByteArray> TSaveHistory::Acceptable() const {
     QList<QByteArray> states{Saved.isEmpty() ? Start : Saved.last()};
@@ -29,14 +28,15 @@ QString CheckAfterCut(const QString& path, const QList<QByteArray>& acceptable) 
     try {
         {
             TDataModule1 dm;
-            dm.CataloguePath = path;
+            dm.CatalogueLocation = path;
             dm.ADOtblProducts.Open();
         }
-        const QStringList problems = CheckCatalogueFile(path);
+        const QStringList problems = CheckCatalogue(path);
         if (!problems.isEmpty()) return QStringLiteral("not usable: ") + problems.join(u"; ");
         const QByteArray digest = CatalogueDigest(path);
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-        const TTreeCheck tree = CheckCatalogueTree(db);
+        TStoreOptions options;
+        options.ReadOnly = true;
+        const TTreeCheck tree = CheckCatalogueTree(*OpenCatalogueStore(path, options));
         if (!tree.Sound())
             return QStringLiteral("the tree is not sound: %1").arg(tree.Problems.value(0).Text);
         if (!acceptable.contains(digest))

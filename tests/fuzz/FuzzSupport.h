@@ -1,34 +1,26 @@
 #pragma once
 
-// What the fuzz targets share: an application object (no display needed) and a scratch folder
-// for the files an input becomes, both made once per run.
+// What the fuzz targets share: an application object of the kind the target needs (no display
+// needed) and a scratch folder for the files an input becomes, both made once per run.
 
-#include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdint>
-
-#include "platform/controls/Dialogs.h"
 
 inline QString FuzzFolder() {
     static QTemporaryDir dir;
     return dir.path();
 }
 
-inline void FuzzApplication() {
+template <class TApplication = QGuiApplication>
+void FuzzApplication() {
     static int argc = 1;
     static char name[] = "pelidor-fuzz";
     static char* argv[] = {name, nullptr};
     if (QCoreApplication::instance()) return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);  // lives for the whole run
-}
-
-// Every box the input makes the program show takes its default answer, as a user pressing
-// Enter would; afresh for each input, so the record of them does not grow over a run.
-inline void AnswerEveryBox() {
-    DialogScript::Stop();
-    DialogScript::Start();
+    new TApplication(argc, argv);  // lives for the whole run
 }
 
 // The input as a file of this name in the scratch folder, with no side files of an earlier one.

@@ -1,15 +1,21 @@
 // A catalogue file, opened as the program opens it, its tree loaded and walked.
 
+#include <QApplication>
+
 #include "FuzzSupport.h"
 #include "app/DM.h"
 #include "mainwindow/MainForm.h"
+#include "platform/controls/Dialogs.h"
 #include "tree/ZEVUVUrir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzApplication();
-    AnswerEveryBox();
+    FuzzApplication<QApplication>();
+    // Every box the input makes the program show takes its default answer, as a user pressing
+    // Enter would; afresh for each input, so the record of them does not grow over a run.
+    DialogScript::Stop();
+    DialogScript::Start();
     TDataModule1 dm;
-    dm.CataloguePath = WriteInput(data, size, QStringLiteral("informatica.mdb"));
+    dm.CatalogueLocation = WriteInput(data, size, QStringLiteral("informatica.mdb"));
     TZEVUVUrir tree;
     SetItemTreeFields(tree.DBTreeFields());
     tree.SetDataSource(&dm.dsADOtblProducts);

@@ -1,7 +1,7 @@
 // A CSV file imported into a new catalogue.
 
 #include "FuzzSupport.h"
-#include "app/CsvImport.h"
+#include "catalogue/CsvImport.h"
 #include "platform/db/DBTypes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -21,6 +21,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADODataSet.h"
+#include "platform/db/store/FileStore.h"
 #include "schema/ItemSchema.h"
 #include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
@@ -301,7 +302,7 @@ private slots:
         // dependent whose parent is not marked.
         int commits = 0;
         sqlite3_commit_hook(
-            T->Connection()->Database().getHandle(),
+            dynamic_cast<TFileStore&>(T->Connection()->Store()).Database().getHandle(),
             [](void* count) {
                 ++*static_cast<int*>(count);
                 return 0;
@@ -335,7 +336,9 @@ private slots:
                      MainFormParts(*F).ZEVUVUrir1->FindNode(child));
             parent = child;
         }
-        sqlite3_commit_hook(T->Connection()->Database().getHandle(), nullptr, nullptr);
+        sqlite3_commit_hook(
+            dynamic_cast<TFileStore&>(T->Connection()->Store()).Database().getHandle(), nullptr,
+            nullptr);
         QCOMPARE(MainFormParts(*F).lblCount->text(), QStringLiteral("10"));
         // Below the fifth level: refused, nothing asked.
         const int prompts = DialogScript::AskedTitles().size();

@@ -4,12 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "ThrowAwayServer.h"
 #include "app/DM.h"
-#include "app/ServerCatalogue.h"
 #include "app/Startup.h"
+#include "catalogue/CatalogueCopy.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
+#include "support/ThrowAwayServer.h"
 
 bool OnServerEngine() {
     return qEnvironmentVariable("PELIDOR_TEST_ENGINE") == QLatin1String("server");
@@ -29,8 +29,8 @@ QString TestEngineProblem() {
 void UseTestEngine(TDataModule1& dm) {
     if (!OnServerEngine()) return;
     const QString address = Server().NewDatabase();
-    PushCatalogue(dm.CataloguePath, address);
-    dm.CataloguePath = address;
+    CopyCatalogue(dm.CatalogueLocation, address);
+    dm.CatalogueLocation = address;
 }
 
 TTestFolder::TTestFolder() : FDir(std::make_unique<QTemporaryDir>()) { QDir().mkpath(Path()); }

@@ -5,7 +5,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/CatalogueSchema.h"
+#include "catalogue/CatalogueSchema.h"
+#include "platform/controls/AppFolders.h"
 
 // A temporary folder with an accented name, holding a catalogue made from rows given by the test.
 class TTestFolder {

@@ -7,10 +7,10 @@
 #include <QtTest>
 #include <functional>
 
-#include "CatalogueGenerator.h"
 #include "app/DM.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADODataSet.h"
+#include "support/CatalogueGenerator.h"
 #include "support/TestCatalogue.h"
 
 class TestPelidorDb : public QObject {

@@ -5,12 +5,15 @@
 
 #include <QtTest>
 
-#include "ThrowAwayServer.h"
 #include "app/DM.h"
-#include "app/ServerCatalogue.h"
+#include "catalogue/CatalogueCopy.h"
+#include "catalogue/CatalogueSchema.h"
 #include "platform/db/DBTypes.h"
+#include "platform/db/store/ServerStore.h"
 #include "platform/pg/PgConnection.h"
+#include "schema/ItemSchema.h"
 #include "support/TestCatalogue.h"
+#include "support/ThrowAwayServer.h"
 
 class TestServerCatalogue : public QObject {
     Q_OBJECT
@@ -161,7 +164,7 @@ private slots:
         Folder.WriteCatalogue(SmallTree(), QStringLiteral("anunciado.mdb"));
         QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
         TPgConnection listener(address), writer(address);
-        listener.Listen(CatalogueChangedChannel);
+        listener.Listen(QLatin1String(ItemSchema::ChangeChannel));
         writer.Exec(QStringLiteral("BEGIN"));
         writer.Exec(QStringLiteral("UPDATE Processing SET NOME = 'Outro' WHERE PK = 2"));
         QCOMPARE(listener.TakeNotices(200), 0);  // nothing before the commit
@@ -241,7 +244,7 @@ private slots:
     // its password, and opens one that does.
     void programOpensOnlyACatalogue() {
         TDataModule1 dm;
-        dm.CataloguePath = Server->NewDatabase();
+        dm.CatalogueLocation = Server->NewDatabase();
         try {
             dm.ADOtblProducts.Open();
             QFAIL("a database without a catalogue was opened");
@@ -252,9 +255,9 @@ private slots:
                      qPrintable(e.Message()));
         }
         QVERIFY(!dm.ADOConnection1.Connected());
-        CreateServerCatalogue(dm.CataloguePath);
+        CreateEmptyCatalogue(dm.CatalogueLocation);
         dm.ADOtblProducts.Open();
-        QVERIFY(dm.ADOConnection1.OnServer());
+        QVERIFY(dynamic_cast<TServerStore*>(&dm.ADOConnection1.Store()));
         QCOMPARE(dm.ADOtblProducts.RecordCount(), 0);
     }
 };

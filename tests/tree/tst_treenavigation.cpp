@@ -2,12 +2,12 @@
 
 #include <QtTest>
 
-#include "CatalogueGenerator.h"
 #include "app/DM.h"
 #include "mainwindow/MainForm.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADOConnection.h"
+#include "support/CatalogueGenerator.h"
 #include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
 #include "tree/ZEVUVUrir.h"

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QStringList>
 
-#include "app/CatalogueSchema.h"
+#include "catalogue/CatalogueSchema.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 // pelidor-db: makes and checks catalogue files from the command line.
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,15 +12,15 @@
 #include <memory>
 
 #include "SampleCatalogue.h"
-#include "app/Backups.h"
-#include "app/CatalogueExport.h"
-#include "app/CatalogueSchema.h"
-#include "app/CatalogueTree.h"
-#include "app/CsvImport.h"
-#include "app/JetImport.h"
-#include "app/ServerCatalogue.h"
+#include "catalogue/Backups.h"
+#include "catalogue/CatalogueCopy.h"
+#include "catalogue/CatalogueExport.h"
+#include "catalogue/CatalogueSchema.h"
+#include "catalogue/CatalogueTree.h"
+#include "catalogue/CsvImport.h"
+#include "catalogue/JetImport.h"
 #include "platform/db/DBTypes.h"
-#include "platform/pg/PgConnection.h"
+#include "platform/db/store/StoreFactory.h"
 
 namespace {
 
@@ -77,9 +75,9 @@ int ImportMdbFile(const QString& source, const QString& dest) {
         std::fprintf(stderr, "reading %s...\n", qPrintable(QDir::toNativeSeparators(source)));
         const TJetTable table = TJetReader::ReadTable(source, QStringLiteral("Processing"));
         const TImportReport report = ImportProcessing(table, dest, ShowImportProgress);
-        Print(stdout, QStringLiteral("%1: %2 items carried over")
-                          .arg(QDir::toNativeSeparators(dest))
-                          .arg(report.Items));
+        Print(
+            stdout,
+            QStringLiteral("%1: %2 items carried over").arg(ShownLocation(dest)).arg(report.Items));
         for (const QString& note : report.Notes)
             Print(stdout, QStringLiteral("  not whole: %1").arg(note));
         return 0;
@@ -87,33 +85,6 @@ int ImportMdbFile(const QString& source, const QString& dest) {
         return Failed(QString::fromUtf8(e.what()));
     }
 }
-
-// A catalogue made for a server is made as a file first, then copied to it in one transaction.
-int MadeForServer(const QString& address, const std::function<int(const QString& file)>& make) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("informatica.mdb"));
-    if (const int made = make(file); made != 0) return made;
-    try {
-        const qint64 items = PushCatalogue(file, address);
-        Print(stdout, QStringLiteral("%1: %2 items copied to the server")
-                          .arg(ShownAddress(address))
-                          .arg(items));
-        return 0;
-    } catch (const std::exception& e) {
-        return Failed(QString::fromUtf8(e.what()));
-    }
-}
-
-// A server's catalogue read by a command made for files: a copy of one snapshot, in a folder
-// that goes with the object.
-struct TServerCopy {
-    QTemporaryDir Dir;
-    QString File;
-    explicit TServerCopy(const QString& address)
-        : File(Dir.filePath(QStringLiteral("informatica.mdb"))) {
-        PullCatalogue(address, File);
-    }
-};
 
 int Export(const QStringList& args) {
     QString file, out, formatName;
@@ -137,17 +108,6 @@ int Export(const QStringList& args) {
     }
     TExportFormat format;
     if (file.isEmpty() || !ExportFormatByName(formatName, &format)) return Usage(stderr);
-    std::unique_ptr<TServerCopy> copy;
-    if (IsServerAddress(file)) {
-        try {
-            copy = std::make_unique<TServerCopy>(file);
-        } catch (const std::exception& e) {
-            return Failed(QString::fromUtf8(e.what()));
-        }
-        file = copy->File;
-    }
-    if (!QFileInfo(file).isFile())
-        return Failed(QStringLiteral("%1: no such file").arg(QDir::toNativeSeparators(file)));
     // A PDF is laid out with fonts: a GUI application, without a display if there is none.
     std::unique_ptr<QGuiApplication> gui;
     if (format == TExportFormat::Pdf) {
@@ -171,41 +131,21 @@ int Export(const QStringList& args) {
         Print(stderr,
               QStringLiteral("%1: %2 items written").arg(QDir::toNativeSeparators(out)).arg(items));
         return 0;
-    } catch (const EDatabaseError& e) {
-        return Failed(e.Message());
-    }
-}
-
-// A server's catalogue: its marker, its item counter and its tree.
-int CheckServer(const QString& address) {
-    const QString shown = ShownAddress(address);
-    try {
-        TTreeCheck tree;
-        const QStringList problems = CheckServerCatalogue(address, tree);
-        for (const QString& p : problems)
-            Print(stderr, QStringLiteral("%1: not usable: %2").arg(shown, p));
-        for (const TTreeProblem& p : tree.Problems)
-            Print(stderr, QStringLiteral("%1: tree: %2").arg(shown, p.Text));
-        if (problems.isEmpty() && tree.Sound()) {
-            Print(stdout, QStringLiteral("%1: a usable catalogue").arg(shown));
-            return 0;
-        }
-        if (!tree.Sound())
-            Print(stderr, QStringLiteral("%1: the tree is not sound: %2 problem(s)")
-                              .arg(shown)
-                              .arg(tree.Count));
-        return 1;
     } catch (const std::exception& e) {
         return Failed(QString::fromUtf8(e.what()));
     }
 }
 
-int Check(const QString& file, TFileCheck depth) {
-    if (IsServerAddress(file)) return CheckServer(file);
-    const QString shown = QDir::toNativeSeparators(file);
+// Whether the location holds a usable catalogue with a sound tree, and why not.
+int Check(const QString& location, TCheckDepth depth) {
+    const QString shown = ShownLocation(location);
     try {
+        TStoreOptions options;
+        options.ReadOnly = true;
+        options.ForChecking = true;
+        const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(location, options);
         QStringList warnings;
-        const QStringList problems = CheckCatalogueFile(file, &warnings, depth);
+        const QStringList problems = CheckCatalogue(*store, &warnings, depth);
         for (const QString& w : warnings)
             Print(stdout, QStringLiteral("%1: warning: %2").arg(shown, w));
         if (!problems.isEmpty()) {
@@ -213,36 +153,35 @@ int Check(const QString& file, TFileCheck depth) {
                 Print(stderr, QStringLiteral("%1: not usable: %2").arg(shown, p));
             return 1;
         }
-        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
-        const TTreeCheck tree = CheckCatalogueTree(db);
+        const TTreeCheck tree = CheckCatalogueTree(*store);
         if (tree.Sound()) {
             Print(stdout, QStringLiteral("%1: a usable catalogue").arg(shown));
             return 0;
         }
         for (const TTreeProblem& p : tree.Problems)
             Print(stderr, QStringLiteral("%1: tree: %2").arg(shown, p.Text));
+        // A catalogue its server keeps is mended by its administrator, not by repair.
         Print(stderr,
-              QStringLiteral("%1: the tree is not sound: %2 problem(s)%3; "
-                             "'pelidor-db repair' mends them")
+              QStringLiteral("%1: the tree is not sound: %2 problem(s)%3%4")
                   .arg(shown)
                   .arg(tree.Count)
                   .arg(tree.Count > tree.Problems.size()
                            ? QStringLiteral(", the first %1 listed").arg(tree.Problems.size())
-                           : QString()));
+                           : QString())
+                  .arg(store->KeepsOwnBackups()
+                           ? QString()
+                           : QStringLiteral("; 'pelidor-db repair' mends them")));
         return 1;
-    } catch (const EDatabaseError& e) {
-        return Failed(e.Message());
-    } catch (const SQLite::Exception& e) {
-        return Failed(QStringLiteral("%1: %2").arg(shown, QString::fromUtf8(e.what())));
+    } catch (const std::exception& e) {
+        return Failed(QString::fromUtf8(e.what()));
     }
 }
 
 int ImportCsvFile(const QString& csv, const QString& dest) {
     try {
         const TCsvImportReport report = ImportCsv(csv, dest, ShowImportProgress);
-        Print(stdout, QStringLiteral("%1: %2 items imported")
-                          .arg(QDir::toNativeSeparators(dest))
-                          .arg(report.Items));
+        Print(stdout,
+              QStringLiteral("%1: %2 items imported").arg(ShownLocation(dest)).arg(report.Items));
         for (const QString& r : report.Refused)
             Print(stdout, QStringLiteral("  refused: %1").arg(r));
         return 0;
@@ -265,21 +204,18 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 3 &&
         (args[0] == QLatin1String("push") || args[0] == QLatin1String("pull"))) {
-        const bool push = args[0] == QLatin1String("push");
-        const QString& address = push ? args[2] : args[1];
-        const QString& file = push ? args[1] : args[2];
-        if (!IsServerAddress(address)) return Usage(stderr);
+        const QString& from = args[1];
+        const QString& to = args[2];
         try {
             const auto progress = [](qint64 done, qint64 total) {
                 std::fprintf(stderr, "\rcopying %lld/%lld", qlonglong(done), qlonglong(total));
             };
-            const qint64 items = push ? PushCatalogue(file, address, progress)
-                                      : PullCatalogue(address, file, progress);
+            const qint64 items = CopyCatalogue(from, AbsoluteLocation(to), progress);
             std::fprintf(stderr, "\n");
             Print(stdout, QStringLiteral("%1: %2 items copied from %3")
-                              .arg(push ? ShownAddress(address) : QDir::toNativeSeparators(file))
+                              .arg(ShownLocation(to))
                               .arg(items)
-                              .arg(push ? QDir::toNativeSeparators(file) : ShownAddress(address)));
+                              .arg(ShownLocation(from)));
             return 0;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "\n");
@@ -287,61 +223,37 @@ int main(int argc, char** argv) {
         }
     }
     if (args.size() == 3 && args[0] == QLatin1String("import-mdb"))
-        return IsServerAddress(args[2])
-                   ? MadeForServer(
-                         args[2], [&](const QString& file) { return ImportMdbFile(args[1], file); })
-                   : ImportMdbFile(args[1], args[2]);
+        return ImportMdbFile(args[1], args[2]);
     if (!args.isEmpty() && args[0] == QLatin1String("export")) return Export(args.mid(1));
     if (args.size() == 3 && args[0] == QLatin1String("import-csv"))
-        return IsServerAddress(args[2])
-                   ? MadeForServer(
-                         args[2], [&](const QString& file) { return ImportCsvFile(args[1], file); })
-                   : ImportCsvFile(args[1], args[2]);
+        return ImportCsvFile(args[1], args[2]);
     if (args.size() == 3 && args[0] == QLatin1String("check") &&
         args[1] == QLatin1String("--quick"))
-        return Check(args[2], TFileCheck::Quick);
+        return Check(args[2], TCheckDepth::Quick);
     if (args.size() != 2) return Usage(stderr);
     const QString& command = args[0];
     const QString& file = args[1];
-    const QString shown = QDir::toNativeSeparators(file);
+    const QString shown = ShownLocation(file);
     try {
-        if (command == QLatin1String("create") && IsServerAddress(file)) {
-            CreateServerCatalogue(file);
-            Print(stdout, QStringLiteral("%1: empty catalogue created").arg(ShownAddress(file)));
-            return 0;
-        }
         if (command == QLatin1String("create")) {
             CreateEmptyCatalogue(file);
             Print(stdout, QStringLiteral("%1: empty catalogue created").arg(shown));
             return 0;
         }
-        if (command == QLatin1String("sample") && IsServerAddress(file))
-            return MadeForServer(file, [](const QString& made) {
-                WriteSampleCatalogue(made);
-                return 0;
-            });
-        if ((command == QLatin1String("backup") || command == QLatin1String("repair")) &&
-            IsServerAddress(file))
-            return Failed(QStringLiteral("%1: %2 works on catalogue files; a server's catalogue is "
-                                         "kept by the server's own tools (pg_dump), or pulled "
-                                         "into a file, mended there and pushed to a new database")
-                              .arg(ShownAddress(file), command));
         if (command == QLatin1String("sample")) {
             const int count = WriteSampleCatalogue(file);
             Print(stdout,
                   QStringLiteral("%1: sample catalogue of %2 items created").arg(shown).arg(count));
             return 0;
         }
-        if (command == QLatin1String("check")) return Check(file, TFileCheck::Full);
+        if (command == QLatin1String("check")) return Check(file, TCheckDepth::Full);
         if (command == QLatin1String("backup")) {
-            if (!QFileInfo(file).isFile())
-                throw EDatabaseError(QStringLiteral("%1: no such file").arg(shown));
             Print(stdout, QStringLiteral("%1: backup copy written to %2")
                               .arg(shown, QDir::toNativeSeparators(Backups::Make(file))));
             return 0;
         }
         if (command == QLatin1String("repair")) {
-            const QStringList problems = CheckCatalogueFile(file);
+            const QStringList problems = CheckCatalogue(file);
             if (!problems.isEmpty()) {
                 for (const QString& p : problems)
                     Print(stderr, QStringLiteral("%1: not usable: %2").arg(shown, p));
@@ -356,11 +268,8 @@ int main(int argc, char** argv) {
                               .arg(QDir::toNativeSeparators(repair.Backup)));
             return 0;
         }
-    } catch (const EDatabaseError& e) {
-        Print(stderr, QStringLiteral("pelidor-db: %1").arg(e.Message()));
-        return 1;
-    } catch (const SQLite::Exception& e) {
-        Print(stderr, QStringLiteral("pelidor-db: %1: %2").arg(shown, QString::fromUtf8(e.what())));
+    } catch (const std::exception& e) {
+        Print(stderr, QStringLiteral("pelidor-db: %1").arg(QString::fromUtf8(e.what())));
         return 1;
     }
     return Usage(stderr);

@@ -10,7 +10,7 @@
 #include "platform/controls/UiLog.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
-#include "platform/db/UserText.h"
+#include "text/UserText.h"
 
 TField* TFieldDataLink::Field() const {
     TDataSet* ds = DataSet();

@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 #include <stdexcept>
 
-#include "platform/db/UserText.h"
+#include "text/UserText.h"
 
 namespace {
 

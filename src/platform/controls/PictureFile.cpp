@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <cstring>
 
-#include "platform/db/UserText.h"
+#include "text/UserText.h"
 
 namespace {
 

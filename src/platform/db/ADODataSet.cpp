@@ -1,14 +1,12 @@
 #include "platform/db/ADODataSet.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include <QDir>
 
 #include "platform/db/ADOConnection.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/DbLog.h"
 #include "platform/db/FilterText.h"
-#include "platform/db/UserText.h"
+#include "text/UserText.h"
 
 namespace {
 // Sorts after every text that has the same beginning: the upper end of a prefix range.
@@ -20,11 +18,6 @@ const QString& PrefixRangeEnd() {
 bool IsText(const TField* f) {
     return f->DataType() == ftWideString || f->DataType() == ftWideMemo;
 }
-
-// A walk reads ahead in pages that grow from the first size to the last. A server's pages are
-// larger: there each page costs a round trip over the network.
-constexpr int FirstPageSize = 8, MaxPageSize = 256;
-constexpr int ServerFirstPageSize = 128, ServerMaxPageSize = 4096;
 }  // namespace
 
 TCustomADODataSet::TCustomADODataSet() = default;
@@ -88,7 +81,7 @@ void TCustomADODataSet::CheckConnection() const {
 }
 
 // On a server, the saved rows with this session's pending changes over them.
-QString TCustomADODataSet::Table() const { return FConnection->Source(SourceTableName()); }
+QString TCustomADODataSet::Table() const { return FConnection->Store().Source(SourceTableName()); }
 
 QString TCustomADODataSet::FoldedColumn(const TField* field) const {
     const qsizetype i = field->Index();
@@ -126,7 +119,7 @@ void TCustomADODataSet::InternalOpen() {
     CheckConnection();
     if (SourceTableName().isEmpty()) throw EDatabaseError(UserText("The data set names no table."));
     FConnection->Open();
-    const QString file = QDir::toNativeSeparators(FConnection->DatabaseFile());
+    const QString file = QDir::toNativeSeparators(FConnection->CatalogueLocation());
     if (!FConnection->TableExists(SourceTableName()))
         throw EDatabaseError(
             UserText("The catalogue '%1' holds no table '%2': it is not a catalogue of this "
@@ -151,11 +144,12 @@ void TCustomADODataSet::InternalOpen() {
     }
     // A server tells with each row which saved version of it was read: an edit of it is then
     // refused at save when another user saved a change to it since.
-    const QString version = FConnection->RowVersion(SourceTableName());
+    TCatalogueStore& store = FConnection->Store();
+    const QString version = store.RowVersion(SourceTableName());
     FHasVersion = !version.isEmpty();
     if (FHasVersion) scalar.append(version);
     FScalarColumns = scalar.join(QLatin1Char(','));
-    FKey = FConnection->RowKey(SourceTableName());
+    FKey = store.RowKey(SourceTableName());
     FHasRowCounter = !FRowCounterTable.isEmpty() && FConnection->TableExists(FRowCounterTable);
     FFilterCondition = TCondition();
     if (Filtered() && !Filter().trimmed().isEmpty()) FFilterCondition = BuildFilter(Filter());
@@ -164,7 +158,8 @@ void TCustomADODataSet::InternalOpen() {
     FScalarFields.assign(size_t(FieldCount()), false);
     for (int i = 0; i < FieldCount(); ++i) FScalarFields[size_t(i)] = !Fields(i)->IsLarge();
     FRowVersion = 0;
-    FPageSize = FirstPageSize;
+    FReadAhead = store.ReadAhead();
+    FPageSize = FReadAhead.FirstPage;
     FConnection->RegisterDataSet(this);
 }
 
@@ -299,14 +294,14 @@ bool TCustomADODataSet::InternalFirst() {
     const QString where = WhereClause({}, &params);
     // The first record alone: opening reads nothing more. A walk that goes on reads ahead in
     // pages that grow, so a long walk costs few queries.
-    FPageSize = FConnection->OnServer() ? ServerFirstPageSize : FirstPageSize;
-    // On a server a filtered set (a branch, which the tree reads whole) comes in one request of
-    // the largest page with its first record: each request costs a round trip.
-    const int limit =
-        FConnection->OnServer() && !FFilterCondition.Sql.isEmpty() ? ServerMaxPageSize : 1;
+    FPageSize = FReadAhead.FirstPage;
+    // Where each request costs a round trip, a filtered set (a branch, which the tree reads
+    // whole) comes in one request of the largest page with its first record.
+    const bool whole = FReadAhead.BranchInOneRequest;
+    const int limit = whole && !FFilterCondition.Sql.isEmpty() ? FReadAhead.LargestPage : 1;
     if (PositionOnKeys(QStringLiteral("%1 ORDER BY %2 LIMIT %3").arg(where, FKey).arg(limit),
                        params, limit)) {
-        FAtFirst = FConnection->OnServer();
+        FAtFirst = whole;
         return true;
     }
     ClearCurrent();
@@ -323,8 +318,7 @@ bool TCustomADODataSet::InternalNext() {
     } else if (FAheadVersion == FConnection->DataVersion() && FAheadAtEnd) {
         return false;  // the last page read was the end
     } else {
-        FPageSize =
-            std::min(FPageSize * 2, FConnection->OnServer() ? ServerMaxPageSize : MaxPageSize);
+        FPageSize = std::min(FPageSize * 2, FReadAhead.LargestPage);
         QVariantList params;
         const QString where = WhereClause({{FKey + QStringLiteral(">?"), {FCurKey}}}, &params);
         if (!PositionOnKeys(
@@ -338,7 +332,7 @@ bool TCustomADODataSet::InternalNext() {
     if (FCurKey <= here) {
         ClearCurrent();
         throw EDatabaseError(UserText("The catalogue '%1' is damaged (%2).")
-                                 .arg(QDir::toNativeSeparators(FConnection->DatabaseFile()),
+                                 .arg(QDir::toNativeSeparators(FConnection->CatalogueLocation()),
                                       UserText("its items are not in the order of their keys")));
     }
     return true;
@@ -361,9 +355,9 @@ bool TCustomADODataSet::InternalLocate(const QList<TField*>& fields, const QVari
                 column = Quoted(folded);
                 prefix = Folded(prefix);
             } else if (caseless) {
-                conditions.append(
-                    {FConnection->CaselessEquals(QStringLiteral("substr(%1,1,?)").arg(column)),
-                     {qlonglong(prefix.size()), prefix}});
+                conditions.append({FConnection->Store().CaselessEquals(
+                                       QStringLiteral("substr(%1,1,?)").arg(column)),
+                                   {qlonglong(prefix.size()), prefix}});
                 continue;
             }
             // a prefix range: indexed, and no character of the text has a meaning of its own
@@ -380,7 +374,7 @@ bool TCustomADODataSet::InternalLocate(const QList<TField*>& fields, const QVari
             if (!folded.isEmpty())
                 conditions.append({Quoted(folded) + QStringLiteral("=?"), {Folded(VarToStr(v))}});
             else
-                conditions.append({FConnection->CaselessEquals(column), {v}});
+                conditions.append({FConnection->Store().CaselessEquals(column), {v}});
         } else {
             conditions.append({column + QStringLiteral("=?"), {v}});
         }
@@ -489,7 +483,7 @@ int TCustomADODataSet::InternalRecordCount() {
     QString sql;
     QVariantList params;
     if (whole && FHasRowCounter)
-        sql = FConnection->RowCountSql(SourceTableName(), FRowCounterTable);
+        sql = FConnection->Store().RowCountSql(SourceTableName(), FRowCounterTable);
     else
         sql = QStringLiteral("SELECT count(*) FROM %1%2").arg(Table(), WhereClause({}, &params));
     TQuery q(*FConnection, sql);

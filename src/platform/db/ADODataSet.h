@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/db/DataSet.h"
+#include "platform/db/store/CatalogueStore.h"
 
 class TADOConnection;
 class TQuery;
@@ -134,6 +135,7 @@ private:
     bool FAheadAtEnd = false;  // FAhead holds the last rows there are
     bool FAtFirst = false;     // on the first record, read ahead intact (a server's only)
     int FPageSize = 8;
+    TReadAhead FReadAhead{8, 256, false};
 
     // the current row, read on demand
     mutable quint64 FRowVersion = 0;

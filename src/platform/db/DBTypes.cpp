@@ -1,6 +1,6 @@
 #include "platform/db/DBTypes.h"
 
-#include "platform/db/UserText.h"
+#include "text/UserText.h"
 
 bool VarIsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 

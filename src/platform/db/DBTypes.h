@@ -9,6 +9,9 @@
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
+// The kinds of field a table holds.
+enum TFieldType { ftAutoInc, ftSmallint, ftInteger, ftWideString, ftBoolean, ftWideMemo, ftBlob };
+
 // What a data set tells its data sources.
 enum TDataEvent {
     deFieldChange,    // a field of the current record was written

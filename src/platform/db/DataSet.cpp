@@ -4,7 +4,7 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/db/DbLog.h"
-#include "platform/db/UserText.h"
+#include "text/UserText.h"
 
 TDataSet::TDataSet() = default;
 

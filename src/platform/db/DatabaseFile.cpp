@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/db/UserText.h"
+#include "text/UserText.h"
 
 TDatabaseFileKind InspectDatabaseFile(const QString& path) {
     const QFileInfo info(path);
@@ -69,9 +69,4 @@ bool OnNetworkFileSystem(const QString& path) {
         default:
             return false;
     }
-}
-
-bool IsServerAddress(const QString& text) {
-    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-           text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }

@@ -13,7 +13,3 @@ QString DescribeDatabaseFileKind(TDatabaseFileKind kind, const QString& path);
 // Whether the file lies on a network file system (NFS, SMB/CIFS), where SQLite's write-ahead log
 // is not safe: its shared memory is not shared between computers.
 bool OnNetworkFileSystem(const QString& path);
-
-// Whether a catalogue's name is a server's address ("postgresql://user@host:port/db") rather than
-// a file's path.
-bool IsServerAddress(const QString& text);

@@ -4,7 +4,7 @@
 
 #include "platform/db/DBTypes.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/UserText.h"
+#include "text/UserText.h"
 
 TField::TField(TDataSet* dataSet, const QString& fieldName, TFieldType dataType, int size)
     : FDataSet(dataSet), FFieldName(fieldName), FDataType(dataType), FSize(size) {}

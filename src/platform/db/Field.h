@@ -4,9 +4,9 @@
 #include <QString>
 #include <QVariant>
 
-class TDataSet;
+#include "platform/db/DBTypes.h"
 
-enum TFieldType { ftAutoInc, ftSmallint, ftInteger, ftWideString, ftBoolean, ftWideMemo, ftBlob };
+class TDataSet;
 
 // One field of a data set's current record. It holds no value: reads and writes go to its data set.
 class TField {

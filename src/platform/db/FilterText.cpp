@@ -1,6 +1,6 @@
 #include "platform/db/FilterText.h"
 
-#include "platform/db/UserText.h"
+#include "text/UserText.h"
 
 namespace {
 

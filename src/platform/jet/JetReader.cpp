@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "platform/db/UserText.h"
+#include "text/UserText.h"
 
 namespace {
 constexpr quint32 Magic = 0x504A5231;  // "PJR1"

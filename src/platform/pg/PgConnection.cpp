@@ -3,12 +3,13 @@
 #include <poll.h>
 
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QUrl>
 #include <libpq-fe.h>
 #include <vector>
 
 #include "platform/db/DBTypes.h"
-#include "platform/db/UserText.h"
+#include "text/UserText.h"
 
 QString ShownAddress(const QString& address) {
     QUrl url(address);
@@ -254,8 +255,11 @@ void TPgConnection::AppendCopyField(QByteArray& line, const QVariant& value) {
     }
 }
 
-void TPgConnection::Listen(const char* channel) {
-    Exec(QStringLiteral("LISTEN %1").arg(QLatin1String(channel)));
+void TPgConnection::Listen(const QString& channel) {
+    static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+    if (!plain.match(channel).hasMatch())
+        throw EDatabaseError(QStringLiteral("not a channel name: %1").arg(channel));
+    Exec(QStringLiteral("LISTEN %1").arg(channel));
 }
 
 int TPgConnection::TakeNotices(int waitMs) {

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "platform/db/DBTypes.h"
-#include "platform/db/DatabaseFile.h"
 
 struct pg_conn;
 struct pg_result;
@@ -79,9 +78,9 @@ public:
     void CopyBegin(const QString& copySql);
     void CopyData(const QByteArray& lines);
     void CopyEnd();
-    // Asks to be told of the notices sent on a channel (a name of the program's, never text from
-    // outside); TakeNotices waits up to waitMs for them and says how many came.
-    void Listen(const char* channel);
+    // Asks to be told of the notices sent on a channel (a plain name of the program's; any other
+    // is refused); TakeNotices waits up to waitMs for them and says how many came.
+    void Listen(const QString& channel);
     int TakeNotices(int waitMs);
     // A value as one field of COPY's text form (tabs, line breaks and backslashes escaped; null
     // as \N; bytes in hexadecimal).

@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "ThrowAwayServer.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
-#include "platform/pg/PgStore.h"
+#include "platform/pg/PgConnection.h"
+#include "support/ThrowAwayServer.h"
 
 struct TTestItem {
     qint64 Key;
@@ -103,12 +103,9 @@ PRAGMA journal_mode = WAL;
 public:
     // Writes the items; each has one of five level flags (the second for a non-zero parent).
     explicit TItemTableFixture(const QList<TTestItem>& items) {
+        Connection.ChangeChannel = QLatin1String(ItemsChangedChannel);
+        Connection.NameColumn = QStringLiteral("NOME");
         if (OnServerEngine()) {
-            TADOConnection::SetServerStores([](const QString& address) {
-                auto store = std::make_unique<TPgStore>(address, ItemsChangedChannel);
-                store->SetNameColumn(QStringLiteral("NOME"));
-                return store;
-            });
             MakeOnServer(items);
         } else {
             MakeFile(items);
@@ -129,6 +126,12 @@ public:
         table.AddField(QStringLiteral("IMAGEM"), ftBlob);
         table.SetFoldedColumn(QStringLiteral("NOME"), QStringLiteral("NOME_CI"));
         table.SetRowCounterTable(QStringLiteral("Items_Count"));
+    }
+    // Another connection to the same items, told what the fixture's own is.
+    void Prepare(TADOConnection& other) const {
+        other.ConnectionString = Connection.ConnectionString;
+        other.ChangeChannel = Connection.ChangeChannel;
+        other.NameColumn = Connection.NameColumn;
     }
     // The file's path, or the server database's address.
     const QString& Path() const { return FPath; }

@@ -59,7 +59,7 @@ private slots:
                                                                      {4, 0, QStringLiteral("D")},
                                                                      {5, 2, QStringLiteral("E")}});
         OtherConnection = std::make_unique<TADOConnection>();
-        OtherConnection->ConnectionString = Items->Connection.ConnectionString;
+        Items->Prepare(*OtherConnection);
         OtherTable = std::make_unique<TADOTable>();
         Items->Declare(*OtherTable);
         OtherTable->SetConnection(OtherConnection.get());

@@ -1,4 +1,4 @@
-#include "CatalogueGenerator.h"
+#include "support/CatalogueGenerator.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -9,8 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/CatalogueSchema.h"
-#include "app/DM.h"
+#include "catalogue/CatalogueSchema.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
@@ -160,7 +159,11 @@ TGeneratedCatalogue CachedCatalogue(const QString& folder, int items) {
 }
 
 void PrepareItemTable(TADOConnection& connection, TADOTable& table, const QString& path) {
-    connection.ConnectionString = TDataModule1::BuildConnectionString(path);
+    QString source = path;
+    connection.ConnectionString =
+        QStringLiteral("Data Source=\"%1\";").arg(source.replace(u'"', QStringLiteral("\"\"")));
+    connection.ChangeChannel = QLatin1String(ItemSchema::ChangeChannel);
+    connection.NameColumn = ItemSchema::Name(ItemSchema::NOME);
     table.SetConnection(&connection);
     table.SetTableName(QLatin1String(ItemSchema::TableName));
     ItemSchema::DeclareFields(table);

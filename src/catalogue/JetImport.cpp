@@ -1,13 +1,13 @@
-#include "app/JetImport.h"
+#include "catalogue/JetImport.h"
 
 #include <QFileInfo>
 #include <QSet>
 #include <limits>
 
-#include "app/CatalogueSchema.h"
+#include "catalogue/CatalogueSchema.h"
 #include "platform/db/DBTypes.h"
-#include "platform/db/UserText.h"
 #include "schema/ItemSchema.h"
+#include "text/UserText.h"
 
 namespace {
 

@@ -1,27 +1,24 @@
-#include "app/TreeOrder.h"
-
-#include <SQLiteCpp/SQLiteCpp.h>
+#include "catalogue/TreeOrder.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/db/DBTypes.h"
-#include "platform/db/UserText.h"
+#include "platform/db/store/CatalogueStore.h"
 #include "schema/ItemSchema.h"
+#include "text/UserText.h"
 
-TTreeOrder::TTreeOrder(SQLite::Database& db) {
+TTreeOrder::TTreeOrder(TCatalogueStore& store) {
     using namespace ItemSchema;
-    SQLite::Statement q(
-        db, QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 ORDER BY %1")
-                .arg(Name(PK), Name(NODE), Name(NOME), Name(DESCRICAO), QLatin1String(TableName))
-                .toStdString());
-    while (q.executeStep()) {
+    const auto q = store.LargeQuery(
+        QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 ORDER BY %1")
+            .arg(Name(PK), Name(NODE), Name(NOME), Name(DESCRICAO), QLatin1String(TableName)));
+    while (q->Step()) {
         TOrderedItem item;
-        item.Key = q.getColumn(0).getInt64();
-        item.Parent = q.getColumn(1).isNull() ? 0 : q.getColumn(1).getInt64();
-        const SQLite::Column n = q.getColumn(2), d = q.getColumn(3);
-        item.Name = QByteArray(n.getText(), n.getBytes());
-        if (!d.isNull()) item.Description = QByteArray(d.getText(), d.getBytes());
+        item.Key = q->ColumnInt(0);
+        item.Parent = q->ColumnIsNull(1) ? 0 : q->ColumnInt(1);
+        item.Name = q->ColumnBytes(2);
+        if (!q->ColumnIsNull(3)) item.Description = q->ColumnBytes(3);
         FItems.push_back(std::move(item));
     }
     const int count = int(FItems.size());

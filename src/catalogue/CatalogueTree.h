@@ -5,9 +5,7 @@
 #include <functional>
 #include <vector>
 
-namespace SQLite {
-class Database;
-}
+class TCatalogueStore;
 
 // The shape of a catalogue's item tree: every item reachable from the top through existing
 // parents, no deeper than five levels, with the level flag and the dependents mark that its
@@ -26,8 +24,8 @@ struct TTreeCheck {
     static constexpr int MaxListed = 50;
 };
 
-// Reads the whole table once; nothing is written.
-TTreeCheck CheckCatalogueTree(SQLite::Database& db);
+// Reads the whole table once, in one consistent picture; nothing is written.
+TTreeCheck CheckCatalogueTree(TCatalogueStore& store);
 
 // One item's place in the tree as stored, for checking a catalogue read elsewhere (a server's).
 struct TTreeRow {
@@ -50,5 +48,6 @@ struct TTreeRepair {
 // Mends every problem the check finds, in one transaction, after writing a copy of the file
 // beside it: items without a reachable parent (missing or in a loop) become top-level items,
 // items below the fifth level are put under their fourth-level ancestor, and the level flags
-// and dependents marks are set from the tree. Refuses a file another program has open.
-TTreeRepair RepairCatalogueTree(const QString& path);
+// and dependents marks are set from the tree. Refuses a file another program has open, and a
+// catalogue its server keeps.
+TTreeRepair RepairCatalogueTree(const QString& location);

@@ -3,9 +3,7 @@
 #include <QByteArray>
 #include <vector>
 
-namespace SQLite {
-class Database;
-}
+class TCatalogueStore;
 
 // The items of a catalogue in the order the tree shows them: each parent before its dependents,
 // siblings by key, with their depth (1 at the top). An item whose parent is missing, or that sits
@@ -25,7 +23,7 @@ struct TPlacedItem {
 class TTreeOrder {
 public:
     // Reads keys, parents, names and descriptions (not the pictures) of the whole catalogue.
-    explicit TTreeOrder(SQLite::Database& db);
+    explicit TTreeOrder(TCatalogueStore& store);
     // The items in tree order: all of them, or one branch (the item and everything below it).
     // Throws EDatabaseError when the branch's key is not an item's.
     std::vector<TPlacedItem> Items(qint64 branch = 0) const;

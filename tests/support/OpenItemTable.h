@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CatalogueGenerator.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
+#include "support/CatalogueGenerator.h"
 
 // The item table of a catalogue (a file or a server's address), open and sorted by key, on a
 // connection of its own.

@@ -1,4 +1,4 @@
-#include "app/CsvImport.h"
+#include "catalogue/CsvImport.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,11 +6,11 @@
 #include <QStringDecoder>
 #include <vector>
 
-#include "app/CatalogueExport.h"
-#include "app/CatalogueSchema.h"
+#include "catalogue/CatalogueExport.h"
+#include "catalogue/CatalogueSchema.h"
 #include "platform/db/DBTypes.h"
-#include "platform/db/UserText.h"
 #include "schema/ItemSchema.h"
+#include "text/UserText.h"
 
 namespace {
 

@@ -1,6 +1,4 @@
-#include "app/CatalogueExport.h"
-
-#include <SQLiteCpp/SQLiteCpp.h>
+#include "catalogue/CatalogueExport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,10 +13,11 @@
 #include <functional>
 #include <vector>
 
-#include "app/TreeOrder.h"
+#include "catalogue/TreeOrder.h"
 #include "platform/db/DBTypes.h"
-#include "platform/db/UserText.h"
+#include "platform/db/store/StoreFactory.h"
 #include "schema/ItemSchema.h"
+#include "text/UserText.h"
 
 namespace {
 
@@ -165,12 +164,11 @@ void WriteJson(const std::vector<TPlacedItem>& items, TOutput& out) {
 
 // The printable catalogue, as HTML: pictures inline (data addresses) for a file of its own, or
 // by name for a document that holds them as resources.
-QString CatalogueHtml(SQLite::Database& db, const std::vector<TPlacedItem>& items,
+QString CatalogueHtml(TCatalogueStore& store, const std::vector<TPlacedItem>& items,
                       const std::function<QString(qint64, const QByteArray&)>& picture) {
     using namespace ItemSchema;
-    SQLite::Statement pictureOf(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
-                                        .arg(Name(IMAGEM), QLatin1String(TableName), Name(PK))
-                                        .toStdString());
+    const QString pictureSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                   .arg(Name(IMAGEM), QLatin1String(TableName), Name(PK));
     QString html =
         QStringLiteral(
             "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n"
@@ -180,12 +178,11 @@ QString CatalogueHtml(SQLite::Database& db, const std::vector<TPlacedItem>& item
             .arg(UserText("Catalogue"));
     for (const TPlacedItem& p : items) {
         const TOrderedItem& i = *p.Item;
-        pictureOf.reset();
-        pictureOf.bind(1, static_cast<int64_t>(i.Key));
         QByteArray bytes;
-        if (pictureOf.executeStep() && !pictureOf.getColumn(0).isNull()) {
-            const SQLite::Column c = pictureOf.getColumn(0);
-            bytes = QByteArray(static_cast<const char*>(c.getBlob()), c.getBytes());
+        {
+            const auto pictureOf = store.Query(pictureSql);
+            pictureOf->Bind(1, i.Key);
+            if (pictureOf->Step() && !pictureOf->ColumnIsNull(0)) bytes = pictureOf->ColumnBytes(0);
         }
         html += QStringLiteral(
                     "<div class=\"item\" style=\"margin-left:%1em\">"
@@ -206,30 +203,36 @@ QString CatalogueHtml(SQLite::Database& db, const std::vector<TPlacedItem>& item
     return html + QStringLiteral("</body></html>\n");
 }
 
+// The saved items, read from one consistent picture of the catalogue.
 struct TOpened {
-    std::unique_ptr<SQLite::Database> Db;
+    std::unique_ptr<TCatalogueStore> Store;
     std::unique_ptr<TTreeOrder> Order;
     std::vector<TPlacedItem> Items;
+    ~TOpened() {
+        try {
+            if (Store) Store->EndReading();
+        } catch (const EDatabaseError&) {
+            // the picture is let go with the connection
+        }
+    }
 };
 
-TOpened Open(const QString& catalogue, qint64 branch) {
-    TOpened o;
-    try {
-        o.Db = std::make_unique<SQLite::Database>(catalogue.toStdString(), SQLite::OPEN_READONLY);
-        o.Order = std::make_unique<TTreeOrder>(*o.Db);
-    } catch (const SQLite::Exception& e) {
-        throw EDatabaseError(
-            UserText("The catalogue '%1' cannot be read: %2")
-                .arg(QDir::toNativeSeparators(catalogue), QString::fromUtf8(e.what())));
-    }
-    o.Items = o.Order->Items(branch);
+std::unique_ptr<TOpened> Open(const QString& catalogue, qint64 branch) {
+    auto o = std::make_unique<TOpened>();
+    TStoreOptions options;
+    options.ReadOnly = true;
+    o->Store = OpenCatalogueStore(catalogue, options);
+    o->Store->Verify(ItemSchema::Description());
+    o->Store->BeginReading();
+    o->Order = std::make_unique<TTreeOrder>(*o->Store);
+    o->Items = o->Order->Items(branch);
     return o;
 }
 
 std::unique_ptr<QTextDocument> Document(TOpened& o) {
     auto document = std::make_unique<QTextDocument>();
     QTextDocument* d = document.get();
-    const QString html = CatalogueHtml(*o.Db, o.Items, [d](qint64 key, const QByteArray& bytes) {
+    const QString html = CatalogueHtml(*o.Store, o.Items, [d](qint64 key, const QByteArray& bytes) {
         QImage image;
         if (!image.loadFromData(bytes)) return QString();
         if (image.width() > 200) image = image.scaledToWidth(200, Qt::SmoothTransformation);
@@ -274,7 +277,8 @@ QString ExportFormatSuffix(TExportFormat format) {
 
 int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& device,
                     qint64 branch) {
-    TOpened o = Open(catalogue, branch);
+    const std::unique_ptr<TOpened> opened = Open(catalogue, branch);
+    TOpened& o = *opened;
     TOutput out(device);
     switch (format) {
         case TExportFormat::Csv:
@@ -284,7 +288,7 @@ int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& d
             WriteJson(o.Items, out);
             break;
         case TExportFormat::Html:
-            out.Add(CatalogueHtml(*o.Db, o.Items, [](qint64, const QByteArray& bytes) {
+            out.Add(CatalogueHtml(*o.Store, o.Items, [](qint64, const QByteArray& bytes) {
                         // The stored bytes as they are: a bitmap file, which browsers show.
                         return QStringLiteral("data:image/bmp;base64,") +
                                QString::fromLatin1(bytes.toBase64());
@@ -293,7 +297,7 @@ int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& d
         case TExportFormat::Pdf: {
             const std::unique_ptr<QTextDocument> document = Document(o);
             QPdfWriter pdf(&device);
-            pdf.setTitle(QFileInfo(catalogue).completeBaseName());
+            pdf.setTitle(QFileInfo(o.Store->Location()).completeBaseName());
             pdf.setPageSize(QPageSize(QPageSize::A4));
             document->print(&pdf);
             break;
@@ -319,7 +323,7 @@ int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const 
 
 std::unique_ptr<QTextDocument> CatalogueDocument(const QString& catalogue, qint64 branch,
                                                  int* items) {
-    TOpened o = Open(catalogue, branch);
-    if (items) *items = int(o.Items.size());
-    return Document(o);
+    const std::unique_ptr<TOpened> o = Open(catalogue, branch);
+    if (items) *items = int(o->Items.size());
+    return Document(*o);
 }

@@ -1,13 +1,12 @@
-#include "app/Backups.h"
-
-#include <SQLiteCpp/SQLiteCpp.h>
+#include "catalogue/Backups.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "platform/db/DBTypes.h"
-#include "platform/db/UserText.h"
+#include "platform/db/store/StoreFactory.h"
+#include "text/UserText.h"
 
 namespace Backups {
 
@@ -44,24 +43,28 @@ bool DueOn(const QString& catalogue, const QDate& day) {
 }
 
 QString Make(const QString& catalogue, const QDate& day) {
+    TStoreOptions options;
+    options.ReadOnly = true;
+    const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(catalogue, options);
+    // A catalogue its server keeps says how it is copied instead.
+    if (store->KeepsOwnBackups()) store->BackUpTo(QString());
     const QString folder = Folder(catalogue);
     const QString copy = QDir(folder).filePath(CopyName(catalogue, day));
     const QString part = copy + QStringLiteral(".part");
+    if (!QDir().mkpath(folder))
+        throw EDatabaseError(UserText("The folder '%1' cannot be made.").arg(Native(folder)));
+    QFile::remove(part);
     try {
-        if (!QDir().mkpath(folder))
-            throw EDatabaseError(UserText("The folder '%1' cannot be made.").arg(Native(folder)));
-        QFile::remove(part);
-        SQLite::Database source(catalogue.toStdString(), SQLite::OPEN_READONLY);
-        source.backup(part.toStdString().c_str(), SQLite::Database::Save);
-        QFile::remove(copy);
-        if (!QFile::rename(part, copy))
-            throw EDatabaseError(
-                UserText("'%1' could not be renamed to '%2'.").arg(Native(part), Native(copy)));
-    } catch (const SQLite::Exception& e) {
+        store->BackUpTo(part);
+    } catch (const EDatabaseError& e) {
         QFile::remove(part);
         throw EDatabaseError(UserText("The backup copy '%1' could not be written: %2")
-                                 .arg(Native(copy), QString::fromUtf8(e.what())));
+                                 .arg(Native(copy), e.Message()));
     }
+    QFile::remove(copy);
+    if (!QFile::rename(part, copy))
+        throw EDatabaseError(
+            UserText("'%1' could not be renamed to '%2'.").arg(Native(part), Native(copy)));
     const QStringList copies = Existing(catalogue);
     for (int i = 0; i + Kept < copies.size(); ++i) QFile::remove(copies[i]);
     return copy;

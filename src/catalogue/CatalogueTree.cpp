@@ -1,8 +1,7 @@
-#include "app/CatalogueTree.h"
-
-#include <SQLiteCpp/SQLiteCpp.h>
+#include "catalogue/CatalogueTree.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <functional>
@@ -10,8 +9,9 @@
 #include <vector>
 
 #include "platform/db/DBTypes.h"
-#include "platform/db/UserText.h"
+#include "platform/db/store/StoreFactory.h"
 #include "schema/ItemSchema.h"
+#include "text/UserText.h"
 
 namespace {
 
@@ -36,24 +36,23 @@ struct TTable {
     }
 };
 
-TTable ReadTable(SQLite::Database& db) {
+TTable ReadTable(TCatalogueStore& store) {
     QStringList columns = {Name(PK), Name(NODE)};
     for (TItemField f : LevelFields) columns.append(Name(f));
     columns.append(Name(HasDependent));
-    const QString sql =
+    const auto q = store.LargeQuery(
         QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-            .arg(columns.join(QLatin1Char(',')), QLatin1String(TableName), Name(PK));
-    SQLite::Statement q(db, sql.toStdString());
+            .arg(columns.join(QLatin1Char(',')), QLatin1String(TableName), Name(PK)));
     TTable t;
-    while (q.executeStep()) {
+    while (q->Step()) {
         TItem item;
-        item.Key = q.getColumn(0).getInt64();
-        item.ParentNull = q.getColumn(1).isNull();
-        item.Parent = q.getColumn(1).getInt64();
+        item.Key = q->ColumnInt(0);
+        item.ParentNull = q->ColumnIsNull(1);
+        item.Parent = item.ParentNull ? 0 : q->ColumnInt(1);
         for (int i = 0; i < LevelCount; ++i)
-            if (q.getColumn(2 + i).getInt() != 0) item.Flags |= 1 << i;
-        const SQLite::Column mark = q.getColumn(2 + LevelCount);
-        item.Dependents = mark.isNull() ? -1 : (mark.getInt() != 0 ? 1 : 0);
+            if (!q->ColumnIsNull(2 + i) && q->ColumnInt(2 + i) != 0) item.Flags |= 1 << i;
+        const int mark = 2 + LevelCount;
+        item.Dependents = q->ColumnIsNull(mark) ? -1 : (q->ColumnInt(mark) != 0 ? 1 : 0);
         t.Items.push_back(std::move(item));
     }
     return t;
@@ -129,12 +128,11 @@ std::vector<int> Levels(const std::vector<int>& parent) {
 }
 
 // The item by key and name; names are read only for the few items listed.
-QString Describe(SQLite::Database& db, qint64 key) {
-    SQLite::Statement q(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
-                                .arg(Name(NOME), QLatin1String(TableName), Name(PK))
-                                .toStdString());
-    q.bind(1, static_cast<int64_t>(key));
-    const QString name = q.executeStep() ? QString::fromUtf8(q.getColumn(0).getText()) : QString();
+QString Describe(TCatalogueStore& store, qint64 key) {
+    const auto q = store.Query(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                   .arg(Name(NOME), QLatin1String(TableName), Name(PK)));
+    q->Bind(1, key);
+    const QString name = q->Step() && !q->ColumnIsNull(0) ? q->ColumnText(0) : QString();
     return QStringLiteral("item %1 \"%2\"").arg(key).arg(name);
 }
 
@@ -190,50 +188,38 @@ void Add(const std::function<QString(qint64)>& describe, TTreeCheck& check,
         check.Problems.append({kind, item.Key, describe(item.Key) + QStringLiteral(": ") + text});
 }
 
-void Note(SQLite::Database& db, TTreeRepair& report, qint64 key, const QString& change) {
+void Note(TCatalogueStore& store, TTreeRepair& report, qint64 key, const QString& change) {
     ++report.ChangedCount;
     if (report.Changes.size() < TTreeCheck::MaxListed)
-        report.Changes.append(Describe(db, key) + QStringLiteral(": ") + change);
+        report.Changes.append(Describe(store, key) + QStringLiteral(": ") + change);
 }
 
 // Items whose key the program cannot hold get new keys after the highest ever given; their
 // dependents follow them.
-void GiveNewKeys(SQLite::Database& db, const TTable& t, TTreeRepair& report) {
+void GiveNewKeys(TCatalogueStore& store, const TTable& t, TTreeRepair& report) {
     const QString table = QLatin1String(TableName);
     qint64 next = 0;
     for (const TItem& item : t.Items)
         if (item.Key > 0 && item.Key <= MaxKey) next = std::max(next, item.Key);
-    if (db.tableExists("sqlite_sequence")) {
-        SQLite::Statement seq(db, "SELECT seq FROM sqlite_sequence WHERE name=?");
-        seq.bind(1, TableName);
-        if (seq.executeStep())
-            next = std::max(next, std::min<qint64>(seq.getColumn(0).getInt64(), MaxKey));
-    }
+    next = std::max(next, std::min<qint64>(store.KeyCounter(Description()), MaxKey));
     const QString sql = QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(table);
-    SQLite::Statement key(db, sql.arg(Name(PK)).toStdString());
-    SQLite::Statement dependents(db, sql.arg(Name(NODE)).toStdString());
     bool renumbered = false;
     for (const TItem& item : t.Items) {
         if (item.Key > 0 && item.Key <= MaxKey) continue;
         const qint64 fresh = ++next;
-        for (SQLite::Statement* s : {&key, &dependents}) {
-            s->reset();
-            s->bind(1, static_cast<int64_t>(fresh));
-            s->bind(2, static_cast<int64_t>(item.Key));
+        for (const TItemField field : {PK, NODE}) {
             // A key of 0 is the top's mark in the parent field, not this item.
-            if (s == &dependents && item.Key == 0) continue;
-            s->exec();
+            if (field == NODE && item.Key == 0) continue;
+            const auto update = store.Query(sql.arg(Name(field)));
+            update->Bind(1, fresh);
+            update->Bind(2, item.Key);
+            update->Step();
         }
         renumbered = true;
-        Note(db, report, fresh,
+        Note(store, report, fresh,
              QStringLiteral("given the key %1 (was %2)").arg(fresh).arg(item.Key));
     }
-    if (renumbered) {
-        SQLite::Statement seq(db, "UPDATE sqlite_sequence SET seq=max(seq, ?) WHERE name=?");
-        seq.bind(1, static_cast<int64_t>(next));
-        seq.bind(2, TableName);
-        seq.exec();
-    }
+    if (renumbered) store.RaiseKeyCounter(Description(), next);
 }
 
 QString FreeBackupName(const QString& path) {
@@ -245,8 +231,12 @@ QString FreeBackupName(const QString& path) {
 
 }  // namespace
 
-TTreeCheck CheckCatalogueTree(SQLite::Database& db) {
-    return CheckTreeRows(ReadTable(db).Items, [&db](qint64 key) { return Describe(db, key); });
+TTreeCheck CheckCatalogueTree(TCatalogueStore& store) {
+    store.BeginReading();
+    TTreeCheck check = CheckTreeRows(ReadTable(store).Items,
+                                     [&store](qint64 key) { return Describe(store, key); });
+    store.EndReading();
+    return check;
 }
 
 TTreeCheck CheckTreeRows(std::vector<TTreeRow> rows,
@@ -293,77 +283,56 @@ TTreeCheck CheckTreeRows(std::vector<TTreeRow> rows,
     return check;
 }
 
-TTreeRepair RepairCatalogueTree(const QString& path) {
-    const QString shown = QDir::toNativeSeparators(path);
+TTreeRepair RepairCatalogueTree(const QString& location) {
     TTreeRepair report;
+    const std::unique_ptr<TCatalogueStore> opened = OpenCatalogueStore(location);
+    TCatalogueStore& store = *opened;
+    report.Backup = FreeBackupName(location);
     try {
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
-        // Held from the first transaction until the file is closed, and refused while any other
-        // program has the file open.
-        db.exec("PRAGMA locking_mode=EXCLUSIVE");
-        try {
-            db.exec("BEGIN EXCLUSIVE");
-            db.exec("COMMIT");
-        } catch (const SQLite::Exception&) {
-            throw EDatabaseError(
-                UserText("'%1' is open in another program: close it there, then repair.")
-                    .arg(shown));
-        }
-        if (db.execAndGet("PRAGMA integrity_check").getString() != "ok")
-            throw EDatabaseError(
-                UserText("'%1' is damaged below the tree (the database itself); a repair "
-                         "of the tree cannot mend that: restore a backup copy.")
-                    .arg(shown));
-        report.Backup = FreeBackupName(path);
-        {
-            SQLite::Statement backup(db, "VACUUM INTO ?");
-            backup.bind(1, report.Backup.toStdString());
-            backup.exec();
-        }
-        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::EXCLUSIVE);
-        GiveNewKeys(db, ReadTable(db), report);
-        const TTable t = ReadTable(db);
-        const TPlan plan = Mend(t);
-        QStringList sets = {Name(NODE) + QStringLiteral("=?")};
-        for (TItemField f : LevelFields) sets.append(Name(f) + QStringLiteral("=?"));
-        sets.append(Name(HasDependent) + QStringLiteral("=?"));
-        SQLite::Statement update(
-            db, QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
-                    .arg(QLatin1String(TableName), sets.join(QLatin1Char(',')), Name(PK))
-                    .toStdString());
-        for (size_t i = 0; i < t.Items.size(); ++i) {
-            const TItem& item = t.Items[i];
-            if (plan.Level[i] < 1) continue;  // every item has a place by now
-            const int flags = 1 << (plan.Level[i] - 1);
-            const bool marked = plan.Children[i] > 0;
-            const bool moved = item.ParentNull || plan.Parent[i] != item.Parent;
-            const bool markWrong =
-                (item.Dependents == 1) != marked && !(item.Dependents == -1 && !marked);
-            if (!moved && item.Flags == flags && !markWrong) continue;
-            update.reset();
-            update.bind(1, static_cast<int64_t>(plan.Parent[i]));
-            for (int l = 0; l < LevelCount; ++l) update.bind(2 + l, (flags >> l) & 1);
-            update.bind(2 + LevelCount, marked ? 1 : 0);
-            update.bind(3 + LevelCount, static_cast<int64_t>(item.Key));
-            update.exec();
-            {
-                QStringList what;
-                if (moved)
-                    what << (plan.Parent[i] == 0
-                                 ? QStringLiteral("made a top-level item")
-                                 : QStringLiteral("put under item %1").arg(plan.Parent[i]));
-                if (item.Flags != flags)
-                    what << QStringLiteral("level flags set to level %1").arg(plan.Level[i]);
-                if (markWrong)
-                    what << (marked ? QStringLiteral("marked as having dependents")
-                                    : QStringLiteral("marked as having none"));
-                Note(db, report, item.Key, what.join(QStringLiteral(", ")));
-            }
-        }
-        transaction.commit();
-    } catch (const SQLite::Exception& e) {
-        throw EDatabaseError(
-            UserText("'%1' could not be repaired: %2").arg(shown, QString::fromUtf8(e.what())));
+        // The catalogue held alone, found sound below the tree, copied; then one transaction.
+        store.BeginRepair(report.Backup);
+    } catch (...) {
+        QFile::remove(report.Backup);
+        report.Backup.clear();
+        throw;
     }
+    GiveNewKeys(store, ReadTable(store), report);
+    const TTable t = ReadTable(store);
+    const TPlan plan = Mend(t);
+    QStringList sets = {Name(NODE) + QStringLiteral("=?")};
+    for (TItemField f : LevelFields) sets.append(Name(f) + QStringLiteral("=?"));
+    sets.append(Name(HasDependent) + QStringLiteral("=?"));
+    const QString updateSql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+            .arg(QLatin1String(TableName), sets.join(QLatin1Char(',')), Name(PK));
+    for (size_t i = 0; i < t.Items.size(); ++i) {
+        const TItem& item = t.Items[i];
+        if (plan.Level[i] < 1) continue;  // every item has a place by now
+        const int flags = 1 << (plan.Level[i] - 1);
+        const bool marked = plan.Children[i] > 0;
+        const bool moved = item.ParentNull || plan.Parent[i] != item.Parent;
+        const bool markWrong =
+            (item.Dependents == 1) != marked && !(item.Dependents == -1 && !marked);
+        if (!moved && item.Flags == flags && !markWrong) continue;
+        {
+            const auto update = store.Query(updateSql);
+            update->Bind(1, plan.Parent[i]);
+            for (int l = 0; l < LevelCount; ++l) update->Bind(2 + l, bool((flags >> l) & 1));
+            update->Bind(2 + LevelCount, marked);
+            update->Bind(3 + LevelCount, item.Key);
+            update->Step();
+        }
+        QStringList what;
+        if (moved)
+            what << (plan.Parent[i] == 0 ? QStringLiteral("made a top-level item")
+                                         : QStringLiteral("put under item %1").arg(plan.Parent[i]));
+        if (item.Flags != flags)
+            what << QStringLiteral("level flags set to level %1").arg(plan.Level[i]);
+        if (markWrong)
+            what << (marked ? QStringLiteral("marked as having dependents")
+                            : QStringLiteral("marked as having none"));
+        Note(store, report, item.Key, what.join(QStringLiteral(", ")));
+    }
+    store.CommitRepair();
     return report;
 }

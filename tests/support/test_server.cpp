@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <iostream>
 
-#include "ThrowAwayServer.h"
-#include "app/ServerCatalogue.h"
+#include "catalogue/CatalogueCopy.h"
 #include "platform/db/DBTypes.h"
+#include "support/ThrowAwayServer.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     }
     try {
         const QString address = server.NewDatabase(false);
-        PushCatalogue(
+        CopyCatalogue(
             QString::fromLocal8Bit(argv[1]),
             address + QStringLiteral("&password=") + QLatin1String(TThrowAwayServer::Password));
         std::printf("%s\n%s\n", qPrintable(address), TThrowAwayServer::Password);

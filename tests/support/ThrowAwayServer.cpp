@@ -1,4 +1,4 @@
-#include "ThrowAwayServer.h"
+#include "support/ThrowAwayServer.h"
 
 #include <unistd.h>
 

@@ -1,12 +1,11 @@
-#include "platform/pg/PgStore.h"
+#include "platform/db/store/ServerStore.h"
 
 #include <QRegularExpression>
 #include <QStringBuilder>
 
-#include "platform/db/ADOConnection.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/DbLog.h"
-#include "platform/db/UserText.h"
+#include "text/UserText.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ QByteArray FromByteaText(const QByteArray& text) {
     return text.startsWith("\\x") ? QByteArray::fromHex(text.mid(2)) : text;
 }
 
-class TPgQuery final : public TServerQuery {
+class TPgQuery : public TStoreQuery {
 public:
     TPgQuery(TPgConnection& pg, QString sql) : FPg(pg), FSql(std::move(sql)) {}
     void Bind(int index, const QVariant& value) override {
@@ -50,14 +49,54 @@ public:
         }
     }
     bool ColumnIsNull(int index) const override { return FResult.IsNull(FRow, index); }
+    qint64 ColumnInt(int index) const override { return Column(index).toLongLong(); }
+    QString ColumnText(int index) const override { return Column(index).toString(); }
+    QByteArray ColumnBytes(int index) const override {
+        if (FResult.IsNull(FRow, index)) return QByteArray();
+        const QByteArray bytes = FResult.Bytes(FRow, index);
+        return FResult.Type(index) == ByteaOid ? FromByteaText(bytes) : bytes;
+    }
 
-private:
+protected:
     TPgConnection& FPg;
     QString FSql;
     QVariantList FParams;
     TPgResult FResult;
     bool FDone = false;
     int FRow = -1;
+};
+
+// A whole table's rows, a page at a time through a cursor, inside the reading the store began.
+class TPgCursorQuery final : public TPgQuery {
+public:
+    TPgCursorQuery(TPgConnection& pg, QString sql, QString name)
+        : TPgQuery(pg, std::move(sql)), FName(std::move(name)) {}
+    ~TPgCursorQuery() override {
+        if (!FDone || FPg.Lost()) return;
+        try {
+            FPg.Exec(QStringLiteral("CLOSE %1").arg(FName));
+        } catch (const EDatabaseError& e) {
+            qCWarning(lcDb) << "a cursor could not be closed:" << e.what();
+        }
+    }
+    bool Step() override {
+        if (!FDone) {
+            FPg.Exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(FName, FSql),
+                     FParams);
+            FDone = true;
+        }
+        if (++FRow < FResult.Rows()) return true;
+        if (FAtEnd) return false;
+        FResult = FPg.Exec(QStringLiteral("FETCH %1 FROM %2").arg(PageRows).arg(FName));
+        FAtEnd = FResult.Rows() < PageRows;
+        FRow = 0;
+        return FResult.Rows() > 0;
+    }
+
+private:
+    static constexpr int PageRows = 5000;
+    QString FName;
+    bool FAtEnd = false;
 };
 
 // The type a column's values are sent as: a parameter's type is then known wherever it stands
@@ -71,16 +110,16 @@ QString ParameterType(const QString& columnType) {
 
 }  // namespace
 
-TPgStore::TPgStore(const QString& address, const char* changedChannel)
-    : FPg(address), FChannel(changedChannel) {
-    FPg.Listen(FChannel);
+TServerStore::TServerStore(const QString& address, const TStoreOptions& options)
+    : FPg(address), FChannel(options.ChangeChannel), FNameColumn(options.NameColumn.toLower()) {
+    if (!FChannel.isEmpty()) FPg.Listen(FChannel);
     FSession = FPg.Session();
 }
 
 // The data layer writes SQL as the file engine reads it: parameters as "?", names in double
 // quotes in the case the program spells them. The server's tables were made from unquoted names,
 // which it keeps in lower case.
-QString TPgStore::Translate(const QString& sql) {
+QString TServerStore::Translate(const QString& sql) {
     auto it = FTranslated.constFind(sql);
     if (it != FTranslated.constEnd()) return *it;
     QString out;
@@ -107,12 +146,34 @@ QString TPgStore::Translate(const QString& sql) {
     return *FTranslated.insert(sql, out);
 }
 
-std::unique_ptr<TServerQuery> TPgStore::Query(const QString& sql) {
+std::unique_ptr<TStoreQuery> TServerStore::Query(const QString& sql) {
     Resume();
     return std::make_unique<TPgQuery>(FPg, Translate(sql));
 }
 
-bool TPgStore::TableExists(const QString& table) {
+std::unique_ptr<TStoreQuery> TServerStore::LargeQuery(const QString& sql) {
+    Resume();
+    return std::make_unique<TPgCursorQuery>(FPg, Translate(sql),
+                                            QStringLiteral("pelidor_rows_%1").arg(++FCursors));
+}
+
+void TServerStore::BeginReading() {
+    FPg.Exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+}
+
+void TServerStore::EndReading() { FPg.Exec(QStringLiteral("COMMIT")); }
+
+QString TServerStore::KeyIn(const QString& column) const {
+    return QStringLiteral("%1 = ANY(?::bigint[])").arg(column);
+}
+
+QVariant TServerStore::KeyList(const QList<qint64>& keys) const {
+    QStringList list;
+    for (qint64 k : keys) list << QString::number(k);
+    return QString(u'{' + list.join(u',') + u'}');
+}
+
+bool TServerStore::TableExists(const QString& table) {
     LoadSchema();
     return FSchema.contains(table.toLower()) ||
            !FPg.ExecPrepared(QStringLiteral("SELECT to_regclass($1)"), {table.toLower()})
@@ -121,7 +182,7 @@ bool TPgStore::TableExists(const QString& table) {
 
 // The columns of every table of the catalogue's schema, in one request: opening a table then
 // asks the server nothing about its shape.
-void TPgStore::LoadSchema() {
+void TServerStore::LoadSchema() {
     if (FSchemaLoaded) return;
     const TPgResult r = FPg.ExecPrepared(
         QStringLiteral(
@@ -147,9 +208,9 @@ void TPgStore::LoadSchema() {
     FSchemaLoaded = true;
 }
 
-QList<TColumnInfo> TPgStore::TableInfo(const QString& table) { return Table(table).Info; }
+QList<TColumnInfo> TServerStore::TableInfo(const QString& table) { return Table(table).Info; }
 
-TPgStore::TTable& TPgStore::Table(const QString& name) {
+TServerStore::TTable& TServerStore::Table(const QString& name) {
     const QString lower = name.toLower();
     auto it = FTables.find(lower);
     if (it != FTables.end()) return *it;
@@ -178,18 +239,18 @@ TPgStore::TTable& TPgStore::Table(const QString& name) {
         throw EDatabaseError(
             UserText("The catalogue server '%1' holds no table '%2' with a key: it is not a "
                      "catalogue of this program, or it is damaged.")
-                .arg(Name(), name));
+                .arg(Location(), name));
     return *FTables.insert(lower, t);
 }
 
-QString TPgStore::RowKey(const QString& table) { return Table(table).Key; }
+QString TServerStore::RowKey(const QString& table) { return Table(table).Key; }
 
-QString TPgStore::CaselessEquals(const QString& expression) const {
+QString TServerStore::CaselessEquals(const QString& expression) const {
     return QStringLiteral("lower(%1)=lower(?)").arg(expression);
 }
 
 // The rows with the version each was read at; with pending changes, theirs over the saved ones.
-QString TPgStore::Source(const QString& table) {
+QString TServerStore::Source(const QString& table) {
     Resume();
     TTable& t = Table(table);
     const QString columns = t.Columns.join(u',');
@@ -203,7 +264,7 @@ QString TPgStore::Source(const QString& table) {
         .arg(columns, t.Name, t.Pending, t.Key);
 }
 
-QString TPgStore::RowCountSql(const QString& table, const QString& counterTable) {
+QString TServerStore::RowCountSql(const QString& table, const QString& counterTable) {
     Resume();
     TTable& t = Table(table);
     const QString saved = QStringLiteral("SELECT n FROM %1").arg(counterTable.toLower());
@@ -217,10 +278,10 @@ QString TPgStore::RowCountSql(const QString& table, const QString& counterTable)
 
 // After the connection was lost and made again: the session's pending tables went with the old
 // session, and the batch is put back into them from its log.
-void TPgStore::Resume() {
+void TServerStore::Resume() {
     if (FPg.Session() == FSession) return;
     FSession = FPg.Session();
-    FPg.Listen(FChannel);
+    if (!FChannel.isEmpty()) FPg.Listen(FChannel);
     FMissedNotices = true;  // others' saves while the connection was lost were told to nobody
     for (TTable& t : FTables) {
         t.PendingRows.clear();
@@ -230,12 +291,12 @@ void TPgStore::Resume() {
         for (TBatchOperation& op : *FLog) Apply(op);
 }
 
-void TPgStore::Run(TBatchOperation& operation) {
+void TServerStore::Run(TBatchOperation& operation) {
     Resume();
     Apply(operation);
 }
 
-void TPgStore::Apply(TBatchOperation& op) {
+void TServerStore::Apply(TBatchOperation& op) {
     TTable& t = Table(op.TableName);
     if (!t.Made) {
         FPg.ExecPrepared(
@@ -314,7 +375,7 @@ void TPgStore::Apply(TBatchOperation& op) {
                 throw EDatabaseError(
                     UserText("Another user deleted this item from the catalogue '%1': your change "
                              "to it cannot be saved. Cancel it to go on.")
-                        .arg(Name()));
+                        .arg(Location()));
             op.Base = r.Integer(0, 0);
             t.PendingRows.insert(op.RowId, false);
             break;
@@ -347,7 +408,7 @@ void TPgStore::Apply(TBatchOperation& op) {
     }
 }
 
-void TPgStore::Commit() {
+void TServerStore::Commit() {
     Resume();
     for (auto it = FTables.begin(); it != FTables.end(); ++it) {
         TTable& t = *it;
@@ -386,7 +447,7 @@ void TPgStore::Commit() {
 
 // Names the items of a refused save and keeps the batch as it is, so the next save writes it
 // over what the other users saved (they were told), and leaves deleted items deleted.
-QString TPgStore::DescribeConflicts(TTable& t, const QString& detail) {
+QString TServerStore::DescribeConflicts(TTable& t, const QString& detail) {
     QStringList changed, gone;
     for (const QString& part : detail.split(u',', Qt::SkipEmptyParts)) {
         const QString key = part.section(u':', 0, 0);
@@ -402,7 +463,7 @@ QString TPgStore::DescribeConflicts(TTable& t, const QString& detail) {
         for (int row = 0; row < r.Rows(); ++row) out << u'\'' + r.Text(row, 0) + u'\'';
         return out.join(QStringLiteral(", "));
     };
-    QString message = UserText("Nothing was saved to the catalogue '%1'.").arg(Name());
+    QString message = UserText("Nothing was saved to the catalogue '%1'.").arg(Location());
     if (!changed.isEmpty()) {
         message += u' ' + UserText(
                               "Another user saved a change to %1 after you began changing "
@@ -427,7 +488,7 @@ QString TPgStore::DescribeConflicts(TTable& t, const QString& detail) {
                "cancel them to see what the other user saved.");
 }
 
-void TPgStore::Discard() {
+void TServerStore::Discard() {
     for (TTable& t : FTables) {
         if (t.PendingRows.isEmpty()) continue;
         t.PendingRows.clear();
@@ -440,7 +501,7 @@ void TPgStore::Discard() {
 // Asked every second by an idle window: it never connects again itself (that could wait for the
 // network for long); the next request of the user does, and what was missed meanwhile is then
 // looked at anew.
-bool TPgStore::ChangedElsewhere() {
+bool TServerStore::ChangedElsewhere() {
     try {
         if (FPg.Lost()) return false;
         Resume();

@@ -1,0 +1,62 @@
+#include "catalogue/CatalogueCopy.h"
+
+#include "catalogue/CatalogueSchema.h"
+#include "platform/db/DBTypes.h"
+#include "platform/db/store/StoreFactory.h"
+#include "schema/ItemSchema.h"
+
+qint64 CopyCatalogue(const QString& from, const QString& to, const TCopyProgress& progress) {
+    using namespace ItemSchema;
+    // Its pages read whole, and its marker and counter what they should be.
+    const QStringList problems = CheckCatalogue(from, nullptr, TCheckDepth::Quick);
+    if (!problems.isEmpty()) throw EDatabaseError(problems.join(u' '));
+    TStoreOptions options;
+    options.ReadOnly = true;
+    const std::unique_ptr<TCatalogueStore> source = OpenCatalogueStore(from, options);
+    source->Verify(Description());
+    source->BeginReading();
+    qint64 total = 0;
+    {
+        auto count = source->Query(QStringLiteral("SELECT count(*) FROM %1").arg(TableName));
+        if (count->Step()) total = count->ColumnInt(0);
+    }
+    TCatalogueWriter writer(to, TBuildMode::IntoEmpty);
+    QStringList fields;
+    for (const TColumn& c : Columns) fields << QLatin1String(c.Name);
+    auto rows = source->LargeQuery(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                       .arg(fields.join(u','), TableName, Name(PK)));
+    qint64 done = 0;
+    while (rows->Step()) {
+        QVariantList values;
+        values.reserve(FieldCount);
+        for (int i = 0; i < FieldCount; ++i) {
+            if (rows->ColumnIsNull(i)) {
+                values << QVariant();
+                continue;
+            }
+            switch (Columns[i].Type) {
+                case ftBoolean:
+                    values << QVariant(rows->ColumnInt(i) != 0);
+                    break;
+                case ftAutoInc:
+                case ftSmallint:
+                case ftInteger:
+                    values << QVariant(rows->ColumnInt(i));
+                    break;
+                case ftBlob:
+                    values << QVariant(rows->ColumnBytes(i));
+                    break;
+                default:
+                    values << QVariant(rows->ColumnText(i));
+                    break;
+            }
+        }
+        writer.AddValues(values);
+        if (++done % 5000 == 0 && progress) progress(done, total);
+    }
+    rows.reset();
+    source->EndReading();
+    writer.Commit();
+    if (progress) progress(done, total);
+    return done;
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+#include "platform/db/DBTypes.h"
+
+// The only way to a catalogue's data: one interface, an implementation for each engine (a file
+// of the embedded engine, a database on a server), chosen once from the catalogue's location by
+// the factory (StoreFactory.h). Everything that differs between the engines is here: the SQL
+// they read, how a batch of posted changes waits and is saved, how others' saves are noticed,
+// how a catalogue is made, checked, indexed for words and backed up. Nothing above asks which
+// engine it is on.
+
+struct TColumnInfo {
+    QString Name;
+    QString Type;  // upper case, as the file engine names types: INTEGER, BOOLEAN, TEXT, BLOB
+    bool PrimaryKey = false;
+};
+
+// One change of a batch, kept so the batch can be put back when the engine lost it (a file's
+// transaction thrown away after a failed write, a server's session gone with the connection).
+struct TBatchOperation {
+    enum TKind { Insert, Update, Delete } Kind;
+    QString TableName;
+    qint64 RowId = 0;
+    QStringList Columns;
+    QVariantList Values;
+    QVariant Base;  // the saved version of the row the change was made to, where the engine has one
+};
+
+// A table as the program describes it, for the stores that make, check and index it.
+struct TSchemaColumn {
+    QString Name;
+    TFieldType Type;
+    int Size = 0;  // characters, for text; 0 for no limit
+};
+
+struct TTableSchema {
+    QString Table;
+    QList<TSchemaColumn> Columns;  // in the table's order; the first is the key
+    QString FoldedSource;          // a text column kept case-folded in FoldedColumn
+    QString FoldedColumn;
+    QList<QStringList> Indexes;  // the columns of each index
+    QString RowCounterTable;     // one row counting the table's rows, kept by triggers
+    QStringList WordColumns;     // searched word by word (the word index)
+    QString ChangeChannel;       // where each saved change is announced to the other users
+    QString MarkerTable;         // tells the program's database from others (on a server)
+    int ApplicationId = 0;       // the same, in a file's header
+    QStringList ColumnNames() const;
+};
+
+// One statement: parameters bound by position (1-based), rows read one after another. It is
+// given back to its store, ready for another use, when it goes.
+class TStoreQuery {
+public:
+    virtual ~TStoreQuery() = default;
+    virtual void Bind(int index, const QVariant& value) = 0;
+    virtual bool Step() = 0;
+    virtual QVariant Column(int index) const = 0;
+    virtual qint64 ColumnInt(int index) const = 0;
+    virtual bool ColumnIsNull(int index) const = 0;
+    virtual QString ColumnText(int index) const = 0;
+    // A text or blob column as its stored bytes (text in UTF-8), without a conversion.
+    virtual QByteArray ColumnBytes(int index) const = 0;
+};
+
+// How a walk reads ahead: pages that grow from the first size to the largest, and whether a
+// filtered walk (a branch, which the tree reads whole) comes in one request with its first row.
+struct TReadAhead {
+    int FirstPage;
+    int LargestPage;
+    bool BranchInOneRequest;
+};
+
+enum class TCheckDepth { Full, Quick };
+
+// A new catalogue written in one go: it appears whole at Commit, or not at all.
+class TCatalogueBuilder {
+public:
+    virtual ~TCatalogueBuilder() = default;
+    // One row: the schema's columns in order (nulls as invalid variants), then the folded value.
+    // A row without a key gets the next one; gives the row's key.
+    virtual qint64 Add(const QVariantList& row) = 0;
+    virtual void Commit() = 0;
+};
+
+class TCatalogueStore {
+public:
+    virtual ~TCatalogueStore() = default;
+
+    // The file's path, or the server's address without its password: what messages show.
+    virtual QString Location() const = 0;
+    virtual bool ReadOnly() const = 0;
+    // The file lies on a network file system, where it is used with the rollback journal.
+    virtual bool OnNetworkShare() const { return false; }
+    // After the catalogue was found to be one: the engine settles how it writes.
+    virtual void Settle() {}
+
+    // Statements. A large read (a whole table) streams its rows where the engine must be told.
+    virtual std::unique_ptr<TStoreQuery> Query(const QString& sql) = 0;
+    virtual std::unique_ptr<TStoreQuery> LargeQuery(const QString& sql) { return Query(sql); }
+    virtual bool TableExists(const QString& table) = 0;
+    virtual QList<TColumnInfo> TableInfo(const QString& table) = 0;
+    // One consistent picture of the saved rows, however long the reading takes.
+    virtual void BeginReading() = 0;
+    virtual void EndReading() = 0;
+
+    // The SQL that differs: the key column, a caseless comparison with one parameter, the rows
+    // this connection sees (the saved ones with its pending changes over them), an expression
+    // that tells which saved version of a row was read (empty: none), the table's row count, and
+    // a condition that a column holds one of a list of keys (bound as KeyList gives it).
+    virtual QString RowKey(const QString& table) = 0;
+    virtual QString CaselessEquals(const QString& expression) const = 0;
+    virtual QString Source(const QString& table) = 0;
+    virtual QString RowVersion(const QString& table) = 0;
+    virtual QString RowCountSql(const QString& table, const QString& counterTable) = 0;
+    virtual QString KeyIn(const QString& column) const = 0;
+    virtual QVariant KeyList(const QList<qint64>& keys) const = 0;
+    virtual TReadAhead ReadAhead() const = 0;
+
+    // The batch of posted changes. The connection keeps its log (KeepLog): what the engine lost
+    // is put back from it before anything else is asked. Run fills in the operation's key (a new
+    // row) and the version of the row it was made to. Commit writes the batch or raises, keeping
+    // it; Discard throws it away.
+    virtual void KeepLog(QList<TBatchOperation>* log) = 0;
+    virtual void Run(TBatchOperation& operation) = 0;
+    virtual void Commit() = 0;
+    virtual void Discard() = 0;
+    // Whether another user or program saved something since the last call; the first call
+    // tells nothing new.
+    virtual bool ChangedElsewhere() = 0;
+    // Requests sent so far, each a round trip to the server (none for a file).
+    virtual quint64 RoundTrips() const { return 0; }
+
+    // The catalogue's schema. Verify refuses a database that holds no catalogue of the program
+    // and brings an older one up to date where that changes no row; Check says what is wrong
+    // (empty when usable; warnings do not stop the program).
+    virtual void Verify(const TTableSchema& schema) = 0;
+    virtual QStringList Check(const TTableSchema& schema, TCheckDepth depth,
+                              QStringList* warnings) = 0;
+    // The word index of the schema's word columns: whether it is there, making it (false when it
+    // cannot be made now), and the statement that gives the keys of the rows with words that
+    // begin with each of these (its parameters in params); empty when the engine has no such
+    // index here, and the words are to be looked for through the columns themselves.
+    virtual bool HasWordIndex(const TTableSchema& schema) = 0;
+    virtual bool MakeWordIndex(const TTableSchema& schema) = 0;
+    virtual QString WordSearchSql(const TTableSchema& schema, const QStringList& words,
+                                  QVariantList* params) = 0;
+
+    // Copies and mends. A copy of the saved catalogue into a new file; a server's catalogue is
+    // kept by the server's own tools, and says so.
+    virtual bool KeepsOwnBackups() const = 0;
+    virtual void BackUpTo(const QString& path) = 0;
+    // A repair holds the catalogue alone, checks that the database itself is sound, writes a copy
+    // to backupPath and opens a transaction that CommitRepair ends (or the store's end undoes).
+    // The key counter is the highest key ever given.
+    virtual void BeginRepair(const QString& backupPath) = 0;
+    virtual qint64 KeyCounter(const TTableSchema& schema) = 0;
+    virtual void RaiseKeyCounter(const TTableSchema& schema, qint64 atLeast) = 0;
+    virtual void CommitRepair() = 0;
+};
+
+// How a store opens: only to read, and what it is told beyond the tables it finds.
+struct TStoreOptions {
+    bool ReadOnly = false;
+    // Opened by a checking tool: a damaged file still opens, so the check can say what is wrong.
+    bool ForChecking = false;
+    QString ChangeChannel;  // announced saved changes are listened for here
+    QString NameColumn;     // names a row in messages (a refused save names its items)
+    std::function<bool(const QString& path)> NetworkFileSystemProbe;
+};
+
+// How a new catalogue is made: into nothing at all (an empty catalogue: a file that does not
+// exist, a database without one), or filled with rows (a database may hold an empty one).
+enum class TBuildMode { NewOnly, IntoEmpty };

@@ -1,0 +1,500 @@
+// The file engine's share of what makes a catalogue one: its schema made, verified and checked,
+// its word index, a new file written in one go, copies and the hold a repair needs.
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "platform/db/DatabaseFile.h"
+#include "platform/db/DbLog.h"
+#include "platform/db/store/FileStore.h"
+#include "text/UserText.h"
+
+namespace {
+
+QString ColumnSql(const TSchemaColumn& c) {
+    const QString& n = c.Name;
+    switch (c.Type) {
+        case ftAutoInc:
+            return n + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+        case ftSmallint:
+            return n + QStringLiteral(" INTEGER CHECK (%1 BETWEEN -32768 AND 32767)").arg(n);
+        case ftInteger:
+            return n + QStringLiteral(" INTEGER");
+        case ftWideString:
+            return c.Size > 0
+                       ? n + QStringLiteral(" TEXT CHECK (length(%1) <= %2)").arg(n).arg(c.Size)
+                       : n + QStringLiteral(" TEXT");
+        case ftBoolean:
+            return n + QStringLiteral(" BOOLEAN CHECK (%1 IN (0, 1))").arg(n);
+        case ftWideMemo:
+            return n + QStringLiteral(" TEXT");
+        case ftBlob:
+            return n + QStringLiteral(" BLOB");
+    }
+    return n;
+}
+
+QString Key(const TTableSchema& s) { return s.Columns.first().Name; }
+QString WordTable(const TTableSchema& s) { return s.Table + QStringLiteral("_Text"); }
+
+std::string InsertSql(const TTableSchema& schema) {
+    QStringList names = schema.ColumnNames(), marks;
+    names.append(schema.FoldedColumn);
+    for (int i = 0; i < names.size(); ++i) marks.append(QStringLiteral("?"));
+    return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+        .arg(schema.Table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+        .toStdString();
+}
+
+void BindValue(SQLite::Statement& s, int index, const QVariant& v) {
+    if (v.isNull()) return;
+    switch (v.typeId()) {
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            s.bind(index, bytes.constData(), int(bytes.size()));
+            break;
+        }
+        case QMetaType::Bool:
+            s.bind(index, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::QString:
+            s.bind(index, v.toString().toStdString());
+            break;
+        default:
+            s.bind(index, static_cast<int64_t>(v.toLongLong()));
+            break;
+    }
+}
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// A new catalogue file: written as NAME.part in one transaction, put in place at Commit.
+class TFileBuilder final : public TCatalogueBuilder {
+public:
+    TFileBuilder(const QString& path, const TTableSchema& schema)
+        : FPath(path), FTempPath(path + QStringLiteral(".part")), FSchema(schema) {
+        if (QFileInfo::exists(path))
+            throw EDatabaseError(
+                UserText("'%1' exists already; it was left as it is.").arg(Native(path)));
+        QFile::remove(FTempPath);
+        try {
+            FDb = std::make_unique<SQLite::Database>(FTempPath.toStdString(),
+                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            FDb->exec("PRAGMA application_id = " + std::to_string(schema.ApplicationId));
+            FDb->exec("PRAGMA user_version = 1");
+            FTransaction = std::make_unique<SQLite::Transaction>(*FDb);
+            FDb->exec(TFileStore::SchemaSql(schema));
+            FInsert = std::make_unique<SQLite::Statement>(*FDb, InsertSql(schema));
+        } catch (const SQLite::Exception& e) {
+            Abandon();
+            throw EDatabaseError(
+                UserText("Cannot create '%1': %2").arg(Native(path), QString::fromUtf8(e.what())));
+        }
+    }
+    ~TFileBuilder() override { Abandon(); }
+
+    qint64 Add(const QVariantList& row) override {
+        SQLite::Statement& s = *FInsert;
+        s.reset();
+        s.clearBindings();
+        for (int i = 0; i < row.size(); ++i) BindValue(s, i + 1, row[i]);
+        try {
+            s.exec();
+            return FDb->getLastInsertRowid();
+        } catch (const SQLite::Exception& e) {
+            throw EDatabaseError(
+                UserText("Cannot write '%1': %2").arg(Native(FPath), QString::fromUtf8(e.what())));
+        }
+    }
+
+    void Commit() override {
+        try {
+            FInsert.reset();
+            // The word index is built once from all the rows, then kept by its triggers.
+            FDb->exec(TFileStore::WordIndexSql(FSchema));
+            FDb->exec(TFileStore::FillWordIndexSql(FSchema));
+            FTransaction->commit();
+            FTransaction.reset();
+            FDb->exec("PRAGMA journal_mode = WAL");
+            FDb.reset();
+        } catch (const SQLite::Exception& e) {
+            throw EDatabaseError(
+                UserText("Cannot write '%1': %2").arg(Native(FPath), QString::fromUtf8(e.what())));
+        }
+        if (!QFile::rename(FTempPath, FPath))
+            throw EDatabaseError(UserText("Cannot create '%1': the file could not be put in place.")
+                                     .arg(Native(FPath)));
+        FDone = true;
+    }
+
+private:
+    void Abandon() {
+        if (FDone) return;
+        FInsert.reset();
+        FTransaction.reset();  // rolls back an uncommitted file
+        FDb.reset();
+        QFile::remove(FTempPath);
+    }
+    QString FPath, FTempPath;
+    TTableSchema FSchema;
+    std::unique_ptr<SQLite::Database> FDb;
+    std::unique_ptr<SQLite::Transaction> FTransaction;
+    std::unique_ptr<SQLite::Statement> FInsert;
+    bool FDone = false;
+};
+
+}  // namespace
+
+QStringList TTableSchema::ColumnNames() const {
+    QStringList names;
+    for (const TSchemaColumn& c : Columns) names.append(c.Name);
+    return names;
+}
+
+// The table, its indexes, the folded column and the row counter with the triggers that keep it.
+std::string TFileStore::SchemaSql(const TTableSchema& schema) {
+    const QString& table = schema.Table;
+    QStringList columns;
+    for (const TSchemaColumn& c : schema.Columns)
+        columns.append(QStringLiteral("  ") + ColumnSql(c));
+    if (!schema.FoldedColumn.isEmpty())
+        columns.append(QStringLiteral("  %1 TEXT").arg(schema.FoldedColumn));
+    QString sql = QStringLiteral("CREATE TABLE %1(\n%2\n);\n")
+                      .arg(table, columns.join(QStringLiteral(",\n")));
+    for (QStringList indexed : schema.Indexes) {
+        // Every index of the file engine ends with the row's key already.
+        if (indexed.size() > 1 && indexed.last() == Key(schema)) indexed.removeLast();
+        sql += QStringLiteral("CREATE INDEX %1_%2 ON %1(%3);\n")
+                   .arg(table, indexed.first(), indexed.join(QLatin1Char(',')));
+    }
+    if (!schema.RowCounterTable.isEmpty())
+        sql += QStringLiteral(
+                   "CREATE TABLE %2(n INTEGER NOT NULL);\n"
+                   "INSERT INTO %2 VALUES(0);\n"
+                   "CREATE TRIGGER %1_Count_Insert AFTER INSERT ON %1\n"
+                   "  BEGIN UPDATE %2 SET n = n + 1; END;\n"
+                   "CREATE TRIGGER %1_Count_Delete AFTER DELETE ON %1\n"
+                   "  BEGIN UPDATE %2 SET n = n - 1; END;\n")
+                   .arg(table, schema.RowCounterTable);
+    return sql.toStdString();
+}
+
+std::string TFileStore::WordIndexSql(const TTableSchema& schema) {
+    const QString t = schema.Table, x = WordTable(schema), k = Key(schema);
+    const QString columns = schema.WordColumns.join(QStringLiteral(", "));
+    QStringList newValues, oldValues;
+    for (const QString& c : schema.WordColumns) {
+        newValues << QStringLiteral("new.") + c;
+        oldValues << QStringLiteral("old.") + c;
+    }
+    const QString added = newValues.join(QStringLiteral(", "));
+    const QString removed = oldValues.join(QStringLiteral(", "));
+    return QStringLiteral(
+               "CREATE VIRTUAL TABLE %2 USING fts5(%3, content='%1', content_rowid='%4',"
+               " tokenize='unicode61 remove_diacritics 2');\n"
+               "CREATE TRIGGER %2_Insert AFTER INSERT ON %1 BEGIN\n"
+               "  INSERT INTO %2(rowid, %3) VALUES (new.%4, %5); END;\n"
+               "CREATE TRIGGER %2_Delete AFTER DELETE ON %1 BEGIN\n"
+               "  INSERT INTO %2(%2, rowid, %3) VALUES ('delete', old.%4, %6);"
+               " END;\n"
+               "CREATE TRIGGER %2_Update AFTER UPDATE OF %4, %3 ON %1 BEGIN\n"
+               "  INSERT INTO %2(%2, rowid, %3) VALUES ('delete', old.%4, %6);\n"
+               "  INSERT INTO %2(rowid, %3) VALUES (new.%4, %5); END;\n")
+        .arg(t, x, columns, k, added, removed)
+        .toStdString();
+}
+
+// Merged into one segment after the rebuild: a word is then one look-up at any catalogue size,
+// where the rebuild's many segments made it several times dearer on a million items.
+std::string TFileStore::FillWordIndexSql(const TTableSchema& schema) {
+    return QStringLiteral(
+               "INSERT INTO %1(%1) VALUES('rebuild');\n"
+               "INSERT INTO %1(%1) VALUES('optimize');\n")
+        .arg(WordTable(schema))
+        .toStdString();
+}
+
+std::unique_ptr<TCatalogueBuilder> TFileStore::Build(const QString& path,
+                                                     const TTableSchema& schema) {
+    return std::make_unique<TFileBuilder>(path, schema);
+}
+
+void TFileStore::Verify(const TTableSchema& schema) {
+    {
+        auto q = Query(QStringLiteral("PRAGMA application_id"));
+        const qint64 id = q->Step() ? q->ColumnInt(0) : 0;
+        if (id != 0 && id != schema.ApplicationId)
+            throw EDatabaseError(
+                UserText("'%1' is a database of another program, not a catalogue.").arg(Native()));
+    }
+    WidenNarrowColumns(schema);
+}
+
+// Catalogues made before parents took every key kept them to 16 bits; that limit is dropped
+// when such a file is opened for writing.
+void TFileStore::WidenNarrowColumns(const TTableSchema& schema) {
+    if (ReadOnly() || BatchPending()) return;
+    SQLite::Database& db = Db();
+    std::string sql;
+    {
+        SQLite::Statement q(db, "SELECT sql FROM sqlite_schema WHERE type='table' AND name=?");
+        q.bind(1, schema.Table.toStdString());
+        if (!q.executeStep()) return;
+        sql = q.getColumn(0).getString();
+    }
+    bool narrowed = false;
+    for (const TSchemaColumn& c : schema.Columns) {
+        if (c.Type != ftInteger) continue;
+        const std::string narrowCheck =
+            " CHECK (" + c.Name.toStdString() + " BETWEEN -32768 AND 32767)";
+        const size_t at = sql.find(narrowCheck);
+        if (at == std::string::npos) continue;
+        sql.erase(at, narrowCheck.size());
+        narrowed = true;
+    }
+    if (!narrowed) return;
+    // Dropping a CHECK changes no stored row, so the table's text is edited in place, the way
+    // SQLite documents for it; only a sound file is touched, and the whole change is one
+    // transaction.
+    try {
+        if (db.execAndGet("PRAGMA quick_check").getString() != "ok") return;
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        const int version = db.execAndGet("PRAGMA schema_version").getInt();
+        db.exec("PRAGMA writable_schema=ON");
+        try {
+            SQLite::Statement update(
+                db, "UPDATE sqlite_schema SET sql=? WHERE type='table' AND name=?");
+            update.bind(1, sql);
+            update.bind(2, schema.Table.toStdString());
+            update.exec();
+            db.exec("PRAGMA schema_version=" + std::to_string(version + 1));
+        } catch (...) {
+            db.exec("PRAGMA writable_schema=OFF");
+            throw;
+        }
+        db.exec("PRAGMA writable_schema=OFF");
+        transaction.commit();
+        FinalizeStatements();  // prepared against the old schema
+    } catch (const SQLite::Exception& e) {
+        // The catalogue works as before; only the wider values stay refused.
+        qCWarning(lcDb) << "a narrow column could not be widened:" << e.what();
+    }
+}
+
+QStringList TFileStore::Check(const TTableSchema& schema, TCheckDepth depth,
+                              QStringList* warnings) {
+    Q_UNUSED(warnings);
+    const TDatabaseFileKind kind = InspectDatabaseFile(FPath);
+    if (kind != TDatabaseFileKind::SQLite) return {DescribeDatabaseFileKind(kind, FPath)};
+    QStringList problems;
+    try {
+        SQLite::Database& db = Db();
+        SQLite::Statement check(
+            db, depth == TCheckDepth::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check");
+        while (check.executeStep()) {
+            const std::string line = check.getColumn(0).getString();
+            if (line != "ok")
+                problems.append(QStringLiteral("damaged: %1").arg(QString::fromStdString(line)));
+        }
+        if (!problems.isEmpty()) return problems;
+        const int id = db.execAndGet("PRAGMA application_id").getInt();
+        if (id != 0 && id != schema.ApplicationId)
+            return {QStringLiteral("'%1' is a database of another program, not a catalogue.")
+                        .arg(Native())};
+        if (!db.tableExists(schema.Table.toStdString()))
+            return {QStringLiteral("'%1' holds no table '%2': it is not a catalogue.")
+                        .arg(Native(), schema.Table)};
+        QStringList columns;
+        SQLite::Statement info(db, "SELECT name FROM pragma_table_info(?)");
+        info.bind(1, schema.Table.toStdString());
+        while (info.executeStep())
+            columns.append(QString::fromStdString(info.getColumn(0).getString()));
+        for (const TSchemaColumn& c : schema.Columns)
+            if (!columns.contains(c.Name, Qt::CaseInsensitive))
+                problems.append(
+                    QStringLiteral("the table '%1' has no field '%2'.").arg(schema.Table, c.Name));
+        if (!problems.isEmpty()) return problems;
+        const auto count = [&](const QString& sql) {
+            return db.execAndGet(sql.toStdString()).getInt64();
+        };
+        const qint64 rows = count(QStringLiteral("SELECT count(*) FROM %1").arg(schema.Table));
+        if (!schema.RowCounterTable.isEmpty() &&
+            db.tableExists(schema.RowCounterTable.toStdString())) {
+            const qint64 counted =
+                count(QStringLiteral("SELECT n FROM %1").arg(schema.RowCounterTable));
+            if (counted != rows)
+                problems.append(
+                    QStringLiteral("the item counter says %1 items, the table holds %2.")
+                        .arg(counted)
+                        .arg(rows));
+        }
+    } catch (const SQLite::Exception& e) {
+        problems.append(QStringLiteral("'%1' cannot be read as a catalogue: %2")
+                            .arg(Native(), QString::fromUtf8(e.what())));
+    } catch (const EDatabaseError& e) {
+        problems.append(
+            QStringLiteral("'%1' cannot be read as a catalogue: %2").arg(Native(), e.Message()));
+    }
+    return problems;
+}
+
+bool TFileStore::HasWordIndex(const TTableSchema& schema) { return TableExists(WordTable(schema)); }
+
+bool TFileStore::MakeWordIndex(const TTableSchema& schema) {
+    if (HasWordIndex(schema)) return true;
+    // Made in a transaction of its own: never mixed into the user's unsaved changes.
+    if (ReadOnly() || BatchPending() || InTransaction()) return false;
+    try {
+        SQLite::Database& db = Db();
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        db.exec(WordIndexSql(schema));
+        db.exec(FillWordIndexSql(schema));
+        transaction.commit();
+        return true;
+    } catch (const SQLite::Exception& e) {
+        qCWarning(lcDb) << "the word index could not be made:" << e.what();
+        return false;
+    }
+}
+
+// The words as prefix terms of the word index, each quoted, so nothing the user types is read as
+// the index's query syntax.
+QString TFileStore::WordSearchSql(const TTableSchema& schema, const QStringList& words,
+                                  QVariantList* params) {
+    if (words.isEmpty() || !MakeWordIndex(schema)) return QString();
+    QStringList terms;
+    for (const QString& w : words) {
+        QString quoted = w;
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        terms << QLatin1Char('"') + quoted + QStringLiteral("\"*");
+    }
+    params->append(terms.join(QLatin1Char(' ')));
+    return QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(WordTable(schema));
+}
+
+// From a connection of its own: the copy holds the last saved state, never a half-written one
+// or this connection's unsaved changes.
+void TFileStore::BackUpTo(const QString& path) {
+    try {
+        SQLite::Database source(FPath.toStdString(), SQLite::OPEN_READONLY);
+        source.backup(path.toStdString().c_str(), SQLite::Database::Save);
+    } catch (const SQLite::Exception& e) {
+        throw EDatabaseError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TFileStore::BeginRepair(const QString& backupPath) {
+    try {
+        HoldForRepair(backupPath);
+    } catch (const SQLite::Exception& e) {
+        throw EDatabaseError(
+            UserText("'%1' could not be repaired: %2").arg(Native(), QString::fromUtf8(e.what())));
+    }
+}
+
+void TFileStore::HoldForRepair(const QString& backupPath) {
+    SQLite::Database& db = Db();
+    // Held from the first transaction until the file is closed, and refused while any other
+    // program has the file open.
+    db.exec("PRAGMA locking_mode=EXCLUSIVE");
+    try {
+        db.exec("BEGIN EXCLUSIVE");
+        db.exec("COMMIT");
+    } catch (const SQLite::Exception&) {
+        throw EDatabaseError(
+            UserText("'%1' is open in another program: close it there, then repair.")
+                .arg(Native()));
+    }
+    if (db.execAndGet("PRAGMA integrity_check").getString() != "ok")
+        throw EDatabaseError(
+            UserText("'%1' is damaged below the tree (the database itself); a repair "
+                     "of the tree cannot mend that: restore a backup copy.")
+                .arg(Native()));
+    {
+        SQLite::Statement backup(db, "VACUUM INTO ?");
+        backup.bind(1, backupPath.toStdString());
+        backup.exec();
+    }
+    db.exec("BEGIN EXCLUSIVE");
+}
+
+qint64 TFileStore::KeyCounter(const TTableSchema& schema) {
+    if (!TableExists(QStringLiteral("sqlite_sequence"))) return 0;
+    const auto seq = Query(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=?"));
+    seq->Bind(1, schema.Table);
+    return seq->Step() ? seq->ColumnInt(0) : 0;
+}
+
+void TFileStore::RaiseKeyCounter(const TTableSchema& schema, qint64 atLeast) {
+    const auto seq =
+        Query(QStringLiteral("UPDATE sqlite_sequence SET seq=max(seq, ?) WHERE name=?"));
+    seq->Bind(1, atLeast);
+    seq->Bind(2, schema.Table);
+    seq->Step();
+}
+
+void TFileStore::CommitRepair() {
+    try {
+        Db().exec("COMMIT");
+    } catch (const SQLite::Exception& e) {
+        RaiseError(e, true);
+    }
+}
+
+// ---- Errors
+
+QString TFileStore::DescribeError(const SQLite::Exception& e, bool writing) const {
+    const QString file = Native();
+    const QString cause = QString::fromUtf8(e.getErrorStr());
+    const QString detail = QString::fromUtf8(e.what());
+    const QString kept =
+        writing ? UserText(" Your changes are kept; save them again once the cause is gone.")
+                : QString();
+    switch (e.getErrorCode() & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return UserText(
+                       "The catalogue '%1' is busy: another program (perhaps another copy of "
+                       "this one) is writing to it.%2")
+                .arg(file, kept);
+        case SQLITE_READONLY:
+            return UserText(
+                       "The catalogue '%1' cannot be written: the file or its folder is "
+                       "read-only.%2")
+                .arg(file, kept);
+        case SQLITE_FULL:
+            return UserText("The catalogue '%1' cannot be written: the disk is full.%2")
+                .arg(file, kept);
+        case SQLITE_IOERR:
+            return (writing ? UserText("The catalogue '%1' could not be written: input/output "
+                                       "error (%2).%3")
+                            : UserText("The catalogue '%1' could not be read: input/output error "
+                                       "(%2).%3"))
+                .arg(file, detail, kept);
+        case SQLITE_NOTADB:
+            return UserText("'%1' is not a catalogue database, or its beginning is damaged.")
+                .arg(file);
+        case SQLITE_CORRUPT:
+            return UserText("The catalogue '%1' is damaged (%2).").arg(file, detail);
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return UserText(
+                       "The catalogue '%1' cannot be opened: %2. Check that the file and its "
+                       "folder can be read (and written).")
+                .arg(file, cause);
+        case SQLITE_CONSTRAINT:
+            return UserText("A value does not fit the catalogue '%1': %2.").arg(file, detail);
+        default:
+            return UserText("Database error in '%1': %2.%3").arg(file, detail, kept);
+    }
+}
+
+void TFileStore::RaiseError(const SQLite::Exception& e, bool writing) const {
+    throw EDatabaseError(DescribeError(e, writing));
+}

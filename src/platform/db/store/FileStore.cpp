@@ -1,0 +1,475 @@
+#include "platform/db/store/FileStore.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "platform/db/DatabaseFile.h"
+#include "platform/db/DbLog.h"
+#include "text/UserText.h"
+
+namespace {
+// Long enough to ride out another program's short write, short enough not to freeze the window.
+constexpr int BusyTimeoutMs = 1500;
+}  // namespace
+
+// ---- TFileQuery
+// Statements are driven through SQLite's own interface: this is the hot path of every read. They
+// are prepared once and borrowed from the store's cache; a borrowed one is reset when it goes, so
+// none is ever left part-way through its rows.
+
+class TFileQuery final : public TStoreQuery {
+public:
+    TFileQuery(TFileStore& store, sqlite3_stmt* statement, bool owned)
+        : FStore(store), FStatement(statement), FOwned(owned) {}
+    ~TFileQuery() override {
+        if (FOwned) {
+            sqlite3_finalize(FStatement);
+            return;
+        }
+        sqlite3_reset(FStatement);
+        sqlite3_clear_bindings(FStatement);
+    }
+
+    void Bind(int index, const QVariant& value) override {
+        int rc = SQLITE_OK;
+        if (VarIsNull(value)) {
+            rc = sqlite3_bind_null(FStatement, index);
+        } else {
+            switch (value.typeId()) {
+                case QMetaType::Bool:
+                    rc = sqlite3_bind_int(FStatement, index, value.toBool() ? 1 : 0);
+                    break;
+                case QMetaType::QByteArray: {
+                    const QByteArray bytes = value.toByteArray();
+                    rc = sqlite3_bind_blob64(FStatement, index, bytes.constData(),
+                                             sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                default: {
+                    if (VarIsIntegral(value)) {
+                        rc = sqlite3_bind_int64(FStatement, index, value.toLongLong());
+                        break;
+                    }
+                    const QByteArray text = value.toString().toUtf8();
+                    rc = sqlite3_bind_text64(FStatement, index, text.constData(),
+                                             sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                             SQLITE_UTF8);
+                }
+            }
+        }
+        if (rc != SQLITE_OK) Fail(rc);
+    }
+
+    bool Step() override {
+        const int rc = sqlite3_step(FStatement);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        Fail(rc);
+    }
+
+    QVariant Column(int index) const override {
+        switch (sqlite3_column_type(FStatement, index)) {
+            case SQLITE_INTEGER:
+                return QVariant(qlonglong(sqlite3_column_int64(FStatement, index)));
+            case SQLITE_FLOAT:
+                return QVariant(sqlite3_column_double(FStatement, index));
+            case SQLITE_TEXT:
+                return QVariant(ColumnText(index));
+            case SQLITE_BLOB:
+                return QVariant(ColumnBytes(index));
+            default:
+                return QVariant();
+        }
+    }
+    qint64 ColumnInt(int index) const override { return sqlite3_column_int64(FStatement, index); }
+    bool ColumnIsNull(int index) const override {
+        return sqlite3_column_type(FStatement, index) == SQLITE_NULL;
+    }
+    QString ColumnText(int index) const override {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, index));
+        return QString::fromUtf8(text, sqlite3_column_bytes(FStatement, index));
+    }
+    QByteArray ColumnBytes(int index) const override {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(FStatement, index));
+        return QByteArray(bytes, sqlite3_column_bytes(FStatement, index));
+    }
+
+    // The engine's own error, for the store's writes, which look at what it did to the batch.
+    [[noreturn]] void Fail(int rc) const {
+        sqlite3* db = sqlite3_db_handle(FStatement);
+        sqlite3_reset(FStatement);
+        throw SQLite::Exception(db, rc);
+    }
+
+private:
+    TFileStore& FStore;
+    sqlite3_stmt* FStatement;
+    bool FOwned;
+};
+
+namespace {
+
+// A read that fails says so in the user's words; the store's own writes catch the engine's error
+// before this.
+class TReportingQuery final : public TStoreQuery {
+public:
+    TReportingQuery(TFileStore& store, std::unique_ptr<TFileQuery> query)
+        : FStore(store), FQuery(std::move(query)) {}
+    void Bind(int index, const QVariant& value) override {
+        Guard([&] { FQuery->Bind(index, value); });
+    }
+    bool Step() override {
+        bool row = false;
+        Guard([&] { row = FQuery->Step(); });
+        return row;
+    }
+    QVariant Column(int index) const override { return FQuery->Column(index); }
+    qint64 ColumnInt(int index) const override { return FQuery->ColumnInt(index); }
+    bool ColumnIsNull(int index) const override { return FQuery->ColumnIsNull(index); }
+    QString ColumnText(int index) const override { return FQuery->ColumnText(index); }
+    QByteArray ColumnBytes(int index) const override { return FQuery->ColumnBytes(index); }
+
+private:
+    template <class F>
+    void Guard(F work) {
+        try {
+            work();
+        } catch (const SQLite::Exception& e) {
+            FStore.RaiseError(e, false);
+        }
+    }
+    TFileStore& FStore;
+    std::unique_ptr<TFileQuery> FQuery;
+};
+
+}  // namespace
+
+// ---- TFileStore
+
+TFileStore::TFileStore(const QString& path, const TStoreOptions& options)
+    : FPath(path), FOptions(options) {
+    if (options.ForChecking) {
+        // A tool's look at a file as it is: opened to read, nothing asked of it yet; what is no
+        // database at all is said by the check.
+        if (InspectDatabaseFile(path) != TDatabaseFileKind::SQLite) return;
+        try {
+            FDatabase = std::make_unique<SQLite::Database>(path.toStdString(),
+                                                           SQLite::OPEN_READONLY, BusyTimeoutMs);
+        } catch (const SQLite::Exception& e) {
+            RaiseError(e, false);
+        }
+        return;
+    }
+    Open(options.ReadOnly);
+}
+
+TFileStore::~TFileStore() {
+    FinalizeStatements();
+    FDatabase.reset();  // an open transaction is rolled back with the connection
+}
+
+QString TFileStore::Native() const { return QDir::toNativeSeparators(FPath); }
+
+void TFileStore::Open(bool readOnly) {
+    try {
+        std::unique_ptr<SQLite::Database> db;
+        try {
+            // One thread uses a connection: no lock around every call into the engine.
+            const int flags =
+                (readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE) | SQLite::OPEN_NOMUTEX;
+            db = std::make_unique<SQLite::Database>(FPath.toStdString(), flags, BusyTimeoutMs);
+            db->exec("SELECT count(*) FROM sqlite_schema");
+        } catch (const SQLite::Exception& e) {
+            // In a folder nobody can write, the engine cannot make the files it shares readers
+            // through; nobody can change the catalogue there either, so it is read as a file that
+            // never changes.
+            const int code = e.getErrorCode() & 0xff;
+            if ((code != SQLITE_CANTOPEN && code != SQLITE_READONLY) ||
+                QFileInfo(QFileInfo(FPath).path()).isWritable())
+                throw;
+            const QByteArray uri = QUrl::fromLocalFile(FPath).toEncoded() + "?immutable=1";
+            db = std::make_unique<SQLite::Database>(
+                uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                BusyTimeoutMs);
+        }
+        // The first read shows whether this is a database at all (a damaged header opens fine).
+        db->exec("SELECT count(*) FROM sqlite_schema");
+        FOnNetworkShare = FOptions.NetworkFileSystemProbe && FOptions.NetworkFileSystemProbe(FPath);
+        db->exec("PRAGMA synchronous=FULL");
+        FDatabase = std::move(db);
+        ChangedElsewhere();  // from here on, others' commits count
+    } catch (const SQLite::Exception& e) {
+        FDatabase.reset();
+        RaiseError(e, false);
+    }
+}
+
+// The write-ahead log, or on a network file system (whose shared memory is not shared between
+// computers) the rollback journal, which locks the file itself. Changing the mode writes the
+// file's header: only a file that has just been found to be a catalogue and reads whole is
+// changed, so opening a damaged file never writes to it.
+void TFileStore::Settle() {
+    if (ReadOnly()) return;
+    const std::string wanted = FOnNetworkShare ? "delete" : "wal";
+    try {
+        if (FDatabase->execAndGet("PRAGMA journal_mode").getString() == wanted) return;
+        SQLite::Statement check(*FDatabase, "PRAGMA quick_check");
+        if (check.executeStep() && check.getColumn(0).getString() != "ok")
+            throw EDatabaseError(
+                UserText("The catalogue '%1' is damaged (%2).")
+                    .arg(Native(), QString::fromStdString(check.getColumn(0).getString())) +
+                UserText(" It was left as it is: check it with pelidor-db check, or open a copy "
+                         "from the backups folder beside it."));
+        check.reset();
+        FDatabase->exec("PRAGMA journal_mode=" + wanted);
+    } catch (const SQLite::Exception& e) {
+        RaiseError(e, false);
+    }
+}
+
+bool TFileStore::ReadOnly() const {
+    return FDatabase && sqlite3_db_readonly(FDatabase->getHandle(), "main") == 1;
+}
+
+SQLite::Database& TFileStore::Db() {
+    if (!FDatabase) throw EDatabaseError(UserText("The catalogue is not open."));
+    return *FDatabase;
+}
+
+sqlite3_stmt* TFileStore::CachedStatement(const QString& sql) {
+    auto it = FStatements.constFind(sql);
+    if (it != FStatements.constEnd()) return *it;
+    sqlite3* db = Db().getHandle();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (rc != SQLITE_OK) RaiseError(SQLite::Exception(db, rc), false);
+    FStatements.insert(sql, statement);
+    return statement;
+}
+
+void TFileStore::FinalizeStatements() {
+    for (sqlite3_stmt* statement : std::as_const(FStatements)) sqlite3_finalize(statement);
+    FStatements.clear();
+}
+
+std::unique_ptr<TStoreQuery> TFileStore::Query(const QString& sql) {
+    return std::make_unique<TReportingQuery>(
+        *this, std::make_unique<TFileQuery>(*this, CachedStatement(sql), false));
+}
+
+// A statement of its own, so a long read never holds one another caller may want.
+std::unique_ptr<TStoreQuery> TFileStore::LargeQuery(const QString& sql) {
+    sqlite3* db = Db().getHandle();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        RaiseError(SQLite::Exception(db, rc), false);
+    }
+    return std::make_unique<TReportingQuery>(*this,
+                                             std::make_unique<TFileQuery>(*this, statement, true));
+}
+
+bool TFileStore::TableExists(const QString& table) {
+    auto q = Query(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type='table' AND name=?"));
+    q->Bind(1, table);
+    return q->Step();
+}
+
+QList<TColumnInfo> TFileStore::TableInfo(const QString& table) {
+    QList<TColumnInfo> columns;
+    auto q = Query(QStringLiteral("SELECT name, upper(type), pk FROM pragma_table_info(?)"));
+    q->Bind(1, table);
+    while (q->Step()) columns.append({q->ColumnText(0), q->ColumnText(1), q->ColumnInt(2) != 0});
+    return columns;
+}
+
+void TFileStore::BeginReading() {
+    try {
+        if (!InTransaction()) Db().exec("BEGIN");
+    } catch (const SQLite::Exception& e) {
+        RaiseError(e, false);
+    }
+}
+
+void TFileStore::EndReading() {
+    // A reading transaction only: the batch's own is never ended here.
+    if (InTransaction() && !BatchPending()) Db().exec("COMMIT");
+}
+
+QString TFileStore::CaselessEquals(const QString& expression) const {
+    return expression + QStringLiteral("=? COLLATE NOCASE");
+}
+
+QString TFileStore::RowCountSql(const QString&, const QString& counterTable) {
+    return QStringLiteral("SELECT n FROM %1").arg(Quoted(counterTable));
+}
+
+QString TFileStore::KeyIn(const QString& column) const {
+    return QStringLiteral("%1 IN (SELECT value FROM json_each(?))").arg(column);
+}
+
+QVariant TFileStore::KeyList(const QList<qint64>& keys) const {
+    QString list = QStringLiteral("[");
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (i) list += u',';
+        list += QString::number(keys[i]);
+    }
+    return list + u']';
+}
+
+bool TFileStore::ChangedElsewhere() {
+    if (!FDatabase) return false;
+    try {
+        SQLite::Statement version(*FDatabase, "PRAGMA data_version");
+        if (!version.executeStep()) return false;
+        const qint64 now = version.getColumn(0).getInt64();
+        const bool changed = FDataVersion >= 0 && now != FDataVersion;
+        FDataVersion = now;
+        return changed;
+    } catch (const SQLite::Exception& e) {
+        RaiseError(e, false);
+    }
+}
+
+// ---- The batch
+
+bool TFileStore::InTransaction() const {
+    return FDatabase && sqlite3_get_autocommit(FDatabase->getHandle()) == 0;
+}
+
+void TFileStore::ReopenWritableIfIdle() {
+    // A file that was read-only when it was opened may have been made writable since.
+    if (!ReadOnly() || BatchPending() || InTransaction()) return;
+    FinalizeStatements();
+    FDatabase.reset();
+    Open(false);
+}
+
+void TFileStore::BeginTransaction() {
+    ReopenWritableIfIdle();
+    if (ReadOnly())
+        throw EDatabaseError(
+            UserText("The catalogue '%1' cannot be written: the file or its folder is read-only. "
+                     "Your changes are kept; save them again once the file can be written.")
+                .arg(Native()));
+    try {
+        Db().exec("BEGIN IMMEDIATE");
+    } catch (const SQLite::Exception& e) {
+        RaiseError(e, true);
+    }
+}
+
+void TFileStore::RunOperation(TBatchOperation& op) {
+    const QString table = Quoted(op.TableName);
+    const auto exec = [this](const QString& sql, const QVariantList& values) {
+        TFileQuery q(*this, CachedStatement(sql), false);
+        for (int i = 0; i < values.size(); ++i) q.Bind(i + 1, values[i]);
+        while (q.Step()) {
+        }
+    };
+    switch (op.Kind) {
+        case TBatchOperation::Insert: {
+            QStringList columns, marks;
+            QVariantList values = op.Values;
+            if (op.RowId != 0) {
+                columns.append(QStringLiteral("rowid"));
+                marks.append(QStringLiteral("?"));
+                values.prepend(op.RowId);
+            }
+            for (const QString& c : op.Columns) {
+                columns.append(Quoted(c));
+                marks.append(QStringLiteral("?"));
+            }
+            exec(columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                   : QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                         .arg(table, columns.join(QLatin1Char(',')),
+                                              marks.join(QLatin1Char(','))),
+                 values);
+            op.RowId = sqlite3_last_insert_rowid(Db().getHandle());
+            break;
+        }
+        case TBatchOperation::Update: {
+            if (op.Columns.isEmpty()) break;
+            QStringList sets;
+            for (const QString& c : op.Columns) sets.append(Quoted(c) + QStringLiteral("=?"));
+            exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
+                     .arg(table, sets.join(QLatin1Char(','))),
+                 op.Values + QVariantList{op.RowId});
+            break;
+        }
+        case TBatchOperation::Delete:
+            exec(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(table), {op.RowId});
+            break;
+    }
+}
+
+void TFileStore::Replay() {
+    // Until the whole log is applied again the batch is not in the file's transaction.
+    FNeedsReplay = true;
+    BeginTransaction();
+    try {
+        if (FLog)
+            for (TBatchOperation& op : *FLog) RunOperation(op);
+    } catch (const SQLite::Exception& e) {
+        if (InTransaction()) Db().exec("ROLLBACK");
+        RaiseError(e, true);
+    }
+    FNeedsReplay = false;
+}
+
+void TFileStore::Run(TBatchOperation& operation) {
+    if (BatchOutsideTransaction()) Replay();
+    const bool began = !InTransaction();
+    if (began) BeginTransaction();
+    try {
+        RunOperation(operation);
+    } catch (const SQLite::Exception& e) {
+        if (!InTransaction() && BatchPending()) {
+            // The engine threw the whole batch away: put the earlier changes back at once.
+            try {
+                Replay();
+            } catch (const EDatabaseError& e) {
+                // Still pending: the next write or save puts them back first.
+                qCWarning(lcDb) << "the pending changes could not be put back after a failed write:"
+                                << e.what();
+            }
+        } else if (began && InTransaction() && !BatchPending()) {
+            Db().exec("ROLLBACK");
+        }
+        RaiseError(e, true);
+    }
+}
+
+void TFileStore::Commit() {
+    if (BatchOutsideTransaction()) Replay();
+    if (!InTransaction()) return;  // nothing was written since the last save
+    try {
+        Db().exec("COMMIT");
+    } catch (const SQLite::Exception& e) {
+        if (!InTransaction()) {
+            try {
+                Replay();
+            } catch (const EDatabaseError& e) {
+                // Still pending: the next save puts them back first.
+                qCWarning(lcDb) << "the pending changes could not be put back after a failed save:"
+                                << e.what();
+            }
+        }
+        RaiseError(e, true);
+    }
+}
+
+void TFileStore::Discard() {
+    FNeedsReplay = false;
+    if (!InTransaction()) return;
+    for (sqlite3_stmt* statement : std::as_const(FStatements)) sqlite3_reset(statement);
+    Db().exec("ROLLBACK");
+}

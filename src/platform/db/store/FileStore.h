@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "platform/db/store/CatalogueStore.h"
+
+struct sqlite3_stmt;
+
+namespace SQLite {
+class Database;
+class Exception;
+}  // namespace SQLite
+
+// A catalogue in a file of the embedded engine (SQLite). The batch of posted changes is the
+// file's open transaction: the first write opens it, Commit writes it, Discard throws it away;
+// when the engine throws the transaction away by itself (a full disk, an I/O error), the batch is
+// put back from the connection's log at the next write or save.
+class TFileStore final : public TCatalogueStore {
+public:
+    TFileStore(const QString& path, const TStoreOptions& options);
+    ~TFileStore() override;
+
+    QString Location() const override { return FPath; }
+    bool ReadOnly() const override;
+    bool OnNetworkShare() const override { return FOnNetworkShare; }
+    void Settle() override;
+
+    std::unique_ptr<TStoreQuery> Query(const QString& sql) override;
+    std::unique_ptr<TStoreQuery> LargeQuery(const QString& sql) override;
+    bool TableExists(const QString& table) override;
+    QList<TColumnInfo> TableInfo(const QString& table) override;
+    void BeginReading() override;
+    void EndReading() override;
+
+    QString RowKey(const QString&) override { return QStringLiteral("rowid"); }
+    QString CaselessEquals(const QString& expression) const override;
+    QString Source(const QString& table) override { return Quoted(table); }
+    QString RowVersion(const QString&) override { return QString(); }
+    QString RowCountSql(const QString& table, const QString& counterTable) override;
+    QString KeyIn(const QString& column) const override;
+    QVariant KeyList(const QList<qint64>& keys) const override;
+    TReadAhead ReadAhead() const override { return {8, 256, false}; }
+
+    void KeepLog(QList<TBatchOperation>* log) override { FLog = log; }
+    void Run(TBatchOperation& operation) override;
+    void Commit() override;
+    void Discard() override;
+    bool ChangedElsewhere() override;
+
+    void Verify(const TTableSchema& schema) override;
+    QStringList Check(const TTableSchema& schema, TCheckDepth depth,
+                      QStringList* warnings) override;
+    bool HasWordIndex(const TTableSchema& schema) override;
+    bool MakeWordIndex(const TTableSchema& schema) override;
+    QString WordSearchSql(const TTableSchema& schema, const QStringList& words,
+                          QVariantList* params) override;
+
+    bool KeepsOwnBackups() const override { return false; }
+    void BackUpTo(const QString& path) override;
+    void BeginRepair(const QString& backupPath) override;
+    qint64 KeyCounter(const TTableSchema& schema) override;
+    void RaiseKeyCounter(const TTableSchema& schema, qint64 atLeast) override;
+    void CommitRepair() override;
+
+    // The file engine's SQL for a new catalogue of the schema, and for its word index (the
+    // table, its triggers, and filling it from the rows already there).
+    static std::string SchemaSql(const TTableSchema& schema);
+    static std::string WordIndexSql(const TTableSchema& schema);
+    static std::string FillWordIndexSql(const TTableSchema& schema);
+    // A new catalogue file, written beside its final name and put in place at Commit.
+    static std::unique_ptr<TCatalogueBuilder> Build(const QString& path,
+                                                    const TTableSchema& schema);
+
+    // The engine's own handle, for the file engine's tools and tests.
+    SQLite::Database& Database() { return Db(); }
+
+    // A message that names the file and the cause.
+    QString DescribeError(const SQLite::Exception& e, bool writing) const;
+    [[noreturn]] void RaiseError(const SQLite::Exception& e, bool writing) const;
+
+private:
+    friend class TFileQuery;
+    void Open(bool readOnly);
+    sqlite3_stmt* CachedStatement(const QString& sql);
+    void FinalizeStatements();
+    SQLite::Database& Db();
+    bool InTransaction() const;
+    void BeginTransaction();
+    void ReopenWritableIfIdle();
+    void Replay();
+    void RunOperation(TBatchOperation& operation);
+    bool BatchOutsideTransaction() const {
+        return FNeedsReplay || (FLog && !FLog->isEmpty() && !InTransaction());
+    }
+    bool BatchPending() const { return FLog && !FLog->isEmpty(); }
+    void WidenNarrowColumns(const TTableSchema& schema);
+    void HoldForRepair(const QString& backupPath);
+    QString Native() const;
+
+    QString FPath;
+    TStoreOptions FOptions;
+    std::unique_ptr<SQLite::Database> FDatabase;
+    QHash<QString, sqlite3_stmt*> FStatements;
+    QList<TBatchOperation>* FLog = nullptr;
+    bool FNeedsReplay = false;
+    bool FOnNetworkShare = false;
+    qint64 FDataVersion = -1;  // the engine's count of others' commits, last read
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "platform/db/store/CatalogueStore.h"
+#include "platform/pg/PgConnection.h"
+
+// A catalogue on a PostgreSQL server shared by several computers. The batch of posted changes is
+// optimistic: it waits on the server in a temporary table of this session (one per written
+// table), read by this connection over the shared table and by nobody else; saving checks, in one
+// transaction, that nobody saved a change to the same rows since they were read, and writes them.
+class TServerStore final : public TCatalogueStore {
+public:
+    TServerStore(const QString& address, const TStoreOptions& options);
+
+    QString Location() const override { return ShownAddress(FPg.Address()); }
+    bool ReadOnly() const override { return false; }
+
+    std::unique_ptr<TStoreQuery> Query(const QString& sql) override;
+    std::unique_ptr<TStoreQuery> LargeQuery(const QString& sql) override;
+    bool TableExists(const QString& table) override;
+    QList<TColumnInfo> TableInfo(const QString& table) override;
+    void BeginReading() override;
+    void EndReading() override;
+
+    QString RowKey(const QString& table) override;
+    QString CaselessEquals(const QString& expression) const override;
+    QString Source(const QString& table) override;
+    QString RowVersion(const QString&) override { return QStringLiteral("pelidor_version"); }
+    QString RowCountSql(const QString& table, const QString& counterTable) override;
+    QString KeyIn(const QString& column) const override;
+    QVariant KeyList(const QList<qint64>& keys) const override;
+    TReadAhead ReadAhead() const override { return {128, 4096, true}; }
+
+    void KeepLog(QList<TBatchOperation>* log) override { FLog = log; }
+    void Run(TBatchOperation& operation) override;
+    void Commit() override;
+    void Discard() override;
+    bool ChangedElsewhere() override;
+    quint64 RoundTrips() const override { return FPg.RoundTrips(); }
+
+    void Verify(const TTableSchema& schema) override;
+    QStringList Check(const TTableSchema& schema, TCheckDepth depth,
+                      QStringList* warnings) override;
+    bool HasWordIndex(const TTableSchema&) override { return false; }
+    bool MakeWordIndex(const TTableSchema&) override { return false; }
+    QString WordSearchSql(const TTableSchema&, const QStringList&, QVariantList*) override {
+        return QString();  // the trigram indexes serve the searches through the columns
+    }
+
+    bool KeepsOwnBackups() const override { return true; }
+    void BackUpTo(const QString& path) override;
+    void BeginRepair(const QString& backupPath) override;
+    qint64 KeyCounter(const TTableSchema& schema) override;
+    void RaiseKeyCounter(const TTableSchema& schema, qint64 atLeast) override;
+    void CommitRepair() override {}
+
+    // A new catalogue on the server at the address, in one transaction.
+    static std::unique_ptr<TCatalogueBuilder> Build(const QString& address,
+                                                    const TTableSchema& schema, TBuildMode mode);
+
+    TPgConnection& Connection() { return FPg; }
+
+private:
+    struct TTable {
+        QString Name;     // as the server knows it (lower case)
+        QString Key;      // its key column
+        QString Pending;  // this session's table of its pending changes
+        QStringList Columns;
+        QHash<QString, QString> Types;  // column -> the type its parameters are sent as
+        QList<TColumnInfo> Info;
+        QHash<qint64, bool> PendingRows;  // key -> inserted by the batch
+        bool Made = false;                // its pending table exists in this session
+    };
+    TTable& Table(const QString& name);
+    void Resume();
+    void LoadSchema();
+    void Apply(TBatchOperation& operation);
+    QString Translate(const QString& sql);
+    QString DescribeConflicts(TTable& t, const QString& detail);
+    [[noreturn]] void RefuseFileWork() const;
+
+    TPgConnection FPg;
+    QString FChannel;
+    QString FNameColumn;
+    QHash<QString, TTable> FTables;
+    QHash<QString, QList<TColumnInfo>> FSchema;  // table -> its columns, as the server has them
+    bool FSchemaLoaded = false;
+    QHash<QString, QString> FTranslated;
+    quint64 FSession = 0;  // the connection's session the pending tables were made in
+    QList<TBatchOperation>* FLog = nullptr;
+    bool FMissedNotices = false;
+    int FCursors = 0;
+};

@@ -73,13 +73,6 @@ private:
     std::function<void()> FWork;
 };
 
-QStringList CatalogueTexts(int base, int first, int last) {
-    QList<int> positions;
-    for (int p = first; p <= last; ++p) positions.append(p);
-    QStringList texts;
-    TResourceLocalizer::GetStrings(texts, base, positions);
-    return texts;
-}
 }  // namespace
 
 TPelidor::TPelidor(const TStartOptions& options) {
@@ -94,8 +87,10 @@ TPelidor::TPelidor(const TStartOptions& options) {
     DataModule1->OnEditingChanged = [f](bool) { f->SetModified(f->HasUnsavedChanges()); };
     try {
         QApplication::setWindowIcon(f->windowIcon());
-        WireMainForm();
-        WireCatalogueCommands(options);
+        FLegacyTable = options.LegacyTable;
+        f->SetHost(this);
+        f->SetTexts(this);
+        f->SetCatalogues(this);
         f->FormCreate();
         // At the first start the window speaks the system's language, when it is one of ours.
         const QString systemLanguage = LanguageForLocale(options.SystemLocale);
@@ -220,37 +215,46 @@ void TPelidor::WithSettings(const std::function<void()>& work) {
     }
 }
 
-void TPelidor::WireMainForm() {
-    TfrmMainForm* f = frmMainForm.get();
-    f->Hooks.FetchLanguages = [] {
-        TResourceLocalizer::TLanguageList languages;
-        TResourceLocalizer::GetLanguages(languages);
-        return languages;
-    };
-    f->Hooks.FetchCatalogueTexts = [](int base) {
-        return CatalogueTexts(base, CataloguePosition::FirstText, CataloguePosition::LastText);
-    };
+void TPelidor::LoadSettings() {
+    WithSettings([this] {
+        TSettingsSubject s = MainFormSubject();
+        LoadMainFormSettings(s);
+    });
+}
+
+void TPelidor::SaveSettings() {
+    WithSettings([this] { SaveMainFormSettings(MainFormSubject()); });
+}
+
+void TPelidor::ShowAboutBox() { About()->exec(); }
+
+QList<QPair<QString, int>> TPelidor::Languages() {
+    TResourceLocalizer::TLanguageList languages;
+    TResourceLocalizer::GetLanguages(languages);
+    return languages;
+}
+
+QStringList TPelidor::CatalogueTexts(int base) {
     static_assert(CataloguePosition::FirstTreeText == TreeTextsFirst &&
                   CataloguePosition::TreeTextCount == TreeTextsCount &&
                   CataloguePosition::FirstWindowText == WindowTextsFirst &&
                   CataloguePosition::WindowTextCount == WindowTextsCount);
-    f->Hooks.FetchTexts = CatalogueTexts;
-    f->Hooks.LanguageChanged = ApplyQtTranslation;
-    f->Hooks.ApplyAboutTexts = [this](const QStringList& texts) {
-        FAboutTexts = texts;
-        if (AboutBox) AboutBox->SetTexts(texts);
-    };
-    f->Hooks.LoadSettings = [this] {
-        WithSettings([this] {
-            TSettingsSubject s = MainFormSubject();
-            LoadMainFormSettings(s);
-        });
-    };
-    f->Hooks.SaveSettings = [this] {
-        WithSettings([this] { SaveMainFormSettings(MainFormSubject()); });
-    };
-    f->Hooks.ShowAboutBox = [this] { About()->exec(); };
-    f->Hooks.Saved = [this] { BackUpOncePerDay(); };
+    return Texts(base, CataloguePosition::FirstText, CataloguePosition::LastText);
+}
+
+QStringList TPelidor::Texts(int base, int first, int last) {
+    QList<int> positions;
+    for (int p = first; p <= last; ++p) positions.append(p);
+    QStringList texts;
+    TResourceLocalizer::GetStrings(texts, base, positions);
+    return texts;
+}
+
+void TPelidor::LanguageChanged(const QString& language) { ApplyQtTranslation(language); }
+
+void TPelidor::ApplyAboutTexts(const QStringList& texts) {
+    FAboutTexts = texts;
+    if (AboutBox) AboutBox->SetTexts(texts);
 }
 
 void TPelidor::WireAboutBox() {

@@ -6,6 +6,7 @@
 
 #include "app/LegacyConversion.h"
 #include "localization/SettingsUnit.h"
+#include "mainwindow/MainFormHost.h"
 
 class QThread;
 class TAboutBox;
@@ -21,9 +22,9 @@ struct TStartOptions {
 
 // The program's composition root: it makes the data module, the main window and the About
 // window, wires them to each other, to the settings file and to the string catalogue, and
-// frees them in the opposite order. The members carry the names the program has always given
-// these objects.
-class TPelidor {
+// frees them in the opposite order; it is what the main window asks of the program around it.
+// The members carry the names the program has always given these objects.
+class TPelidor final : private TMainFormHost, private TLanguageTexts, private TCatalogueService {
 public:
     explicit TPelidor(
         const TStartOptions& options = {});  // creates the windows, shows the main one
@@ -37,9 +38,29 @@ public:
     TAboutBox* About();                   // the About window, made now if not yet
 
 private:
-    void WireMainForm();
+    // TMainFormHost
+    void LoadSettings() override;
+    void SaveSettings() override;
+    void ShowAboutBox() override;
+    void Saved() override { BackUpOncePerDay(); }
+    // TLanguageTexts
+    QList<QPair<QString, int>> Languages() override;
+    QStringList CatalogueTexts(int base) override;
+    QStringList Texts(int base, int first, int last) override;
+    void LanguageChanged(const QString& language) override;
+    void ApplyAboutTexts(const QStringList& texts) override;
+    // TCatalogueService (StartupCatalogues.cpp)
+    bool UseCatalogue(const QString& location) override;
+    void CreateCatalogue(const QString& path) override;
+    int Export(const QString& path, int format, qint64 branch) override;
+    QPair<int, QStringList> ImportCsv(const QString& csv, const QString& dest) override;
+    std::unique_ptr<QTextDocument> PrintDocument() override;
+    QStringList RecentCatalogues() override;
+    void SaveRecentCatalogues(const QStringList& paths) override;
+
     void WireAboutBox();
-    void WireCatalogueCommands(const TStartOptions& options);
+    TLegacyTableSource FLegacyTable;
+    QString FGivenLocation;  // a server's address as it was given, with its password
     TSettingsSubject MainFormSubject();
     TSettingsSubject AboutBoxSubject();
     void WithSettings(const std::function<void()>& work);

@@ -16,7 +16,11 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 
+#include "mainwindow/CatalogueFilesPart.h"
+#include "mainwindow/MainFormHost.h"
 #include "mainwindow/MainFormWidgets.h"
+#include "mainwindow/PendingStatePart.h"
+#include "mainwindow/SearchPart.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ResizeKit.h"
@@ -83,9 +87,34 @@ TfrmMainForm::~TfrmMainForm() {
     ZEVUVUrir1 = nullptr;
 }
 
+void TfrmMainForm::SetCatalogues(TCatalogueService* catalogues) {
+    FCatalogueFiles->SetService(catalogues);
+}
+
+void TfrmMainForm::OpenCatalogue(const QString& path) { FCatalogueFiles->Open(path); }
+
+void TfrmMainForm::CatalogueOpened() {
+    ShowCatalogueName();
+    ReportNetworkShare();
+    ReportReadOnlyCatalogue();
+    UpdateActions();
+}
+
+void TfrmMainForm::SetCaptionText(const QString& caption) {
+    FCaption = caption;
+    ShowCatalogueName();
+}
+
+void TfrmMainForm::ShowCatalogueName() {
+    // The stored caption, then the open catalogue's name; an empty caption stays empty.
+    const QString name = FCatalogueFiles->ShownName();
+    setWindowTitle(FCaption.isEmpty() || name.isEmpty() ? FCaption
+                                                        : FCaption + QStringLiteral(" - ") + name);
+}
+
 void TfrmMainForm::FormCreate() {
     // Two hidden lists for the language switch: the languages, and the current texts.
-    if (Hooks.FetchLanguages) MyRadio = Hooks.FetchLanguages();
+    FLanguage.LoadLanguages();
     MyListBox = new QListWidget(Panel1);
     MyListBox->setObjectName(QStringLiteral("MyListBox"));
     MyListBox->setGeometry(144, 8, 132, 26);
@@ -93,10 +122,10 @@ void TfrmMainForm::FormCreate() {
     SetStatusPanelText(1, Message(TMsg::NothingToSave));
     SavedBackgroundColour = QApplication::palette().color(QPalette::Button);
     try {
-        if (Hooks.LoadSettings) Hooks.LoadSettings();
+        if (FHost) FHost->LoadSettings();
         FitTexts();  // the language the program was left in, as after a switch
         ApplyTreeTexts();
-        if (Hooks.LanguageChanged) Hooks.LanguageChanged(sLanguage);
+        FLanguage.Announce(sLanguage);
         if (!ADOtblProducts.Active()) {
             OpenTable();
             ReportNetworkShare();
@@ -203,7 +232,7 @@ void TfrmMainForm::FormClose(TCloseAction& Action) {
     Action = caNone;
     if (!SaveOrDiscardBeforeClosing()) return;
     ADOtblProducts.Close();
-    if (Hooks.SaveSettings) Hooks.SaveSettings();
+    if (FHost) FHost->SaveSettings();
     Action = caFree;
 }
 
@@ -246,46 +275,15 @@ bool TfrmMainForm::SaveOrDiscardBeforeClosing() {
 void TfrmMainForm::ActCloseExecute() {
     if (!SaveOrDiscardBeforeClosing()) throw EAbort();
     ADOtblProducts.Close();
-    if (Hooks.SaveSettings) Hooks.SaveSettings();
+    if (FHost) FHost->SaveSettings();
     // Asked, not done here: the request reaches FormClose once this command has ended.
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
-void TfrmMainForm::SetModified(bool Value) {
-    SetStatusPanelText(1, Value ? Message(TMsg::Unsaved) : Message(TMsg::NothingToSave));
-}
-
-bool TfrmMainForm::HasUnsavedChanges() const {
-    const TDataSetState state = ADOtblProducts.State();
-    return state == dsEdit || state == dsInsert ||
-           (ADOtblProducts.Active() && ADOtblProducts.Connection()->BatchPending());
-}
-
-int TfrmMainForm::UnsavedItemCount() const {
-    if (!ADOtblProducts.Active()) return 0;
-    const auto& pending = ADOtblProducts.Connection()->PendingRows();
-    int count = int(pending.size());
-    if (ADOtblProducts.State() == dsInsert) return count + 1;
-    if (ADOtblProducts.State() == dsEdit) {
-        const qint64 key = ADOtblProducts.Fields(ItemSchema::PK)->AsInteger();
-        if (!pending.contains({ADOtblProducts.TableName(), key})) ++count;
-    }
-    return count;
-}
-
-void TfrmMainForm::ShowPendingState() {
-    // Runs at every idle moment: it must never throw into the event loop.
-    try {
-        SetModified(HasUnsavedChanges());
-        const int count = UnsavedItemCount();
-        const QString text =
-            count > 0 ? FormatResource(WindowText(TWinText::UnsavedItems), {QString::number(count)})
-                      : QString();
-        if (lblUnsavedItems->text() != text) lblUnsavedItems->setText(text);  // else no redraw
-    } catch (const std::exception& e) {
-        qCWarning(lcUi) << "the unsaved state cannot be read:" << e.what();
-    }
-}
+void TfrmMainForm::SetModified(bool Value) { FPending->SetModified(Value); }
+bool TfrmMainForm::HasUnsavedChanges() const { return FPending->HasUnsavedChanges(); }
+int TfrmMainForm::UnsavedItemCount() const { return FPending->UnsavedItemCount(); }
+void TfrmMainForm::ShowPendingState() { FPending->Show(); }
 
 QString TfrmMainForm::StatusPanelText(int panel) const {
     return panel == 0 ? StatusPanel0->text() : StatusPanel1->Text();

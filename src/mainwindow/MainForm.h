@@ -9,11 +9,12 @@ class QTextDocument;
 #include <QVariant>
 #include <functional>
 
+#include "mainwindow/LanguagePart.h"
 #include "mainwindow/Messages.h"
+#include "mainwindow/WindowServices.h"
 #include "platform/controls/StrHolder.h"
 #include "platform/controls/TextTarget.h"
 #include "platform/vtree/VirtualStringTree.h"
-#include "search/ItemSearch.h"
 
 class QLabel;
 class QLineEdit;
@@ -37,35 +38,14 @@ class TBalloonHint;
 class TResizeKit;
 class TToolBar;
 class TZEVUVUrir;
+class TCatalogueFilesPart;
+class TCatalogueService;
+class TLanguageTexts;
+class TMainFormHost;
+class TPendingStatePart;
+class TSearchPart;
 
 enum TCloseAction { caNone, caHide, caFree };
-
-// What the main window asks of the program around it.
-struct TMainFormHooks {
-    std::function<void()> LoadSettings;  // from the settings file
-    std::function<void()> SaveSettings;
-    std::function<void()> ShowAboutBox;
-    // The string catalogue: its languages (name, block base), and one language's texts, its
-    // positions 1 to 86; FetchTexts gives any run of positions (the tree's, the window's own).
-    std::function<QList<QPair<QString, int>>()> FetchLanguages;
-    std::function<QStringList(int base)> FetchCatalogueTexts;
-    std::function<QStringList(int base, int first, int last)> FetchTexts;
-    // The language is now this one (at start and at every switch): Qt's own texts follow.
-    std::function<void(const QString& language)> LanguageChanged;
-    // The About window's share of a language switch: positions 75 to 86.
-    std::function<void(const QStringList&)> ApplyAboutTexts;
-    // The batch has just been written to the file (the day's backup copy follows it).
-    std::function<void()> Saved;
-    // Catalogue files. UseCatalogue makes the connection open that file next (false: the user
-    // declined, as a conversion); the others raise EDatabaseError with a message to show.
-    std::function<bool(const QString& path)> UseCatalogue;
-    std::function<void(const QString& path)> CreateCatalogue;
-    std::function<int(const QString& path, int format, qint64 branch)> Export;  // items written
-    std::function<QPair<int, QStringList>(const QString& csv, const QString& dest)> ImportCsv;
-    std::function<std::unique_ptr<QTextDocument>()> PrintDocument;
-    std::function<QStringList()> LoadRecent;  // the recent catalogues, newest first
-    std::function<void(const QStringList&)> SaveRecent;
-};
 
 // The main window's controls and commands, by the names the program has always given them.
 // The window holds them privately; tests reach them through MainFormParts.
@@ -92,15 +72,21 @@ struct TMainFormControls {
 };
 
 // The main window, where the user edits the items. Its code is split by concern: layout,
-// editing commands, pictures, tree callbacks, browsing, and the status bar and toolbar.
-class TfrmMainForm : public QMainWindow, private TMainFormControls {
+// editing commands, pictures, tree callbacks, browsing, and the status bar and toolbar; what is
+// not the window's own lives in parts with their own state (catalogue files, search, language,
+// the pending state), to which its handlers forward.
+class TfrmMainForm : public QMainWindow, private TMainFormControls, private TWindowServices {
     Q_OBJECT
 public:
     TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* parent = nullptr);
     ~TfrmMainForm() override;
 
-    // What the window asks of the program around it; the composition root fills it in.
-    TMainFormHooks Hooks;
+    // What the window asks of the program around it; the composition root gives it. None (a
+    // test's window): nothing is loaded, saved or opened.
+    void SetHost(TMainFormHost* host) { FHost = host; }
+    void SetTexts(TLanguageTexts* texts) { FLanguage.SetTexts(texts); }
+    void SetCatalogues(TCatalogueService* catalogues);
+    TMainFormHost* Host() const { return FHost; }
     // Closes the catalogue open now (asking about unsaved changes) and opens this one; one that
     // cannot be opened leaves the first one open. Errors raise.
     void OpenCatalogue(const QString& path);
@@ -119,8 +105,8 @@ public:
 
     // State
     void SetModified(bool Value);
-    QString Message(TMsg id) const { return JvStrHolder.Strings(int(id)); }
-    QString WindowText(TWinText id) const { return FWindowTexts.value(int(id)); }
+    QString Message(TMsg id) const override { return JvStrHolder.Strings(int(id)); }
+    QString WindowText(TWinText id) const override { return FLanguage.WindowText(int(id)); }
     // Whether anything is not yet in the file: a record being edited or entered, or a posted
     // change waiting in the batch; and how many items that concerns.
     bool HasUnsavedChanges() const;
@@ -133,7 +119,7 @@ public:
         QString Backup;
     };
     void OfferTreeRepair(qint64 problems, const std::function<TRepairResult()>& repair);
-    void UpdateActions();
+    void UpdateActions() override;
     QString StatusPanelText(int panel) const;
     // What panel 1 draws: message 0 in red on the button face, or message 1 in black.
     struct TPanelLook {
@@ -159,7 +145,20 @@ private:
     void ApplyTreeTexts();
     void FitTexts();         // room for the texts of the language now shown
     TStrHolder JvStrHolder;  // the message table
-    QStringList FWindowTexts;
+
+    // The window's parts and what it asks of the program around it.
+    TMainFormHost* FHost = nullptr;
+    TLanguagePart FLanguage;
+    std::unique_ptr<TCatalogueFilesPart> FCatalogueFiles;
+    std::unique_ptr<TSearchPart> FSearch;
+    std::unique_ptr<TPendingStatePart> FPending;
+    // TWindowServices, for the parts
+    TWindowServices& Services() { return *this; }
+    QWidget* Owner() override { return this; }
+    void ShowHint(const QString& hint) override { ApplicationEvents1Hint(hint); }
+    bool SaveOrDiscardBeforeClosing() override;
+    void OpenTable() override;
+    void CatalogueOpened() override;
 
     // Commands
     void ActNewSiblingExecute();
@@ -174,22 +173,8 @@ private:
     void ActNextExecute();
     void ActGoDownExecute();
     void ActSearchExecute();
-    // The matches of the last search, walked with F3 and Shift+F3 in tree order.
-    void FindAgain(int step);
-    void GoToMatch(int index);
-    void CreateSearchMenu(QMenu* menu);
-    void AddSearchChoice();
     void ApplyWindowTexts();
     void AssignAccessKeys();  // after captions change
-    TSearchScope FSearchScope = TSearchScope::NameBegins;
-    QList<qint64> FMatches;
-    int FMatchIndex = -1;
-    QString FMatchText;
-    TSearchScope FMatchScope = TSearchScope::NameBegins;
-    QMenu* FSearchMenu = nullptr;
-    QList<QAction*> FScopeEntries;  // begins, contains, names and descriptions
-    QAction* FFindNext = nullptr;
-    QAction* FFindPrevious = nullptr;
     void ActCloseExecute();
     void DBEdit1Change();
     void btPKNODE1Click();
@@ -209,28 +194,10 @@ private:
     void ToolBarResize();
     void SetStatusPanelText(int panel, const QString& text);
     void ShowPendingState();  // panel 1 and the unsaved-items count, at every idle moment
-    // Asks whether to save before the window closes; false when the user keeps working.
-    bool SaveOrDiscardBeforeClosing();
 
-    // Catalogue files
-    QString CataloguePath() const;
-    void CreateCatalogueMenu(QMenu* file, QAction* before);
-    void ApplyCatalogueTexts();
+    // The title: the stored caption, then the open catalogue's name
     void SetCaptionText(const QString& caption);
     void ShowCatalogueName();
-    QStringList RecentCatalogues() const;
-    void RememberCatalogue(const QString& path);
-    void FillRecentMenu();
-    QString StartFolder() const;
-    void OpenCatalogueCommand();
-    void NewCatalogueCommand();
-    void ExportCommand(bool branch);
-    void ExportCatalogueCommand();
-    void ExportBranchCommand();
-    void ImportCsvCommand();
-    void PrintCommand();
-    QList<QAction*> FCatalogueEntries;  // open, new, export, export branch, import, print
-    QMenu* FRecentMenu = nullptr;
     QString FCaption = QStringLiteral("Pelidor");  // the stored caption, without the file
     void CommitDataRequest(QSessionManager& manager);
 
@@ -244,8 +211,6 @@ private:
     // The open-picture dialog's texts.
     QString OpenDialog1Filter;
     QString OpenDialog1Title;
-    // The hidden list of languages (name, block base); the current texts are in MyListBox.
-    QList<QPair<QString, int>> MyRadio;
 
     void CreateControls();
     void CreateActions();
@@ -256,7 +221,6 @@ private:
     void CreatePanels();
     void CreateStatusBar();
     void WriteRecordCount();
-    void OpenTable();
     void ReportReadOnlyCatalogue();
     void ReportNetworkShare();  // once a session
     void UpdateHasDependent(const QVariant& ParentKey);

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "mainwindow/MainForm.h"
+#include "mainwindow/MainFormHost.h"
 #include "mainwindow/NamePrompt.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/Dialogs.h"
@@ -129,7 +130,7 @@ void TfrmMainForm::ActSaveExecute() {
     if (ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert)
         ADOtblProducts.Post();
     ADOtblProducts.UpdateBatch(arAll);
-    if (Hooks.Saved) Hooks.Saved();
+    if (FHost) FHost->Saved();
 }
 
 void TfrmMainForm::ActCancelExecute() {

@@ -103,22 +103,20 @@ TTextTargets TfrmMainForm::TextTargets() {
 void TfrmMainForm::SwitchLanguage(const QString& name, int entry) {
     MyListBox->clear();
     sLanguage = name;
-    const int base = MyRadio.value(entry).second;
-    const QStringList texts =
-        Hooks.FetchCatalogueTexts ? Hooks.FetchCatalogueTexts(base) : QStringList();
-    MyListBox->addItems(texts);
+    MyListBox->addItems(FLanguage.CatalogueTexts(entry));
     ApplyLanguage();
     ApplyTreeTexts();
     FitTexts();
     ShowPendingState();  // the status panel's text in the new language at once
-    if (Hooks.LanguageChanged) Hooks.LanguageChanged(sLanguage);
+    FLanguage.Announce(sLanguage);
     DBEdit1Change();  // the dependents label, in the new language at once
     update();
 }
 
 void TfrmMainForm::SwitchLanguageTo(const QString& name) {
-    for (int entry = 0; entry < MyRadio.size(); ++entry)
-        if (MyRadio[entry].first == name) SwitchLanguage(name, entry);
+    const auto& languages = FLanguage.Languages();
+    for (int entry = 0; entry < languages.size(); ++entry)
+        if (languages[entry].first == name) SwitchLanguage(name, entry);
 }
 
 void TfrmMainForm::ApplyLanguage() {
@@ -134,23 +132,16 @@ void TfrmMainForm::ApplyLanguage() {
     for (int m = 0; m < MessageCount; ++m) JvStrHolder.Append(at(FirstMessage + m));
     OpenDialog1Filter = at(OpenDialogFilter);
     OpenDialog1Title = at(OpenDialogTitle);
-    if (Hooks.ApplyAboutTexts)
-        Hooks.ApplyAboutTexts(texts.mid(FirstAboutText - FirstText, LastText - FirstAboutText + 1));
+    FLanguage.ApplyAboutTexts(texts.mid(FirstAboutText - FirstText, LastText - FirstAboutText + 1));
 }
 
 void TfrmMainForm::ApplyTreeTexts() {
     // The tree's boxes and the window's own texts speak the chosen language; with none chosen,
     // the design language.
-    const int portugueseBase = 3000;
-    int base = portugueseBase;
-    for (const auto& [name, languageBase] : MyRadio)
-        if (name == sLanguage) base = languageBase;
-    using namespace CataloguePosition;
-    if (!Hooks.FetchTexts) return;
-    FWindowTexts = Hooks.FetchTexts(base, FirstWindowText, FirstWindowText + WindowTextCount - 1);
+    FLanguage.LoadWindowTexts(sLanguage);
     ApplyWindowTexts();
-    const QStringList t = Hooks.FetchTexts(base, FirstTreeText, FirstTreeText + TreeTextCount - 1);
-    if (t.size() < TreeTextCount) return;
+    const QStringList t = FLanguage.TreeTexts(sLanguage);
+    if (t.size() < CataloguePosition::TreeTextCount) return;
     TDTTreeTexts& texts = ZEVUVUrir1->Texts();
     texts.Question = t[0];
     texts.Information = t[1];

@@ -15,10 +15,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "mainwindow/CatalogueFilesPart.h"
 #include "mainwindow/GreyedIcon.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/MainFormHost.h"
 #include "mainwindow/MainFormWidgets.h"
 #include "mainwindow/Messages.h"
+#include "mainwindow/PendingStatePart.h"
+#include "mainwindow/SearchPart.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/BalloonHint.h"
 #include "platform/controls/Contrast.h"
@@ -191,7 +195,7 @@ void TfrmMainForm::CreateActions() {
     ActSearch->OnExecute = [this] { ActSearchExecute(); };
     ActClose->OnExecute = [this] { ActCloseExecute(); };
     ActAbout->OnExecute = [this] {
-        if (Hooks.ShowAboutBox) Hooks.ShowAboutBox();
+        if (FHost) FHost->ShowAboutBox();
     };
     InstallEnablingRules();
     const QList<QPair<TAction*, QString>> languages = {
@@ -259,7 +263,8 @@ void TfrmMainForm::CreateMenus() {
     item(file, "Guardar1", "Guardar", ActSave);
     file->addSeparator();
     item(file, "Sair1", "Sair", ActClose);
-    CreateCatalogueMenu(file, FindMenuItem(QStringLiteral("Sair1")));
+    FCatalogueFiles = std::make_unique<TCatalogueFilesPart>(Services(), ADOtblProducts);
+    FMenuItems << FCatalogueFiles->CreateMenu(file, FindMenuItem(QStringLiteral("Sair1")));
     QMenu* edit = menu("Editar1", "Editar");
     item(edit, "Cancelar1", "Cancelar alterações", ActCancel);
     edit->addSeparator();
@@ -274,7 +279,8 @@ void TfrmMainForm::CreateMenus() {
     item(go, "itemseguinte1", "item seguinte", ActNext);
     item(go, "itemseguintefilho1", "item dependente", ActGoDown);
     go->addSeparator();
-    CreateSearchMenu(go);
+    FSearch = std::make_unique<TSearchPart>(Services(), ADOtblProducts, ActSearch);
+    FMenuItems << FSearch->CreateMenu(go);
     QMenu* language = menu("Idioma1", "Idioma");
     item(language, "English1", "English", ActEnglish);
     language->addSeparator();
@@ -360,7 +366,7 @@ void TfrmMainForm::CreateToolBar() {
         Edit1->selectAll();
     });
     addAction(find);
-    AddSearchChoice();
+    FSearch->AddChoice(Edit1, ActSearch->icon());
     ToolBar->AddChild(Edit1, 0);
     button("tbSearch", ActSearch, 11);
     ToolBar->OnResize = [this] { ToolBarResize(); };
@@ -480,6 +486,8 @@ void TfrmMainForm::CreateStatusBar() {
     StatusBar1->addWidget(StatusPanel0, 1);
     StatusBar1->addPermanentWidget(lblUnsavedItems);
     StatusBar1->addPermanentWidget(StatusPanel1);
+    FPending = std::make_unique<TPendingStatePart>(Services(), ADOtblProducts, StatusPanel1,
+                                                   lblUnsavedItems);
     // The batch changes without telling the window (a save, a failed save, a discard): its state
     // is shown afresh whenever the window goes idle.
     if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))

@@ -100,9 +100,23 @@ public:
     void Next();
     bool EndOfTree() const { return FEndOfTree; }
 
-    // Moving a record under another, as a drop does: refused with a message when it cannot be,
-    // else asked, written and left in edit state.
-    void DropRecord(TVirtualNode* ADragged, TVirtualNode* ATarget);
+    // A record below the moved one: its key text and how many levels below it lies.
+    struct TBranchRecord {
+        QString Key;
+        int Depth;
+    };
+    // Moving a record under another, as a drop does. The model shows nothing: it gives its view
+    // what to refuse (a text to show) or else the question to ask, and the view, once the user
+    // agreed, has MoveRecord write the move into the batch and leave the record in edit state.
+    struct TMoveRequest {
+        TVirtualNode* Dragged = nullptr;  // none: nothing to move
+        TVirtualNode* Target = nullptr;
+        QString Refusal;
+        QString Question;
+        std::vector<TBranchRecord> Branch;
+    };
+    TMoveRequest ProposeMove(TVirtualNode* ADragged, TVirtualNode* ATarget);
+    void MoveRecord(const TMoveRequest& request);
     static QString NodeCaption(const TDTNodeItem* entry);
 
     // For the link and the settings.
@@ -127,13 +141,12 @@ protected:
     std::unique_ptr<TDataSet> FCloneDataSet;
     bool FEndOfTree = false;
 
-private:
-    // A record below the moved one: its key text and how many levels below it lies.
-    struct TBranchRecord {
-        QString Key;
-        int Depth;
-    };
+signals:
+    // Something the user should be told of, found while following the data (a missing parent, a
+    // change of parent that would go too deep): the view shows it.
+    void Notice(const QString& text, const QString& caption);
 
+private:
     void LoadChildren(TVirtualNode* parent, const QString& key);
     void FillNode(TDTNodeItem* entry);
     QString CloneKeyText();

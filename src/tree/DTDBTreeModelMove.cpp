@@ -71,23 +71,29 @@ QString TDTDBTreeModel::MoveRefusal(TVirtualNode* ADragged, TVirtualNode* ATarge
     return QString();
 }
 
-void TDTDBTreeModel::DropRecord(TVirtualNode* ADragged, TVirtualNode* ATarget) {
+TDTDBTreeModel::TMoveRequest TDTDBTreeModel::ProposeMove(TVirtualNode* ADragged,
+                                                         TVirtualNode* ATarget) {
+    TMoveRequest request;
     const TDTNodeItem* dragged = GetListNode(ADragged);
     const TDTNodeItem* target = GetListNode(ATarget);
+    if (!dragged || !target || ADragged == ATarget || !BoundDataSet() || !FCloneDataSet)
+        return request;
+    request.Dragged = ADragged;
+    request.Target = ATarget;
+    request.Refusal = MoveRefusal(ADragged, ATarget, &request.Branch);
+    if (request.Refusal.isEmpty())
+        request.Question =
+            FormatResource(FTexts.MoveNodeQuestion, {NodeCaption(dragged), NodeCaption(target)});
+    return request;
+}
+
+void TDTDBTreeModel::MoveRecord(const TMoveRequest& request) {
+    if (!request.Dragged || !request.Refusal.isEmpty()) return;
+    const TDTNodeItem* dragged = GetListNode(request.Dragged);
     TDataSet* bound = BoundDataSet();
-    if (!dragged || !target || ADragged == ATarget || !bound || !FCloneDataSet) return;
-    std::vector<TBranchRecord> branch;
-    const QString refusal = MoveRefusal(ADragged, ATarget, &branch);
-    if (!refusal.isEmpty()) {
-        ShowInformation(refusal, FTexts.Information);
-        return;
-    }
-    if (!ConfirmQuestion(
-            FormatResource(FTexts.MoveNodeQuestion, {NodeCaption(dragged), NodeCaption(target)}),
-            FTexts.Question))
-        return;
+    if (!dragged || !bound) return;
     if (!bound->Locate(FDBTreeFields->KeyFieldName(), KeyToVarArray(dragged->Key()), 0)) return;
-    WriteMove(ADragged, ATarget, branch);
+    WriteMove(request.Dragged, request.Target, request.Branch);
 }
 
 void TDTDBTreeModel::SetLevelFlags(TDataSet* ADataSet, int level) {

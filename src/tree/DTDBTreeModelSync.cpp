@@ -94,8 +94,8 @@ void TDTDBTreeModel::SyncFocusWithRecord() {
 void TDTDBTreeModel::ReportMissingParent(const QString& K) {
     if (FReportedMissing.contains(K)) return;
     FReportedMissing.insert(K);
-    ShowInformation(FormatResource(FTexts.ParentNotFound, {FDBTreeFields->KeyFieldName(), K}),
-                    FTexts.Information);
+    emit Notice(FormatResource(FTexts.ParentNotFound, {FDBTreeFields->KeyFieldName(), K}),
+                FTexts.Information);
 }
 
 TVirtualNode* TDTDBTreeModel::EnsureNodePath(const QString& K) {
@@ -236,7 +236,7 @@ void TDTDBTreeModel::ApplyFieldChange(TField* F) {
         // Refused: the field gets back the parent the tree shows.
         const TDTNodeItem* shown = GetListNode(node->Parent);
         const QString shownKey = shown ? shown->Key() : FDBTreeFields->ParentOfRootValue();
-        ShowInformation(
+        emit Notice(
             FormatResource(FTexts.MoveTooDeep,
                            {NodeCaption(GetListNode(node)), NodeCaption(GetListNode(newParent)),
                             QString::number(FDBTreeFields->MaxLevels())}),

@@ -9,6 +9,7 @@
 
 #include "platform/controls/Dialogs.h"
 #include "platform/db/DataSet.h"
+#include "tree/DTCommon.h"
 
 TDTDBTreeView::TDTDBTreeView(std::unique_ptr<TDTDBTreeModel> AModel, QWidget* AOwner)
     : TVirtualStringTree(std::move(AModel), AOwner),
@@ -22,6 +23,11 @@ TDTDBTreeView::TDTDBTreeView(std::unique_ptr<TDTDBTreeModel> AModel, QWidget* AO
             [this] { FDraggedNode = nullptr; });
     connect(FDBModel, &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { FDraggedNode = nullptr; });
+    // What the model finds while it follows the data, and what fails in it, the view shows.
+    connect(FDBModel, &TDTDBTreeModel::Notice, this,
+            [](const QString& text, const QString& caption) { ShowInformation(text, caption); });
+    connect(FDBModel, &TVirtualTreeModel::ErrorOccurred, this,
+            [this](const QString& text) { ShowErrorMessage(this, text); });
     setDragEnabled(true);
     setAcceptDrops(true);
     setDropIndicatorShown(true);
@@ -54,7 +60,19 @@ void TDTDBTreeView::MoveCutHere() {
     TVirtualNode* cut = FocusedNode();
     if (!cut || cut == target) return;
     FCutKey = QVariant();
-    FDBModel->DropRecord(cut, target);
+    MoveAsked(cut, target);
+}
+
+void TDTDBTreeView::MoveAsked(TVirtualNode* dragged, TVirtualNode* target) {
+    const TDTDBTreeModel::TMoveRequest request = FDBModel->ProposeMove(dragged, target);
+    if (!request.Dragged) return;
+    const TDTTreeTexts& texts = FDBModel->Texts();
+    if (!request.Refusal.isEmpty()) {
+        ShowInformation(request.Refusal, texts.Information);
+        return;
+    }
+    if (!ConfirmQuestion(request.Question, texts.Question)) return;
+    FDBModel->MoveRecord(request);
 }
 
 TDTDBTreeView::~TDTDBTreeView() { FDBModel->OnCreateNode = nullptr; }
@@ -89,8 +107,7 @@ bool TDTDBTreeView::DragOverHook(QObject* Source, const QPoint& Pt) {
 
 void TDTDBTreeView::DragDropHook(QObject* Source, const QPoint& Pt) {
     TVirtualNode* target = GetNodeAt(Pt);
-    if (target && FDraggedNode && target != FDraggedNode)
-        FDBModel->DropRecord(FDraggedNode, target);
+    if (target && FDraggedNode && target != FDraggedNode) MoveAsked(FDraggedNode, target);
     if (OnDragDrop) OnDragDrop(this, Source, Pt);
 }
 

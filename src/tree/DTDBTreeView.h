@@ -62,6 +62,8 @@ public:
     void StartDragHook();
     bool DragOverHook(QObject* Source, const QPoint& Pt);
     void DragDropHook(QObject* Source, const QPoint& Pt);
+    // Asks for a move as a drop or a paste does: refused with a message, or confirmed first.
+    void MoveAsked(TVirtualNode* dragged, TVirtualNode* target);
     std::function<bool(TDTDBTreeView* Sender, QObject* Source, const QPoint& Pt)> OnDragOver;
     std::function<void(TDTDBTreeView* Sender, QObject* Source, const QPoint& Pt)> OnDragDrop;
     TVirtualNode* DraggedNode() const { return FDraggedNode; }

@@ -209,8 +209,22 @@ private slots:
     void closeCommandAsksTheWindowToClose() {
         Folder->WriteCatalogue(SmallTree());
         QVERIFY(StartProgram());
-        int saves = 0;
-        P->frmMainForm->Hooks.SaveSettings = [&] { ++saves; };
+        // The program's own host, with its saves of the settings counted.
+        struct TCounting final : TMainFormHost {
+            TMainFormHost& Inner;
+            int Saves = 0;
+            explicit TCounting(TMainFormHost& inner) : Inner(inner) {}
+            void LoadSettings() override { Inner.LoadSettings(); }
+            void SaveSettings() override {
+                ++Saves;
+                Inner.SaveSettings();
+            }
+            void ShowAboutBox() override { Inner.ShowAboutBox(); }
+            void Saved() override { Inner.Saved(); }
+        } counting(*P->frmMainForm->Host());
+        int& saves = counting.Saves;
+        P->frmMainForm->SetHost(&counting);
+        const auto restore = qScopeGuard([&] { P->frmMainForm->SetHost(&counting.Inner); });
         MainFormParts(*P->frmMainForm).ActClose->Execute();
         QVERIFY(!P->DataModule1->ADOtblProducts.Active());
         QVERIFY(P->frmMainForm->isVisible());  // the request arrives once the command has ended

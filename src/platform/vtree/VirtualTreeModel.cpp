@@ -1,10 +1,23 @@
 #include "platform/vtree/VirtualTreeModel.h"
 
 #include <QApplication>
+#include <QMetaMethod>
 #include <algorithm>
 
-#include "platform/controls/Dialogs.h"
 #include "platform/vtree/TreeLog.h"
+
+template <class F>
+void TVirtualTreeModel::Guarded(F work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        if (isSignalConnected(QMetaMethod::fromSignal(&TVirtualTreeModel::ErrorOccurred)))
+            emit ErrorOccurred(message);
+        else
+            qCWarning(lcTree) << "the tree could not follow a change:" << message;
+    }
+}
 
 TVirtualTreeModel::TVirtualTreeModel(QObject* parent)
     : QAbstractItemModel(parent), FRoot(std::make_unique<TVirtualNode>()) {
@@ -68,13 +81,13 @@ bool TVirtualTreeModel::canFetchMore(const QModelIndex& parent) const {
 void TVirtualTreeModel::fetchMore(const QModelIndex& parent) {
     TVirtualNode* node = NodeOf(parent);
     if (!FAnnouncing) {
-        RunShowingErrors(nullptr, [&] { InitChildren(node); });
+        Guarded([&] { InitChildren(node); });
         return;
     }
     // Asked by a view while it hears of another change: the children are made now, and
     // announced once that change is over, never inside it.
     ++FUpdateCount;
-    RunShowingErrors(nullptr, [&] { InitChildren(node); });
+    Guarded([&] { InitChildren(node); });
     --FUpdateCount;
     if (FFlushScheduled || FPendingParents.empty()) return;
     FFlushScheduled = true;
@@ -95,7 +108,7 @@ QVariant TVirtualTreeModel::data(const QModelIndex& index, int role) const {
 bool TVirtualTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole) return false;
     bool ok = false;
-    RunShowingErrors(nullptr, [&] {
+    Guarded([&] {
         NewTextHook(NodeOf(index), index.column(), value.toString());
         ok = true;
     });
@@ -293,7 +306,7 @@ void TVirtualTreeModel::SetFocusedNode(TVirtualNode* node) {
 
 void TVirtualTreeModel::FocusChangedByView(TVirtualNode* node) {
     FFocusedNode = node;
-    RunShowingErrors(nullptr, [&] { ChangeHook(node); });
+    Guarded([&] { ChangeHook(node); });
 }
 
 TVirtualTreeColumn* TVirtualTreeModel::AddColumn() {

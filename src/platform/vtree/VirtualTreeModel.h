@@ -94,6 +94,9 @@ public:
 
 signals:
     void FocusedNodeChanged(TVirtualNode* node);
+    // A change asked of the model by a view failed (reading children, a new text): its views
+    // tell the user; with none to tell, it is logged.
+    void ErrorOccurred(const QString& message);
     void ExpandedChanged(TVirtualNode* node, bool expanded);
 
 protected:
@@ -105,6 +108,8 @@ protected:
     virtual std::unique_ptr<TVirtualTreeColumn> ColumnClassHook();
 
 private:
+    template <class F>
+    void Guarded(F work);
     void FlushPending();
     void ForgetBranch(TVirtualNode* node);
     void Reindex(TVirtualNode* parent, int from);

@@ -1,0 +1,241 @@
+#include "mainwindow/CatalogueFilesPart.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTextDocument>
+
+#include "mainwindow/AccessKeys.h"
+#include "mainwindow/MainFormHost.h"
+#include "mainwindow/WindowServices.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/ADODataSet.h"
+#include "platform/db/store/StoreFactory.h"
+#include "schema/ItemSchema.h"
+#include "text/FormatResource.h"
+
+namespace {
+
+constexpr int RecentCount = 5;
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The export formats, as the save dialog offers them (the same in every language).
+const char* const ExportFilters[] = {"CSV (*.csv)", "JSON (*.json)", "HTML (*.html)",
+                                     "PDF (*.pdf)"};
+
+}  // namespace
+
+TCatalogueFilesPart::TCatalogueFilesPart(TWindowServices& window, TADOTable& products)
+    : FWindow(window), FProducts(products) {}
+
+QString TCatalogueFilesPart::Location() const {
+    const TADOConnection* c = FProducts.Connection();
+    return c ? c->CatalogueLocation() : QString();
+}
+
+QList<QAction*> TCatalogueFilesPart::CreateMenu(QMenu* file, QAction* before) {
+    QWidget* owner = FWindow.Owner();
+    const auto entry = [&](const char* name, void (TCatalogueFilesPart::*handler)()) {
+        auto* a = new QAction(file);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, owner, handler] {
+            RunShowingErrors(owner, [this, handler] { (this->*handler)(); });
+        });
+        file->insertAction(before, a);
+        return a;
+    };
+    FEntries = {entry("AbrirCatalogo", &TCatalogueFilesPart::OpenCommand),
+                entry("NovoCatalogo", &TCatalogueFilesPart::NewCommand)};
+    FEntries[0]->setShortcut(QKeySequence::Open);
+    FRecentMenu = new QMenu(file);
+    FRecentMenu->setObjectName(QStringLiteral("CatalogosRecentes"));
+    file->insertMenu(before, FRecentMenu);
+    // Filled as the file menu opens, so an empty list shows as a disabled entry.
+    connect(file, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+    file->insertSeparator(before);
+    FEntries << entry("ExportarCatalogo", &TCatalogueFilesPart::ExportCatalogueCommand)
+             << entry("ExportarRamo", &TCatalogueFilesPart::ExportBranchCommand)
+             << entry("ImportarCsv", &TCatalogueFilesPart::ImportCsvCommand)
+             << entry("ImprimirCatalogo", &TCatalogueFilesPart::PrintCommand);
+    FEntries.last()->setShortcut(QKeySequence::Print);
+    file->insertSeparator(before);
+    return MenuEntries();
+}
+
+QList<QAction*> TCatalogueFilesPart::MenuEntries() const {
+    return FEntries + QList<QAction*>{FRecentMenu->menuAction()};
+}
+
+void TCatalogueFilesPart::ApplyTexts() {
+    if (FEntries.isEmpty()) return;
+    const TWinText texts[] = {TWinText::OpenCatalogue,   TWinText::NewCatalogue,
+                              TWinText::ExportCatalogue, TWinText::ExportBranch,
+                              TWinText::ImportCsv,       TWinText::PrintCatalogue};
+    for (int i = 0; i < FEntries.size(); ++i) SetCaption(FEntries[i], FWindow.WindowText(texts[i]));
+    SetCaption(FRecentMenu->menuAction(), FWindow.WindowText(TWinText::RecentCatalogues));
+}
+
+QString TCatalogueFilesPart::ShownName() const {
+    // A file by its name; a server's catalogue by its address (shown without a password).
+    const QString location = Location();
+    const QString file = LocalFile(location);
+    return file.isEmpty() ? location : QFileInfo(file).fileName();
+}
+
+void TCatalogueFilesPart::Remember(const QString& path) {
+    if (!FService) return;
+    QStringList recent = FService->RecentCatalogues();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    recent.removeAll(absolute);
+    recent.prepend(absolute);
+    while (recent.size() > RecentCount) recent.removeLast();
+    FService->SaveRecentCatalogues(recent);
+}
+
+void TCatalogueFilesPart::FillRecentMenu() {
+    FRecentMenu->clear();
+    int n = 0;
+    const QStringList recent = FService ? FService->RecentCatalogues() : QStringList();
+    QWidget* owner = FWindow.Owner();
+    for (const QString& path : recent) {
+        if (!QFileInfo::exists(path)) continue;
+        QAction* a = FRecentMenu->addAction(
+            QStringLiteral("&%1 %2").arg(++n).arg(Native(path).replace(u'&', QLatin1String("&&"))));
+        connect(a, &QAction::triggered, this,
+                [this, owner, path] { RunShowingErrors(owner, [this, path] { Open(path); }); });
+    }
+    FRecentMenu->setEnabled(n > 0);
+}
+
+// The catalogue open now is closed (after the user chose what to do with unsaved changes) and
+// the other one opened in its place; one that cannot be opened leaves the first one open.
+void TCatalogueFilesPart::Open(const QString& path) {
+    if (!FService) return;
+    if (!FWindow.SaveOrDiscardBeforeClosing()) return;
+    const QString previous = Location();
+    TADOConnection* connection = FProducts.Connection();
+    if (!FService->UseCatalogue(path)) return;
+    FProducts.Close();
+    connection->Close();
+    try {
+        FWindow.OpenTable();
+    } catch (...) {
+        FService->UseCatalogue(previous);
+        FProducts.Close();
+        connection->Close();
+        FWindow.OpenTable();
+        FWindow.CatalogueOpened();
+        throw;
+    }
+    Remember(path);
+    FWindow.CatalogueOpened();
+}
+
+QString TCatalogueFilesPart::StartFolder() const {
+    const QString open = LocalFile(Location());
+    // A server's catalogue has no folder to start from.
+    return open.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                          : QFileInfo(open).absolutePath();
+}
+
+void TCatalogueFilesPart::OpenCommand() {
+    const QString path =
+        ShowOpenFileDialogQt(FWindow.Owner(), CaptionOf(FEntries[0]),
+                             FWindow.WindowText(TWinText::CatalogueFiles), StartFolder());
+    if (!path.isEmpty()) Open(path);
+}
+
+void TCatalogueFilesPart::NewCommand() {
+    if (!FService) return;
+    QString path = ShowSaveFileDialog(FWindow.Owner(), CaptionOf(FEntries[1]),
+                                      FWindow.WindowText(TWinText::CatalogueFiles),
+                                      StartFolder() + QStringLiteral("/catalogo.mdb"));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".mdb");
+    FService->CreateCatalogue(path);  // never over an existing file: that raises
+    Open(path);
+}
+
+void TCatalogueFilesPart::ExportCommand(bool branch) {
+    if (!FService) return;
+    qint64 key = 0;
+    if (branch) {
+        if (FProducts.IsEmpty()) return;
+        key = FProducts.FieldByName(ItemSchema::Name(ItemSchema::PK))->AsInteger();
+    }
+    QStringList filters;
+    for (const char* f : ExportFilters) filters << QLatin1String(f);
+    QString chosen = filters.first();
+    const QString base = QFileInfo(Location()).completeBaseName();
+    QString path = ShowSaveFileDialog(
+        FWindow.Owner(), CaptionOf(FEntries[branch ? 3 : 2]), filters.join(QStringLiteral(";;")),
+        StartFolder() + u'/' + base + QStringLiteral(".csv"), &chosen);
+    if (path.isEmpty()) return;
+    // The format by the file's ending, else by the filter chosen.
+    int format = int(filters.indexOf(chosen));
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (int i = 0; i < filters.size(); ++i)
+        if (filters[i].contains(QStringLiteral("*.") + suffix)) format = i;
+    if (format < 0) format = 0;
+    if (suffix.isEmpty()) path += filters[format].section(u'*', 1).section(u')', 0, 0);
+    int items = 0;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        items = FService->Export(path, format, key);
+    }
+    ShowMessageBox(FWindow.Owner(),
+                   FormatResource(FWindow.WindowText(TWinText::Exported),
+                                  {QString::number(items), Native(path)}),
+                   QApplication::applicationName(), mtInformation, mbOK, mbOK);
+}
+
+void TCatalogueFilesPart::ExportCatalogueCommand() { ExportCommand(false); }
+void TCatalogueFilesPart::ExportBranchCommand() { ExportCommand(true); }
+
+void TCatalogueFilesPart::ImportCsvCommand() {
+    if (!FService) return;
+    const QString csv = ShowOpenFileDialogQt(FWindow.Owner(), CaptionOf(FEntries[4]),
+                                             FWindow.WindowText(TWinText::CsvFiles), StartFolder());
+    if (csv.isEmpty()) return;
+    // The new catalogue the rows go into, asked under the same title.
+    QString dest = ShowSaveFileDialog(
+        FWindow.Owner(), CaptionOf(FEntries[4]), FWindow.WindowText(TWinText::CatalogueFiles),
+        QFileInfo(csv).absolutePath() + u'/' + QFileInfo(csv).completeBaseName() +
+            QStringLiteral(".mdb"));
+    if (dest.isEmpty()) return;
+    if (QFileInfo(dest).suffix().isEmpty()) dest += QStringLiteral(".mdb");
+    QPair<int, QStringList> result;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        result = FService->ImportCsv(csv, dest);
+    }
+    QString text = FormatResource(FWindow.WindowText(TWinText::Imported),
+                                  {QString::number(result.first), Native(dest)});
+    if (!result.second.isEmpty())
+        text += QStringLiteral("\r\r") + FWindow.WindowText(TWinText::RowsRefused) + u'\r' +
+                LinesForBox(result.second, 20);
+    if (ShowMessageBox(FWindow.Owner(), text, QApplication::applicationName(), mtConfirmation,
+                       mbYes | mbNo, mbYes) == mrYes)
+        Open(dest);
+}
+
+void TCatalogueFilesPart::PrintCommand() {
+    if (!FService) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QFileInfo(Location()).completeBaseName());
+    QPrintDialog dialog(&printer, FWindow.Owner());
+    dialog.setWindowTitle(CaptionOf(FEntries[5]));
+    if (DialogScript::Active() || dialog.exec() != QDialog::Accepted) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    FService->PrintDocument()->print(&printer);
+}

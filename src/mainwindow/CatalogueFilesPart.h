@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QMenu;
+class TADOTable;
+class TCatalogueService;
+class TWindowServices;
+
+// The file menu's catalogues: open another (Ctrl+O), make an empty one, the recent ones, export
+// the catalogue or the current branch, import a CSV file into a new one, print (Ctrl+P); and the
+// name the title bar gives the open one.
+class TCatalogueFilesPart : public QObject {
+public:
+    TCatalogueFilesPart(TWindowServices& window, TADOTable& products);
+    void SetService(TCatalogueService* service) { FService = service; }
+
+    // Its entries, put into the file menu before `before`.
+    QList<QAction*> CreateMenu(QMenu* file, QAction* before);
+    void ApplyTexts();
+    QList<QAction*> MenuEntries() const;
+
+    // Where the open catalogue lies (a file's path, or a server's address without its password),
+    // and what the title bar calls it.
+    QString Location() const;
+    QString ShownName() const;
+    // Closes the catalogue open now (asking about unsaved changes) and opens this one; one that
+    // cannot be opened leaves the first one open. Errors raise.
+    void Open(const QString& location);
+
+private:
+    void Remember(const QString& path);
+    void FillRecentMenu();
+    QString StartFolder() const;
+    void OpenCommand();
+    void NewCommand();
+    void ExportCommand(bool branch);
+    void ExportCatalogueCommand();
+    void ExportBranchCommand();
+    void ImportCsvCommand();
+    void PrintCommand();
+
+    TWindowServices& FWindow;
+    TADOTable& FProducts;
+    TCatalogueService* FService = nullptr;
+    QList<QAction*> FEntries;  // open, new, export, export branch, import, print
+    QMenu* FRecentMenu = nullptr;
+};

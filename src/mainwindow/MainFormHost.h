@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QTextDocument;
+
+// What the main window asks of the program around it, in three small interfaces the composition
+// root implements. A window without them (a test's) does without: nothing is loaded, saved or
+// opened.
+
+// The settings file, the About window and what follows a save.
+class TMainFormHost {
+public:
+    virtual void LoadSettings() = 0;
+    virtual void SaveSettings() = 0;
+    virtual void ShowAboutBox() = 0;
+    // The batch has just been written to the catalogue (the day's backup copy follows it).
+    virtual void Saved() = 0;
+
+protected:
+    ~TMainFormHost() = default;
+};
+
+// The string catalogue: its languages (name, block base); one language's texts, positions 1 to
+// 86; any run of positions (the tree's, the window's own); and the language now shown (at start
+// and at every switch), which Qt's own texts and the About window follow.
+class TLanguageTexts {
+public:
+    virtual QList<QPair<QString, int>> Languages() = 0;
+    virtual QStringList CatalogueTexts(int base) = 0;
+    virtual QStringList Texts(int base, int first, int last) = 0;
+    virtual void LanguageChanged(const QString& language) = 0;
+    // The About window's share of a language switch: positions 75 to 86.
+    virtual void ApplyAboutTexts(const QStringList& texts) = 0;
+
+protected:
+    ~TLanguageTexts() = default;
+};
+
+// Catalogues: UseCatalogue makes the connection open that one next (false: the user declined,
+// as a conversion); the others raise EDatabaseError with a message to show.
+class TCatalogueService {
+public:
+    virtual bool UseCatalogue(const QString& location) = 0;
+    virtual void CreateCatalogue(const QString& path) = 0;
+    virtual int Export(const QString& path, int format, qint64 branch) = 0;  // items written
+    // Items imported, and the rows refused ("row N: why").
+    virtual QPair<int, QStringList> ImportCsv(const QString& csv, const QString& dest) = 0;
+    virtual std::unique_ptr<QTextDocument> PrintDocument() = 0;
+    virtual QStringList RecentCatalogues() = 0;  // newest first
+    virtual void SaveRecentCatalogues(const QStringList& paths) = 0;
+
+protected:
+    ~TCatalogueService() = default;
+};

@@ -1,0 +1,51 @@
+#include "mainwindow/PendingStatePart.h"
+
+#include <QLabel>
+
+#include "mainwindow/MainFormWidgets.h"
+#include "mainwindow/WindowServices.h"
+#include "platform/controls/UiLog.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/ADODataSet.h"
+#include "schema/ItemSchema.h"
+#include "text/FormatResource.h"
+
+TPendingStatePart::TPendingStatePart(TWindowServices& window, TADOTable& products,
+                                     TStatusPanel* panel, QLabel* count)
+    : FWindow(window), FProducts(products), FPanel(panel), FCount(count) {}
+
+bool TPendingStatePart::HasUnsavedChanges() const {
+    const TDataSetState state = FProducts.State();
+    return state == dsEdit || state == dsInsert ||
+           (FProducts.Active() && FProducts.Connection()->BatchPending());
+}
+
+int TPendingStatePart::UnsavedItemCount() const {
+    if (!FProducts.Active()) return 0;
+    const auto& pending = FProducts.Connection()->PendingRows();
+    int count = int(pending.size());
+    if (FProducts.State() == dsInsert) return count + 1;
+    if (FProducts.State() == dsEdit) {
+        const qint64 key = FProducts.Fields(ItemSchema::PK)->AsInteger();
+        if (!pending.contains({FProducts.TableName(), key})) ++count;
+    }
+    return count;
+}
+
+void TPendingStatePart::SetModified(bool modified) {
+    FPanel->SetText(modified ? FWindow.Message(TMsg::Unsaved)
+                             : FWindow.Message(TMsg::NothingToSave));
+}
+
+void TPendingStatePart::Show() {
+    try {
+        SetModified(HasUnsavedChanges());
+        const int count = UnsavedItemCount();
+        const QString text = count > 0 ? FormatResource(FWindow.WindowText(TWinText::UnsavedItems),
+                                                        {QString::number(count)})
+                                       : QString();
+        if (FCount->text() != text) FCount->setText(text);  // else no redraw
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "the unsaved state cannot be read:" << e.what();
+    }
+}

@@ -1,0 +1,118 @@
+#include "mainwindow/SearchPart.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScopeGuard>
+
+#include "mainwindow/AccessKeys.h"
+#include "mainwindow/WindowServices.h"
+#include "platform/controls/ActionList.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/db/ADODataSet.h"
+#include "schema/ItemSchema.h"
+#include "text/FormatResource.h"
+
+TSearchPart::TSearchPart(TWindowServices& window, TADOTable& products, TAction* search)
+    : FWindow(window), FProducts(products), FSearch(search) {}
+
+void TSearchPart::Search() {
+    const QString text = FBox->text();
+    FMatchText = text;
+    FMatchScope = FScope;
+    {
+        // An older catalogue gets its word index at the first such search: seconds at a million.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        FMatches = FindItems(*FProducts.Connection(), FScope, text).Keys;
+    }
+    FMatchIndex = -1;
+    if (FScope == TSearchScope::NameBegins) {
+        // The first name, in the table's order, that begins with the text exactly as typed;
+        // letter case and accents do not matter.
+        if (FProducts.Locate(ItemSchema::Name(ItemSchema::NOME), text,
+                             loPartialKey | loCaseInsensitive))
+            FMatchIndex = int(FMatches.indexOf(FProducts.Fields(ItemSchema::PK)->AsInteger()));
+    } else if (!FMatches.isEmpty()) {
+        GoToMatch(0);
+    }
+    if (FMatches.isEmpty())
+        FWindow.ShowHint(FormatResource(FWindow.WindowText(TWinText::NothingFound), {text}));
+    else
+        GoToMatch(std::max(0, FMatchIndex));
+}
+
+void TSearchPart::GoToMatch(int index) {
+    FMatchIndex = index;
+    FProducts.Locate(ItemSchema::Name(ItemSchema::PK), FMatches[index], 0);
+    FWindow.ShowHint(
+        FormatResource(FWindow.WindowText(TWinText::MatchOf),
+                       {QString::number(index + 1), QString::number(FMatches.size())}));
+}
+
+void TSearchPart::FindAgain(int step) {
+    if (FMatchText != FBox->text() || FMatchScope != FScope || FMatchIndex < 0) {
+        FWindow.UpdateActions();
+        FSearch->Execute();
+        return;
+    }
+    if (FMatches.isEmpty()) return;
+    const int n = int(FMatches.size());
+    GoToMatch(((FMatchIndex + step) % n + n) % n);
+}
+
+QList<QAction*> TSearchPart::CreateMenu(QMenu* menu) {
+    FMenu = menu->addMenu(QString());
+    FMenu->setObjectName(QStringLiteral("SearchIn"));
+    auto* group = new QActionGroup(FMenu);
+    const TSearchScope scopes[] = {TSearchScope::NameBegins, TSearchScope::NameContains,
+                                   TSearchScope::NameOrDescription};
+    const char* names[] = {"ScopeBegins", "ScopeContains", "ScopeWords"};
+    for (int i = 0; i < 3; ++i) {
+        QAction* entry = FMenu->addAction(QString());
+        entry->setObjectName(QLatin1String(names[i]));
+        entry->setCheckable(true);
+        entry->setChecked(i == 0);
+        group->addAction(entry);
+        const TSearchScope scope = scopes[i];
+        connect(entry, &QAction::triggered, this, [this, scope] { FScope = scope; });
+        FScopeEntries << entry;
+    }
+    QWidget* owner = FWindow.Owner();
+    FFindNext = menu->addAction(QString());
+    FFindNext->setObjectName(QStringLiteral("FindNext"));
+    FFindNext->setShortcut(QKeySequence(Qt::Key_F3));
+    connect(FFindNext, &QAction::triggered, this,
+            [this, owner] { RunShowingErrors(owner, [this] { FindAgain(1); }); });
+    FFindPrevious = menu->addAction(QString());
+    FFindPrevious->setObjectName(QStringLiteral("FindPrevious"));
+    FFindPrevious->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    connect(FFindPrevious, &QAction::triggered, this,
+            [this, owner] { RunShowingErrors(owner, [this] { FindAgain(-1); }); });
+    return MenuEntries();
+}
+
+QList<QAction*> TSearchPart::MenuEntries() const {
+    return FScopeEntries + QList<QAction*>{FMenu->menuAction(), FFindNext, FFindPrevious};
+}
+
+void TSearchPart::AddChoice(QLineEdit* box, const QIcon& icon) {
+    FBox = box;
+    QAction* choice = FBox->addAction(icon, QLineEdit::LeadingPosition);
+    choice->setObjectName(QStringLiteral("SearchChoice"));
+    connect(choice, &QAction::triggered, this,
+            [this] { FMenu->popup(FBox->mapToGlobal(FBox->rect().bottomLeft())); });
+}
+
+void TSearchPart::ApplyTexts() {
+    if (!FMenu) return;
+    SetCaption(FMenu->menuAction(), FWindow.WindowText(TWinText::SearchIn));
+    SetCaption(FScopeEntries[0], FWindow.WindowText(TWinText::ScopeBegins));
+    SetCaption(FScopeEntries[1], FWindow.WindowText(TWinText::ScopeContains));
+    SetCaption(FScopeEntries[2], FWindow.WindowText(TWinText::ScopeWords));
+    SetCaption(FFindNext, FWindow.WindowText(TWinText::FindNext));
+    SetCaption(FFindPrevious, FWindow.WindowText(TWinText::FindPrevious));
+    if (QAction* choice = FBox->findChild<QAction*>(QStringLiteral("SearchChoice")))
+        choice->setToolTip(FWindow.WindowText(TWinText::SearchIn));
+}

@@ -23,6 +23,7 @@
 #include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
 #include "support/ThrowAwayServer.h"
+#include "support/Waits.h"
 #include "tree/ZEVUVUrir.h"
 
 class TestStartup : public TSandboxTest {
@@ -93,7 +94,7 @@ private slots:
         QVERIFY(StartProgram(options));
         TfrmMainForm* f = P->frmMainForm.get();
         f->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f));
+        QVERIFY(QTest::qWaitForWindowActive(f, WaitMs));
         DialogScript::AnswerFile(bad);
         QTest::keyClick(MainFormParts(*f).ZEVUVUrir1, Qt::Key_O, Qt::ControlModifier);
         QVERIFY(!DialogScript::Asked().isEmpty());
@@ -189,7 +190,7 @@ private slots:
         Folder->WriteCatalogue(rows);
         DialogScript::Answer(answer);
         QVERIFY(StartProgram());
-        QTRY_VERIFY(!DialogScript::Asked().isEmpty());
+        PELIDOR_TRY_VERIFY(!DialogScript::Asked().isEmpty());
         QCOMPARE(DialogScript::Asked().first().Text,
                  QStringLiteral("A árvore de itens do catálogo tem 2 problema(s): alguns itens "
                                 "podem faltar na árvore ou estar no lugar errado. Repará-la agora? "
@@ -228,7 +229,7 @@ private slots:
         MainFormParts(*P->frmMainForm).ActClose->Execute();
         QVERIFY(!P->DataModule1->ADOtblProducts.Active());
         QVERIFY(P->frmMainForm->isVisible());  // the request arrives once the command has ended
-        QTRY_VERIFY(!P->frmMainForm->isVisible());
+        PELIDOR_TRY_VERIFY(!P->frmMainForm->isVisible());
         QCOMPARE(saves, 2);
     }
 
@@ -255,7 +256,7 @@ private slots:
         QVERIFY(StartProgram());
         QVERIFY(P->frmMainForm->isVisible());
         QVERIFY(P->frmMainForm->close());
-        QTRY_VERIFY(!P->frmMainForm->isVisible());
+        PELIDOR_TRY_VERIFY(!P->frmMainForm->isVisible());
         QVERIFY(QFileInfo(Folder->File(QStringLiteral("settings.ini"))).isDir());
         QStringList texts;
         for (const TAskedDialog& box : DialogScript::Asked()) texts << box.Text;
@@ -276,7 +277,7 @@ private slots:
         };
         TMainFormControls& c = MainFormParts(*P->frmMainForm);
         P->frmMainForm->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(P->frmMainForm.get()));
+        QVERIFY(QTest::qWaitForWindowActive(P->frmMainForm.get(), WaitMs));
         const auto saveName = [&](const QString& text) {
             c.DBEdit1->setFocus();
             c.DBEdit1->selectAll();
@@ -316,7 +317,7 @@ private slots:
         TfrmMainForm* f = P->frmMainForm.get();
         TMainFormControls& c = MainFormParts(*f);
         f->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f));
+        QVERIFY(QTest::qWaitForWindowActive(f, WaitMs));
         QCOMPARE(f->windowTitle(), QStringLiteral("Pelidor - informatica.mdb"));
         // With no recent catalogue yet, the file menu shows that entry disabled; once there is
         // one, enabled, listing it.
@@ -324,7 +325,7 @@ private slots:
         QMenu* recentMenu = f->findChild<QMenu*>(QStringLiteral("CatalogosRecentes"));
         const auto openFileMenu = [&] {
             fileMenu->popup(f->mapToGlobal(QPoint(0, 0)));
-            QTRY_VERIFY(fileMenu->isVisible());
+            PELIDOR_TRY_VERIFY(fileMenu->isVisible());
             fileMenu->close();
         };
         openFileMenu();
@@ -417,13 +418,12 @@ private slots:
         tree->SetExpanded(tree->FindNode(1), true);
         tree->SetExpanded(tree->FindNode(2), true);
         QVERIFY(P->DataModule1->ADOtblProducts.Locate(QStringLiteral("PK"), 3, 0));
-        QTRY_COMPARE(tree->FocusedNode(), tree->FindNode(3));
+        PELIDOR_TRY_COMPARE(tree->FocusedNode(), tree->FindNode(3));
         {
             SQLite::Database other(Folder->CataloguePath().toStdString(), SQLite::OPEN_READWRITE);
             other.exec("UPDATE Processing SET NOME='E renomeado' WHERE PK=5");
         }
-        QTRY_COMPARE_WITH_TIMEOUT(tree->NodeText(tree->FindNode(5), 0),
-                                  QStringLiteral("E renomeado"), 2000);
+        PELIDOR_TRY_COMPARE(tree->NodeText(tree->FindNode(5), 0), QStringLiteral("E renomeado"));
         QCOMPARE(tree->FocusedNode(), tree->FindNode(3));
         QVERIFY(tree->Expanded(tree->FindNode(1)) && tree->Expanded(tree->FindNode(2)));
         QCOMPARE(c.DBEdit1->text(), QStringLiteral("C"));
@@ -440,7 +440,12 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(SQLite::Exception,
                                      other.exec("UPDATE Processing SET NOME='D2' WHERE PK=4"));
         }
-        QTest::qWait(1500);
+        {
+            // The window looks for others' saves every second: twice is enough to have seen it.
+            QSignalSpy looks(P->frmMainForm->findChild<QTimer*>(QStringLiteral("FileWatch")),
+                             &QTimer::timeout);
+            PELIDOR_TRY_VERIFY(looks.count() >= 2);
+        }
         QCOMPARE(c.DBEdit1->text(), QStringLiteral("C meu"));
         QVERIFY(t.Connection()->BatchPending());
     }

@@ -24,6 +24,7 @@
 #include "platform/controls/IniFile.h"
 #include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
+#include "support/Waits.h"
 #include "tree/ZEVUVUrir.h"
 
 namespace {
@@ -44,7 +45,7 @@ private:
     }
     void CloseProgram() {
         P->frmMainForm->close();
-        QTRY_VERIFY(!P->frmMainForm->isVisible());
+        PELIDOR_TRY_VERIFY(!P->frmMainForm->isVisible());
     }
 
 protected:
@@ -196,7 +197,7 @@ private slots:
             QVERIFY(a->isEnabled());
         // Missing: the design value, then the open catalogue's name in the title bar.
         QCOMPARE(P->frmMainForm->windowTitle(), QStringLiteral("Pelidor - informatica.mdb"));
-        QTRY_COMPARE(P->frmMainForm->frameGeometry().width(), 768);
+        PELIDOR_TRY_COMPARE(P->frmMainForm->frameGeometry().width(), 768);
         QCOMPARE(MainFormParts(*P->frmMainForm).lblRecords->text(),
                  QString());  // present but empty: empty
         QCOMPARE(P->frmMainForm->Message(TMsg::Attention), QStringLiteral("Cuidado!"));
@@ -307,7 +308,7 @@ private slots:
         QVERIFY(StartProgram());
         TfrmMainForm* f = P->frmMainForm.get();
         f->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f));
+        QVERIFY(QTest::qWaitForWindowActive(f, WaitMs));
         TMainFormControls& c = MainFormParts(*f);
         for (TAction* language : {c.ActEnglish, c.ActFrench, c.ActSpanish, c.ActPortuguese}) {
             f->UpdateActions();
@@ -333,7 +334,7 @@ private slots:
             QAction* file = f->menuBar()->actions().first();
             const QChar key = file->text()[file->text().indexOf(u'&') + 1];
             QTest::keyClick(f, key.toLatin1(), Qt::AltModifier);
-            QTRY_VERIFY(file->menu()->isVisible());
+            PELIDOR_TRY_VERIFY(file->menu()->isVisible());
             file->menu()->close();
         }
         QVERIFY(f->close());
@@ -488,7 +489,7 @@ private slots:
         QVERIFY(StartProgram());
         QVERIFY(P->DataModule1->ADOtblProducts.Active());
         MainFormParts(*P->frmMainForm).ActClose->Execute();
-        QTRY_VERIFY(!P->frmMainForm->isVisible());
+        PELIDOR_TRY_VERIFY(!P->frmMainForm->isVisible());
         int reports = 0;
         for (const TAskedDialog& d : DialogScript::Asked())
             if (d.Text.contains(QStringLiteral("settings.ini"))) ++reports;

@@ -25,6 +25,7 @@
 #include "schema/ItemSchema.h"
 #include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
+#include "support/Waits.h"
 #include "tree/ZEVUVUrir.h"
 
 class TestMainForm : public TSandboxTest {
@@ -87,13 +88,13 @@ private slots:
         QCOMPARE(q.Buttons, int(mbYes | mbNo | mbCancel));
         QCOMPARE(q.DefaultButton, int(mbYes));
         if (answer == mrCancel) {
-            QTest::qWait(20);
+            QCoreApplication::processEvents();
             QVERIFY(F->isVisible());
             QCOMPARE(T->State(), dsEdit);
             QCOMPARE(MainFormParts(*F).DBEdit1->text(), QStringLiteral("AZ"));
             return;
         }
-        QTRY_VERIFY(!F->isVisible());
+        PELIDOR_TRY_VERIFY(!F->isVisible());
         QCOMPARE(Stored(1, "NOME").toString(),
                  answer == mrYes ? QStringLiteral("AZ") : QStringLiteral("A"));
     }
@@ -109,7 +110,7 @@ private slots:
         QCOMPARE(F->FindMenuItem(QStringLiteral("Sair1"))->shortcut(),
                  QKeySequence(Qt::ALT | Qt::Key_F4));
         F->FindMenuItem(QStringLiteral("Sair1"))->trigger();
-        QTRY_VERIFY(!F->isVisible());
+        PELIDOR_TRY_VERIFY(!F->isVisible());
     }
 
     // Posted changes are asked about at every close, however the window is closed.
@@ -139,7 +140,7 @@ private slots:
     void standardKeys() {
         Start(SmallTree());
         F->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(F));
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
         TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
         QCOMPARE(QApplication::focusWidget(), tree);  // the keyboard starts in the tree
         const auto press = [this](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -199,14 +200,15 @@ private slots:
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor, QStringLiteral("De novo"));
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(MainFormParts(*F).DBEdit1->text(), QStringLiteral("De novo"));  // queued
+        PELIDOR_TRY_COMPARE(MainFormParts(*F).DBEdit1->text(),
+                            QStringLiteral("De novo"));  // queued
         QCOMPARE(Key(), 4LL);
         QCOMPARE(NodeText(4), QStringLiteral("De novo"));
         press(Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(Stored(4, "NOME").toString(), QStringLiteral("De novo"));
         // Ctrl+Q closes.
         press(Qt::Key_Q, Qt::ControlModifier);
-        QTRY_VERIFY(!F->isVisible());
+        PELIDOR_TRY_VERIFY(!F->isVisible());
         QCOMPARE(StoredCount(), 5);
     }
 
@@ -259,7 +261,7 @@ private slots:
         QFETCH(QList<qlonglong>, matches);
         Start(SearchTree());
         F->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(F));
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
         F->FindMenuItem(scope)->trigger();
         MainFormParts(*F).Edit1->setFocus();
         MainFormParts(*F).Edit1->setText(text);
@@ -291,7 +293,7 @@ private slots:
         Start(SmallTree());
         T->Append();
         F->close();
-        QTRY_VERIFY(!F->isVisible());
+        PELIDOR_TRY_VERIFY(!F->isVisible());
         QVERIFY(DialogScript::Asked().isEmpty());
         QCOMPARE(StoredCount(), 5);
     }
@@ -599,7 +601,7 @@ private slots:
         QVERIFY(Stored(4, "length(IMAGEM)").toLongLong() > 0);
         DialogScript::Answer(mrNo);  // closing asks; not saving keeps the picture in the file
         F->close();
-        QTRY_VERIFY(!F->isVisible());
+        PELIDOR_TRY_VERIFY(!F->isVisible());
         QCOMPARE(DialogScript::Asked().last().Text, F->Message(TMsg::SaveNow));
         QVERIFY(Stored(4, "length(IMAGEM)").toLongLong() > 0);
     }

@@ -10,6 +10,7 @@
 #include "support/CatalogueGenerator.h"
 #include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
+#include "support/Waits.h"
 #include "tree/ZEVUVUrir.h"
 
 #ifdef PELIDOR_SANITIZE
@@ -177,7 +178,7 @@ private slots:
         Open(SmallTree());
         Tree->show();
         Tree->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Tree.get()));
+        QVERIFY(QTest::qWaitForWindowActive(Tree.get(), WaitMs));
         Tree->setFocus();
         Tree->SetExpanded(Tree->FindNode(1), true);
         Locate(2);

@@ -6,6 +6,7 @@
 
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ItemTableFixture.h"
+#include "support/Waits.h"
 
 class TestSharedCatalogue : public QObject {
     Q_OBJECT
@@ -31,10 +32,10 @@ private:
         const TPgResult r = pg.Exec(QStringLiteral("SELECT NOME FROM Items WHERE PK=$1"), {key});
         return r.Rows() ? r.Text(0, 0) : QStringLiteral("<deleted>");
     }
-    // Whether the table shows another user's save within two seconds, as the window's look every
+    // Whether the table shows another user's save, as the window's look every
     // second would.
     static bool ShowsOthersSaveSoon(TADOTable& t) {
-        return QTest::qWaitFor([&] { return t.ReloadIfChangedElsewhere(); }, 2000);
+        return QTest::qWaitFor([&] { return t.ReloadIfChangedElsewhere(); }, WaitMs);
     }
     static QString SaveError(TADOTable& t) {
         try {

@@ -1,7 +1,10 @@
 #include "app/DM.h"
 
+#include <QCryptographicHash>
+
 #include "catalogue/CatalogueSchema.h"
 #include "platform/controls/AppFolders.h"
+#include "platform/db/store/StoreFactory.h"
 #include "schema/ItemSchema.h"
 
 TDataModule1::TDataModule1() {
@@ -67,6 +70,19 @@ QString TDataModule1::BuildConnectionString(const QString& databasePath) {
 
 void TDataModule1::ADOConnection1BeforeConnect(TADOConnection* Sender) {
     Sender->ConnectionString = BuildConnectionString(CatalogueLocation);
+    Sender->JournalPath = UnsavedWorkPath(CatalogueLocation);
+    Sender->ServerTimeoutSeconds = ServerTimeoutSeconds;
+}
+
+QString TDataModule1::UnsavedWorkPath(const QString& location) const {
+    // One journal a catalogue, beside the settings, named after the catalogue as shown (an
+    // address without its password).
+    const QByteArray id =
+        QCryptographicHash::hash(ShownLocation(location).toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
+    return (JournalFolder.isEmpty() ? SettingsFolder() : JournalFolder) +
+           QStringLiteral("/unsaved-") + QString::fromLatin1(id) + QStringLiteral(".journal");
 }
 
 void TDataModule1::dsADOtblProductsDataChange(TDataSource*, TField*) {

@@ -42,4 +42,10 @@ public:
     // The catalogue this module opens: a file's path, or a server's address as it was given
     // (with its password, if it held one; the connection shows it without).
     QString CatalogueLocation = DatabasePath();
+    // Where the unsaved work on a catalogue is kept until it is saved: a journal in this folder
+    // (beside the settings unless told otherwise).
+    QString JournalFolder;
+    QString UnsavedWorkPath(const QString& location) const;
+    // The longest a catalogue's server may hold a request, in seconds (the settings say).
+    int ServerTimeoutSeconds = 10;
 };

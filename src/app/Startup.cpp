@@ -11,6 +11,7 @@
 
 #include "app/DM.h"
 #include "app/LegacyConversion.h"
+#include "app/SignalWatch.h"
 #include "catalogue/Backups.h"
 #include "catalogue/CatalogueTree.h"
 #include "localization/About.h"
@@ -315,8 +316,11 @@ std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& given) {
 int RunPelidor(const TStartOptions& options) {
     int code = 1;
     try {
-        if (const std::unique_ptr<TPelidor> program = StartPelidor(options))
+        if (const std::unique_ptr<TPelidor> program = StartPelidor(options)) {
+            // Ended by a signal: the work in hand is kept for the next start, nothing asked.
+            TSignalWatch watch([&program] { program->frmMainForm->CloseKeepingWork(); });
             code = QApplication::exec();
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Pelidor: %s\n", e.what());
         code = 1;

@@ -3,6 +3,42 @@
 #include <QHash>
 
 const TMessageRow MessageRows[] = {
+    {u"another user changed it", u"un autre utilisateur l'a modifié", u"outro utilizador alterou-o",
+     u"otro usuario lo cambió"},
+    {u"another user deleted it", u"un autre utilisateur l'a supprimé",
+     u"outro utilizador eliminou-o", u"otro usuario lo eliminó"},
+    {u"another user deleted the item it is under",
+     u"un autre utilisateur a supprimé l'élément sous lequel il se trouve",
+     u"outro utilizador eliminou o item debaixo do qual está",
+     u"otro usuario eliminó el elemento bajo el que está"},
+    {u"it would lie below the last level", u"il se trouverait sous le dernier niveau",
+     u"ficaria abaixo do último nível", u"quedaría por debajo del último nivel"},
+    {u"the item it was moved under was moved meanwhile",
+     u"l'élément sous lequel il a été déplacé a été déplacé entre-temps",
+     u"o item para onde foi mudado mudou de lugar entretanto",
+     u"el elemento bajo el que se trasladó fue trasladado entretanto"},
+    {u"another user put items under it", u"un autre utilisateur a placé des éléments sous lui",
+     u"outro utilizador pôs itens debaixo dele", u"otro usuario puso elementos debajo de él"},
+    {u"Some of your changes were not saved to the catalogue '%1': %2. Everything else was saved; "
+     u"the changes left out are kept.",
+     u"Certaines de vos modifications n'ont pas été enregistrées dans le catalogue « %1 » : %2. "
+     u"Tout le reste a été enregistré ; les modifications laissées de côté sont conservées.",
+     u"Algumas das suas alterações não foram guardadas no catálogo '%1': %2. Tudo o resto foi "
+     u"guardado; as alterações deixadas de fora são mantidas.",
+     u"Algunos de sus cambios no se guardaron en el catálogo «%1»: %2. Todo lo demás se guardó; "
+     u"los cambios que quedaron fuera se conservan."},
+    {u"Your unsaved changes cannot be kept in '%1' in case the program stops: %2",
+     u"Vos modifications non enregistrées ne peuvent pas être conservées dans « %1 » au cas où le "
+     u"programme s'arrêterait : %2",
+     u"As suas alterações por guardar não podem ser mantidas em '%1' para o caso de o programa "
+     u"parar: %2",
+     u"Sus cambios sin guardar no se pueden conservar en «%1» por si el programa se detiene: %2"},
+    {u"the disk is full", u"le disque est plein", u"o disco está cheio", u"el disco está lleno"},
+    {u"The catalogue '%1' cannot be written: the file or its folder is read-only.",
+     u"Le catalogue « %1 » ne peut pas être écrit : le fichier ou son dossier est en lecture "
+     u"seule.",
+     u"O catálogo '%1' não pode ser escrito: o ficheiro ou a sua pasta só permitem leitura.",
+     u"El catálogo «%1» no se puede escribir: el archivo o su carpeta son de solo lectura."},
     {u"'%1' is a catalogue on a server: copies and repairs of it are the server's own business "
      u"(pg_dump), or it is pulled into a file, mended there and pushed to a new database.",
      u"« %1 » est un catalogue sur un serveur : ses copies et ses réparations relèvent du "

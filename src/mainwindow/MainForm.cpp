@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 
+#include "mainwindow/AccessKeys.h"
 #include "mainwindow/CatalogueFilesPart.h"
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/MainFormWidgets.h"
@@ -25,8 +27,10 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ResizeKit.h"
 #include "platform/controls/UiLog.h"
+#include "platform/controls/WaitIndicator.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
+#include "platform/db/RecoveryJournal.h"
 #include "schema/ItemSchema.h"
 #include "text/FormatResource.h"
 #include "text/UserText.h"
@@ -49,7 +53,9 @@ TfrmMainForm::TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* pa
     auto* watch = new QTimer(this);
     watch->setObjectName(QStringLiteral("FileWatch"));
     connect(watch, &QTimer::timeout, this, [this] {
-        if (QApplication::activeModalWidget() || !ADOtblProducts.Active()) return;
+        if (QApplication::activeModalWidget() || !ADOtblProducts.Active() ||
+            TWaitIndicator::Waiting())
+            return;
         try {
             if (ADOtblProducts.ReloadIfChangedElsewhere()) {
                 WriteRecordCount();
@@ -60,6 +66,7 @@ TfrmMainForm::TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* pa
         }
     });
     watch->start(1000);
+    FWait = std::make_unique<TWaitIndicator>(this);
 }
 
 void TfrmMainForm::CommitDataRequest(QSessionManager& manager) {
@@ -97,7 +104,30 @@ void TfrmMainForm::CatalogueOpened() {
     ShowCatalogueName();
     ReportNetworkShare();
     ReportReadOnlyCatalogue();
+    OfferKeptChanges();
     UpdateActions();
+}
+
+void TfrmMainForm::OfferKeptChanges() {
+    TADOConnection* connection = ADOtblProducts.Connection();
+    if (!connection || connection->JournalPath.isEmpty() || connection->BatchPending()) return;
+    const TRecoveryJournal::TContents kept = TRecoveryJournal::Read(connection->JournalPath);
+    if (kept.Items.isEmpty()) {
+        QFile::remove(connection->JournalPath);
+        return;
+    }
+    // Restoring is the default: it loses nothing, and a save says what collided meanwhile.
+    const QString question =
+        FormatResource(WindowText(TWinText::KeptChanges),
+                       {QString::number(kept.Items.size()),
+                        kept.Started.toString(QStringLiteral("yyyy-MM-dd HH:mm"))});
+    if (ShowMessageBox(this, question, Message(TMsg::Attention), mtConfirmation, mbYes | mbNo,
+                       mbYes) == mrYes) {
+        ADOtblProducts.RestoreBatch(kept.Items);
+        WriteRecordCount();
+    } else {
+        connection->DiscardBatch();
+    }
 }
 
 void TfrmMainForm::SetCaptionText(const QString& caption) {
@@ -130,6 +160,7 @@ void TfrmMainForm::FormCreate() {
             OpenTable();
             ReportNetworkShare();
             ReportReadOnlyCatalogue();
+            OfferKeptChanges();
         }
     } catch (const std::exception& e) {
         // The window still comes up; the steps after the failing one are skipped.
@@ -228,9 +259,21 @@ void TfrmMainForm::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
+void TfrmMainForm::CloseKeepingWork() {
+    FKeepingWork = true;
+    try {
+        if ((ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert) &&
+            ADOtblProducts.Modified())
+            ADOtblProducts.Post();
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "the edit in hand could not be kept:" << e.what();
+    }
+    close();
+}
+
 void TfrmMainForm::FormClose(TCloseAction& Action) {
     Action = caNone;
-    if (!SaveOrDiscardBeforeClosing()) return;
+    if (!FKeepingWork && !SaveOrDiscardBeforeClosing()) return;
     ADOtblProducts.Close();
     if (FHost) FHost->SaveSettings();
     Action = caFree;
@@ -262,6 +305,8 @@ bool TfrmMainForm::SaveOrDiscardBeforeClosing() {
                                       mtConfirmation, mbYes | mbNo | mbCancel, mbYes);
     if (answer == mrYes) {
         ActSaveExecute();  // an error here ends the close: the changes stay pending
+        // Items another user's saves collided with, kept pending by the user: not closed.
+        if (ADOtblProducts.Connection()->BatchPending()) return false;
     } else if (answer == mrNo) {
         if (ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert)
             ADOtblProducts.Cancel();
@@ -283,7 +328,37 @@ void TfrmMainForm::ActCloseExecute() {
 void TfrmMainForm::SetModified(bool Value) { FPending->SetModified(Value); }
 bool TfrmMainForm::HasUnsavedChanges() const { return FPending->HasUnsavedChanges(); }
 int TfrmMainForm::UnsavedItemCount() const { return FPending->UnsavedItemCount(); }
-void TfrmMainForm::ShowPendingState() { FPending->Show(); }
+void TfrmMainForm::ShowPendingState() {
+    if (TWaitIndicator::Waiting()) return;  // the request in hand is the only one
+    FPending->Show();
+    // The journal that keeps unsaved work in case the program stops cannot be written: said
+    // once, where hints go.
+    const QString problem =
+        ADOtblProducts.Active() ? ADOtblProducts.Connection()->JournalProblem() : QString();
+    if (problem != FJournalProblemShown) {
+        FJournalProblemShown = problem;
+        if (!problem.isEmpty()) ApplicationEvents1Hint(problem);
+    }
+    // The edit menu names what undo and redo would do.
+    if (!FUndo) return;
+    try {
+        const bool open = ADOtblProducts.Active();
+        const bool editing =
+            open && (ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert) &&
+            ADOtblProducts.Modified();
+        const TADOConnection* c = ADOtblProducts.Connection();
+        FUndo->setEnabled(open && (editing || c->CanUndo()));
+        FRedo->setEnabled(open && !editing && c->CanRedo());
+        const QString undo = open && !editing ? ActionText(true) : WindowText(TWinText::Undo);
+        const QString redo = open && !editing ? ActionText(false) : WindowText(TWinText::Redo);
+        if (CaptionOf(FUndo) == undo && CaptionOf(FRedo) == redo) return;
+        SetCaption(FUndo, undo);
+        SetCaption(FRedo, redo);
+        AssignAccessKeys();
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "the undo entries cannot be named:" << e.what();
+    }
+}
 
 QString TfrmMainForm::StatusPanelText(int panel) const {
     return panel == 0 ? StatusPanel0->text() : StatusPanel1->Text();

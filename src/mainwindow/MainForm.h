@@ -38,11 +38,13 @@ class TBalloonHint;
 class TResizeKit;
 class TToolBar;
 class TZEVUVUrir;
+struct TCollision;
 class TCatalogueFilesPart;
 class TCatalogueService;
 class TLanguageTexts;
 class TMainFormHost;
 class TPendingStatePart;
+class TWaitIndicator;
 class TSearchPart;
 
 enum TCloseAction { caNone, caHide, caFree };
@@ -90,6 +92,9 @@ public:
     // Closes the catalogue open now (asking about unsaved changes) and opens this one; one that
     // cannot be opened leaves the first one open. Errors raise.
     void OpenCatalogue(const QString& path);
+    // Ends the window without a question (the desktop ends the program by a signal): an edit in
+    // hand is posted, and the unsaved work stays in the journal for the next start.
+    void CloseKeepingWork();
 
     // Lifecycle
     void FormCreate();
@@ -164,6 +169,19 @@ private:
     void ActNewSiblingExecute();
     void ActNewChildExecute();
     void ActSaveExecute();
+    // Saves the batch; the items another user's saves collided with are put to the user, and
+    // what the user keeps is saved again.
+    void SaveBatch();
+    bool ResolveCollisions(const QList<TCollision>& collisions);
+    // Undo and redo of the user's actions since the last save, named in the edit menu.
+    void UndoExecute();
+    void RedoExecute();
+    QString ActionText(bool undo) const;
+    QAction* FUndo = nullptr;
+    QAction* FRedo = nullptr;
+    // Unsaved work a journal kept when the program last stopped: offered back.
+    void OfferKeptChanges();
+    std::unique_ptr<TWaitIndicator> FWait;
     void ActCancelExecute();
     void ActDeleteExecute();
     void ActAddPictureExecute();
@@ -235,6 +253,8 @@ private:
     QColor SavedBackgroundColour;  // the system's button face, read once at creation
     bool FShownBefore = false;     // the first showing is centred
     bool FNetworkShareReported = false;
+    bool FKeepingWork = false;  // closing without a question, the work kept
+    QString FJournalProblemShown;
 };
 
 // The item tree's fields: key PK, parent NODE, caption NOME, dependents flag HasDependent,

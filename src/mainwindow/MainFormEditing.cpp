@@ -70,7 +70,7 @@ void TfrmMainForm::ActNewSiblingExecute() {
         ADOtblProducts.Edit();
         ADOtblProducts.FieldByName(fields->ListFieldName())->SetAsString(name);
         ADOtblProducts.Post();
-        ADOtblProducts.UpdateBatch(arAll);
+        SaveBatch();
     }
     WriteRecordCount();
 }
@@ -108,7 +108,7 @@ void TfrmMainForm::ActNewChildExecute() {
         ADOtblProducts.FieldByName(fields->ListFieldName())->SetAsString(name);
         ADOtblProducts.Post();
         UpdateHasDependent(key);
-        if (ADOtblProducts.Connection()->BatchPending()) ADOtblProducts.UpdateBatch(arAll);
+        if (ADOtblProducts.Connection()->BatchPending()) SaveBatch();
     }
     WriteRecordCount();
 }
@@ -121,7 +121,7 @@ void TfrmMainForm::UpdateHasDependent(const QVariant& ParentKey) {
         ADOtblProducts.Edit();
         ADOtblProducts.FieldByName(fields->HasChildrenFieldName())->SetAsBoolean(hasDependents);
         ADOtblProducts.Post();
-        ADOtblProducts.UpdateBatch(arAll);
+        SaveBatch();
     }
     if (ADOtblProducts.BookmarkValid(mark)) ADOtblProducts.GotoBookmark(mark);
 }
@@ -129,8 +129,163 @@ void TfrmMainForm::UpdateHasDependent(const QVariant& ParentKey) {
 void TfrmMainForm::ActSaveExecute() {
     if (ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert)
         ADOtblProducts.Post();
-    ADOtblProducts.UpdateBatch(arAll);
+    SaveBatch();
     if (FHost) FHost->Saved();
+}
+
+void TfrmMainForm::SaveBatch() {
+    // Collisions with another user's saves are answered item by item, and what the user keeps
+    // is saved again; a save that collides again asks again.
+    for (;;) {
+        try {
+            ADOtblProducts.UpdateBatch(arAll);
+            return;
+        } catch (const ESaveCollisions& e) {
+            if (!ResolveCollisions(e.Collisions)) return;
+        }
+    }
+}
+
+namespace {
+QString Shown(const QVariant& value) {
+    if (VarIsNull(value)) return QString();
+    if (value.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("[%1 B]").arg(value.toByteArray().size());
+    const QString text = VarToStr(value).simplified();
+    return text.size() > 60 ? text.left(57) + QStringLiteral("...") : text;
+}
+QString Spoken(const QLabel* label) {
+    QString text = label->text().remove(u'&').trimmed();
+    if (text.endsWith(u':')) text.chop(1);
+    return text.trimmed();
+}
+}  // namespace
+
+bool TfrmMainForm::ResolveCollisions(const QList<TCollision>& collisions) {
+    using namespace ItemSchema;
+    enum TChoice { KeepMine, TakeTheirs, Top, KeepPending };
+    const QHash<QString, QString> fieldNames = {{Name(NOME), Spoken(lblItemName)},
+                                                {Name(DESCRICAO), Spoken(lblNotes)},
+                                                {Name(IMAGEM), Spoken(lblImage)},
+                                                {Name(NODE), Spoken(lblDependent)}};
+    QList<QStringList> rows, options;
+    QList<QList<TChoice>> meanings;
+    for (const TCollision& c : collisions) {
+        QStringList what, theirs, yours;
+        QList<TChoice> choices{TakeTheirs, KeepPending};
+        switch (c.Kind) {
+            case TCollisionKind::FieldsChanged:
+                for (const TCollisionField& f : c.Fields) {
+                    what << fieldNames.value(f.Column.toUpper(), f.Column);
+                    theirs << Shown(f.Theirs);
+                    yours << Shown(f.Yours);
+                }
+                choices = {KeepMine, TakeTheirs, KeepPending};
+                break;
+            case TCollisionKind::DeletedByOther:
+                what << WindowText(TWinText::WhatDeleted);
+                break;
+            case TCollisionKind::ParentGone:
+            case TCollisionKind::TooDeep:
+                what << WindowText(c.Kind == TCollisionKind::ParentGone ? TWinText::WhatParentGone
+                                                                        : TWinText::WhatTooDeep);
+                if (const TItemEdit* e =
+                        ADOtblProducts.Connection()->Batch().Find(c.Item.first, c.Item.second);
+                    e && e->Kind == TPendingKind::Created)
+                    choices = {Top, TakeTheirs, KeepPending};
+                break;
+            case TCollisionKind::MoveRefused:
+                what << WindowText(TWinText::WhatMoved);
+                break;
+            case TCollisionKind::GainedDependents:
+                what << WindowText(TWinText::WhatGainedDependents);
+                break;
+        }
+        rows << QStringList{c.Name, what.join(QStringLiteral(", ")),
+                            theirs.join(QStringLiteral(", ")), yours.join(QStringLiteral(", "))};
+        QStringList texts;
+        for (TChoice choice : choices)
+            texts << WindowText(choice == KeepMine      ? TWinText::ChoiceKeepMine
+                                : choice == Top         ? TWinText::ChoiceTop
+                                : choice == KeepPending ? TWinText::ChoiceKeepPending
+                                : c.Kind == TCollisionKind::ParentGone ||
+                                        c.Kind == TCollisionKind::TooDeep
+                                    ? TWinText::ChoiceDiscard
+                                    : TWinText::ChoiceTakeTheirs);
+        options << texts;
+        meanings << choices;
+    }
+    const std::optional<QList<int>> answers = ShowChoiceTable(
+        this, WindowText(TWinText::CollisionsTitle), WindowText(TWinText::CollisionsText),
+        {WindowText(TWinText::ColumnItem), WindowText(TWinText::ColumnWhat),
+         WindowText(TWinText::ColumnTheirs), WindowText(TWinText::ColumnYours),
+         WindowText(TWinText::ColumnChoice)},
+        rows, options);
+    if (!answers) return false;  // all of it stays pending
+    bool again = false;
+    TControlsDisabled quiet(ADOtblProducts);
+    for (int i = 0; i < collisions.size(); ++i) {
+        const TChoice choice = meanings[i].value(answers->value(i), KeepPending);
+        if (choice == KeepPending) continue;
+        ADOtblProducts.ResolveCollision(collisions[i].Item, choice == KeepMine, choice == Top);
+        again |= choice == KeepMine || choice == Top;
+    }
+    return again;
+}
+
+void TfrmMainForm::UndoExecute() {
+    // A change typed and not yet posted goes first; then the user's actions, last first.
+    if ((ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert) &&
+        ADOtblProducts.Modified()) {
+        ADOtblProducts.Cancel();
+        return;
+    }
+    ADOtblProducts.UndoBatch();
+    WriteRecordCount();
+}
+
+void TfrmMainForm::RedoExecute() {
+    ADOtblProducts.RedoBatch();
+    WriteRecordCount();
+}
+
+// What undo or redo would do, in the user's language: "Undo the move of 'Portáteis'".
+QString TfrmMainForm::ActionText(bool undo) const {
+    using namespace ItemSchema;
+    const TPendingBatch& batch = ADOtblProducts.Connection()->Batch();
+    const TRecordedAction* action = undo ? batch.UndoAction() : batch.RedoAction();
+    if (!action || action->Items.isEmpty())
+        return WindowText(undo ? TWinText::Undo : TWinText::Redo);
+    const auto kindOf = [&](int i) {
+        const std::optional<TItemEdit>& before = action->Before[i];
+        const std::optional<TItemEdit>& after = action->After[i];
+        const TItemEdit* e = after ? &*after : &*before;
+        if (after && after->Kind == TPendingKind::Created && !before)
+            return TWinText::ActionCreation;
+        if ((after && after->Kind == TPendingKind::Deleted) ||
+            (before && before->Kind == TPendingKind::Created && !after))
+            return TWinText::ActionDeletion;
+        if (e->Changes(Name(NODE))) return TWinText::ActionMove;
+        if (e->Changes(Name(NOME))) return TWinText::ActionRename;
+        if (e->Changes(Name(DESCRICAO))) return TWinText::ActionDescription;
+        if (e->Changes(Name(IMAGEM))) return TWinText::ActionPicture;
+        return TWinText::ActionChange;  // only levels or a dependents mark
+    };
+    // Named after the item that moved, else the first whose own fields changed: a move also
+    // writes the levels below it and the marks of the parents.
+    int subject = 0;
+    for (int i = int(action->Items.size()) - 1; i >= 0; --i)
+        if (kindOf(i) != TWinText::ActionChange &&
+            (kindOf(subject) == TWinText::ActionChange || kindOf(i) == TWinText::ActionMove))
+            subject = i;
+    const std::optional<TItemEdit>& e =
+        action->After[subject] ? action->After[subject] : action->Before[subject];
+    const TFieldEdit* n = e ? e->Field(Name(NOME)) : nullptr;
+    const QString name =
+        n ? VarToStr(n->Value)
+          : VarToStr(ADOtblProducts.Lookup(Name(PK), action->Items[subject].second, Name(NOME)));
+    return FormatResource(WindowText(undo ? TWinText::UndoAction : TWinText::RedoAction),
+                          {FormatResource(WindowText(kindOf(subject)), {name})});
 }
 
 void TfrmMainForm::ActCancelExecute() {
@@ -183,7 +338,7 @@ void TfrmMainForm::ActDeleteExecute() {
         const QVariant parent = ADOtblProducts.FieldByName(fields->ParentFieldName())->Value();
         ADOtblProducts.Delete();
         UpdateHasDependent(parent);
-        ADOtblProducts.UpdateBatch(arAll);
+        SaveBatch();
     }
     WriteRecordCount();
 }

@@ -266,6 +266,20 @@ void TfrmMainForm::CreateMenus() {
     FCatalogueFiles = std::make_unique<TCatalogueFilesPart>(Services(), ADOtblProducts);
     FMenuItems << FCatalogueFiles->CreateMenu(file, FindMenuItem(QStringLiteral("Sair1")));
     QMenu* edit = menu("Editar1", "Editar");
+    // Undo and redo of the user's actions since the last save, named after the action.
+    FUndo = edit->addAction(QString());
+    FUndo->setObjectName(QStringLiteral("Desfazer1"));
+    FUndo->setShortcut(QKeySequence::Undo);
+    connect(FUndo, &QAction::triggered, this,
+            [this] { RunShowingErrors(this, [this] { UndoExecute(); }); });
+    FRedo = edit->addAction(QString());
+    FRedo->setObjectName(QStringLiteral("Refazer1"));
+    FRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(FRedo, &QAction::triggered, this,
+            [this] { RunShowingErrors(this, [this] { RedoExecute(); }); });
+    FMenuItems << FUndo << FRedo;
+    edit->addSeparator();
     item(edit, "Cancelar1", "Cancelar alterações", ActCancel);
     edit->addSeparator();
     item(edit, "Eliminar1", "Eliminar item", ActDelete);

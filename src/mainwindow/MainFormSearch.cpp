@@ -10,6 +10,7 @@
 #include "mainwindow/SearchPart.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/DBControls.h"
+#include "platform/controls/WaitIndicator.h"
 #include "tree/ZEVUVUrir.h"
 
 void TfrmMainForm::ActSearchExecute() { FSearch->Search(); }
@@ -31,5 +32,6 @@ void TfrmMainForm::ApplyWindowTexts() {
     DBMemo1->setAccessibleName(spoken(lblNotes));
     DBImage1->setAccessibleName(spoken(lblImage));
     Edit1->setAccessibleName(ActSearch->text());
+    FWait->SetText(WindowText(TWinText::WaitingForServer));
     Edit1->setAccessibleDescription(WindowText(TWinText::SearchIn));
 }

@@ -40,7 +40,7 @@ constexpr int LastText = 86;
 constexpr int FirstTreeText = 100;  // the tree's own seven: 100 to 106
 constexpr int TreeTextCount = 7;
 constexpr int FirstWindowText = 110;  // the window's own (TWinText): 110 on
-constexpr int WindowTextCount = 25;
+constexpr int WindowTextCount = 55;
 }  // namespace CataloguePosition
 
 // The window's own texts, after the tree's in each language's block.
@@ -70,4 +70,34 @@ enum class TWinText {
     Exported = 22,     // %s items written to %s
     Imported = 23,     // %s items imported into %s: open it?
     RowsRefused = 24,  // heading of the rows an import did not take
+    Undo = 25,         // the edit menu's undo and redo entries
+    Redo = 26,
+    UndoAction = 27,  // undo %s (an action below)
+    RedoAction = 28,
+    ActionRename = 29,  // the user's actions, by the item they were made to
+    ActionMove = 30,
+    ActionDescription = 31,
+    ActionPicture = 32,
+    ActionCreation = 33,
+    ActionDeletion = 34,
+    ActionChange = 35,
+    CollisionsTitle = 36,  // the box of a save's collisions
+    CollisionsText = 37,
+    ColumnItem = 38,
+    ColumnWhat = 39,
+    ColumnTheirs = 40,
+    ColumnYours = 41,
+    ColumnChoice = 42,
+    ChoiceKeepMine = 43,
+    ChoiceTakeTheirs = 44,
+    ChoiceTop = 45,
+    ChoiceDiscard = 46,
+    ChoiceKeepPending = 47,
+    WhatDeleted = 48,
+    WhatParentGone = 49,
+    WhatTooDeep = 50,
+    WhatMoved = 51,
+    WhatGainedDependents = 52,
+    KeptChanges = 53,  // %s changes from %s were kept: restore them?
+    WaitingForServer = 54,
 };

@@ -43,6 +43,12 @@ void DeclareFields(TCustomADODataSet& table) {
     for (const TColumn& c : Columns) table.AddField(QLatin1String(c.Name), c.Type, c.Size);
     table.SetFoldedColumn(Name(FoldedSource), QLatin1String(FoldedColumn));
     table.SetRowCounterTable(QLatin1String(RowCounterTable));
+    TTreeShape tree;
+    tree.Parent = Name(NODE);
+    for (TItemField f : LevelFields) tree.Levels << Name(f);
+    tree.HasChildren = Name(HasDependent);
+    tree.Root = QVariant(qlonglong(QString::fromLatin1(RootParent).toLongLong()));
+    table.SetTreeShape(tree);
 }
 
 }  // namespace ItemSchema

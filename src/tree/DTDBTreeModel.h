@@ -186,6 +186,7 @@ private:
     std::unique_ptr<TDTDBTreeViewLink> FDataLink;
     TDTTreeTexts FTexts;
     QSet<QString> FReportedMissing;  // records whose broken ancestry was shown already
+    QString FLocatedKey;             // the record the data set was last moved to from the tree
     int FIntOperationCounter = 0;
 };
 

@@ -126,9 +126,11 @@ void TDTDBTreeModel::WriteMove(TVirtualNode* dragged, TVirtualNode* target,
         return bound->Locate(f.KeyFieldName(), KeyToVarArray(k), 0);
     };
     {
-        // The tree follows once, at the end, not at every record written.
+        // The tree follows once, at the end, not at every record written; the records written
+        // are one action of the user, undone together.
         TInternalOperation operation(this);
         TControlsDisabled quiet(*bound);
+        TUserActionScope action(*bound);
         if (levelChanges)
             for (const TBranchRecord& r : branch)
                 if (r.Depth > 0 && locate(r.Key)) {

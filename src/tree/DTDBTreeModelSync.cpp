@@ -60,10 +60,23 @@ void TDTDBTreeModel::LocateNode(TVirtualNode* Node) {
 
 void TDTDBTreeModel::LocateKey(const QString& AKey) {
     try {
-        BoundDataSet()->Locate(FDBTreeFields->KeyFieldName(), KeyToVarArray(AKey), 0);
+        if (BoundDataSet()->Locate(FDBTreeFields->KeyFieldName(), KeyToVarArray(AKey), 0))
+            FLocatedKey = AKey;
     } catch (const std::exception& e) {
-        // a record that cannot be reached leaves the data set where it was
+        // A record that cannot be reached (the server gone) leaves the data set where it was: the
+        // highlight goes back to its record, so the fields always show the highlighted item, and
+        // the user is told why.
         qCWarning(lcTree) << "cannot locate the record of key" << AKey << ":" << e.what();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (TVirtualNode* node = FindNode(FLocatedKey)) {
+                    TInternalOperation operation(this);
+                    SelectNode(node);
+                }
+            },
+            Qt::QueuedConnection);
+        emit ErrorOccurred(QString::fromUtf8(e.what()));
     }
 }
 

@@ -139,7 +139,9 @@ private slots:
         QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
     }
 
-    void busyCatalogueKeepsTheEdit() {
+    // Another program holds the file for writing: posts never need it (pending work is the
+    // program's own), and a save meanwhile says the file is busy and keeps everything.
+    void busyCatalogueKeepsTheBatch() {
         Folder->WriteCatalogue(SmallTree());
         TDataModule1 dm;
         TADOTable& t = dm.ADOtblProducts;
@@ -148,20 +150,22 @@ private slots:
         other.exec("BEGIN IMMEDIATE; UPDATE Processing SET NOME='outro' WHERE PK=4");
         t.Edit();
         t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("meu"));
+        t.Post();
         try {
-            t.Post();
-            QFAIL("the post went through a held lock");
+            t.UpdateBatch(arAll);
+            QFAIL("the save went through a held lock");
         } catch (const EDatabaseError& e) {
             QVERIFY2(e.Message().contains(QStringLiteral("busy")), qPrintable(e.Message()));
             QVERIFY(e.Message().contains(QDir::toNativeSeparators(Folder->CataloguePath())));
         }
-        QCOMPARE(t.State(), dsEdit);
+        QVERIFY(t.Connection()->BatchPending());
         QCOMPARE(t.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("meu"));
         other.exec("COMMIT");
-        t.Post();
         t.UpdateBatch(arAll);
         QCOMPARE(other.execAndGet("SELECT NOME FROM Processing WHERE PK=1").getString(),
                  std::string("meu"));
+        QCOMPARE(other.execAndGet("SELECT NOME FROM Processing WHERE PK=4").getString(),
+                 std::string("outro"));
     }
 
     void fullDiskKeepsTheBatchUntilThereIsRoom() {
@@ -232,17 +236,17 @@ private slots:
         QCOMPARE(t.RecordCount(), 5);
         t.Edit();
         t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("mudado"));
+        t.Post();  // pending work is the program's own: the file is not needed yet
         try {
-            t.Post();
+            t.UpdateBatch(arAll);
             QFAIL("a read-only catalogue took a write");
         } catch (const EDatabaseError& e) {
             QVERIFY2(e.Message().contains(QStringLiteral("read-only")), qPrintable(e.Message()));
         }
-        QCOMPARE(t.State(), dsEdit);
+        QVERIFY(t.Connection()->BatchPending());
         QVERIFY(QProcess::execute(QStringLiteral("mount"),
                                   {QStringLiteral("-o"), QStringLiteral("remount,bind,rw"), ro}) ==
                 0);
-        t.Post();
         t.UpdateBatch(arAll);
         SQLite::Database check(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
         QCOMPARE(check.execAndGet("SELECT NOME FROM Processing WHERE PK=1").getString(),

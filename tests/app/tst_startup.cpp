@@ -428,26 +428,27 @@ private slots:
         QVERIFY(tree->Expanded(tree->FindNode(1)) && tree->Expanded(tree->FindNode(2)));
         QCOMPARE(c.DBEdit1->text(), QStringLiteral("C"));
 
-        // An edit in hand: the other copy's save waits until the user is done.
+        // Unsaved changes of the user's own: the other copy saves all the same, and the window
+        // shows what it saved, the user's changes staying over it.
         TADOTable& t = P->DataModule1->ADOtblProducts;
         t.Edit();
         t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("C meu"));
         t.Post();
         {
             SQLite::Database other(Folder->CataloguePath().toStdString(), SQLite::OPEN_READWRITE);
-            other.setBusyTimeout(100);
-            // The batch holds the file for writing: the other copy cannot save meanwhile.
-            QVERIFY_THROWS_EXCEPTION(SQLite::Exception,
-                                     other.exec("UPDATE Processing SET NOME='D2' WHERE PK=4"));
+            other.exec("UPDATE Processing SET NOME='D2' WHERE PK=4");
+            other.exec("UPDATE Processing SET DESCRICAO='de outro' WHERE PK=3");
         }
-        {
-            // The window looks for others' saves every second: twice is enough to have seen it.
-            QSignalSpy looks(P->frmMainForm->findChild<QTimer*>(QStringLiteral("FileWatch")),
-                             &QTimer::timeout);
-            PELIDOR_TRY_VERIFY(looks.count() >= 2);
-        }
+        PELIDOR_TRY_COMPARE(tree->NodeText(tree->FindNode(4), 0), QStringLiteral("D2"));
         QCOMPARE(c.DBEdit1->text(), QStringLiteral("C meu"));
+        QCOMPARE(c.DBMemo1->toPlainText(), QStringLiteral("de outro"));
         QVERIFY(t.Connection()->BatchPending());
+        // Saved, the user's name and the other's description are both there.
+        MainFormParts(*P->frmMainForm).ActSave->Execute();
+        SQLite::Database check(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(check.execAndGet("SELECT NOME || '/' || DESCRICAO FROM Processing WHERE PK=3")
+                     .getString(),
+                 std::string("C meu/de outro"));
     }
 
     // A description of ten million characters without a line break: the window comes up with

@@ -7,13 +7,18 @@
 #include "schema/ItemSchema.h"
 
 QByteArray CatalogueDigest(SQLite::Database& db) {
+    return CatalogueDigest(
+        db, QLatin1String(ItemSchema::TableName),
+        QStringLiteral("SELECT n FROM ") + QLatin1String(ItemSchema::RowCounterTable));
+}
+
+QByteArray CatalogueDigest(SQLite::Database& db, const QString& items, const QString& countSql) {
     QString columns;
     for (const ItemSchema::TColumn& c : ItemSchema::Columns)
         columns += (columns.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1String(c.Name);
     QCryptographicHash hash(QCryptographicHash::Sha1);
     SQLite::Statement q(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                .arg(columns, QLatin1String(ItemSchema::TableName),
-                                     ItemSchema::Name(ItemSchema::PK))
+                                .arg(columns, items, ItemSchema::Name(ItemSchema::PK))
                                 .toStdString());
     while (q.executeStep()) {
         for (int i = 0; i < q.getColumnCount(); ++i) {
@@ -26,8 +31,7 @@ QByteArray CatalogueDigest(SQLite::Database& db) {
                     QByteArrayView(static_cast<const char*>(c.getBlob()), qsizetype(c.getBytes())));
         }
     }
-    const qint64 counted =
-        db.execAndGet(std::string("SELECT n FROM ") + ItemSchema::RowCounterTable).getInt64();
+    const qint64 counted = db.execAndGet(countSql.toStdString()).getInt64();
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(&counted), sizeof counted));
     return hash.result().toHex();
 }

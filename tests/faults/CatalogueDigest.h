@@ -8,6 +8,9 @@ class Database;
 }
 
 // A fingerprint of every item of a catalogue, every field, and its row counter: two files with
-// the same items have the same one. Read inside an open batch, it is what that batch will save.
+// the same items have the same one.
 QByteArray CatalogueDigest(SQLite::Database& db);
+// The same of the items a query's source gives (a connection's, with its pending changes over the
+// saved ones) and the count another query gives.
+QByteArray CatalogueDigest(SQLite::Database& db, const QString& items, const QString& countSql);
 QByteArray CatalogueDigest(const QString& path);  // raises when the file cannot be read

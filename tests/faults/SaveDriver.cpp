@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QFileInfo>
+
 #include "app/DM.h"
 #include "faults/CatalogueDigest.h"
 #include "platform/db/store/FileStore.h"
@@ -19,6 +21,7 @@ constexpr int MaxItems = 2000;  // the file stays small enough to check after ev
 TSaveDriver::TSaveDriver(const QString& path, quint32 seed, int largeBytes)
     : FDm(std::make_unique<TDataModule1>()), FRandom(seed), FLargeBytes(largeBytes) {
     FDm->CatalogueLocation = path;
+    FDm->JournalFolder = QFileInfo(path).absolutePath();
     FDm->ADOtblProducts.Open();
     SQLite::Statement q(
         FileDatabase(FDm->ADOConnection1),
@@ -40,7 +43,13 @@ TSaveDriver::TSaveDriver(const QString& path, quint32 seed, int largeBytes)
 
 TSaveDriver::~TSaveDriver() = default;
 
-QByteArray TSaveDriver::Digest() { return CatalogueDigest(FileDatabase(FDm->ADOConnection1)); }
+// What the file will hold once the batch is saved: its rows with the pending ones over them.
+QByteArray TSaveDriver::Digest() {
+    TCatalogueStore& store = FDm->ADOConnection1.Store();
+    const QString table = QLatin1String(TableName);
+    return CatalogueDigest(FileDatabase(FDm->ADOConnection1), store.Source(table),
+                           store.RowCountSql(table, QLatin1String(RowCounterTable)));
+}
 
 void TSaveDriver::SaveBatch(const std::function<void(const QByteArray&)>& beforeSave) {
     const int operations = 1 + int(FRandom() % 5);

@@ -301,15 +301,31 @@ private slots:
     void createItems() {
         Start(SmallTree());
         // Each creation reaches the file in one transaction: never a nameless item, nor a
-        // dependent whose parent is not marked.
-        int commits = 0;
+        // dependent whose parent is not marked. (Transactions that write no item, as a new key's
+        // reservation, do not count.)
+        struct TItemCommits {
+            bool Touched = false;
+            int Count = 0;
+        } written;
+        sqlite3* handle =
+            dynamic_cast<TFileStore&>(T->Connection()->Store()).Database().getHandle();
+        sqlite3_update_hook(
+            handle,
+            [](void* c, int, const char* database, const char* table, sqlite3_int64) {
+                if (qstrcmp(database, "main") == 0 && qstrcmp(table, "Processing") == 0)
+                    static_cast<TItemCommits*>(c)->Touched = true;
+            },
+            &written);
         sqlite3_commit_hook(
-            dynamic_cast<TFileStore&>(T->Connection()->Store()).Database().getHandle(),
-            [](void* count) {
-                ++*static_cast<int*>(count);
+            handle,
+            [](void* c) {
+                auto* w = static_cast<TItemCommits*>(c);
+                if (w->Touched) ++w->Count;
+                w->Touched = false;
                 return 0;
             },
-            &commits);
+            &written);
+        int& commits = written.Count;
         // A main item beside a root item: a root item.
         DialogScript::AnswerPrompt(true, QStringLiteral("  Novo raiz  "));
         QVERIFY(Run(MainFormParts(*F).ActNewSibling));
@@ -338,9 +354,8 @@ private slots:
                      MainFormParts(*F).ZEVUVUrir1->FindNode(child));
             parent = child;
         }
-        sqlite3_commit_hook(
-            dynamic_cast<TFileStore&>(T->Connection()->Store()).Database().getHandle(), nullptr,
-            nullptr);
+        sqlite3_commit_hook(handle, nullptr, nullptr);
+        sqlite3_update_hook(handle, nullptr, nullptr);
         QCOMPARE(MainFormParts(*F).lblCount->text(), QStringLiteral("10"));
         // Below the fifth level: refused, nothing asked.
         const int prompts = DialogScript::AskedTitles().size();

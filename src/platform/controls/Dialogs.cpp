@@ -1,9 +1,16 @@
 #include "platform/controls/Dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 #include "platform/controls/ActionList.h"
 #include "platform/controls/UiLog.h"
@@ -16,6 +23,7 @@ struct TScript {
     QList<QPair<bool, QString>> Prompts;
     QStringList Files;
     QStringList Titles;
+    QList<QList<int>> Choices;
 };
 TScript& Script() {
     static TScript script;
@@ -163,6 +171,51 @@ QString ShowSaveFileDialog(QWidget* owner, const QString& title, const QString& 
     return QFileDialog::getSaveFileName(owner, title, suggested, qtFilter, chosenFilter);
 }
 
+std::optional<QList<int>> ShowChoiceTable(QWidget* owner, const QString& title, const QString& text,
+                                          const QStringList& headers,
+                                          const QList<QStringList>& rows,
+                                          const QList<QStringList>& options) {
+    if (DialogScript::Active()) {
+        QStringList lines{text};
+        for (const QStringList& row : rows) lines << row.join(QStringLiteral(" | "));
+        Script().Asked.append({title, lines.join(u'\n'), mtConfirmation, mbOK, mbOK});
+        std::optional<QList<int>> choices = DialogScript::TakeChoices();
+        if (choices)
+            while (choices->size() < rows.size()) choices->append(0);
+        return choices;
+    }
+    QDialog dialog(owner ? owner : QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* intro = new QLabel(text, &dialog);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    auto* table = new QTableWidget(int(rows.size()), int(headers.size()), &dialog);
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QList<QComboBox*> boxes;
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size() && c < headers.size() - 1; ++c)
+            table->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+        auto* box = new QComboBox(table);
+        box->addItems(options.value(r));
+        box->setAccessibleName(headers.last());
+        table->setCellWidget(r, int(headers.size()) - 1, box);
+        boxes << box;
+    }
+    table->resizeColumnsToContents();
+    layout->addWidget(table);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog.resize(720, 360);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    QList<int> choices;
+    for (QComboBox* box : boxes) choices << std::max(0, box->currentIndex());
+    return choices;
+}
+
 namespace DialogScript {
 void Start() {
     Script() = TScript();
@@ -186,6 +239,11 @@ bool TakePromptAnswer(bool& confirmed, QString& text) {
     return true;
 }
 void AnswerFile(const QString& path) { Script().Files.append(path); }
+void AnswerChoices(const QList<int>& choices) { Script().Choices.append(choices); }
+std::optional<QList<int>> TakeChoices() {
+    if (Script().Choices.isEmpty()) return QList<int>();
+    return Script().Choices.takeFirst();
+}
 const QStringList& AskedTitles() { return Script().Titles; }
 void RecordTitle(const QString& title) { Script().Titles.append(title); }
 }  // namespace DialogScript

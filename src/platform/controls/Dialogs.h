@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -46,6 +48,14 @@ QString ShowOpenFileDialogQt(QWidget* owner, const QString& title, const QString
 QString ShowSaveFileDialog(QWidget* owner, const QString& title, const QString& qtFilter,
                            const QString& suggested, QString* chosenFilter = nullptr);
 
+// A box that lists rows (each the texts of its columns, under the headers) and lets the user
+// choose, for each, one of its options (its first unless the user picks another). Gives each
+// row's choice, or none when the box was closed without an answer.
+std::optional<QList<int>> ShowChoiceTable(QWidget* owner, const QString& title, const QString& text,
+                                          const QStringList& headers,
+                                          const QList<QStringList>& rows,
+                                          const QList<QStringList>& options);
+
 namespace DialogScript {
 // While scripted, boxes are not shown: each takes the next queued answer (or its default
 // button when none is queued) and is recorded.
@@ -59,6 +69,9 @@ void AnswerPrompt(bool confirmed, const QString& text = QString());
 bool TakePromptAnswer(bool& confirmed, QString& text);
 // The file dialog's answers: a path, or empty for a cancel.
 void AnswerFile(const QString& path);
+// A choice table's answers: a choice for each row (missing ones: the first option).
+void AnswerChoices(const QList<int>& choices);
+std::optional<QList<int>> TakeChoices();
 // Titles of the prompts and file dialogs shown while scripted.
 const QStringList& AskedTitles();
 void RecordTitle(const QString& title);

@@ -3,6 +3,7 @@
 #include "platform/db/ADODataSet.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/DbLog.h"
+#include "platform/db/RecoveryJournal.h"
 #include "platform/db/store/StoreFactory.h"
 #include "text/UserText.h"
 
@@ -78,8 +79,9 @@ void TADOConnection::Open() {
     options.ChangeChannel = ChangeChannel;
     options.NameColumn = NameColumn;
     options.NetworkFileSystemProbe = NetworkFileSystemProbe;
+    options.TimeoutSeconds = ServerTimeoutSeconds;
     FStore = OpenCatalogueStore(location, options);
-    FStore->KeepLog(&FBatchLog);
+    FStore->SetPendingSource(this);
     FLocation = FStore->Location();
     Touch();
     try {
@@ -94,16 +96,24 @@ void TADOConnection::Open() {
 bool TADOConnection::ChangedElsewhere() {
     if (!Connected()) return false;
     const bool changed = FStore->ChangedElsewhere();
-    if (changed) Touch();  // what the data sets read ahead is stale
-    return changed;
+    if (!changed) return false;
+    // The pending items over the other's saved rows: the fields this user did not change show
+    // what the other saved.
+    for (const TItemEdit& e : FBatch.InOrder())
+        if (e.Kind != TPendingKind::Created)
+            FStore->ShowPending(e.Table, e.Key, e.Kind, e.Columns(), e.Values());
+    Touch();  // what the data sets read ahead is stale
+    return true;
 }
 
 void TADOConnection::Close() {
     if (!Connected()) return;
     const QList<TCustomADODataSet*> dataSets = FDataSets;
     for (TCustomADODataSet* ds : dataSets) ds->Close();
-    ClearBatchLog();
-    FStore.reset();  // a batch still pending is thrown away with the store
+    // What is left unsaved stays in the journal, for the next start to offer back.
+    FBatch.Clear();
+    FJournal.reset();
+    FStore.reset();
     Touch();
 }
 
@@ -124,37 +134,282 @@ void TADOConnection::RegisterDataSet(TCustomADODataSet* dataSet) {
 
 void TADOConnection::UnregisterDataSet(TCustomADODataSet* dataSet) { FDataSets.removeAll(dataSet); }
 
-qint64 TADOConnection::ExecuteInBatch(TBatchOperation operation) {
+// ---- The batch
+
+void TADOConnection::SetTableRules(const QString& table, const TTableRules& rules) {
+    FRules.insert(table, rules);
+}
+
+QSet<TItemRef> TADOConnection::PendingRows() const {
+    const QList<TItemRef> refs = FBatch.Refs();
+    return QSet<TItemRef>(refs.begin(), refs.end());
+}
+
+TRecoveryJournal* TADOConnection::Journal() {
+    if (!FJournal && !JournalPath.isEmpty())
+        FJournal = std::make_unique<TRecoveryJournal>(JournalPath, FLocation);
+    return FJournal.get();
+}
+
+void TADOConnection::Journalize(const TItemRef& item) {
+    TRecoveryJournal* journal = Journal();
+    if (!journal) return;
     try {
-        Store().Run(operation);
+        if (!FJournalProblem.isEmpty()) {
+            journal->Rewrite(FBatch.InOrder());  // behind since it failed: whole again
+        } else {
+            const TItemEdit* e = FBatch.Find(item.first, item.second);
+            journal->Record(item, e ? std::optional<TItemEdit>(*e) : std::nullopt);
+        }
+        FJournalProblem.clear();
+    } catch (const EDatabaseError& e) {
+        // The edit stays pending; the save, or the next post, tries again.
+        FJournalProblem = e.Message();
+        qCWarning(lcDb) << "the journal of unsaved changes could not be written:" << e.what();
+    }
+}
+
+void TADOConnection::Show(const TItemRef& item) {
+    const TItemEdit* e = FBatch.Find(item.first, item.second);
+    if (!e) {
+        Store().HidePending(item.first, item.second);
+    } else if (!Store().ShowPending(e->Table, e->Key, e->Kind, e->Columns(), e->Values()) &&
+               e->Kind == TPendingKind::Changed) {
+        throw EDatabaseError(
+            UserText("Another user deleted this item from the catalogue '%1': your change to it "
+                     "cannot be saved. Cancel it to go on.")
+                .arg(FLocation));
+    }
+}
+
+void TADOConnection::ShowAllPending() {
+    for (const TItemEdit& e : FBatch.InOrder())
+        FStore->ShowPending(e.Table, e.Key, e.Kind, e.Columns(), e.Values());
+}
+
+namespace {
+// Undoes a change of the batch when what follows it (showing it, keeping it in the journal)
+// fails: the post fails whole, and the record keeps its state and its changes.
+struct TBatchChange {
+    TPendingBatch& Batch;
+    TItemRef Item;
+    std::optional<TItemEdit> Before;
+    bool Done = false;
+    TBatchChange(TPendingBatch& batch, const TItemRef& item) : Batch(batch), Item(item) {
+        if (const TItemEdit* e = batch.Find(item.first, item.second)) Before = *e;
+    }
+    ~TBatchChange() {
+        if (!Done) Batch.Put(Item, Before);
+    }
+};
+}  // namespace
+
+qint64 TADOConnection::PostCreated(const QString& table, const QStringList& columns,
+                                   const QVariantList& values) {
+    const qint64 key = Store().NewKey(table);
+    const TItemRef item{table, key};
+    TBatchChange change(FBatch, item);
+    FBatch.Create(table, key, columns, values);
+    try {
+        Show(item);
+        Journalize(item);
     } catch (...) {
+        FStore->HidePending(table, key);
         Touch();
         throw;
     }
-    FBatchLog.append(operation);
-    FPendingRows.insert({operation.TableName, operation.RowId});
+    change.Done = true;
     Touch();
-    return operation.RowId;
+    return key;
+}
+
+void TADOConnection::PostChanged(const QString& table, qint64 key, const QStringList& columns,
+                                 const QVariantList& reads, const QVariantList& values) {
+    const TItemRef item{table, key};
+    TBatchChange change(FBatch, item);
+    FBatch.Change(table, key, columns, reads, values);
+    try {
+        Show(item);
+        Journalize(item);
+    } catch (...) {
+        FBatch.Put(item, change.Before);
+        change.Done = true;
+        try {
+            Show(item);
+        } catch (const std::exception& e) {
+            qCWarning(lcDb) << "a refused change could not be taken back from view:" << e.what();
+        }
+        Touch();
+        throw;
+    }
+    change.Done = true;
+    Touch();
+}
+
+void TADOConnection::PostDeleted(const QString& table, qint64 key) {
+    const TItemRef item{table, key};
+    TBatchChange change(FBatch, item);
+    FBatch.Delete(table, key);
+    try {
+        Show(item);
+        Journalize(item);
+    } catch (...) {
+        FBatch.Put(item, change.Before);
+        change.Done = true;
+        Touch();
+        throw;
+    }
+    change.Done = true;
+    Touch();
 }
 
 void TADOConnection::CommitBatch() {
+    if (!BatchPending()) return;
+    TSaveOutcome outcome;
     try {
-        Store().Commit();
+        outcome = TBatchSaver(Store(), FRules).Save(FBatch.InOrder());
     } catch (...) {
         Touch();
         throw;
     }
-    ClearBatchLog();
+    for (const TItemRef& item : outcome.Saved) {
+        FBatch.Put(item, std::nullopt);
+        try {
+            FStore->HidePending(item.first, item.second);
+        } catch (const std::exception& e) {
+            // Saved all the same; a server's lost session takes its pending rows with it.
+            qCWarning(lcDb) << "a saved item is still shown as pending:" << e.what();
+        }
+    }
+    FBatch.ForgetHistory();
+    if (TRecoveryJournal* journal = Journal()) {
+        try {
+            journal->Rewrite(FBatch.InOrder());
+        } catch (const std::exception& e) {
+            qCWarning(lcDb) << "the journal could not be brought up to date after a save:"
+                            << e.what();
+        }
+    }
     Touch();
-}
-
-void TADOConnection::ClearBatchLog() {
-    FBatchLog.clear();
-    FPendingRows.clear();
+    if (!outcome.Collisions.isEmpty())
+        throw ESaveCollisions(DescribeCollisions(outcome.Collisions), outcome.Collisions);
 }
 
 void TADOConnection::DiscardBatch() {
-    ClearBatchLog();
-    if (FStore) FStore->Discard();
+    FBatch.Clear();
+    if (FStore) FStore->HideAllPending();
+    if (TRecoveryJournal* journal = Journal()) journal->Remove();
     Touch();
+}
+
+void TADOConnection::SetBatchAside() {
+    FBatch.Clear();
+    try {
+        if (FStore) FStore->HideAllPending();
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "pending items could not be taken from view:" << e.what();
+    }
+    FJournal.reset();
+    Touch();
+}
+
+void TADOConnection::KeepMine(const TItemRef& item) {
+    const TItemEdit* found = FBatch.Find(item.first, item.second);
+    if (!found) return;
+    TItemEdit e = *found;
+    if (e.Kind == TPendingKind::Changed && !e.Fields.isEmpty()) {
+        // What the other saved becomes what this user read: the next save writes over it.
+        QStringList columns;
+        for (const TFieldEdit& f : e.Fields) columns << Quoted(f.Column);
+        TQuery q(*this, QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                            .arg(columns.join(u','), Quoted(e.Table), Store().RowKey(e.Table)));
+        q.Bind(1, e.Key);
+        if (q.Step())
+            for (int i = 0; i < e.Fields.size(); ++i) e.Fields[i].Read = q.Column(i);
+    }
+    FBatch.Put(item, e);
+    Show(item);
+    Journalize(item);
+    Touch();
+}
+
+void TADOConnection::TakeTheirs(const TItemRef& item) {
+    FBatch.Put(item, std::nullopt);
+    Show(item);
+    Journalize(item);
+    Touch();
+}
+
+void TADOConnection::PlaceAtTop(const TItemRef& item) {
+    const TItemEdit* found = FBatch.Find(item.first, item.second);
+    const TTreeShape tree = FRules.value(item.first).Tree;
+    if (!found || !tree.Valid()) return;
+    TItemEdit e = *found;
+    for (TFieldEdit& f : e.Fields) {
+        if (f.Column.compare(tree.Parent, Qt::CaseInsensitive) == 0) f.Value = tree.Root;
+        for (int i = 0; i < tree.Levels.size(); ++i)
+            if (f.Column.compare(tree.Levels[i], Qt::CaseInsensitive) == 0) f.Value = (i == 0);
+    }
+    FBatch.Put(item, e);
+    Show(item);
+    Journalize(item);
+    Touch();
+}
+
+void TADOConnection::Restore(const QList<TItemEdit>& items) {
+    for (const TItemEdit& e : items) {
+        FBatch.Put({e.Table, e.Key}, e);
+        // An item another user deleted since stays pending, out of view: the save tells.
+        Store().ShowPending(e.Table, e.Key, e.Kind, e.Columns(), e.Values());
+    }
+    if (TRecoveryJournal* journal = Journal()) journal->Rewrite(FBatch.InOrder());
+    Touch();
+}
+
+void TADOConnection::Undo() {
+    for (const TItemRef& item : FBatch.Undo()) {
+        Show(item);
+        Journalize(item);
+    }
+    Touch();
+}
+
+void TADOConnection::Redo() {
+    for (const TItemRef& item : FBatch.Redo()) {
+        Show(item);
+        Journalize(item);
+    }
+    Touch();
+}
+
+QString TADOConnection::DescribeCollisions(const QList<TCollision>& collisions) const {
+    QStringList items;
+    for (const TCollision& c : collisions) {
+        QString why;
+        switch (c.Kind) {
+            case TCollisionKind::FieldsChanged:
+                why = UserText("another user changed it");
+                break;
+            case TCollisionKind::DeletedByOther:
+                why = UserText("another user deleted it");
+                break;
+            case TCollisionKind::ParentGone:
+                why = UserText("another user deleted the item it is under");
+                break;
+            case TCollisionKind::TooDeep:
+                why = UserText("it would lie below the last level");
+                break;
+            case TCollisionKind::MoveRefused:
+                why = UserText("the item it was moved under was moved meanwhile");
+                break;
+            case TCollisionKind::GainedDependents:
+                why = UserText("another user put items under it");
+                break;
+        }
+        items << QStringLiteral("'%1' (%2)").arg(c.Name, why);
+    }
+    return UserText(
+               "Some of your changes were not saved to the catalogue '%1': %2. Everything "
+               "else was saved; the changes left out are kept.")
+        .arg(FLocation, items.join(QStringLiteral(", ")));
 }

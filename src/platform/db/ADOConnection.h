@@ -8,9 +8,13 @@
 #include <functional>
 #include <memory>
 
+#include "platform/db/BatchSaver.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/DatabaseFile.h"
+#include "platform/db/PendingBatch.h"
 #include "platform/db/store/CatalogueStore.h"
+
+class TRecoveryJournal;
 
 class TCustomADODataSet;
 class TADOConnection;
@@ -36,10 +40,21 @@ private:
     std::unique_ptr<TStoreQuery> FQuery;
 };
 
+// A save that wrote all it could and left out the items another user's changes collided with:
+// each is described; they stay pending, for the user to keep theirs or take the other's.
+class ESaveCollisions : public EDatabaseError {
+public:
+    ESaveCollisions(const QString& message, QList<TCollision> collisions)
+        : EDatabaseError(message), Collisions(std::move(collisions)) {}
+    QList<TCollision> Collisions;
+};
+
 // The connection to a catalogue, in a file or on a server: its store is chosen once, from the
-// connection string's data source, when it opens. Posted changes wait in the store's batch until
-// CommitBatch writes them; DiscardBatch and Close throw them away.
-class TADOConnection {
+// connection string's data source, when it opens. Posted changes wait in the batch, as field
+// edits, until CommitBatch writes them; every read of the connection sees them; a journal keeps
+// them on disk meanwhile; undo and redo walk them. DiscardBatch throws them away; Close keeps the
+// journal, so work left unsaved by a closing program is offered back at its next start.
+class TADOConnection : private TPendingSource {
 public:
     TADOConnection();
     ~TADOConnection();
@@ -58,6 +73,10 @@ public:
     // announced, and the column that names a row in messages.
     QString ChangeChannel;
     QString NameColumn;
+    // Where posted edits are kept until saved (empty: only in memory).
+    QString JournalPath;
+    // The longest a server may hold a request (a statement, a wait for another's lock).
+    int ServerTimeoutSeconds = 10;
     // The open file is on a network file system: it is used with the rollback journal, not the
     // write-ahead log.
     bool OnNetworkShare() const { return FStore && FStore->OnNetworkShare(); }
@@ -82,27 +101,68 @@ public:
     bool TableExists(const QString& tableName) { return Store().TableExists(tableName); }
     QStringList TableColumns(const QString& tableName);
     QList<TColumnInfo> TableInfo(const QString& tableName) { return Store().TableInfo(tableName); }
-    qint64 ExecuteInBatch(TBatchOperation operation);
-    bool BatchPending() const { return !FBatchLog.isEmpty(); }
-    // Whether another connection (another copy of the program, a tool) has written to the file
-    // since the last call; the first call tells nothing new.
+    // Whether another connection (another copy of the program, a tool) has saved something
+    // since the last call (the first call tells nothing new); pending items then show the other's
+    // changes to the fields they do not change.
     bool ChangedElsewhere();
-    // The rows the batch inserted, changed or deleted, by table and row id.
-    const QSet<QPair<QString, qint64>>& PendingRows() const { return FPendingRows; }
+
+    // The batch. A table's rules say what its edits imply (its folded copies, its tree).
+    void SetTableRules(const QString& table, const TTableRules& rules);
+    qint64 PostCreated(const QString& table, const QStringList& columns,
+                       const QVariantList& values);
+    void PostChanged(const QString& table, qint64 key, const QStringList& columns,
+                     const QVariantList& reads, const QVariantList& values);
+    void PostDeleted(const QString& table, qint64 key);
+    bool BatchPending() const { return !FBatch.IsEmpty(); }
+    // Why the journal could not keep the batch lately (empty: it keeps it): the work stays
+    // pending in memory, and the journal is written whole again at the next post.
+    QString JournalProblem() const { return FJournalProblem; }
+    const TPendingBatch& Batch() const { return FBatch; }
+    // The items the batch made, changed or deleted, by table and key.
+    QSet<TItemRef> PendingRows() const;
+    // Writes the batch; raises ESaveCollisions, having saved the rest, when some items collided
+    // with another user's saves; raises EDatabaseError, having written nothing, on a failure.
     void CommitBatch();
     void DiscardBatch();
+    // The batch let go without a word from the user (the table closes): its journal stays, for
+    // the next start to offer back.
+    void SetBatchAside();
+    // The answers to a collision: the user's edit written over the other's at the next save
+    // (the values read become the other's); the other's kept (the edit goes); a new item whose
+    // parent went put at the top.
+    void KeepMine(const TItemRef& item);
+    void TakeTheirs(const TItemRef& item);
+    void PlaceAtTop(const TItemRef& item);
+    // The pending work a journal kept, made pending again (checked for collisions at the save).
+    void Restore(const QList<TItemEdit>& items);
+
+    // Undo and redo of the user's actions since the last save.
+    void BeginAction(const QString& name = QString()) { FBatch.BeginAction(name); }
+    void EndAction() { FBatch.EndAction(); }
+    bool CanUndo() const { return FBatch.CanUndo(); }
+    bool CanRedo() const { return FBatch.CanRedo(); }
+    void Undo();
+    void Redo();
 
 private:
     friend class TCustomADODataSet;
     void RegisterDataSet(TCustomADODataSet* dataSet);
     void UnregisterDataSet(TCustomADODataSet* dataSet);
     void Touch() { ++FDataVersion; }
-    void ClearBatchLog();
+    void ShowAllPending() override;
+    // The item as the batch holds it now, shown to reads and kept in the journal.
+    void Show(const TItemRef& item);
+    TRecoveryJournal* Journal();
+    void Journalize(const TItemRef& item);
+    QString Name(const TItemEdit& edit);
+    QString DescribeCollisions(const QList<TCollision>& collisions) const;
 
     std::unique_ptr<TCatalogueStore> FStore;
     QString FLocation;
     QList<TCustomADODataSet*> FDataSets;
-    QList<TBatchOperation> FBatchLog;
-    QSet<QPair<QString, qint64>> FPendingRows;
+    TPendingBatch FBatch;
+    QHash<QString, TTableRules> FRules;
+    std::unique_ptr<TRecoveryJournal> FJournal;
+    QString FJournalProblem;
     quint64 FDataVersion = 1;
 };

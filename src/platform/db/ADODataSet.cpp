@@ -72,6 +72,7 @@ void TCustomADODataSet::Clone(TCustomADODataSet* source, TADOLockType lockType) 
     FLockType = lockType;
     FSort = source->FSort;
     FFoldedSources = source->FFoldedSources;
+    FTreeShape = source->FTreeShape;
     FRowCounterTable = source->FRowCounterTable;
     FIsClone = true;
 }
@@ -142,12 +143,7 @@ void TCustomADODataSet::InternalOpen() {
                                   ? folded
                                   : QString());
     }
-    // A server tells with each row which saved version of it was read: an edit of it is then
-    // refused at save when another user saved a change to it since.
     TCatalogueStore& store = FConnection->Store();
-    const QString version = store.RowVersion(SourceTableName());
-    FHasVersion = !version.isEmpty();
-    if (FHasVersion) scalar.append(version);
     FScalarColumns = scalar.join(QLatin1Char(','));
     FKey = store.RowKey(SourceTableName());
     FHasRowCounter = !FRowCounterTable.isEmpty() && FConnection->TableExists(FRowCounterTable);
@@ -161,11 +157,20 @@ void TCustomADODataSet::InternalOpen() {
     FReadAhead = store.ReadAhead();
     FPageSize = FReadAhead.FirstPage;
     FConnection->RegisterDataSet(this);
+    if (!FIsClone) {
+        // What the batch must know to save the table's rows.
+        TTableRules rules;
+        for (const QString& folded : FFoldedColumns)
+            if (!folded.isEmpty()) rules.Derived << folded;
+        rules.Tree = FTreeShape;
+        rules.NameColumn = FConnection->NameColumn;
+        FConnection->SetTableRules(SourceTableName(), rules);
+    }
 }
 
 void TCustomADODataSet::InternalClose() {
     if (FConnection && FConnection->Connected() && !FIsClone && CanModify())
-        FConnection->DiscardBatch();
+        FConnection->SetBatchAside();
     if (FConnection) FConnection->UnregisterDataSet(this);
     ClearCurrent();
     FRowVersion = 0;
@@ -230,8 +235,7 @@ void TCustomADODataSet::ClearCurrent() {
 
 std::vector<QVariant> TCustomADODataSet::ReadScalars(const TQuery& q, int first) const {
     // Straight into each field's own kind: this runs for every row a walk reads.
-    std::vector<QVariant> row(static_cast<size_t>(FieldCount() + (FHasVersion ? 1 : 0)));
-    if (FHasVersion) row.back() = q.Column(first + FieldCount());
+    std::vector<QVariant> row(static_cast<size_t>(FieldCount()));
     for (int i = 0; i < FieldCount(); ++i) {
         const TField* f = Fields(i);
         const int c = first + i;
@@ -509,79 +513,115 @@ bool TCustomADODataSet::MoveToNeighbour(qint64 key) {
 }
 
 void TCustomADODataSet::InternalPost(bool inserting, const QList<TField*>& fields,
-                                     const QVariantList& values) {
+                                     const QVariantList& values, const QVariantList& oldValues) {
     CheckConnection();
-    TBatchOperation op{inserting ? TBatchOperation::Insert : TBatchOperation::Update,
-                       SourceTableName(),
-                       inserting ? 0 : FCurKey,
-                       {},
-                       {},
-                       inserting ? QVariant() : FEditBase};
+    QStringList columns;
+    QVariantList written, read;
     for (int i = 0; i < fields.size(); ++i) {
-        op.Columns.append(fields[i]->FieldName());
-        op.Values.append(values[i]);
+        columns.append(fields[i]->FieldName());
+        written.append(values[i]);
+        read.append(oldValues.value(i));
+        // The folded copy goes with its field, written and never compared.
         const QString folded = FoldedColumn(fields[i]);
         if (!folded.isEmpty()) {
-            op.Columns.append(folded);
-            op.Values.append(VarIsNull(values[i]) ? QVariant()
-                                                  : QVariant(Folded(VarToStr(values[i]))));
+            columns.append(folded);
+            written.append(VarIsNull(values[i]) ? QVariant()
+                                                : QVariant(Folded(VarToStr(values[i]))));
+            read.append(QVariant());
         }
     }
-    const qint64 key = FConnection->ExecuteInBatch(op);
-    if (inserting) SetCurrent(key);
+    if (inserting)
+        SetCurrent(FConnection->PostCreated(SourceTableName(), columns, written));
+    else
+        FConnection->PostChanged(SourceTableName(), FCurKey, columns, read, written);
     FAheadVersion = 0;
-}
-
-void TCustomADODataSet::InternalEdit() { FEditBase = CurrentRowVersion(); }
-
-QVariant TCustomADODataSet::CurrentRowVersion() const {
-    if (!FHasVersion) return QVariant();
-    LoadRow();
-    return FRowExists && FRow.size() > size_t(FieldCount()) ? FRow.back() : QVariant();
 }
 
 void TCustomADODataSet::InternalDelete() {
     CheckConnection();
     const qint64 key = FCurKey;
-    FConnection->ExecuteInBatch(
-        {TBatchOperation::Delete, SourceTableName(), key, {}, {}, CurrentRowVersion()});
+    FConnection->PostDeleted(SourceTableName(), key);
     MoveToNeighbour(key);
+}
+
+void TCustomADODataSet::BeginUserAction() {
+    if (FConnection) FConnection->BeginAction();
+}
+
+void TCustomADODataSet::EndUserAction() {
+    if (FConnection) FConnection->EndAction();
+}
+
+// The batch changed behind the cursor (a save left items out, a discard, undo or redo): the
+// data set shows it, staying on its record while it is there.
+void TCustomADODataSet::ShowBatchChange() {
+    ++FBatchDiscardCount;
+    if (FHasRecord) {
+        if (!RowMatches(FCurKey)) MoveToNeighbour(FCurKey);
+    } else {
+        InternalFirst();
+    }
+    FAheadVersion = 0;
+    AfterExternalChange(FHasRecord);
 }
 
 void TCustomADODataSet::UpdateBatch(TAffectRecords) {
     CheckActive();
     if (State() == dsEdit || State() == dsInsert) Post();
-    FConnection->CommitBatch();
+    try {
+        FConnection->CommitBatch();
+    } catch (const ESaveCollisions&) {
+        ShowBatchChange();  // what was saved shows as saved; the rest stays pending
+        throw;
+    }
     DataEvent(deDataSetChange);
 }
 
 void TCustomADODataSet::CancelBatch(TAffectRecords) {
     CheckActive();
     Cancel();
-    if (FConnection->BatchPending()) ++FBatchDiscardCount;
+    const bool pending = FConnection->BatchPending();
     FConnection->DiscardBatch();
-    // The current record may have been a discarded insert: stay on it if it is still there.
-    if (FHasRecord) {
-        if (!RowMatches(FCurKey)) MoveToNeighbour(FCurKey);
-    } else {
-        InternalFirst();
-    }
-    FAheadVersion = 0;
-    AfterExternalChange(FHasRecord);
+    ShowBatchChange();
+    if (!pending) --FBatchDiscardCount;  // nothing was thrown away: the views need not re-read
+}
+
+void TCustomADODataSet::RestoreBatch(const QList<TItemEdit>& items) {
+    CheckActive();
+    Cancel();
+    FConnection->Restore(items);
+    ShowBatchChange();
+}
+
+void TCustomADODataSet::UndoBatch() {
+    CheckActive();
+    Cancel();
+    FConnection->Undo();
+    ShowBatchChange();
+}
+
+void TCustomADODataSet::RedoBatch() {
+    CheckActive();
+    Cancel();
+    FConnection->Redo();
+    ShowBatchChange();
+}
+
+void TCustomADODataSet::ResolveCollision(const TItemRef& item, bool keepMine, bool placeAtTop) {
+    CheckActive();
+    if (placeAtTop)
+        FConnection->PlaceAtTop(item);
+    else if (keepMine)
+        FConnection->KeepMine(item);
+    else
+        FConnection->TakeTheirs(item);
+    ShowBatchChange();
 }
 
 bool TCustomADODataSet::ReloadIfChangedElsewhere() {
-    if (!Active() || State() != dsBrowse || !FConnection || FConnection->BatchPending())
-        return false;
+    if (!Active() || State() != dsBrowse || !FConnection) return false;
     if (!FConnection->ChangedElsewhere()) return false;
-    if (FHasRecord) {
-        if (!RowMatches(FCurKey)) MoveToNeighbour(FCurKey);
-    } else {
-        InternalFirst();
-    }
-    FAheadVersion = 0;
-    ++FBatchDiscardCount;
-    AfterExternalChange(FHasRecord);
+    ShowBatchChange();
     return true;
 }
 

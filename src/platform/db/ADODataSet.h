@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/db/BatchSaver.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/store/CatalogueStore.h"
 
@@ -44,17 +45,29 @@ public:
     // counts the rows (read for the record count of the whole table).
     void SetFoldedColumn(const QString& fieldName, const QString& column);
     void SetRowCounterTable(const QString& table) { FRowCounterTable = table; }
+    // The tree the table's rows make: what a save derives from where each row stands.
+    void SetTreeShape(const TTreeShape& shape) { FTreeShape = shape; }
     // The case folding of such a column, for every writer of the table.
     static QString Folded(const QString& text);
 
+    // Writes the batch. Items another user's saves collided with are left pending, and
+    // ESaveCollisions says which, once the rest is written and shown.
     void UpdateBatch(TAffectRecords affect = arAll);
     void CancelBatch(TAffectRecords affect = arAll);
+    // The user's last action undone, or redone; the data set shows the batch as it is then.
+    void UndoBatch();
+    void RedoBatch();
+    // Pending work a journal kept, pending again.
+    void RestoreBatch(const QList<TItemEdit>& items);
+    // The answers to a save's collisions, then shown.
+    void ResolveCollision(const TItemRef& item, bool keepMine, bool placeAtTop = false);
     // How many times posted changes were thrown away, or the file changed under them, so views
     // can tell they must re-read.
     int BatchDiscardCount() const { return FBatchDiscardCount; }
-    // Shows what another program saved to the file since the last look, staying on the current
-    // record (or its neighbour, when it went): only while browsing with nothing pending, so
-    // nothing of the user's is touched. True when there was something to show.
+    // Shows what another program saved to the catalogue since the last look, staying on the
+    // current record (or its neighbour, when it went): only while browsing, so no edit in hand is
+    // touched; pending items keep the user's changes over the other's. True when there was
+    // something to show.
     bool ReloadIfChangedElsewhere();
 
 protected:
@@ -77,9 +90,10 @@ protected:
     void InternalCheckFilter(const QString& text) override;
     void InternalApplyFilter() override;
     bool CanModify() const override { return FLockType != ltReadOnly; }
-    void InternalPost(bool inserting, const QList<TField*>& fields,
-                      const QVariantList& values) override;
-    void InternalEdit() override;
+    void BeginUserAction() override;
+    void EndUserAction() override;
+    void InternalPost(bool inserting, const QList<TField*>& fields, const QVariantList& values,
+                      const QVariantList& oldValues) override;
     void InternalDelete() override;
     void CreateDefaultFields() override;
 
@@ -107,7 +121,7 @@ private:
     void LoadRow() const;
     QString FoldedColumn(const TField* field) const;
     QVariant FromStorage(const TField* field, const QVariant& value) const;
-    QVariant CurrentRowVersion() const;
+    void ShowBatchChange();
 
     TADOConnection* FConnection = nullptr;
     TADOLockType FLockType = ltBatchOptimistic;
@@ -122,9 +136,8 @@ private:
     QStringList FFoldedColumns;  // for each field, its case-folded companion column or empty
     QMap<QString, QString> FFoldedSources;  // field name (upper case) -> folded column
     QString FRowCounterTable;
-    QString FKey;              // the row key's column
-    bool FHasVersion = false;  // each row read comes with its saved version (after the fields)
-    QVariant FEditBase;        // the version of the row being edited, as read before the edit
+    QString FKey;  // the row key's column
+    TTreeShape FTreeShape;
 
     // the cursor
     bool FHasRecord = false;

@@ -130,6 +130,7 @@ void TDataSet::Close() {
 void TDataSet::ClearBuffer() {
     FBuffer.assign(FFields.size(), QVariant());
     FBufferSet.assign(FFields.size(), false);
+    FOldValues.assign(FFields.size(), QVariant());
     FModified = false;
 }
 
@@ -301,14 +302,15 @@ void TDataSet::Post() {
         throw EDatabaseError(UserText("Data set not in edit or insert mode."));
     if (FState == dsInsert || FModified) {
         QList<TField*> fields;
-        QVariantList values;
+        QVariantList values, oldValues;
         for (size_t i = 0; i < FFields.size(); ++i) {
             if (!FBufferSet[i]) continue;
             fields.append(FFields[i].get());
             values.append(FBuffer[i]);
+            oldValues.append(FOldValues[i]);
         }
         // A failed write leaves the record in its state with its changes: nothing is lost.
-        InternalPost(FState == dsInsert, fields, values);
+        InternalPost(FState == dsInsert, fields, values, oldValues);
         FBof = FEof = false;
     }
     ClearBuffer();
@@ -378,6 +380,10 @@ void TDataSet::SetFieldValue(TField* field, const QVariant& value) {
     if (field->ReadOnly())
         throw EDatabaseError(UserText("Field '%1' cannot be modified.").arg(field->FieldName()));
     const size_t i = size_t(field->Index());
+    // What the field held when the user began changing it: a save writes it only if it still
+    // holds that (or what is written), so nobody's change to it is lost unseen.
+    if (!FBufferSet[i] && FState == dsEdit && InternalHasRecord())
+        FOldValues[i] = InternalReadValue(field);
     FBuffer[i] = value;
     FBufferSet[i] = true;
     FModified = true;
@@ -399,7 +405,7 @@ bool TDataSet::InternalGotoBookmark(const TBookmark&) { return false; }
 
 void TDataSet::InternalCheckFilter(const QString&) {}
 
-void TDataSet::InternalPost(bool, const QList<TField*>&, const QVariantList&) {
+void TDataSet::InternalPost(bool, const QList<TField*>&, const QVariantList&, const QVariantList&) {
     throw EDatabaseError(UserText("Cannot modify a read-only data set."));
 }
 

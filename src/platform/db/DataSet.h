@@ -66,6 +66,11 @@ public:
     // Ends an edit before a move: a changed record is posted, an unchanged one abandoned.
     void CheckBrowseMode();
 
+    // Several posts that are one action of the user (a move writes several records): undone
+    // and redone together.
+    virtual void BeginUserAction() {}
+    virtual void EndUserAction() {}
+
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return FDisableCount > 0; }
@@ -95,8 +100,9 @@ protected:
     virtual bool CanModify() const { return false; }
     // The current record is about to be edited.
     virtual void InternalEdit() {}
+    // oldValues: what each field held when the edit began (none when inserting).
     virtual void InternalPost(bool inserting, const QList<TField*>& fields,
-                              const QVariantList& values);
+                              const QVariantList& values, const QVariantList& oldValues);
     virtual void InternalDelete();
     // Called while the data set is closed and has no declared fields.
     virtual void CreateDefaultFields() {}
@@ -132,7 +138,20 @@ private:
     bool FActiveChangedWhileDisabled = false;
     std::vector<QVariant> FBuffer;
     std::vector<bool> FBufferSet;
+    std::vector<QVariant> FOldValues;  // each written field's value as the edit found it
     bool FModified = false;
+};
+
+// One action of the user for a scope, however it ends.
+class TUserActionScope {
+public:
+    explicit TUserActionScope(TDataSet& ds) : FDataSet(ds) { FDataSet.BeginUserAction(); }
+    ~TUserActionScope() { FDataSet.EndUserAction(); }
+    TUserActionScope(const TUserActionScope&) = delete;
+    TUserActionScope& operator=(const TUserActionScope&) = delete;
+
+private:
+    TDataSet& FDataSet;
 };
 
 // Notifications to the bound controls stay off for a scope, and come back however it ends.

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QUrl>
 #include <libpq-fe.h>
@@ -162,9 +163,9 @@ TPgResult TPgConnection::Exec(const QString& sql, const QVariantList& params, bo
     if (!Usable())
         Fail(UserText("the server cannot be reached (%1)")
                  .arg(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed()));
-    return Finish(PQexecParams(FConnection, sql.toUtf8().constData(), values.Count(), nullptr,
-                               values.Pointers.data(), values.Lengths.data(), values.Formats.data(),
-                               binaryColumns ? 1 : 0));
+    return Finish(Await(PQsendQueryParams(FConnection, sql.toUtf8().constData(), values.Count(),
+                                          nullptr, values.Pointers.data(), values.Lengths.data(),
+                                          values.Formats.data(), binaryColumns ? 1 : 0)));
 }
 
 TPgResult TPgConnection::ExecPrepared(const QString& sql, const QVariantList& params) {
@@ -177,25 +178,64 @@ TPgResult TPgConnection::ExecPrepared(const QString& sql, const QVariantList& pa
         // Prepared when it comes again: a statement sent once costs one round trip, not two.
         if (!FSeen.contains(sql)) {
             FSeen.insert(sql);
-            return Finish(PQexecParams(FConnection, sql.toUtf8().constData(), values.Count(),
-                                       nullptr, values.Pointers.data(), values.Lengths.data(),
-                                       values.Formats.data(), 0));
+            return Finish(Await(PQsendQueryParams(
+                FConnection, sql.toUtf8().constData(), values.Count(), nullptr,
+                values.Pointers.data(), values.Lengths.data(), values.Formats.data(), 0)));
         }
         const QByteArray name = "pelidor_" + QByteArray::number(FPrepared.size() + 1);
-        Finish(PQprepare(FConnection, name.constData(), sql.toUtf8().constData(), values.Count(),
-                         nullptr));
+        Finish(Await(PQsendPrepare(FConnection, name.constData(), sql.toUtf8().constData(),
+                                   values.Count(), nullptr)));
         it = FPrepared.insert(sql, name);
     }
-    return Finish(PQexecPrepared(FConnection, it->constData(), values.Count(),
-                                 values.Pointers.data(), values.Lengths.data(),
-                                 values.Formats.data(), 0));
+    return Finish(Await(PQsendQueryPrepared(FConnection, it->constData(), values.Count(),
+                                            values.Pointers.data(), values.Lengths.data(),
+                                            values.Formats.data(), 0)));
 }
 
 void TPgConnection::ExecScript(const QString& sql) {
     if (!Usable())
         Fail(UserText("the server cannot be reached (%1)")
                  .arg(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed()));
-    Finish(PQexec(FConnection, sql.toUtf8().constData()));
+    Finish(Await(PQsendQuery(FConnection, sql.toUtf8().constData())));
+}
+
+namespace {
+TWaitObserver*& WaitObserver() {
+    static TWaitObserver* observer = nullptr;
+    return observer;
+}
+}  // namespace
+
+void SetWaitObserver(TWaitObserver* observer) { WaitObserver() = observer; }
+
+// The answer to a request sent: the socket is watched in short slices, and whoever watches the
+// wait (the window, kept drawn meanwhile) may give it up, which cancels the request on the server.
+pg_result* TPgConnection::Await(int sent) {
+    if (!sent) return nullptr;
+    QElapsedTimer waited;
+    waited.start();
+    bool cancelled = false;
+    TWaitObserver* observer = WaitObserver();
+    while (PQconsumeInput(FConnection) == 1 && PQisBusy(FConnection)) {
+        pollfd socket{PQsocket(FConnection), POLLIN, 0};
+        poll(&socket, 1, 50);
+        if (observer && !cancelled && !observer->KeepWaiting(waited.elapsed())) {
+            cancelled = true;
+            if (PGcancel* cancel = PQgetCancel(FConnection)) {
+                char why[256];
+                PQcancel(cancel, why, sizeof why);
+                PQfreeCancel(cancel);
+            }
+        }
+    }
+    if (observer) observer->WaitEnded();
+    // The last result is the request's; a lost connection gives none, or an error.
+    pg_result* result = nullptr;
+    while (pg_result* next = PQgetResult(FConnection)) {
+        if (result) PQclear(result);
+        result = next;
+    }
+    return result;
 }
 
 void TPgConnection::CopyBegin(const QString& copySql) {

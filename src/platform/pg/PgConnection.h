@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/db/DBTypes.h"
+#include "platform/db/store/CatalogueStore.h"
 
 struct pg_conn;
 struct pg_result;
@@ -88,6 +89,7 @@ public:
 
 private:
     [[noreturn]] void Fail(const QString& what, pg_result* result = nullptr) const;
+    pg_result* Await(int sent);
     TPgResult Finish(pg_result* result);
     void Reconnect();
     struct TParams;

@@ -1,12 +1,20 @@
-// Two users of one catalogue on a server, each with a connection of their own in this process:
-// neither waits for the other, a save that would undo another's is refused and loses nothing, and
-// each is told of the other's saves.
+// Two copies of the program on one catalogue (a file, or a server's database when run with
+// PELIDOR_TEST_ENGINE=server), each with a connection of its own in this process, and the
+// catalogue checked through a third: pending work is field edits, merged with the other's saves
+// where they do not collide; a collision leaves that item alone pending, described; the tree
+// stays sound; nothing is lost or written twice when the server goes away.
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QtTest>
 
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ItemTableFixture.h"
+#include "platform/pg/PgConnection.h"
+#include "support/ReplyDropProxy.h"
 #include "support/Waits.h"
+
+Q_DECLARE_METATYPE(TCollisionKind)
 
 class TestSharedCatalogue : public QObject {
     Q_OBJECT
@@ -17,152 +25,277 @@ private:
     TADOTable* A = nullptr;
     TADOTable* B = nullptr;
 
-    static void Rename(TADOTable& t, qint64 key, const QString& name) {
-        QVERIFY(t.Locate(QStringLiteral("PK"), key, 0));
-        t.Edit();
-        t.FieldByName(QStringLiteral("NOME"))->SetAsString(name);
-        t.Post();
+    // A and D at the top, B and C under A, E under B (three levels).
+    static QList<TTestItem> Tree() {
+        return {{1, 0, QStringLiteral("A")},
+                {2, 1, QStringLiteral("B")},
+                {3, 1, QStringLiteral("C")},
+                {4, 0, QStringLiteral("D")},
+                {5, 2, QStringLiteral("E")}};
     }
-    static QString NameIn(TADOTable& t, qint64 key) {
-        return t.Lookup(QStringLiteral("PK"), key, QStringLiteral("NOME")).toString();
-    }
-    // What the server holds, read by a connection of its own.
-    QString Saved(qint64 key) const {
-        TPgConnection pg(Items->Path());
-        const TPgResult r = pg.Exec(QStringLiteral("SELECT NOME FROM Items WHERE PK=$1"), {key});
-        return r.Rows() ? r.Text(0, 0) : QStringLiteral("<deleted>");
-    }
-    // Whether the table shows another user's save, as the window's look every
-    // second would.
-    static bool ShowsOthersSaveSoon(TADOTable& t) {
-        return QTest::qWaitFor([&] { return t.ReloadIfChangedElsewhere(); }, WaitMs);
-    }
-    static QString SaveError(TADOTable& t) {
-        try {
-            t.UpdateBatch(arAll);
-        } catch (const EDatabaseError& e) {
-            return e.Message();
-        }
-        return QString();
-    }
-
-private slots:
-    void initTestCase() {
-        if (TestServer().Running()) return;
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            QFAIL(qPrintable(TestServer().Why()));
-        QSKIP(qPrintable(TestServer().Why()));
-    }
-    void init() {
-        Items = std::make_unique<TItemTableFixture>(QList<TTestItem>{{1, 0, QStringLiteral("A")},
-                                                                     {2, 1, QStringLiteral("B")},
-                                                                     {3, 1, QStringLiteral("C")},
-                                                                     {4, 0, QStringLiteral("D")},
-                                                                     {5, 2, QStringLiteral("E")}});
+    void Make(const QList<TTestItem>& items) {
+        OtherTable.reset();
+        OtherConnection.reset();
+        Items = std::make_unique<TItemTableFixture>(items);
+        TItemTableFixture::DeclareTree(Items->Table);
         OtherConnection = std::make_unique<TADOConnection>();
         Items->Prepare(*OtherConnection);
         OtherTable = std::make_unique<TADOTable>();
         Items->Declare(*OtherTable);
+        TItemTableFixture::DeclareTree(*OtherTable);
         OtherTable->SetConnection(OtherConnection.get());
         A = &Items->Table;
         B = OtherTable.get();
         A->Open();
         B->Open();
     }
+
+    static void Set(TADOTable& t, qint64 key, const QString& field, const QVariant& value) {
+        QVERIFY(t.Locate(QStringLiteral("PK"), key, 0));
+        t.Edit();
+        t.FieldByName(field)->SetValue(value);
+        t.Post();
+    }
+    static void Rename(TADOTable& t, qint64 key, const QString& name) {
+        Set(t, key, QStringLiteral("NOME"), name);
+    }
+    // Under another item (0: the top), at the level that gives, as the tree writes a move.
+    static void MoveUnder(TADOTable& t, qint64 key, qint64 parent, int level) {
+        TUserActionScope action(t);
+        QVERIFY(t.Locate(QStringLiteral("PK"), key, 0));
+        t.Edit();
+        t.FieldByName(QStringLiteral("NODE"))->SetAsInteger(parent);
+        SetLevel(t, level);
+        t.Post();
+        if (parent == 0) return;
+        QVERIFY(t.Locate(QStringLiteral("PK"), parent, 0));
+        t.Edit();
+        t.FieldByName(QStringLiteral("HasDependent"))->SetAsBoolean(true);
+        t.Post();
+    }
+    static qint64 AddUnder(TADOTable& t, qint64 parent, const QString& name, int level) {
+        t.Append();
+        t.FieldByName(QStringLiteral("NODE"))->SetAsInteger(parent);
+        t.FieldByName(QStringLiteral("NOME"))->SetAsString(name);
+        t.FieldByName(QStringLiteral("HasDependent"))->SetAsBoolean(false);
+        SetLevel(t, level);
+        t.Post();
+        return t.FieldByName(QStringLiteral("PK"))->AsInteger();
+    }
+    static void SetLevel(TADOTable& t, int level) {
+        const char* flags[] = {"isPrimeiro", "isSegundo", "isTerceiro"};
+        for (int i = 0; i < 3; ++i)
+            t.FieldByName(QLatin1String(flags[i]))->SetAsBoolean(i + 1 == level);
+    }
+    static void Remove(TADOTable& t, qint64 key) {
+        QVERIFY(t.Locate(QStringLiteral("PK"), key, 0));
+        t.Delete();
+    }
+    // What a copy shows of an item (null: it shows no such item).
+    static QVariant Shows(TADOTable& t, qint64 key, const QString& field) {
+        return t.Lookup(QStringLiteral("PK"), key, field);
+    }
+    // The items another user's saves collided with, when a copy saves (none: all saved).
+    static QList<TCollision> Save(TADOTable& t) {
+        try {
+            t.UpdateBatch(arAll);
+        } catch (const ESaveCollisions& e) {
+            return e.Collisions;
+        }
+        return {};
+    }
+    // What the catalogue holds, read by a connection of its own (null: no such item).
+    QVariant Stored(qint64 key, const QString& column) const {
+        if (OnServerEngine()) {
+            TPgConnection pg(Items->Path());
+            const TPgResult r = pg.Exec(
+                QStringLiteral("SELECT %1::text FROM Items WHERE PK=$1").arg(column), {key});
+            if (r.Rows() == 0) return QVariant();
+            if (r.IsNull(0, 0)) return QStringLiteral("<null>");
+            const QString text = r.Text(0, 0);
+            return text == QLatin1String("true")    ? QStringLiteral("1")
+                   : text == QLatin1String("false") ? QStringLiteral("0")
+                                                    : text;
+        }
+        SQLite::Database db(Items->Path().toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(
+            db, QStringLiteral("SELECT %1 FROM Items WHERE PK=?").arg(column).toStdString());
+        q.bind(1, static_cast<int64_t>(key));
+        if (!q.executeStep()) return QVariant();
+        if (q.getColumn(0).isNull()) return QStringLiteral("<null>");
+        return QString::fromStdString(q.getColumn(0).getString());
+    }
+    QString Name(qint64 key) const { return Stored(key, QStringLiteral("NOME")).toString(); }
+    // Whether a copy shows the other's save soon, as the window's look every second would.
+    static bool ShowsOthersSave(TADOTable& t) {
+        return QTest::qWaitFor([&] { return t.ReloadIfChangedElsewhere(); }, WaitMs);
+    }
+
+private slots:
+    void initTestCase() {
+        if (!OnServerEngine() || TestServer().Running()) return;
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            QFAIL(qPrintable(TestServer().Why()));
+        QSKIP(qPrintable(TestServer().Why()));
+    }
+    void init() { Make(Tree()); }
     void cleanup() {
         OtherTable.reset();
         OtherConnection.reset();
         Items.reset();
     }
 
-    // Pending changes are the user's own: the other reads the saved rows, edits other items and
-    // saves without waiting.
+    // Changes to different items: neither waits for the other, each save writes its own.
     void differentItemsNeitherWaits() {
         Rename(*A, 1, QStringLiteral("A de um"));
-        A->Append();
-        A->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("novo de um"));
-        A->Post();
-        const qint64 added = A->FieldByName(QStringLiteral("PK"))->AsInteger();
-        QCOMPARE(NameIn(*B, 1), QStringLiteral("A"));
+        const qint64 added = AddUnder(*A, 4, QStringLiteral("novo de um"), 2);
+        QCOMPARE(Shows(*B, 1, QStringLiteral("NOME")).toString(), QStringLiteral("A"));
         QVERIFY(!B->Locate(QStringLiteral("PK"), added, 0));
         QCOMPARE(B->RecordCount(), 5);
         QCOMPARE(A->RecordCount(), 6);
-        QElapsedTimer clock;
-        clock.start();
         Rename(*B, 2, QStringLiteral("B de outro"));
-        B->UpdateBatch(arAll);
-        QVERIFY2(clock.elapsed() < 2000, "the second user waited for the first");
-        A->UpdateBatch(arAll);
-        QCOMPARE(Saved(1), QStringLiteral("A de um"));
-        QCOMPARE(Saved(2), QStringLiteral("B de outro"));
-        QCOMPARE(Saved(added), QStringLiteral("novo de um"));
+        QVERIFY(Save(*B).isEmpty());
+        QVERIFY(Save(*A).isEmpty());
+        QCOMPARE(Name(1), QStringLiteral("A de um"));
+        QCOMPARE(Name(2), QStringLiteral("B de outro"));
+        QCOMPARE(Name(added), QStringLiteral("novo de um"));
+        QCOMPARE(Stored(4, QStringLiteral("HasDependent")), QVariant(QStringLiteral("1")));
     }
 
-    // Both change the same item: the second save is refused naming it and keeps its batch (the
-    // first's change stays saved); saved again, it is written over. It does not matter whether
-    // the second had posted before the first saved or only begun editing.
-    void sameItemSecondSaveIsRefused_data() {
-        QTest::addColumn<bool>("postedFirst");
-        QTest::newRow("posted before the other saved") << true;
-        QTest::newRow("editing when the other saved") << false;
+    // The two-copy cases: what B meets when it saves after A saved, what the catalogue then
+    // holds, and what each copy shows.
+    void sameFieldCollidesAndIsAnswered_data() {
+        QTest::addColumn<bool>("postedFirst");  // B had posted before A saved
+        QTest::addColumn<bool>("keepMine");     // B's answer
+        QTest::newRow("posted, B keeps its own") << true << true;
+        QTest::newRow("posted, B takes A's") << true << false;
+        QTest::newRow("editing, B keeps its own") << false << true;
     }
-    void sameItemSecondSaveIsRefused() {
+    void sameFieldCollidesAndIsAnswered() {
         QFETCH(bool, postedFirst);
+        QFETCH(bool, keepMine);
         QVERIFY(B->Locate(QStringLiteral("PK"), 3, 0));
         B->Edit();
-        B->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("C de outro"));
-        Rename(*B, 4, QStringLiteral("D de outro"));  // posts the first too
-        if (!postedFirst) {
-            QVERIFY(B->Locate(QStringLiteral("PK"), 5, 0));
-            B->Edit();
-        }
-        Rename(*A, 3, QStringLiteral("C de um"));
-        Rename(*A, 5, QStringLiteral("E de um"));
-        A->UpdateBatch(arAll);
-        if (!postedFirst) {
-            B->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("E de outro"));
-            B->Post();
-        }
-        const QString refused = SaveError(*B);
-        QVERIFY2(refused.contains(QStringLiteral("'C de outro'")), qPrintable(refused));
-        QVERIFY2(refused.contains(QStringLiteral("Another user")), qPrintable(refused));
-        QCOMPARE(refused.contains(QStringLiteral("'E de outro'")), !postedFirst);
+        B->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("C de B"));
+        if (postedFirst) B->Post();
+        Rename(*A, 3, QStringLiteral("C de A"));
+        QVERIFY(Save(*A).isEmpty());
+        const QList<TCollision> collisions = Save(*B);
+        QCOMPARE(collisions.size(), 1);
+        const TCollision& c = collisions.first();
+        QCOMPARE(c.Item.second, 3LL);
+        QCOMPARE(c.Name, QStringLiteral("C de B"));
+        QCOMPARE(c.Kind, TCollisionKind::FieldsChanged);
+        QCOMPARE(c.Fields.size(), 1);
+        QCOMPARE(c.Fields.first().Column, QStringLiteral("NOME"));
+        QCOMPARE(c.Fields.first().Theirs.toString(), QStringLiteral("C de A"));
+        QCOMPARE(c.Fields.first().Yours.toString(), QStringLiteral("C de B"));
+        // Nothing of B's is written, nothing of it lost.
+        QCOMPARE(Name(3), QStringLiteral("C de A"));
         QVERIFY(B->Connection()->BatchPending());
-        QCOMPARE(Saved(3), QStringLiteral("C de um"));
-        QCOMPARE(Saved(4), QStringLiteral("D"));  // nothing of the refused batch
-        QCOMPARE(NameIn(*B, 3), QStringLiteral("C de outro"));
-        B->UpdateBatch(arAll);
-        QCOMPARE(Saved(3), QStringLiteral("C de outro"));
-        QCOMPARE(Saved(4), QStringLiteral("D de outro"));
+        QCOMPARE(Shows(*B, 3, QStringLiteral("NOME")).toString(), QStringLiteral("C de B"));
+        B->ResolveCollision(c.Item, keepMine);
+        QVERIFY(Save(*B).isEmpty());
+        QVERIFY(!B->Connection()->BatchPending());
+        const QString stays = keepMine ? QStringLiteral("C de B") : QStringLiteral("C de A");
+        QCOMPARE(Name(3), stays);
+        QCOMPARE(Shows(*B, 3, QStringLiteral("NOME")).toString(), stays);
+        if (keepMine) QVERIFY(ShowsOthersSave(*A));
+        QCOMPARE(Shows(*A, 3, QStringLiteral("NOME")).toString(), stays);
     }
 
-    // An item another user deleted is not brought back by an edit of it.
-    void deletedByAnotherIsNotRecreated() {
-        QVERIFY(B->Locate(QStringLiteral("PK"), 5, 0));
-        B->Edit();
-        B->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("E de outro"));
-        Rename(*B, 4, QStringLiteral("D de outro"));
-        QVERIFY(B->Locate(QStringLiteral("PK"), 2, 0));
-        B->Edit();  // begun, not yet posted, when the other deletes it
-        QVERIFY(A->Locate(QStringLiteral("PK"), 5, 0));
-        A->Delete();
-        QVERIFY(A->Locate(QStringLiteral("PK"), 2, 0));
-        A->Delete();
-        A->UpdateBatch(arAll);
-        B->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("B de outro"));
-        try {
-            B->Post();
-            QFAIL("an edit of a deleted item was posted");
-        } catch (const EDatabaseError& e) {
-            QVERIFY2(e.Message().contains(QStringLiteral("deleted")), qPrintable(e.Message()));
-        }
-        B->Cancel();
-        const QString refused = SaveError(*B);
-        QVERIFY2(refused.contains(QStringLiteral("'E de outro'")), qPrintable(refused));
-        B->UpdateBatch(arAll);  // told: the rest is saved, the deleted item stays deleted
-        QCOMPARE(Saved(5), QStringLiteral("<deleted>"));
-        QCOMPARE(Saved(2), QStringLiteral("<deleted>"));
-        QCOMPARE(Saved(4), QStringLiteral("D de outro"));
+    // Another user's change to another field of the same item is kept, not written over.
+    void differentFieldsMerge() {
+        Rename(*B, 3, QStringLiteral("C de B"));
+        Set(*A, 3, QStringLiteral("DESCRICAO"), QStringLiteral("descrição de A"));
+        QVERIFY(Save(*A).isEmpty());
+        // B's pending item shows A's description beside its own name.
+        QVERIFY(ShowsOthersSave(*B));
+        QCOMPARE(Shows(*B, 3, QStringLiteral("DESCRICAO")).toString(),
+                 QStringLiteral("descrição de A"));
+        QCOMPARE(Shows(*B, 3, QStringLiteral("NOME")).toString(), QStringLiteral("C de B"));
+        QVERIFY(Save(*B).isEmpty());
+        QCOMPARE(Name(3), QStringLiteral("C de B"));
+        QCOMPARE(Stored(3, QStringLiteral("DESCRICAO")).toString(),
+                 QStringLiteral("descrição de A"));
+    }
+
+    // An edit of an item another user deleted is told, not written, and the item stays deleted.
+    void editOfADeletedItemIsTold() {
+        Set(*B, 4, QStringLiteral("DESCRICAO"), QStringLiteral("texto de B"));
+        Remove(*A, 4);
+        QVERIFY(Save(*A).isEmpty());
+        const QList<TCollision> collisions = Save(*B);
+        QCOMPARE(collisions.size(), 1);
+        QCOMPARE(collisions.first().Kind, TCollisionKind::DeletedByOther);
+        QVERIFY(!Stored(4, QStringLiteral("NOME")).isValid());
+        B->ResolveCollision(collisions.first().Item, false);
+        QVERIFY(!B->Connection()->BatchPending());
+        QVERIFY(!Shows(*B, 4, QStringLiteral("NOME")).isValid());
+    }
+
+    // A new item under a parent another user deleted is not written (it would hang from
+    // nothing): told, and placed at the top when the user says so.
+    void newChildUnderADeletedParent() {
+        const qint64 added = AddUnder(*B, 4, QStringLiteral("filho de D"), 2);
+        Remove(*A, 4);
+        QVERIFY(Save(*A).isEmpty());
+        const QList<TCollision> collisions = Save(*B);
+        QCOMPARE(collisions.size(), 1);
+        QCOMPARE(collisions.first().Kind, TCollisionKind::ParentGone);
+        QCOMPARE(collisions.first().Name, QStringLiteral("filho de D"));
+        QVERIFY(!Stored(added, QStringLiteral("NOME")).isValid());
+        B->ResolveCollision(collisions.first().Item, true, true);
+        QVERIFY(Save(*B).isEmpty());
+        QCOMPARE(Stored(added, QStringLiteral("NODE")).toString(), QStringLiteral("0"));
+        QCOMPARE(Stored(added, QStringLiteral("isPrimeiro")).toString(), QStringLiteral("1"));
+        QCOMPARE(Stored(added, QStringLiteral("isSegundo")).toString(), QStringLiteral("0"));
+    }
+
+    // A new item under a parent another user moved takes the level its parent has now.
+    void newChildUnderAMovedParent() {
+        const qint64 added = AddUnder(*B, 4, QStringLiteral("filho de D"), 2);
+        MoveUnder(*A, 4, 1, 2);
+        QVERIFY(Save(*A).isEmpty());
+        QVERIFY(Save(*B).isEmpty());
+        QCOMPARE(Stored(added, QStringLiteral("NODE")).toString(), QStringLiteral("4"));
+        QCOMPARE(Stored(added, QStringLiteral("isSegundo")).toString(), QStringLiteral("0"));
+        QCOMPARE(Stored(added, QStringLiteral("isTerceiro")).toString(), QStringLiteral("1"));
+        QCOMPARE(Stored(4, QStringLiteral("HasDependent")).toString(), QStringLiteral("1"));
+    }
+
+    // Each moves an item under the other's: the second would make a loop, and is refused.
+    void moveAgainstMove() {
+        MoveUnder(*A, 4, 3, 3);  // D under C
+        MoveUnder(*B, 3, 4, 2);  // C under D
+        QVERIFY(Save(*A).isEmpty());
+        const QList<TCollision> collisions = Save(*B);
+        QCOMPARE(collisions.size(), 1);
+        QCOMPARE(collisions.first().Item.second, 3LL);
+        QCOMPARE(collisions.first().Kind, TCollisionKind::MoveRefused);
+        QCOMPARE(Stored(4, QStringLiteral("NODE")).toString(), QStringLiteral("3"));
+        QCOMPARE(Stored(3, QStringLiteral("NODE")).toString(), QStringLiteral("1"));
+        QCOMPARE(Stored(3, QStringLiteral("HasDependent")).toString(), QStringLiteral("1"));
+        QCOMPARE(Stored(4, QStringLiteral("HasDependent")).toString(), QStringLiteral("0"));
+        QCOMPARE(Stored(4, QStringLiteral("isTerceiro")).toString(), QStringLiteral("1"));
+    }
+
+    // Twenty edits against one: the one that collides is left out, alone; the rest is saved.
+    void aLargeBatchLosesOnlyWhatCollides() {
+        QList<TTestItem> items;
+        for (int k = 1; k <= 20; ++k) items << TTestItem{k, 0, QStringLiteral("item %1").arg(k)};
+        Make(items);
+        for (int k = 1; k <= 20; ++k) Rename(*B, k, QStringLiteral("de B %1").arg(k));
+        Rename(*A, 7, QStringLiteral("de A"));
+        Set(*A, 8, QStringLiteral("DESCRICAO"), QStringLiteral("de A"));
+        QVERIFY(Save(*A).isEmpty());
+        const QList<TCollision> collisions = Save(*B);
+        QCOMPARE(collisions.size(), 1);
+        QCOMPARE(collisions.first().Item.second, 7LL);
+        for (int k = 1; k <= 20; ++k)
+            QCOMPARE(Name(k), k == 7 ? QStringLiteral("de A") : QStringLiteral("de B %1").arg(k));
+        QCOMPARE(Stored(8, QStringLiteral("DESCRICAO")).toString(), QStringLiteral("de A"));
+        QCOMPARE(B->Connection()->Batch().Count(), 1);
     }
 
     // A save is announced to the other copy, which shows it and stays on its record.
@@ -172,20 +305,55 @@ private slots:
         Rename(*A, 4, QStringLiteral("D novo"));
         QVERIFY(!B->ReloadIfChangedElsewhere());  // not saved yet
         A->UpdateBatch(arAll);
-        QVERIFY(ShowsOthersSaveSoon(*B));
+        QVERIFY(ShowsOthersSave(*B));
         QCOMPARE(B->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("D novo"));
-        QVERIFY(!A->ReloadIfChangedElsewhere());  // its own save is not news to it
+        if (OnServerEngine()) QVERIFY(!A->ReloadIfChangedElsewhere());  // its own save: no news
     }
 
-    // The server stops mid-batch: the next request says the connection was lost; the pending
-    // changes are kept and the next save writes all of them.
-    void serverRestartMidBatchKeepsThePendingChanges() {
+    // Undo and redo walk the user's actions since the last save; a move is one action.
+    void undoAndRedoWalkTheActions() {
+        Rename(*B, 3, QStringLiteral("C primeiro"));
+        MoveUnder(*B, 4, 3, 3);
+        QVERIFY(B->Connection()->CanUndo());
+        B->UndoBatch();  // the move, whole
+        QCOMPARE(Shows(*B, 4, QStringLiteral("NODE")).toLongLong(), 0LL);
+        QCOMPARE(Shows(*B, 3, QStringLiteral("NOME")).toString(), QStringLiteral("C primeiro"));
+        QCOMPARE(Shows(*B, 3, QStringLiteral("HasDependent")).toBool(), false);
+        B->UndoBatch();  // the rename
+        QCOMPARE(Shows(*B, 3, QStringLiteral("NOME")).toString(), QStringLiteral("C"));
+        QVERIFY(!B->Connection()->CanUndo());
+        QVERIFY(!B->Connection()->BatchPending());
+        B->RedoBatch();
+        B->RedoBatch();
+        QVERIFY(!B->Connection()->CanRedo());
+        QCOMPARE(Shows(*B, 4, QStringLiteral("NODE")).toLongLong(), 3LL);
+        QVERIFY(Save(*B).isEmpty());
+        QVERIFY(!B->Connection()->CanUndo());  // a save empties the history
+        QCOMPARE(Stored(4, QStringLiteral("NODE")).toString(), QStringLiteral("3"));
+        QCOMPARE(Name(3), QStringLiteral("C primeiro"));
+    }
+
+    // The server goes away in the middle of the work: the request then sent says the connection
+    // was lost, nothing pending is lost, and the next save writes everything once.
+    void anOutageLosesNothing_data() {
+        QTest::addColumn<QString>("outage");
+        QTest::newRow("server stopped") << QStringLiteral("restart");
+        QTest::newRow("session ended by the server") << QStringLiteral("terminate");
+    }
+    void anOutageLosesNothing() {
+        if (!OnServerEngine()) QSKIP("a server's outage; a file's faults are in tst_adotable");
+        QFETCH(QString, outage);
         Rename(*A, 1, QStringLiteral("antes"));
-        A->Append();
-        A->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("novo antes"));
-        A->Post();
-        const qint64 added = A->FieldByName(QStringLiteral("PK"))->AsInteger();
-        QVERIFY(TestServer().Restart());
+        const qint64 added = AddUnder(*A, 4, QStringLiteral("novo antes"), 2);
+        if (outage == QLatin1String("restart")) {
+            QVERIFY(TestServer().Restart());
+        } else {
+            TPgConnection admin(Items->Path());
+            admin.Exec(
+                QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                               "WHERE datname = current_database() AND pid <> "
+                               "pg_backend_pid()"));
+        }
         try {
             Rename(*A, 2, QStringLiteral("depois"));
         } catch (const EDatabaseError& e) {
@@ -196,20 +364,63 @@ private slots:
             Rename(*A, 2, QStringLiteral("depois"));
         }
         QVERIFY(A->Connection()->BatchPending());
-        QCOMPARE(NameIn(*A, 1), QStringLiteral("antes"));
-        A->UpdateBatch(arAll);
-        QCOMPARE(Saved(1), QStringLiteral("antes"));
-        QCOMPARE(Saved(2), QStringLiteral("depois"));
-        QCOMPARE(Saved(added), QStringLiteral("novo antes"));
-        // The other copy finds the connection lost at its next request (its look every second
-        // does not connect again: that could wait for the network), then is told to look again.
+        QCOMPARE(Shows(*A, 1, QStringLiteral("NOME")).toString(), QStringLiteral("antes"));
+        QVERIFY(Save(*A).isEmpty());
+        QCOMPARE(Name(1), QStringLiteral("antes"));
+        QCOMPARE(Name(2), QStringLiteral("depois"));
+        QCOMPARE(Name(added), QStringLiteral("novo antes"));
+        // The other copy finds the connection lost at its next request, then looks again.
         try {
-            (void)NameIn(*B, 2);
+            (void)Shows(*B, 2, QStringLiteral("NOME"));
         } catch (const EDatabaseError& e) {
             QVERIFY2(e.Message().contains(QStringLiteral("lost")), qPrintable(e.Message()));
         }
-        QVERIFY(ShowsOthersSaveSoon(*B));
-        QCOMPARE(NameIn(*B, 2), QStringLiteral("depois"));
+        QVERIFY(ShowsOthersSave(*B));
+        QCOMPARE(Shows(*B, 2, QStringLiteral("NOME")).toString(), QStringLiteral("depois"));
+    }
+
+    // The reply to a save's commit is lost on the way: the save is not known to have happened,
+    // everything stays pending, and saving again writes nothing twice and reports no collision.
+    void aLostReplyWritesNothingTwice() {
+        if (!OnServerEngine()) QSKIP("a reply lost on the network is a server's");
+        TReplyDropProxy proxy(TestServer().SocketFolder());
+        QVERIFY(proxy.Running());
+        // A third copy, through the go-between.
+        QString address = Items->Path();
+        address.replace(QRegularExpression(QStringLiteral("host=[^&]*")),
+                        QStringLiteral("host=") + proxy.Folder());
+        TADOConnection connection;
+        Items->Prepare(connection);
+        connection.ConnectionString = QStringLiteral("Data Source=") + address + u';';
+        TADOTable c;
+        Items->Declare(c);
+        TItemTableFixture::DeclareTree(c);
+        c.SetConnection(&connection);
+        c.Open();
+        Rename(c, 3, QStringLiteral("C de longe"));
+        const qint64 added = AddUnder(c, 4, QStringLiteral("novo de longe"), 2);
+        Remove(c, 5);
+        proxy.DropNextCommitReply();
+        try {
+            c.UpdateBatch(arAll);
+            QFAIL("a save whose reply was lost was reported done");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("not known")), qPrintable(e.Message()));
+        }
+        QVERIFY(proxy.Dropped());
+        QVERIFY(connection.BatchPending());
+        QCOMPARE(Name(3), QStringLiteral("C de longe"));  // it was done
+        QVERIFY(Save(c).isEmpty());                       // and done again, harmlessly
+        QVERIFY(!connection.BatchPending());
+        QCOMPARE(Name(3), QStringLiteral("C de longe"));
+        QCOMPARE(Name(added), QStringLiteral("novo de longe"));
+        QVERIFY(!Stored(5, QStringLiteral("NOME")).isValid());
+        TPgConnection check(Items->Path());
+        QCOMPARE(check
+                     .Exec(QStringLiteral("SELECT count(*) FROM Items WHERE NOME = $1"),
+                           {QStringLiteral("novo de longe")})
+                     .Integer(0, 0),
+                 1LL);
     }
 };
 

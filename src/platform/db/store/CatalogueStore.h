@@ -23,15 +23,17 @@ struct TColumnInfo {
     bool PrimaryKey = false;
 };
 
-// One change of a batch, kept so the batch can be put back when the engine lost it (a file's
-// transaction thrown away after a failed write, a server's session gone with the connection).
-struct TBatchOperation {
-    enum TKind { Insert, Update, Delete } Kind;
-    QString TableName;
-    qint64 RowId = 0;
-    QStringList Columns;
-    QVariantList Values;
-    QVariant Base;  // the saved version of the row the change was made to, where the engine has one
+// What a pending item is to the rows a connection reads: made by it, changed, or deleted.
+enum class TPendingKind { Created, Changed, Deleted };
+
+// Told when a store lost the pending items it showed (a server's session gone with the
+// connection): it is given them all again.
+class TPendingSource {
+public:
+    virtual void ShowAllPending() = 0;
+
+protected:
+    ~TPendingSource() = default;
 };
 
 // A table as the program describes it, for the stores that make, check and index it.
@@ -61,6 +63,9 @@ class TStoreQuery {
 public:
     virtual ~TStoreQuery() = default;
     virtual void Bind(int index, const QVariant& value) = 0;
+    void BindAll(const QVariantList& values, int first = 1) {
+        for (int i = 0; i < values.size(); ++i) Bind(first + i, values[i]);
+    }
     virtual bool Step() = 0;
     virtual QVariant Column(int index) const = 0;
     virtual qint64 ColumnInt(int index) const = 0;
@@ -112,26 +117,37 @@ public:
     virtual void EndReading() = 0;
 
     // The SQL that differs: the key column, a caseless comparison with one parameter, the rows
-    // this connection sees (the saved ones with its pending changes over them), an expression
-    // that tells which saved version of a row was read (empty: none), the table's row count, and
-    // a condition that a column holds one of a list of keys (bound as KeyList gives it).
+    // this connection sees (the saved ones with its pending changes over them), the table's row
+    // count, and a condition that a column holds one of a list of keys (bound as KeyList gives
+    // it).
     virtual QString RowKey(const QString& table) = 0;
     virtual QString CaselessEquals(const QString& expression) const = 0;
     virtual QString Source(const QString& table) = 0;
-    virtual QString RowVersion(const QString& table) = 0;
     virtual QString RowCountSql(const QString& table, const QString& counterTable) = 0;
     virtual QString KeyIn(const QString& column) const = 0;
     virtual QVariant KeyList(const QList<qint64>& keys) const = 0;
     virtual TReadAhead ReadAhead() const = 0;
 
-    // The batch of posted changes. The connection keeps its log (KeepLog): what the engine lost
-    // is put back from it before anything else is asked. Run fills in the operation's key (a new
-    // row) and the version of the row it was made to. Commit writes the batch or raises, keeping
-    // it; Discard throws it away.
-    virtual void KeepLog(QList<TBatchOperation>* log) = 0;
-    virtual void Run(TBatchOperation& operation) = 0;
-    virtual void Commit() = 0;
-    virtual void Discard() = 0;
+    // The batch of posted changes lives above, as field edits; the store shows each pending item
+    // to this connection's reads (nobody else sees it) and writes the batch when it is saved.
+    // ShowPending: a created item as given; a changed one as saved with these columns over it
+    // (false when no saved row is left to change); a deleted one no more. HidePending: the item
+    // as saved again.
+    virtual bool ShowPending(const QString& table, qint64 key, TPendingKind kind,
+                             const QStringList& columns, const QVariantList& values) = 0;
+    virtual void HidePending(const QString& table, qint64 key) = 0;
+    virtual void HideAllPending() = 0;
+    virtual void SetPendingSource(TPendingSource* source) = 0;
+    // A key for a new row: never given to anybody else, even if the row is never saved.
+    virtual qint64 NewKey(const QString& table) = 0;
+    // A save is one transaction around the statements written with these: a condition that a
+    // column holds a value (nulls equal), and a parameter that stands for a column's value where
+    // the engine must be told its type.
+    virtual void BeginSave() = 0;
+    virtual void CommitSave() = 0;
+    virtual void AbandonSave() noexcept = 0;
+    virtual QString Holds(const QString& table, const QString& column) const = 0;
+    virtual QString Parameter(const QString& table, const QString& column) = 0;
     // Whether another user or program saved something since the last call; the first call
     // tells nothing new.
     virtual bool ChangedElsewhere() = 0;
@@ -166,13 +182,27 @@ public:
     virtual void CommitRepair() = 0;
 };
 
+// Told while a request waits for its engine (a server far away, or not answering): whoever
+// watches keeps the window drawn and may let the user give up (KeepWaiting false), which
+// cancels the request.
+class TWaitObserver {
+public:
+    virtual bool KeepWaiting(qint64 elapsedMs) = 0;
+    virtual void WaitEnded() = 0;
+
+protected:
+    ~TWaitObserver() = default;
+};
+void SetWaitObserver(TWaitObserver* observer);
+
 // How a store opens: only to read, and what it is told beyond the tables it finds.
 struct TStoreOptions {
     bool ReadOnly = false;
     // Opened by a checking tool: a damaged file still opens, so the check can say what is wrong.
     bool ForChecking = false;
-    QString ChangeChannel;  // announced saved changes are listened for here
-    QString NameColumn;     // names a row in messages (a refused save names its items)
+    QString ChangeChannel;    // announced saved changes are listened for here
+    QString NameColumn;       // names a row in messages (a refused save names its items)
+    int TimeoutSeconds = 10;  // the longest a server's statement or lock may hold a request
     std::function<bool(const QString& path)> NetworkFileSystemProbe;
 };
 

@@ -238,7 +238,7 @@ void TFileStore::Verify(const TTableSchema& schema) {
 // Catalogues made before parents took every key kept them to 16 bits; that limit is dropped
 // when such a file is opened for writing.
 void TFileStore::WidenNarrowColumns(const TTableSchema& schema) {
-    if (ReadOnly() || BatchPending()) return;
+    if (ReadOnly() || HasPending()) return;
     SQLite::Database& db = Db();
     std::string sql;
     {
@@ -348,7 +348,7 @@ bool TFileStore::HasWordIndex(const TTableSchema& schema) { return TableExists(W
 bool TFileStore::MakeWordIndex(const TTableSchema& schema) {
     if (HasWordIndex(schema)) return true;
     // Made in a transaction of its own: never mixed into the user's unsaved changes.
-    if (ReadOnly() || BatchPending() || InTransaction()) return false;
+    if (ReadOnly() || HasPending() || InTransaction()) return false;
     try {
         SQLite::Database& db = Db();
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
@@ -363,7 +363,8 @@ bool TFileStore::MakeWordIndex(const TTableSchema& schema) {
 }
 
 // The words as prefix terms of the word index, each quoted, so nothing the user types is read as
-// the index's query syntax.
+// the index's query syntax. The index holds the saved rows: pending ones are looked at in the
+// connection's own table, for the words anywhere in their names and descriptions.
 QString TFileStore::WordSearchSql(const TTableSchema& schema, const QStringList& words,
                                   QVariantList* params) {
     if (words.isEmpty() || !MakeWordIndex(schema)) return QString();
@@ -374,7 +375,24 @@ QString TFileStore::WordSearchSql(const TTableSchema& schema, const QStringList&
         terms << QLatin1Char('"') + quoted + QStringLiteral("\"*");
     }
     params->append(terms.join(QLatin1Char(' ')));
-    return QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(WordTable(schema));
+    const QString indexed =
+        QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(WordTable(schema));
+    const auto it = FPending.constFind(schema.Table);
+    if (it == FPending.constEnd() || it->isEmpty()) return indexed;
+    const QString pending = PendingTable(schema.Table), key = RowKey(schema.Table);
+    QStringList each;
+    for (const QString& w : words) {
+        QStringList anyColumn;
+        for (const QString& c : schema.WordColumns) {
+            anyColumn << QStringLiteral("lower(%1) LIKE ?").arg(Quoted(c));
+            params->append(u'%' + w.toLower() + u'%');
+        }
+        each << u'(' + anyColumn.join(QStringLiteral(" OR ")) + u')';
+    }
+    return QStringLiteral(
+               "%1 AND rowid NOT IN (SELECT %2 FROM %3) UNION ALL SELECT %2 FROM %3 "
+               "WHERE pelidor_kind<>2 AND %4")
+        .arg(indexed, key, pending, each.join(QStringLiteral(" AND ")));
 }
 
 // From a connection of its own: the copy holds the last saved state, never a half-written one

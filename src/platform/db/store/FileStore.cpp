@@ -301,15 +301,11 @@ void TFileStore::BeginReading() {
 
 void TFileStore::EndReading() {
     // A reading transaction only: the batch's own is never ended here.
-    if (InTransaction() && !BatchPending()) Db().exec("COMMIT");
+    if (InTransaction()) Db().exec("COMMIT");
 }
 
 QString TFileStore::CaselessEquals(const QString& expression) const {
     return expression + QStringLiteral("=? COLLATE NOCASE");
-}
-
-QString TFileStore::RowCountSql(const QString&, const QString& counterTable) {
-    return QStringLiteral("SELECT n FROM %1").arg(Quoted(counterTable));
 }
 
 QString TFileStore::KeyIn(const QString& column) const {
@@ -339,21 +335,206 @@ bool TFileStore::ChangedElsewhere() {
     }
 }
 
-// ---- The batch
+// ---- Pending rows and the save
 
 bool TFileStore::InTransaction() const {
     return FDatabase && sqlite3_get_autocommit(FDatabase->getHandle()) == 0;
 }
 
-void TFileStore::ReopenWritableIfIdle() {
-    // A file that was read-only when it was opened may have been made writable since.
-    if (!ReadOnly() || BatchPending() || InTransaction()) return;
-    FinalizeStatements();
-    FDatabase.reset();
-    Open(false);
+bool TFileStore::HasPending() const {
+    for (const QSet<qint64>& keys : FPending)
+        if (!keys.isEmpty()) return true;
+    return false;
 }
 
-void TFileStore::BeginTransaction() {
+void TFileStore::ReopenWritableIfIdle() {
+    // A file that was read-only when it was opened may have been made writable since. The batch
+    // lives above the store: the new connection shows it again.
+    if (!ReadOnly() || InTransaction()) return;
+    FinalizeStatements();
+    FDatabase.reset();
+    FPending.clear();
+    FColumns.clear();
+    FKeys.clear();
+    Open(false);
+    if (FPendingSource) FPendingSource->ShowAllPending();
+}
+
+void TFileStore::Exec(const QString& sql, const QVariantList& params) {
+    const auto q = Query(sql);
+    for (int i = 0; i < params.size(); ++i) q->Bind(i + 1, params[i]);
+    while (q->Step()) {
+    }
+}
+
+QStringList TFileStore::TableColumns(const QString& table) {
+    auto it = FColumns.constFind(table);
+    if (it != FColumns.constEnd()) return *it;
+    QStringList columns;
+    for (const TColumnInfo& c : TableInfo(table)) columns << c.Name;
+    return *FColumns.insert(table, columns);
+}
+
+QString TFileStore::KeyColumn(const QString& table) {
+    auto it = FKeys.constFind(table);
+    if (it != FKeys.constEnd()) return *it;
+    QString key = QStringLiteral("rowid");
+    for (const TColumnInfo& c : TableInfo(table))
+        if (c.PrimaryKey && c.Type.contains(QLatin1String("INT"))) key = c.Name;
+    return *FKeys.insert(table, key);
+}
+
+// The row's key as its own column (an alias of the row id), so it is named the same in the rows
+// of the file and in the pending ones.
+QString TFileStore::RowKey(const QString& table) {
+    const QString key = KeyColumn(table);
+    return key == QLatin1String("rowid") ? key : Quoted(key);
+}
+
+QString TFileStore::PendingTable(const QString& table) {
+    const QString pending =
+        QStringLiteral("temp.") + Quoted(QStringLiteral("pelidor_pending_") + table);
+    if (FPending.contains(table)) return pending;
+    // The table's columns with the engine's own affinities, the key its own, and what the row
+    // is to the batch: 0 made, 1 changed, 2 deleted.
+    QStringList columns;
+    const QString key = KeyColumn(table);
+    for (const TColumnInfo& c : TableInfo(table))
+        columns << Quoted(c.Name) + u' ' +
+                       (c.Name == key ? QStringLiteral("INTEGER PRIMARY KEY") : c.Type);
+    Exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1(%2, pelidor_kind INTEGER NOT NULL)")
+             .arg(pending, columns.join(u',')));
+    Exec(QStringLiteral("DELETE FROM %1").arg(pending));
+    FPending.insert(table, {});
+    return pending;
+}
+
+// The rows this connection reads: the file's, with its pending ones over them.
+QString TFileStore::Source(const QString& table) {
+    const auto it = FPending.constFind(table);
+    if (it == FPending.constEnd() || it->isEmpty()) return Quoted(table);
+    QStringList quoted;
+    for (const QString& c : TableColumns(table)) quoted << Quoted(c);
+    const QString columns = quoted.join(u',');
+    const QString key = RowKey(table);
+    const QString pending =
+        QStringLiteral("temp.") + Quoted(QStringLiteral("pelidor_pending_") + table);
+    return QStringLiteral(
+               "(SELECT %1 FROM main.%2 s WHERE NOT EXISTS (SELECT 1 FROM %3 p WHERE p.%4=s.%4) "
+               "UNION ALL SELECT %1 FROM %3 WHERE pelidor_kind<>2) AS %2")
+        .arg(columns, Quoted(table), pending, key);
+}
+
+QString TFileStore::RowCountSql(const QString& table, const QString& counterTable) {
+    const QString saved = QStringLiteral("SELECT n FROM %1").arg(Quoted(counterTable));
+    const auto it = FPending.constFind(table);
+    if (it == FPending.constEnd() || it->isEmpty()) return saved;
+    const QString pending =
+        QStringLiteral("temp.") + Quoted(QStringLiteral("pelidor_pending_") + table);
+    return QStringLiteral(
+               "SELECT (%1) + (SELECT count(*) FROM %2 WHERE pelidor_kind=0) - "
+               "(SELECT count(*) FROM %2 WHERE pelidor_kind=2)")
+        .arg(saved, pending);
+}
+
+bool TFileStore::ShowPending(const QString& table, qint64 key, TPendingKind kind,
+                             const QStringList& columns, const QVariantList& values) {
+    const QString pending = PendingTable(table);
+    const QString keyColumn = KeyColumn(table);
+    QStringList all;
+    for (const QString& c : TableColumns(table)) all << Quoted(c);
+    if (kind == TPendingKind::Created) {
+        QStringList names{Quoted(keyColumn)}, marks{QStringLiteral("?")};
+        QVariantList params{key};
+        for (int i = 0; i < columns.size(); ++i) {
+            if (!all.contains(Quoted(columns[i])) || columns[i] == keyColumn) continue;
+            names << Quoted(columns[i]);
+            marks << QStringLiteral("?");
+            params << values[i];
+        }
+        Exec(QStringLiteral("INSERT OR REPLACE INTO %1(%2, pelidor_kind) VALUES(%3, 0)")
+                 .arg(pending, names.join(u','), marks.join(u',')),
+             params);
+        FPending[table].insert(key);
+        return true;
+    }
+    // The saved row with the changed columns over it.
+    QStringList picked;
+    QVariantList params;
+    const TPendingKind shown = kind;
+    for (const QString& c : TableColumns(table)) {
+        const qsizetype at = columns.indexOf(c);
+        if (at >= 0 && c != keyColumn && shown == TPendingKind::Changed) {
+            picked << QStringLiteral("?");
+            params << values[at];
+        } else {
+            picked << QStringLiteral("s.") + Quoted(c);
+        }
+    }
+    params << key;
+    const auto q = Query(QStringLiteral("INSERT OR REPLACE INTO %1(%2, pelidor_kind) SELECT %3, %4 "
+                                        "FROM main.%5 s WHERE s.%6=? RETURNING 1")
+                             .arg(pending, all.join(u','), picked.join(u','))
+                             .arg(kind == TPendingKind::Deleted ? 2 : 1)
+                             .arg(Quoted(table), RowKey(table)));
+    for (int i = 0; i < params.size(); ++i) q->Bind(i + 1, params[i]);
+    const bool shownNow = q->Step();
+    if (shownNow) FPending[table].insert(key);
+    return shownNow;
+}
+
+void TFileStore::HidePending(const QString& table, qint64 key) {
+    if (!FPending.contains(table)) return;
+    Exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(PendingTable(table), RowKey(table)),
+         {key});
+    FPending[table].remove(key);
+}
+
+void TFileStore::HideAllPending() {
+    for (auto it = FPending.begin(); it != FPending.end(); ++it) {
+        if (it->isEmpty()) continue;
+        Exec(QStringLiteral("DELETE FROM %1").arg(PendingTable(it.key())));
+        it->clear();
+    }
+}
+
+// Reserved in the file itself, in a transaction of its own: another copy of the program never
+// gives the same key to another item, even if this one is never saved.
+qint64 TFileStore::NewKey(const QString& table) {
+    ReopenWritableIfIdle();
+    if (ReadOnly())
+        throw EDatabaseError(
+            UserText("The catalogue '%1' cannot be written: the file or its folder is read-only.")
+                .arg(Native()));
+    const QString highest = QStringLiteral("SELECT coalesce(max(%1), 0) FROM main.%2")
+                                .arg(RowKey(table), Quoted(table));
+    try {
+        SQLite::Database& db = Db();
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        qint64 key = db.execAndGet(highest.toStdString()).getInt64() + 1;
+        if (db.tableExists("sqlite_sequence")) {
+            SQLite::Statement seq(db, "SELECT seq FROM sqlite_sequence WHERE name=?");
+            seq.bind(1, table.toStdString());
+            if (seq.executeStep()) key = std::max<qint64>(key, seq.getColumn(0).getInt64() + 1);
+            seq.reset();
+            SQLite::Statement put(db, "UPDATE sqlite_sequence SET seq=? WHERE name=?");
+            put.bind(1, static_cast<int64_t>(key));
+            put.bind(2, table.toStdString());
+            if (put.exec() == 0) {
+                SQLite::Statement add(db, "INSERT INTO sqlite_sequence(name, seq) VALUES(?, ?)");
+                add.bind(1, table.toStdString());
+                add.bind(2, static_cast<int64_t>(key));
+                add.exec();
+            }
+        }
+        transaction.commit();
+        return key;
+    } catch (const SQLite::Exception& e) {
+        RaiseError(e, true);
+    }
+}
+
+void TFileStore::BeginSave() {
     ReopenWritableIfIdle();
     if (ReadOnly())
         throw EDatabaseError(
@@ -367,109 +548,26 @@ void TFileStore::BeginTransaction() {
     }
 }
 
-void TFileStore::RunOperation(TBatchOperation& op) {
-    const QString table = Quoted(op.TableName);
-    const auto exec = [this](const QString& sql, const QVariantList& values) {
-        TFileQuery q(*this, CachedStatement(sql), false);
-        for (int i = 0; i < values.size(); ++i) q.Bind(i + 1, values[i]);
-        while (q.Step()) {
-        }
-    };
-    switch (op.Kind) {
-        case TBatchOperation::Insert: {
-            QStringList columns, marks;
-            QVariantList values = op.Values;
-            if (op.RowId != 0) {
-                columns.append(QStringLiteral("rowid"));
-                marks.append(QStringLiteral("?"));
-                values.prepend(op.RowId);
-            }
-            for (const QString& c : op.Columns) {
-                columns.append(Quoted(c));
-                marks.append(QStringLiteral("?"));
-            }
-            exec(columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                   : QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                                         .arg(table, columns.join(QLatin1Char(',')),
-                                              marks.join(QLatin1Char(','))),
-                 values);
-            op.RowId = sqlite3_last_insert_rowid(Db().getHandle());
-            break;
-        }
-        case TBatchOperation::Update: {
-            if (op.Columns.isEmpty()) break;
-            QStringList sets;
-            for (const QString& c : op.Columns) sets.append(Quoted(c) + QStringLiteral("=?"));
-            exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
-                     .arg(table, sets.join(QLatin1Char(','))),
-                 op.Values + QVariantList{op.RowId});
-            break;
-        }
-        case TBatchOperation::Delete:
-            exec(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(table), {op.RowId});
-            break;
-    }
-}
-
-void TFileStore::Replay() {
-    // Until the whole log is applied again the batch is not in the file's transaction.
-    FNeedsReplay = true;
-    BeginTransaction();
-    try {
-        if (FLog)
-            for (TBatchOperation& op : *FLog) RunOperation(op);
-    } catch (const SQLite::Exception& e) {
-        if (InTransaction()) Db().exec("ROLLBACK");
-        RaiseError(e, true);
-    }
-    FNeedsReplay = false;
-}
-
-void TFileStore::Run(TBatchOperation& operation) {
-    if (BatchOutsideTransaction()) Replay();
-    const bool began = !InTransaction();
-    if (began) BeginTransaction();
-    try {
-        RunOperation(operation);
-    } catch (const SQLite::Exception& e) {
-        if (!InTransaction() && BatchPending()) {
-            // The engine threw the whole batch away: put the earlier changes back at once.
-            try {
-                Replay();
-            } catch (const EDatabaseError& e) {
-                // Still pending: the next write or save puts them back first.
-                qCWarning(lcDb) << "the pending changes could not be put back after a failed write:"
-                                << e.what();
-            }
-        } else if (began && InTransaction() && !BatchPending()) {
-            Db().exec("ROLLBACK");
-        }
-        RaiseError(e, true);
-    }
-}
-
-void TFileStore::Commit() {
-    if (BatchOutsideTransaction()) Replay();
-    if (!InTransaction()) return;  // nothing was written since the last save
+void TFileStore::CommitSave() {
     try {
         Db().exec("COMMIT");
     } catch (const SQLite::Exception& e) {
-        if (!InTransaction()) {
-            try {
-                Replay();
-            } catch (const EDatabaseError& e) {
-                // Still pending: the next save puts them back first.
-                qCWarning(lcDb) << "the pending changes could not be put back after a failed save:"
-                                << e.what();
-            }
-        }
+        AbandonSave();
         RaiseError(e, true);
     }
 }
 
-void TFileStore::Discard() {
-    FNeedsReplay = false;
+void TFileStore::AbandonSave() noexcept {
     if (!InTransaction()) return;
     for (sqlite3_stmt* statement : std::as_const(FStatements)) sqlite3_reset(statement);
-    Db().exec("ROLLBACK");
+    try {
+        FDatabase->exec("ROLLBACK");
+    } catch (const SQLite::Exception& e) {
+        // The engine rolled it back itself (a full disk, an I/O error).
+        qCWarning(lcDb) << "a save could not be rolled back:" << e.what();
+    }
+}
+
+QString TFileStore::Holds(const QString&, const QString& column) const {
+    return Quoted(column) + QStringLiteral(" IS ?");
 }

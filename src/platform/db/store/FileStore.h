@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <string>
@@ -14,10 +15,9 @@ class Database;
 class Exception;
 }  // namespace SQLite
 
-// A catalogue in a file of the embedded engine (SQLite). The batch of posted changes is the
-// file's open transaction: the first write opens it, Commit writes it, Discard throws it away;
-// when the engine throws the transaction away by itself (a full disk, an I/O error), the batch is
-// put back from the connection's log at the next write or save.
+// A catalogue in a file of the embedded engine (SQLite). Pending items are shown to this
+// connection's reads from a temporary table of its own, over the file's rows: nothing is written
+// to the file, or held locked in it, until a save, which is one transaction.
 class TFileStore final : public TCatalogueStore {
 public:
     TFileStore(const QString& path, const TStoreOptions& options);
@@ -35,19 +35,25 @@ public:
     void BeginReading() override;
     void EndReading() override;
 
-    QString RowKey(const QString&) override { return QStringLiteral("rowid"); }
+    QString RowKey(const QString& table) override;
     QString CaselessEquals(const QString& expression) const override;
-    QString Source(const QString& table) override { return Quoted(table); }
-    QString RowVersion(const QString&) override { return QString(); }
+    QString Source(const QString& table) override;
     QString RowCountSql(const QString& table, const QString& counterTable) override;
     QString KeyIn(const QString& column) const override;
     QVariant KeyList(const QList<qint64>& keys) const override;
     TReadAhead ReadAhead() const override { return {8, 256, false}; }
 
-    void KeepLog(QList<TBatchOperation>* log) override { FLog = log; }
-    void Run(TBatchOperation& operation) override;
-    void Commit() override;
-    void Discard() override;
+    bool ShowPending(const QString& table, qint64 key, TPendingKind kind,
+                     const QStringList& columns, const QVariantList& values) override;
+    void HidePending(const QString& table, qint64 key) override;
+    void HideAllPending() override;
+    void SetPendingSource(TPendingSource* source) override { FPendingSource = source; }
+    qint64 NewKey(const QString& table) override;
+    void BeginSave() override;
+    void CommitSave() override;
+    void AbandonSave() noexcept override;
+    QString Holds(const QString& table, const QString& column) const override;
+    QString Parameter(const QString&, const QString&) override { return QStringLiteral("?"); }
     bool ChangedElsewhere() override;
 
     void Verify(const TTableSchema& schema) override;
@@ -88,14 +94,13 @@ private:
     void FinalizeStatements();
     SQLite::Database& Db();
     bool InTransaction() const;
-    void BeginTransaction();
     void ReopenWritableIfIdle();
-    void Replay();
-    void RunOperation(TBatchOperation& operation);
-    bool BatchOutsideTransaction() const {
-        return FNeedsReplay || (FLog && !FLog->isEmpty() && !InTransaction());
-    }
-    bool BatchPending() const { return FLog && !FLog->isEmpty(); }
+    bool HasPending() const;
+    // The table of this connection's pending rows of a table, made at its first use.
+    QString PendingTable(const QString& table);
+    QStringList TableColumns(const QString& table);
+    QString KeyColumn(const QString& table);
+    void Exec(const QString& sql, const QVariantList& params = {});
     void WidenNarrowColumns(const TTableSchema& schema);
     void HoldForRepair(const QString& backupPath);
     QString Native() const;
@@ -104,8 +109,10 @@ private:
     TStoreOptions FOptions;
     std::unique_ptr<SQLite::Database> FDatabase;
     QHash<QString, sqlite3_stmt*> FStatements;
-    QList<TBatchOperation>* FLog = nullptr;
-    bool FNeedsReplay = false;
+    QHash<QString, QStringList> FColumns;   // table -> its columns
+    QHash<QString, QString> FKeys;          // table -> its key column
+    QHash<QString, QSet<qint64>> FPending;  // table -> the keys of its pending rows
     bool FOnNetworkShare = false;
-    qint64 FDataVersion = -1;  // the engine's count of others' commits, last read
+    TPendingSource* FPendingSource = nullptr;  // shows the batch again on a new connection
+    qint64 FDataVersion = -1;                  // the engine's count of others' commits, last read
 };

@@ -111,9 +111,22 @@ QString ParameterType(const QString& columnType) {
 }  // namespace
 
 TServerStore::TServerStore(const QString& address, const TStoreOptions& options)
-    : FPg(address), FChannel(options.ChangeChannel), FNameColumn(options.NameColumn.toLower()) {
+    : FPg(address),
+      FChannel(options.ChangeChannel),
+      FNameColumn(options.NameColumn.toLower()),
+      FTimeoutSeconds(options.TimeoutSeconds) {
     if (!FChannel.isEmpty()) FPg.Listen(FChannel);
+    ApplyTimeouts();
     FSession = FPg.Session();
+}
+
+// No statement, and no wait for another session's lock, holds a request longer than this: a
+// server that does not answer never holds the window for long.
+void TServerStore::ApplyTimeouts() {
+    const QString ms = QString::number(std::max(1, FTimeoutSeconds) * 1000);
+    FPg.Exec(QStringLiteral("SELECT set_config('statement_timeout', $1, false), "
+                            "set_config('lock_timeout', $1, false)"),
+             {ms});
 }
 
 // The data layer writes SQL as the file engine reads it: parameters as "?", names in double
@@ -249,18 +262,15 @@ QString TServerStore::CaselessEquals(const QString& expression) const {
     return QStringLiteral("lower(%1)=lower(?)").arg(expression);
 }
 
-// The rows with the version each was read at; with pending changes, theirs over the saved ones.
+// The saved rows; with pending changes, this session's over them.
 QString TServerStore::Source(const QString& table) {
     Resume();
     TTable& t = Table(table);
+    if (t.PendingRows.isEmpty()) return t.Name;
     const QString columns = t.Columns.join(u',');
-    if (t.PendingRows.isEmpty())
-        return QStringLiteral("(SELECT %1, xmin::text::bigint AS pelidor_version FROM %2) AS %2")
-            .arg(columns, t.Name);
     return QStringLiteral(
-               "(SELECT %1, s.xmin::text::bigint AS pelidor_version FROM %2 s WHERE NOT EXISTS "
-               "(SELECT 1 FROM %3 p WHERE p.%4 = s.%4) UNION ALL SELECT %1, pelidor_base FROM %3 "
-               "WHERE NOT pelidor_deleted) AS %2")
+               "(SELECT %1 FROM %2 s WHERE NOT EXISTS (SELECT 1 FROM %3 p WHERE p.%4 = s.%4) "
+               "UNION ALL SELECT %1 FROM %3 WHERE pelidor_kind <> 2) AS %2")
         .arg(columns, t.Name, t.Pending, t.Key);
 }
 
@@ -270,232 +280,151 @@ QString TServerStore::RowCountSql(const QString& table, const QString& counterTa
     const QString saved = QStringLiteral("SELECT n FROM %1").arg(counterTable.toLower());
     if (t.PendingRows.isEmpty()) return saved;
     return QStringLiteral(
-               "SELECT (%1) + (SELECT count(*) FILTER (WHERE pelidor_base IS NULL AND NOT "
-               "pelidor_deleted) - count(*) FILTER (WHERE pelidor_base IS NOT NULL AND "
-               "pelidor_deleted) FROM %2)")
+               "SELECT (%1) + (SELECT count(*) FILTER (WHERE pelidor_kind = 0) - "
+               "count(*) FILTER (WHERE pelidor_kind = 2) FROM %2)")
         .arg(saved, t.Pending);
 }
 
 // After the connection was lost and made again: the session's pending tables went with the old
-// session, and the batch is put back into them from its log.
+// session; the batch, which lives in the program, shows its items again.
 void TServerStore::Resume() {
     if (FPg.Session() == FSession) return;
     FSession = FPg.Session();
     if (!FChannel.isEmpty()) FPg.Listen(FChannel);
+    ApplyTimeouts();
     FMissedNotices = true;  // others' saves while the connection was lost were told to nobody
     for (TTable& t : FTables) {
         t.PendingRows.clear();
         t.Made = false;
     }
-    if (FLog)
-        for (TBatchOperation& op : *FLog) Apply(op);
+    if (FPendingSource) FPendingSource->ShowAllPending();
 }
 
-void TServerStore::Run(TBatchOperation& operation) {
+void TServerStore::MakePending(TTable& t) {
+    if (t.Made) return;
+    FPg.ExecPrepared(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS pelidor_pending_%1 (LIKE %1, "
+                                    "pelidor_kind smallint NOT NULL, PRIMARY KEY (%2))")
+                         .arg(t.Name, t.Key),
+                     {});
+    t.Made = true;
+}
+
+bool TServerStore::ShowPending(const QString& table, qint64 key, TPendingKind kind,
+                               const QStringList& given, const QVariantList& values) {
     Resume();
-    Apply(operation);
-}
-
-void TServerStore::Apply(TBatchOperation& op) {
-    TTable& t = Table(op.TableName);
-    if (!t.Made) {
-        FPg.ExecPrepared(
-            QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS pelidor_pending_%1 (LIKE %1, "
-                           "pelidor_base bigint, pelidor_deleted boolean NOT NULL DEFAULT false, "
-                           "pelidor_told boolean NOT NULL DEFAULT false, PRIMARY KEY (%2))")
-                .arg(t.Name, t.Key),
-            {});
-        t.Made = true;
-    }
+    TTable& t = Table(table);
+    MakePending(t);
     QStringList columns;
-    QVariantList values;
-    for (int i = 0; i < op.Columns.size(); ++i) {
-        const QString c = op.Columns[i].toLower();
+    QVariantList params;
+    for (int i = 0; i < given.size(); ++i) {
+        const QString c = given[i].toLower();
         if (c == t.Key || !t.Types.contains(c)) continue;
         columns << c;
-        values << op.Values[i];
+        params << values[i];
     }
     const auto cast = [&](const QString& c, int n) {
         return QStringLiteral("$%1::%2").arg(n).arg(t.Types.value(c));
     };
-    const auto pending = t.PendingRows.constFind(op.RowId);
-    const bool inBatch = pending != t.PendingRows.constEnd();
-    switch (op.Kind) {
-        case TBatchOperation::Insert: {
-            // A new row takes its key from the table's own sequence; one put back after the
-            // connection was lost keeps the key it had.
-            QString key =
-                QStringLiteral("nextval(pg_get_serial_sequence('%1','%2'))").arg(t.Name, t.Key);
-            if (op.RowId != 0) {
-                values.prepend(op.RowId);
-                key = QStringLiteral("$1::bigint");
-            }
-            const int first = op.RowId != 0 ? 2 : 1;
-            QStringList marks;
-            for (int i = 0; i < columns.size(); ++i) marks << cast(columns[i], i + first);
-            const TPgResult r = FPg.ExecPrepared(
-                QStringLiteral("INSERT INTO %1(%2%3%4) VALUES (%5%3%6) RETURNING %2")
-                    .arg(t.Pending, t.Key, columns.isEmpty() ? QString() : QStringLiteral(","),
-                         columns.join(u','), key, marks.join(u',')),
-                values);
-            op.RowId = r.Integer(0, 0);
-            t.PendingRows.insert(op.RowId, true);
-            break;
-        }
-        case TBatchOperation::Update: {
-            if (columns.isEmpty()) break;
-            if (inBatch) {
-                QStringList sets;
-                for (int i = 0; i < columns.size(); ++i)
-                    sets << columns[i] + u'=' + cast(columns[i], i + 1);
-                values << op.RowId;
-                FPg.ExecPrepared(QStringLiteral("UPDATE %1 SET %2 WHERE %3=$%4")
-                                     .arg(t.Pending, sets.join(u','), t.Key)
-                                     .arg(values.size()),
-                                 values);
-                break;
-            }
-            // The saved row, with the change over it and the version the change was made to.
-            QStringList picked;
-            for (const QString& c : t.Columns) {
-                const qsizetype at = columns.indexOf(c);
-                picked << (at >= 0 ? cast(c, int(at) + 1) : QStringLiteral("s.") + c);
-            }
-            values << op.RowId << op.Base;
-            const TPgResult r = FPg.ExecPrepared(
-                QStringLiteral("INSERT INTO %1(%2, pelidor_base) SELECT %3, coalesce($%4::bigint, "
-                               "s.xmin::text::bigint) FROM %5 s WHERE s.%6=$%7 RETURNING "
-                               "pelidor_base")
-                    .arg(t.Pending, t.Columns.join(u','), picked.join(u','))
-                    .arg(values.size())
-                    .arg(t.Name, t.Key)
-                    .arg(values.size() - 1),
-                values);
-            if (r.Rows() == 0)
-                throw EDatabaseError(
-                    UserText("Another user deleted this item from the catalogue '%1': your change "
-                             "to it cannot be saved. Cancel it to go on.")
-                        .arg(Location()));
-            op.Base = r.Integer(0, 0);
-            t.PendingRows.insert(op.RowId, false);
-            break;
-        }
-        case TBatchOperation::Delete: {
-            if (inBatch && *pending) {
-                FPg.ExecPrepared(QStringLiteral("DELETE FROM %1 WHERE %2=$1").arg(t.Pending, t.Key),
-                                 {op.RowId});
-                t.PendingRows.remove(op.RowId);
-            } else if (inBatch) {
-                FPg.ExecPrepared(QStringLiteral("UPDATE %1 SET pelidor_deleted=true WHERE %2=$1")
-                                     .arg(t.Pending, t.Key),
-                                 {op.RowId});
-            } else {
-                const TPgResult r = FPg.ExecPrepared(
-                    QStringLiteral("INSERT INTO %1(%2, pelidor_base, pelidor_deleted) SELECT s.%3, "
-                                   "coalesce($2::bigint, s.xmin::text::bigint), true FROM %4 s "
-                                   "WHERE s.%5=$1 RETURNING pelidor_base")
-                        .arg(t.Pending, t.Columns.join(u','), t.Columns.join(QStringLiteral(",s.")),
-                             t.Name, t.Key),
-                    {op.RowId, op.Base});
-                // Gone already (another user deleted it): nothing is left to delete.
-                if (r.Rows() > 0) {
-                    op.Base = r.Integer(0, 0);
-                    t.PendingRows.insert(op.RowId, false);
-                }
-            }
-            break;
-        }
-    }
-}
-
-void TServerStore::Commit() {
-    Resume();
-    for (auto it = FTables.begin(); it != FTables.end(); ++it) {
-        TTable& t = *it;
-        if (t.PendingRows.isEmpty()) continue;
-        QStringList sets;
-        for (const QString& c : t.Columns)
-            if (c != t.Key) sets << c + QStringLiteral("=p.") + c;
-        // One statement, so one round trip and one transaction: the saved rows the batch changes
-        // are locked, then refused whole if another user saved one of them since it was read.
-        const QString script =
-            QStringLiteral(
-                "DO $pelidor$ DECLARE conflicts text; BEGIN "
-                "PERFORM 1 FROM %1 s JOIN %2 p ON p.%3 = s.%3 FOR UPDATE OF s; "
-                "SELECT string_agg(p.%3 || CASE WHEN s.%3 IS NULL THEN ':gone' ELSE ':changed' "
-                "END, ',') INTO conflicts FROM %2 p LEFT JOIN %1 s ON s.%3 = p.%3 "
-                "WHERE p.pelidor_base IS NOT NULL AND NOT p.pelidor_told AND "
-                "(s.%3 IS NULL OR s.xmin::text::bigint <> p.pelidor_base); "
-                "IF conflicts IS NOT NULL THEN RAISE EXCEPTION 'pelidor-conflict' USING "
-                "ERRCODE = 'P0409', DETAIL = conflicts; END IF; "
-                "DELETE FROM %1 s USING %2 p WHERE s.%3 = p.%3 AND p.pelidor_deleted; "
-                "UPDATE %1 s SET %4 FROM %2 p WHERE s.%3 = p.%3 AND NOT p.pelidor_deleted "
-                "AND p.pelidor_base IS NOT NULL; "
-                "INSERT INTO %1(%5) SELECT %5 FROM %2 WHERE pelidor_base IS NULL AND NOT "
-                "pelidor_deleted; "
-                "DELETE FROM %2; END $pelidor$")
-                .arg(t.Name, t.Pending, t.Key, sets.join(u','), t.Columns.join(u','));
-        try {
-            FPg.ExecScript(script);
-        } catch (const EPgError& e) {
-            if (e.State != QLatin1String("P0409")) throw;
-            throw EDatabaseError(DescribeConflicts(t, e.Detail));
-        }
-        t.PendingRows.clear();
-    }
-}
-
-// Names the items of a refused save and keeps the batch as it is, so the next save writes it
-// over what the other users saved (they were told), and leaves deleted items deleted.
-QString TServerStore::DescribeConflicts(TTable& t, const QString& detail) {
-    QStringList changed, gone;
-    for (const QString& part : detail.split(u',', Qt::SkipEmptyParts)) {
-        const QString key = part.section(u':', 0, 0);
-        (part.endsWith(QLatin1String(":gone")) ? gone : changed) << key;
-    }
-    const auto names = [&](const QStringList& keys) {
-        QStringList out;
-        const QString name = t.Columns.contains(FNameColumn) ? FNameColumn : t.Key;
-        const TPgResult r = FPg.ExecPrepared(
-            QStringLiteral("SELECT %1::text FROM %2 WHERE %3 = ANY($1::bigint[]) ORDER BY %3")
-                .arg(name, t.Pending, t.Key),
-            {u'{' + keys.join(u',') + u'}'});
-        for (int row = 0; row < r.Rows(); ++row) out << u'\'' + r.Text(row, 0) + u'\'';
-        return out.join(QStringLiteral(", "));
-    };
-    QString message = UserText("Nothing was saved to the catalogue '%1'.").arg(Location());
-    if (!changed.isEmpty()) {
-        message += u' ' + UserText(
-                              "Another user saved a change to %1 after you began changing "
-                              "it.")
-                              .arg(names(changed));
-        FPg.ExecPrepared(QStringLiteral("UPDATE %1 p SET pelidor_base = s.xmin::text::bigint FROM "
-                                        "%2 s WHERE s.%3 = p.%3 AND p.%3 = ANY($1::bigint[])")
-                             .arg(t.Pending, t.Name, t.Key),
-                         {u'{' + changed.join(u',') + u'}'});
-    }
-    if (!gone.isEmpty()) {
-        message += u' ' + UserText("Another user deleted %1; your changes to it cannot be saved.")
-                              .arg(names(gone));
+    QStringList updates;
+    for (const QString& c : t.Columns)
+        if (c != t.Key) updates << QStringLiteral("%1 = EXCLUDED.%1").arg(c);
+    updates << QStringLiteral("pelidor_kind = EXCLUDED.pelidor_kind");
+    const QString onConflict =
+        QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2").arg(t.Key, updates.join(u','));
+    if (kind == TPendingKind::Created) {
+        QStringList marks{QStringLiteral("$1::bigint")};
+        for (int i = 0; i < columns.size(); ++i) marks << cast(columns[i], i + 2);
+        params.prepend(key);
         FPg.ExecPrepared(
-            QStringLiteral("UPDATE %1 SET pelidor_told = true WHERE %2 = ANY($1::bigint[])")
-                .arg(t.Pending, t.Key),
-            {u'{' + gone.join(u',') + u'}'});
+            QStringLiteral("INSERT INTO %1(%2%3%4, pelidor_kind) VALUES (%5, 0)%6")
+                .arg(t.Pending, t.Key, columns.isEmpty() ? QString() : QStringLiteral(","),
+                     columns.join(u','), marks.join(u','), onConflict),
+            params);
+        t.PendingRows.insert(key, true);
+        return true;
     }
-    return message + u' ' +
-           UserText(
-               "Your changes are kept: save again to write them over the other user's, or "
-               "cancel them to see what the other user saved.");
+    // The saved row with the changed columns over it.
+    QStringList picked;
+    QVariantList used;
+    for (const QString& c : t.Columns) {
+        const qsizetype at = columns.indexOf(c);
+        if (at >= 0 && kind == TPendingKind::Changed) {
+            used << params[at];
+            picked << cast(c, int(used.size()));
+        } else {
+            picked << QStringLiteral("s.") + c;
+        }
+    }
+    used << key;
+    const TPgResult r = FPg.ExecPrepared(
+        QStringLiteral("INSERT INTO %1(%2, pelidor_kind) SELECT %3, %4 FROM %5 s WHERE s.%6 = "
+                       "$%7::bigint%8 RETURNING 1")
+            .arg(t.Pending, t.Columns.join(u','), picked.join(u','))
+            .arg(kind == TPendingKind::Deleted ? 2 : 1)
+            .arg(t.Name, t.Key)
+            .arg(used.size())
+            .arg(onConflict),
+        used);
+    if (r.Rows() == 0) return false;
+    t.PendingRows.insert(key, false);
+    return true;
 }
 
-void TServerStore::Discard() {
+void TServerStore::HidePending(const QString& table, qint64 key) {
+    Resume();
+    TTable& t = Table(table);
+    if (!t.PendingRows.contains(key)) return;
+    FPg.ExecPrepared(QStringLiteral("DELETE FROM %1 WHERE %2 = $1").arg(t.Pending, t.Key), {key});
+    t.PendingRows.remove(key);
+}
+
+void TServerStore::HideAllPending() {
     for (TTable& t : FTables) {
         if (t.PendingRows.isEmpty()) continue;
         t.PendingRows.clear();
         // A session lost since took its pending rows with it.
-        if (FPg.Session() == FSession)
+        if (FPg.Session() == FSession && !FPg.Lost())
             FPg.ExecPrepared(QStringLiteral("DELETE FROM %1").arg(t.Pending), {});
     }
+}
+
+qint64 TServerStore::NewKey(const QString& table) {
+    Resume();
+    TTable& t = Table(table);
+    return FPg
+        .ExecPrepared(
+            QStringLiteral("SELECT nextval(pg_get_serial_sequence('%1','%2'))").arg(t.Name, t.Key),
+            {})
+        .Integer(0, 0);
+}
+
+void TServerStore::BeginSave() {
+    Resume();
+    FPg.Exec(QStringLiteral("BEGIN"));
+}
+
+void TServerStore::CommitSave() { FPg.Exec(QStringLiteral("COMMIT")); }
+
+void TServerStore::AbandonSave() noexcept {
+    if (FPg.Lost()) return;  // the server rolled it back when the connection went
+    try {
+        FPg.Exec(QStringLiteral("ROLLBACK"));
+    } catch (const EDatabaseError& e) {
+        qCWarning(lcDb) << "a save could not be rolled back:" << e.what();
+    }
+}
+
+QString TServerStore::Holds(const QString& table, const QString& column) const {
+    const auto it = FTables.constFind(table.toLower());
+    const QString type = it == FTables.constEnd()
+                             ? QStringLiteral("text")
+                             : it->Types.value(column.toLower(), QStringLiteral("text"));
+    return QStringLiteral("%1 IS NOT DISTINCT FROM ?::%2").arg(Quoted(column), type);
+}
+
+QString TServerStore::Parameter(const QString& table, const QString& column) {
+    const TTable& t = Table(table);
+    return QStringLiteral("?::%1").arg(t.Types.value(column.toLower(), QStringLiteral("text")));
 }
 
 // Asked every second by an idle window: it never connects again itself (that could wait for the

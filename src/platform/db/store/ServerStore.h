@@ -9,10 +9,10 @@
 #include "platform/db/store/CatalogueStore.h"
 #include "platform/pg/PgConnection.h"
 
-// A catalogue on a PostgreSQL server shared by several computers. The batch of posted changes is
-// optimistic: it waits on the server in a temporary table of this session (one per written
-// table), read by this connection over the shared table and by nobody else; saving checks, in one
-// transaction, that nobody saved a change to the same rows since they were read, and writes them.
+// A catalogue on a PostgreSQL server shared by several computers. Pending items are shown to this
+// session's reads from a temporary table of its own (one per written table), over the shared
+// table; nobody else sees them or waits for them. When the session is lost with the connection,
+// they are shown again from the batch, which lives in the program.
 class TServerStore final : public TCatalogueStore {
 public:
     TServerStore(const QString& address, const TStoreOptions& options);
@@ -30,16 +30,22 @@ public:
     QString RowKey(const QString& table) override;
     QString CaselessEquals(const QString& expression) const override;
     QString Source(const QString& table) override;
-    QString RowVersion(const QString&) override { return QStringLiteral("pelidor_version"); }
     QString RowCountSql(const QString& table, const QString& counterTable) override;
     QString KeyIn(const QString& column) const override;
     QVariant KeyList(const QList<qint64>& keys) const override;
     TReadAhead ReadAhead() const override { return {128, 4096, true}; }
 
-    void KeepLog(QList<TBatchOperation>* log) override { FLog = log; }
-    void Run(TBatchOperation& operation) override;
-    void Commit() override;
-    void Discard() override;
+    bool ShowPending(const QString& table, qint64 key, TPendingKind kind,
+                     const QStringList& columns, const QVariantList& values) override;
+    void HidePending(const QString& table, qint64 key) override;
+    void HideAllPending() override;
+    void SetPendingSource(TPendingSource* source) override { FPendingSource = source; }
+    qint64 NewKey(const QString& table) override;
+    void BeginSave() override;
+    void CommitSave() override;
+    void AbandonSave() noexcept override;
+    QString Holds(const QString& table, const QString& column) const override;
+    QString Parameter(const QString& table, const QString& column) override;
     bool ChangedElsewhere() override;
     quint64 RoundTrips() const override { return FPg.RoundTrips(); }
 
@@ -73,26 +79,27 @@ private:
         QStringList Columns;
         QHash<QString, QString> Types;  // column -> the type its parameters are sent as
         QList<TColumnInfo> Info;
-        QHash<qint64, bool> PendingRows;  // key -> inserted by the batch
+        QHash<qint64, bool> PendingRows;  // key -> made by the batch
         bool Made = false;                // its pending table exists in this session
     };
     TTable& Table(const QString& name);
     void Resume();
     void LoadSchema();
-    void Apply(TBatchOperation& operation);
+    void MakePending(TTable& t);
+    void ApplyTimeouts();
     QString Translate(const QString& sql);
-    QString DescribeConflicts(TTable& t, const QString& detail);
     [[noreturn]] void RefuseFileWork() const;
 
     TPgConnection FPg;
     QString FChannel;
     QString FNameColumn;
+    int FTimeoutSeconds = 10;
     QHash<QString, TTable> FTables;
     QHash<QString, QList<TColumnInfo>> FSchema;  // table -> its columns, as the server has them
     bool FSchemaLoaded = false;
     QHash<QString, QString> FTranslated;
     quint64 FSession = 0;  // the connection's session the pending tables were made in
-    QList<TBatchOperation>* FLog = nullptr;
+    TPendingSource* FPendingSource = nullptr;
     bool FMissedNotices = false;
     int FCursors = 0;
 };

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include "platform/db/store/CatalogueStore.h"
+
+class QProgressDialog;
+class QWidget;
+
+// While a request waits for the catalogue's server, the window stays drawn (input waits); after
+// half a second a box says so, with a Cancel button that gives the request up.
+class TWaitIndicator final : public TWaitObserver {
+public:
+    explicit TWaitIndicator(QWidget* owner);
+    ~TWaitIndicator();
+    void SetText(const QString& text) { FText = text; }
+    // A request is waiting now: the window's own timers should not send another.
+    static bool Waiting();
+
+    bool KeepWaiting(qint64 elapsedMs) override;
+    void WaitEnded() override;
+
+private:
+    QPointer<QWidget> FOwner;
+    QString FText;
+    QProgressDialog* FBox = nullptr;
+};

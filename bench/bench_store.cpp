@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <map>
 
@@ -143,6 +144,29 @@ int main(int argc, char** argv) {
         std::sort(raw.begin(), raw.end());
         record(QStringLiteral("Post + UpdateBatch"), size, store[2]);
         record(QStringLiteral("bare SQLite commit of one UPDATE"), size, raw[2]);
+
+        // One post, without the journal of unsaved work and with it (appended and synced).
+        const auto posts = [&](TOpenItemTable& table) {
+            return MedianMicros(50, [&] {
+                table.Table.Locate(QStringLiteral("PK"), cat.LastItem, 0);
+                table.Table.Edit();
+                table.Table.FieldByName(QStringLiteral("NOME"))
+                    ->SetAsString(QStringLiteral("Nome %1").arg(++n));
+                table.Table.Post();
+            });
+        };
+        record(QStringLiteral("Post, no journal"), size, posts(t));
+        t.Table.CancelBatch(arAll);
+        {
+            QTemporaryDir journals;
+            TOpenItemTable kept(cat.Path);
+            kept.Table.Close();
+            kept.Connection.Close();
+            kept.Connection.JournalPath = journals.filePath(QStringLiteral("unsaved.journal"));
+            kept.Table.Open();
+            record(QStringLiteral("Post, journal kept"), size, posts(kept));
+            kept.Table.CancelBatch(arAll);
+        }
 
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),

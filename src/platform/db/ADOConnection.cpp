@@ -246,10 +246,11 @@ void TADOConnection::PostChanged(const QString& table, qint64 key, const QString
     Touch();
 }
 
-void TADOConnection::PostDeleted(const QString& table, qint64 key) {
+void TADOConnection::PostDeleted(const QString& table, qint64 key, const QStringList& columns,
+                                 const QVariantList& values) {
     const TItemRef item{table, key};
     TBatchChange change(FBatch, item);
-    FBatch.Delete(table, key);
+    FBatch.Delete(table, key, columns, values);
     try {
         Show(item);
         Journalize(item);
@@ -272,13 +273,13 @@ void TADOConnection::CommitBatch() {
         Touch();
         throw;
     }
-    for (const TItemRef& item : outcome.Saved) {
-        FBatch.Put(item, std::nullopt);
+    for (const TItemRef& item : outcome.Saved) FBatch.Put(item, std::nullopt);
+    // The save took every item from view as pending; those left out are shown again.
+    for (const TCollision& c : outcome.Collisions) {
         try {
-            FStore->HidePending(item.first, item.second);
+            Show(c.Item);
         } catch (const std::exception& e) {
-            // Saved all the same; a server's lost session takes its pending rows with it.
-            qCWarning(lcDb) << "a saved item is still shown as pending:" << e.what();
+            qCWarning(lcDb) << "an item left out of the save is not shown as pending:" << e.what();
         }
     }
     FBatch.ForgetHistory();

@@ -112,7 +112,9 @@ public:
                        const QVariantList& values);
     void PostChanged(const QString& table, qint64 key, const QStringList& columns,
                      const QVariantList& reads, const QVariantList& values);
-    void PostDeleted(const QString& table, qint64 key);
+    // columns: what the item holds that its deletion changes for others (its parent's mark).
+    void PostDeleted(const QString& table, qint64 key, const QStringList& columns = {},
+                     const QVariantList& values = {});
     bool BatchPending() const { return !FBatch.IsEmpty(); }
     // Why the journal could not keep the batch lately (empty: it keeps it): the work stays
     // pending in memory, and the journal is written whole again at the next post.

@@ -540,7 +540,14 @@ void TCustomADODataSet::InternalPost(bool inserting, const QList<TField*>& field
 void TCustomADODataSet::InternalDelete() {
     CheckConnection();
     const qint64 key = FCurKey;
-    FConnection->PostDeleted(SourceTableName(), key);
+    // Its parent goes with it, whose mark the save sets from what it holds then.
+    QStringList columns;
+    QVariantList values;
+    if (const TField* parent = FTreeShape.Valid() ? FindField(FTreeShape.Parent) : nullptr) {
+        columns << parent->FieldName();
+        values << InternalReadValue(parent);
+    }
+    FConnection->PostDeleted(SourceTableName(), key, columns, values);
     MoveToNeighbour(key);
 }
 

@@ -60,41 +60,53 @@ bool TBatchSaver::Exists(const QString& table, qint64 key) {
 TSaveOutcome TBatchSaver::Save(const QList<TItemEdit>& items) {
     FItems.clear();
     FMarks.clear();
+    FStatements.clear();
     for (const TItemEdit& item : items) FItems.insert(TItemRef{item.Table, item.Key}, &item);
+    // Every statement is written before any is sent: none depends on another's answer, so a
+    // server takes the whole save in one request, one transaction.
+    QList<int> primary;  // each item's statement, or -1 when it writes nothing of its own
+    QList<TItemRef> refs;
+    for (const TItemEdit& item : items) {
+        refs << TItemRef{item.Table, item.Key};
+        switch (item.Kind) {
+            case TPendingKind::Created:
+                primary << Created(item);
+                break;
+            case TPendingKind::Changed:
+                primary << Changed(item);
+                break;
+            case TPendingKind::Deleted:
+                primary << Deleted(item);
+                break;
+        }
+    }
+    DeriveTree(items);
+    const QList<QList<qint64>> answers = FStore.Save(FStatements, refs);
     TSaveOutcome outcome;
     QList<const TItemEdit*> refused;
-    FStore.BeginSave();
-    try {
-        for (const TItemEdit& item : items) {
-            TResult result = TResult::Written;
-            switch (item.Kind) {
-                case TPendingKind::Created:
-                    result = SaveCreated(item);
-                    break;
-                case TPendingKind::Changed:
-                    result = SaveChanged(item);
-                    break;
-                case TPendingKind::Deleted:
-                    result = SaveDeleted(item);
-                    break;
-            }
-            if (result == TResult::Written)
-                outcome.Saved << TItemRef{item.Table, item.Key};
-            else
-                refused << &item;
-        }
-        DeriveTree(items, outcome.Saved);
-        FStore.CommitSave();
-    } catch (...) {
-        FStore.AbandonSave();
-        throw;
+    for (int i = 0; i < items.size(); ++i) {
+        const TItemEdit& item = items[i];
+        bool written = primary[i] < 0 || !answers.value(primary[i]).isEmpty();
+        // Left out: a new row there already, or a deleted one gone already, is this save done
+        // again after its answer was lost.
+        if (!written && item.Kind == TPendingKind::Created) written = Exists(item.Table, item.Key);
+        if (!written && item.Kind == TPendingKind::Deleted) written = !Exists(item.Table, item.Key);
+        if (written)
+            outcome.Saved << refs[i];
+        else
+            refused << &item;
     }
     // What each refused item met, read after the save as it now stands.
     for (const TItemEdit* item : refused) outcome.Collisions << Describe(*item);
     return outcome;
 }
 
-TBatchSaver::TResult TBatchSaver::SaveCreated(const TItemEdit& item) {
+int TBatchSaver::Add(const QString& sql, const QVariantList& params) {
+    FStatements << TStatement{sql, params};
+    return int(FStatements.size()) - 1;
+}
+
+int TBatchSaver::Created(const TItemEdit& item) {
     const TTreeShape& tree = Rules(item.Table).Tree;
     const QString table = Q(item.Table), key = FStore.RowKey(item.Table);
     QStringList columns{key}, values{FStore.Parameter(item.Table, key)};
@@ -111,30 +123,24 @@ TBatchSaver::TResult TBatchSaver::SaveCreated(const TItemEdit& item) {
     params << item.Key;
     // Under a parent that still exists and has room below it.
     if (tree.Valid())
-        if (const TFieldEdit* parent = item.Field(tree.Parent);
-            parent && !VarSameValue(parent->Value, tree.Root)) {
-            where += QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 p WHERE p.%2=%3")
-                         .arg(table, key, FStore.Parameter(item.Table, key));
-            params << parent->Value;
-            if (!tree.Levels.isEmpty())
-                where +=
-                    QStringLiteral(" AND NOT coalesce(p.%1, false)").arg(Q(tree.Levels.last()));
-            where += u')';
+        if (const TFieldEdit* parent = item.Field(tree.Parent)) {
+            if (!VarSameValue(parent->Value, tree.Root)) {
+                where += QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 p WHERE p.%2=%3")
+                             .arg(table, key, FStore.Parameter(item.Table, key));
+                params << parent->Value;
+                if (!tree.Levels.isEmpty())
+                    where +=
+                        QStringLiteral(" AND NOT coalesce(p.%1, false)").arg(Q(tree.Levels.last()));
+                where += u')';
+            }
+            FMarks << TItemRef{item.Table, parent->Value.toLongLong()};
         }
-    auto q = FStore.Query(QStringLiteral("INSERT INTO %1(%2) SELECT %3 WHERE %4 RETURNING %5")
-                              .arg(table, columns.join(u','), values.join(u','), where, key));
-    q->BindAll(params);
-    if (q->Step()) {
-        if (tree.Valid())
-            if (const TFieldEdit* parent = item.Field(tree.Parent))
-                FMarks << TItemRef{item.Table, parent->Value.toLongLong()};
-        return TResult::Written;
-    }
-    q.reset();
-    return Exists(item.Table, item.Key) ? TResult::Written : TResult::Refused;
+    return Add(QStringLiteral("INSERT INTO %1(%2) SELECT %3 WHERE %4 RETURNING %5")
+                   .arg(table, columns.join(u','), values.join(u','), where, key),
+               params);
 }
 
-TBatchSaver::TResult TBatchSaver::SaveChanged(const TItemEdit& item) {
+int TBatchSaver::Changed(const TItemEdit& item) {
     const TTreeShape& tree = Rules(item.Table).Tree;
     const QString table = Q(item.Table), key = FStore.RowKey(item.Table);
     QStringList sets;
@@ -151,78 +157,70 @@ TBatchSaver::TResult TBatchSaver::SaveChanged(const TItemEdit& item) {
         conditionParams << f.Read << f.Value;
     }
     // Only derived fields (levels below a moved item, a dependents mark): the tree gives them.
-    if (sets.isEmpty()) return TResult::Written;
-    if (tree.Valid())
-        if (const TFieldEdit* parent = item.Field(tree.Parent);
-            parent && !VarSameValue(parent->Value, tree.Root)) {
-            // The new parent still exists, stands where the move put it, and is neither the item
-            // itself nor below it.
-            const QString p = FStore.Parameter(item.Table, key);
-            QString there =
-                QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.%2=%3").arg(table, key, p);
-            // Its level is checked where it stands now; a parent the batch moves too is checked
-            // by its own move, and the levels follow from the tree after both.
-            const int level = NewLevel(item);
-            const TItemEdit* movedParent =
-                FItems.value(TItemRef{item.Table, parent->Value.toLongLong()});
-            const bool parentMoves = movedParent && movedParent->Changes(tree.Parent);
-            if (!parentMoves && level > 1 && level - 2 < tree.Levels.size())
-                there +=
-                    QStringLiteral(" AND coalesce(p.%1, false)").arg(Q(tree.Levels[level - 2]));
-            conditions << there + u')';
-            conditionParams << parent->Value;
-            conditions << QStringLiteral(
-                              "NOT EXISTS (WITH RECURSIVE up(k, n) AS (SELECT %1, 0 UNION SELECT "
-                              "s.%2, up.n + 1 FROM %3 s JOIN up ON s.%4 = up.k WHERE up.n < 64) "
-                              "SELECT 1 FROM up WHERE up.k = %1)")
-                              .arg(p, Q(tree.Parent), table, key);
-            conditionParams << parent->Value << item.Key;
-        }
-    auto q = FStore.Query(
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
-            .arg(table, sets.join(u','), conditions.join(QStringLiteral(" AND ")), key));
-    q->BindAll(setParams + conditionParams);
-    if (!q->Step()) return TResult::Refused;
-    // A move changes the marks of the parent it left and of the one it went under.
+    if (sets.isEmpty()) return -1;
     if (tree.Valid())
         if (const TFieldEdit* parent = item.Field(tree.Parent)) {
+            // A move changes the marks of the parent it left and of the one it went under.
             FMarks << TItemRef{item.Table, parent->Value.toLongLong()};
             if (!VarIsNull(parent->Read)) FMarks << TItemRef{item.Table, parent->Read.toLongLong()};
+            if (!VarSameValue(parent->Value, tree.Root)) {
+                // The new parent still exists, stands where the move put it, and is neither the
+                // item itself nor below it. Its level is checked where it stands now; a parent
+                // the batch moves too is checked by its own move, and the levels follow from
+                // the tree after both.
+                const QString p = FStore.Parameter(item.Table, key);
+                QString there =
+                    QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.%2=%3").arg(table, key, p);
+                const int level = NewLevel(item);
+                const TItemEdit* movedParent =
+                    FItems.value(TItemRef{item.Table, parent->Value.toLongLong()});
+                const bool parentMoves = movedParent && movedParent->Changes(tree.Parent);
+                if (!parentMoves && level > 1 && level - 2 < tree.Levels.size())
+                    there +=
+                        QStringLiteral(" AND coalesce(p.%1, false)").arg(Q(tree.Levels[level - 2]));
+                conditions << there + u')';
+                conditionParams << parent->Value;
+                conditions << QStringLiteral(
+                                  "NOT EXISTS (WITH RECURSIVE up(k, n) AS (SELECT %1, 0 UNION "
+                                  "SELECT s.%2, up.n + 1 FROM %3 s JOIN up ON s.%4 = up.k WHERE "
+                                  "up.n < 64) SELECT 1 FROM up WHERE up.k = %1)")
+                                  .arg(p, Q(tree.Parent), table, key);
+                conditionParams << parent->Value << item.Key;
+            }
         }
-    return TResult::Written;
+    return Add(QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
+                   .arg(table, sets.join(u','), conditions.join(QStringLiteral(" AND ")), key),
+               setParams + conditionParams);
 }
 
-TBatchSaver::TResult TBatchSaver::SaveDeleted(const TItemEdit& item) {
+int TBatchSaver::Deleted(const TItemEdit& item) {
     const TTreeShape& tree = Rules(item.Table).Tree;
     const QString table = Q(item.Table), key = FStore.RowKey(item.Table);
     QString where = QStringLiteral("%1=%2").arg(key, FStore.Parameter(item.Table, key));
     QVariantList params{item.Key};
-    // Never out from under items another user put below it meanwhile.
     if (tree.Valid()) {
+        // Never out from under items another user put below it meanwhile.
         where += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 c WHERE c.%2=%3)")
                      .arg(table, Q(tree.Parent), FStore.Parameter(item.Table, tree.Parent));
         params << item.Key;
+        // Its parent's mark follows (the parent it had when deleted, and before a move).
+        if (const TFieldEdit* parent = item.Field(tree.Parent)) {
+            FMarks << TItemRef{item.Table, parent->Value.toLongLong()};
+            if (!VarIsNull(parent->Read)) FMarks << TItemRef{item.Table, parent->Read.toLongLong()};
+        }
     }
-    auto q = FStore.Query(QStringLiteral("DELETE FROM %1 WHERE %2 RETURNING %3")
-                              .arg(table, where, tree.Valid() ? Q(tree.Parent) : key));
-    q->BindAll(params);
-    if (q->Step()) {
-        if (tree.Valid() && !q->ColumnIsNull(0)) FMarks << TItemRef{item.Table, q->ColumnInt(0)};
-        return TResult::Written;
-    }
-    q.reset();
-    // Gone already (another user deleted it, or this save done again): nothing is left to do.
-    return Exists(item.Table, item.Key) ? TResult::Refused : TResult::Written;
+    return Add(QStringLiteral("DELETE FROM %1 WHERE %2 RETURNING %3").arg(table, where, key),
+               params);
 }
 
-// The level flags and dependents marks of the saved items, from the tree as the save leaves it:
-// levels from the top down, each from its parent's; marks from the items below.
-void TBatchSaver::DeriveTree(const QList<TItemEdit>& items, const QList<TItemRef>& saved) {
+// The level flags and dependents marks, from the tree as the save leaves it: levels from the top
+// down, each from its parent's; marks from the items below. Made for items whatever became of
+// their own statements: a refused one gets the levels and mark of where it stands, which is sound.
+void TBatchSaver::DeriveTree(const QList<TItemEdit>& items) {
     QList<const TItemEdit*> levels;
     for (const TItemEdit& item : items) {
         const TTreeShape& tree = Rules(item.Table).Tree;
         if (!tree.Valid() || item.Kind == TPendingKind::Deleted) continue;
-        if (!saved.contains(TItemRef{item.Table, item.Key})) continue;
         bool levelEdited = false;
         for (const QString& l : tree.Levels) levelEdited |= item.Changes(l);
         if (levelEdited || item.Changes(tree.Parent)) levels << &item;
@@ -245,24 +243,20 @@ void TBatchSaver::DeriveTree(const QList<TItemEdit>& items, const QList<TItemRef
             sets << QStringLiteral("%1=coalesce(%2, false)")
                         .arg(Q(tree.Levels[i]), QString(parentOf).replace(QStringLiteral("%4"),
                                                                           Q(tree.Levels[i - 1])));
-        auto q =
-            FStore.Query(QStringLiteral("UPDATE %1 SET %2 WHERE %3=%4")
-                             .arg(table, sets.join(u','), key, FStore.Parameter(item->Table, key)));
-        q->Bind(1, item->Key);
-        q->Step();
+        Add(QStringLiteral("UPDATE %1 SET %2 WHERE %3=%4")
+                .arg(table, sets.join(u','), key, FStore.Parameter(item->Table, key)),
+            {item->Key});
     }
     // Every item whose dependents may have changed: marked after what it holds now.
     for (const TItemRef& item : FMarks) {
         const TTreeShape& tree = Rules(item.first).Tree;
         if (tree.HasChildren.isEmpty() || VarSameValue(QVariant(item.second), tree.Root)) continue;
         const QString table = Q(item.first), key = FStore.RowKey(item.first);
-        auto q = FStore.Query(
-            QStringLiteral("UPDATE %1 SET %2=EXISTS (SELECT 1 FROM %1 c WHERE c.%3=%1.%4) "
+        Add(QStringLiteral("UPDATE %1 SET %2=EXISTS (SELECT 1 FROM %1 c WHERE c.%3=%1.%4) "
                            "WHERE %4=%5")
                 .arg(table, Q(tree.HasChildren), Q(tree.Parent), key,
-                     FStore.Parameter(item.first, key)));
-        q->Bind(1, item.second);
-        q->Step();
+                     FStore.Parameter(item.first, key)),
+            {item.second});
     }
 }
 

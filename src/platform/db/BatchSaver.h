@@ -67,11 +67,13 @@ public:
     TSaveOutcome Save(const QList<TItemEdit>& items);
 
 private:
-    enum class TResult { Written, Refused };
-    TResult SaveCreated(const TItemEdit& item);
-    TResult SaveChanged(const TItemEdit& item);
-    TResult SaveDeleted(const TItemEdit& item);
-    void DeriveTree(const QList<TItemEdit>& items, const QList<TItemRef>& saved);
+    // Each writes an item's own statement (RETURNING its key when it wrote); the index of it among
+    // the save's statements, or -1 when the item writes nothing of its own.
+    int Created(const TItemEdit& item);
+    int Changed(const TItemEdit& item);
+    int Deleted(const TItemEdit& item);
+    void DeriveTree(const QList<TItemEdit>& items);
+    int Add(const QString& sql, const QVariantList& params);
     TCollision Describe(const TItemEdit& item);
     bool Exists(const QString& table, qint64 key);
     const TTableRules& Rules(const QString& table) const;
@@ -84,4 +86,5 @@ private:
     QHash<QString, TTableRules> FRules;
     QHash<TItemRef, const TItemEdit*> FItems;  // the batch being saved
     QSet<TItemRef> FMarks;                     // items whose dependents may have changed
+    QList<TStatement> FStatements;             // the save's, in order
 };

@@ -56,6 +56,17 @@ void TPendingBatch::Store(const TItemRef& item, const std::optional<TItemEdit>& 
     FItems.insert(item, e);
 }
 
+// The item's edit now, in the batch and in the user's action (one of its own outside Begin/End).
+std::optional<TItemEdit> TPendingBatch::Keep(const TItemRef& item,
+                                             const std::optional<TItemEdit>& before,
+                                             const std::optional<TItemEdit>& now) {
+    Store(item, now);
+    const bool single = FActionDepth == 0;
+    Record(item, before);
+    if (single) FActionOpen = false;
+    return Stored(item);
+}
+
 void TPendingBatch::Record(const TItemRef& item, const std::optional<TItemEdit>& before) {
     // A new action forgets what was undone.
     if (!FActionOpen) {
@@ -90,11 +101,7 @@ std::optional<TItemEdit> TPendingBatch::Create(const QString& table, qint64 key,
             }
         if (!found) e.Fields.append({columns[i], QVariant(), values[i]});
     }
-    Store(item, e);
-    const bool single = FActionDepth == 0;
-    Record(item, before);
-    if (single) FActionOpen = false;
-    return Stored(item);
+    return Keep(item, before, e);
 }
 
 std::optional<TItemEdit> TPendingBatch::Change(const QString& table, qint64 key,
@@ -122,14 +129,12 @@ std::optional<TItemEdit> TPendingBatch::Change(const QString& table, qint64 key,
     std::optional<TItemEdit> now = e;
     if (e.Kind == TPendingKind::Changed && e.Fields.isEmpty()) now.reset();
     if (!now && !before) return std::nullopt;
-    Store(item, now);
-    const bool single = FActionDepth == 0;
-    Record(item, before);
-    if (single) FActionOpen = false;
-    return Stored(item);
+    return Keep(item, before, now);
 }
 
-std::optional<TItemEdit> TPendingBatch::Delete(const QString& table, qint64 key) {
+std::optional<TItemEdit> TPendingBatch::Delete(const QString& table, qint64 key,
+                                               const QStringList& columns,
+                                               const QVariantList& values) {
     const TItemRef item{table, key};
     const std::optional<TItemEdit> before = Stored(item);
     std::optional<TItemEdit> now;
@@ -137,13 +142,11 @@ std::optional<TItemEdit> TPendingBatch::Delete(const QString& table, qint64 key)
         // The fields changed before stay with it: the journal and undo keep what it was.
         TItemEdit e = before.value_or(TItemEdit{table, key, TPendingKind::Deleted, {}, 0});
         e.Kind = TPendingKind::Deleted;
+        for (int i = 0; i < columns.size(); ++i)
+            if (!e.Changes(columns[i])) e.Fields.append({columns[i], values[i], values[i]});
         now = e;
     }
-    Store(item, now);
-    const bool single = FActionDepth == 0;
-    Record(item, before);
-    if (single) FActionOpen = false;
-    return Stored(item);
+    return Keep(item, before, now);
 }
 
 void TPendingBatch::Put(const TItemRef& item, const std::optional<TItemEdit>& edit) {

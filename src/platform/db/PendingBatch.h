@@ -61,7 +61,10 @@ public:
                                     const QVariantList& values);
     std::optional<TItemEdit> Change(const QString& table, qint64 key, const QStringList& columns,
                                     const QVariantList& reads, const QVariantList& values);
-    std::optional<TItemEdit> Delete(const QString& table, qint64 key);
+    // columns: what the item held when deleted (kept with it, as read).
+    std::optional<TItemEdit> Delete(const QString& table, qint64 key,
+                                    const QStringList& columns = {},
+                                    const QVariantList& values = {});
     // Puts an item's edit as given (or takes it away), as undo, a restore or a collision's
     // answer does.
     void Put(const TItemRef& item, const std::optional<TItemEdit>& edit);
@@ -82,6 +85,8 @@ public:
 private:
     std::optional<TItemEdit> Stored(const TItemRef& item) const;
     void Record(const TItemRef& item, const std::optional<TItemEdit>& before);
+    std::optional<TItemEdit> Keep(const TItemRef& item, const std::optional<TItemEdit>& before,
+                                  const std::optional<TItemEdit>& now);
     void Store(const TItemRef& item, const std::optional<TItemEdit>& edit);
 
     QHash<TItemRef, TItemEdit> FItems;

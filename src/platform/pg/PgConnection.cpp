@@ -55,10 +55,11 @@ QByteArray TPgResult::Bytes(int row, int column) const {
 
 TPgConnection::TPgConnection(const QString& address) : FAddress(address) {
     // A server that does not answer is given up after ten seconds, unless the address says
-    // otherwise (its own settings come after, so they win).
+    // otherwise (its own settings come after, so they win). Texts travel as UTF-8 whatever the
+    // address says, in this session and in every one made again after a loss.
     const QByteArray conninfo = address.toUtf8();
-    const char* keywords[] = {"connect_timeout", "dbname", nullptr};
-    const char* values[] = {"10", conninfo.constData(), nullptr};
+    const char* keywords[] = {"connect_timeout", "dbname", "client_encoding", nullptr};
+    const char* values[] = {"10", conninfo.constData(), "UTF8", nullptr};
     FConnection = PQconnectdbParams(keywords, values, 1);
     if (!FConnection) throw std::bad_alloc();
     if (PQstatus(FConnection) != CONNECTION_OK) {
@@ -68,7 +69,6 @@ TPgConnection::TPgConnection(const QString& address) : FAddress(address) {
         throw EDatabaseError(UserText("The catalogue server '%1' cannot be used: %2")
                                  .arg(ShownAddress(address), why));
     }
-    PQsetClientEncoding(FConnection, "UTF8");
 }
 
 TPgConnection::~TPgConnection() {
@@ -192,6 +192,74 @@ TPgResult TPgConnection::ExecPrepared(const QString& sql, const QVariantList& pa
                                             values.Formats.data(), 0)));
 }
 
+// The statements sent together (a pipeline) and answered together: one round trip. The first
+// that fails ends the transaction they are in, and is raised.
+QList<TPgResult> TPgConnection::ExecTogether(
+    const QList<QPair<QString, QVariantList>>& statements) {
+    if (!Usable())
+        Fail(UserText("the server cannot be reached (%1)")
+                 .arg(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed()));
+    if (PQenterPipelineMode(FConnection) != 1)
+        Fail(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed());
+    std::vector<std::unique_ptr<TParams>> kept;
+    bool sent = true;
+    for (const auto& [sql, params] : statements) {
+        kept.push_back(std::make_unique<TParams>(params));
+        const TParams& v = *kept.back();
+        sent = sent &&
+               PQsendQueryParams(FConnection, sql.toUtf8().constData(), v.Count(), nullptr,
+                                 v.Pointers.data(), v.Lengths.data(), v.Formats.data(), 0) == 1;
+    }
+    sent = sent && PQpipelineSync(FConnection) == 1;
+    ++FRoundTrips;
+    QList<TPgResult> results;
+    pg_result* failure = nullptr;
+    // Each statement's result, then the end of its results; the sync point last.
+    for (qsizetype i = 0; sent && i <= statements.size(); ++i) {
+        pg_result* result = Await(1, true);
+        if (!result) break;  // the connection went
+        const ExecStatusType status = PQresultStatus(result);
+        if (i == statements.size()) {
+            PQclear(result);
+            break;
+        }
+        if ((status == PGRES_FATAL_ERROR || status == PGRES_PIPELINE_ABORTED) && !failure)
+            failure = result;
+        else if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+            results << TPgResult(result);
+        else
+            PQclear(result);
+        // the null that ends this statement's results
+        if (pg_result* end = PQgetResult(FConnection)) PQclear(end);
+    }
+    PQexitPipelineMode(FConnection);
+    if (!sent || results.size() + (failure ? 1 : 0) < statements.size()) {
+        if (failure) PQclear(failure);
+        const QString why = QString::fromUtf8(PQerrorMessage(FConnection)).trimmed();
+        if (PQstatus(FConnection) == CONNECTION_BAD || !sent) {
+            Reconnect();
+            Fail(UserText("the connection to the server was lost before it answered (%1); whether "
+                          "the request was carried out is not known")
+                     .arg(why.section(u'\n', 0, 0)));
+        }
+    }
+    if (failure) {
+        const QString why = QString::fromUtf8(PQresultErrorMessage(failure)).trimmed();
+        const bool lost = PQstatus(FConnection) == CONNECTION_BAD;
+        TPgResult owner(failure);
+        if (lost) {
+            Reconnect();
+            Fail(UserText("the connection to the server was lost before it answered (%1); whether "
+                          "the request was carried out is not known")
+                     .arg(why.section(u'\n', 0, 0)));
+        }
+        // The transaction the statements began is left aborted: it is ended before saying why.
+        PQclear(PQexec(FConnection, "ROLLBACK"));
+        Fail(why, failure);
+    }
+    return results;
+}
+
 void TPgConnection::ExecScript(const QString& sql) {
     if (!Usable())
         Fail(UserText("the server cannot be reached (%1)")
@@ -210,7 +278,7 @@ void SetWaitObserver(TWaitObserver* observer) { WaitObserver() = observer; }
 
 // The answer to a request sent: the socket is watched in short slices, and whoever watches the
 // wait (the window, kept drawn meanwhile) may give it up, which cancels the request on the server.
-pg_result* TPgConnection::Await(int sent) {
+pg_result* TPgConnection::Await(int sent, bool one) {
     if (!sent) return nullptr;
     QElapsedTimer waited;
     waited.start();
@@ -229,6 +297,7 @@ pg_result* TPgConnection::Await(int sent) {
         }
     }
     if (observer) observer->WaitEnded();
+    if (one) return PQgetResult(FConnection);
     // The last result is the request's; a lost connection gives none, or an error.
     pg_result* result = nullptr;
     while (pg_result* next = PQgetResult(FConnection)) {
@@ -295,12 +364,14 @@ void TPgConnection::AppendCopyField(QByteArray& line, const QVariant& value) {
     }
 }
 
-void TPgConnection::Listen(const QString& channel) {
+QString TPgConnection::ListenSql(const QString& channel) {
     static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
     if (!plain.match(channel).hasMatch())
         throw EDatabaseError(QStringLiteral("not a channel name: %1").arg(channel));
-    Exec(QStringLiteral("LISTEN %1").arg(channel));
+    return QStringLiteral("LISTEN %1").arg(channel);
 }
+
+void TPgConnection::Listen(const QString& channel) { Exec(ListenSql(channel)); }
 
 int TPgConnection::TakeNotices(int waitMs) {
     int count = 0;

@@ -66,6 +66,9 @@ public:
     TPgResult ExecPrepared(const QString& sql, const QVariantList& params);
     // Several statements without parameters, in one round trip and one transaction.
     void ExecScript(const QString& sql);
+    // Statements with parameters sent together and answered together, in one round trip: their
+    // results, in order. Raises the first failure (a transaction they began is rolled back).
+    QList<TPgResult> ExecTogether(const QList<QPair<QString, QVariantList>>& statements);
     // Counts every new session: after the connection was lost and made again, what the server
     // kept for the session (temporary tables, prepared statements, LISTEN) is gone.
     quint64 Session() const { return FSession; }
@@ -82,6 +85,7 @@ public:
     // Asks to be told of the notices sent on a channel (a plain name of the program's; any other
     // is refused); TakeNotices waits up to waitMs for them and says how many came.
     void Listen(const QString& channel);
+    static QString ListenSql(const QString& channel);
     int TakeNotices(int waitMs);
     // A value as one field of COPY's text form (tabs, line breaks and backslashes escaped; null
     // as \N; bytes in hexadecimal).
@@ -89,7 +93,8 @@ public:
 
 private:
     [[noreturn]] void Fail(const QString& what, pg_result* result = nullptr) const;
-    pg_result* Await(int sent);
+    // one: the next result alone (a pipeline's), else the request's last.
+    pg_result* Await(int sent, bool one = false);
     TPgResult Finish(pg_result* result);
     void Reconnect();
     struct TParams;

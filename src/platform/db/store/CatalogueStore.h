@@ -26,6 +26,13 @@ struct TColumnInfo {
 // What a pending item is to the rows a connection reads: made by it, changed, or deleted.
 enum class TPendingKind { Created, Changed, Deleted };
 
+// One statement of a save, with its parameters.
+struct TStatement {
+    QString Sql;
+    QVariantList Params;
+};
+using TStoredRef = QPair<QString, qint64>;  // a row by table and key
+
 // Told when a store lost the pending items it showed (a server's session gone with the
 // connection): it is given them all again.
 class TPendingSource {
@@ -140,12 +147,13 @@ public:
     virtual void SetPendingSource(TPendingSource* source) = 0;
     // A key for a new row: never given to anybody else, even if the row is never saved.
     virtual qint64 NewKey(const QString& table) = 0;
-    // A save is one transaction around the statements written with these: a condition that a
-    // column holds a value (nulls equal), and a parameter that stands for a column's value where
-    // the engine must be told its type.
-    virtual void BeginSave() = 0;
-    virtual void CommitSave() = 0;
-    virtual void AbandonSave() noexcept = 0;
+    // A save: the statements in one transaction (a server takes them in one request), each
+    // one's rows given back by their first column; the pending items named are shown as saved
+    // in the same transaction. Raises, having written nothing, on a failure. The statements are
+    // written with these: a condition that a column holds a value (nulls equal), and a
+    // parameter that stands for a column's value where the engine must be told its type.
+    virtual QList<QList<qint64>> Save(const QList<TStatement>& statements,
+                                      const QList<TStoredRef>& pending) = 0;
     virtual QString Holds(const QString& table, const QString& column) const = 0;
     virtual QString Parameter(const QString& table, const QString& column) = 0;
     // Whether another user or program saved something since the last call; the first call

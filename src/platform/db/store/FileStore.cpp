@@ -200,6 +200,9 @@ void TFileStore::Open(bool readOnly) {
         db->exec("SELECT count(*) FROM sqlite_schema");
         FOnNetworkShare = FOptions.NetworkFileSystemProbe && FOptions.NetworkFileSystemProbe(FPath);
         db->exec("PRAGMA synchronous=FULL");
+        // The connection's own table of pending rows needs no journal file of its own: it never
+        // outlives the connection (the journal of unsaved work keeps its rows).
+        db->exec("PRAGMA temp.journal_mode=MEMORY");
         FDatabase = std::move(db);
         ChangedElsewhere();  // from here on, others' commits count
     } catch (const SQLite::Exception& e) {
@@ -534,27 +537,46 @@ qint64 TFileStore::NewKey(const QString& table) {
     }
 }
 
-void TFileStore::BeginSave() {
+QList<QList<qint64>> TFileStore::Save(const QList<TStatement>& statements,
+                                      const QList<TStoredRef>& pending) {
     ReopenWritableIfIdle();
     if (ReadOnly())
         throw EDatabaseError(
             UserText("The catalogue '%1' cannot be written: the file or its folder is read-only. "
                      "Your changes are kept; save them again once the file can be written.")
                 .arg(Native()));
+    QList<QList<qint64>> answers;
     try {
         Db().exec("BEGIN IMMEDIATE");
-    } catch (const SQLite::Exception& e) {
-        RaiseError(e, true);
-    }
-}
-
-void TFileStore::CommitSave() {
-    try {
+        for (const TStatement& statement : statements) {
+            TFileQuery q(*this, CachedStatement(statement.Sql), false);
+            for (int i = 0; i < statement.Params.size(); ++i) q.Bind(i + 1, statement.Params[i]);
+            QList<qint64> rows;
+            while (q.Step()) rows << q.ColumnInt(0);
+            answers << rows;
+        }
+        // Saved items are no longer pending: in the same transaction, so a failed save leaves
+        // them shown as they were.
+        for (const TStoredRef& item : pending) {
+            if (!FPending.value(item.first).contains(item.second)) continue;
+            TFileQuery q(*this,
+                         CachedStatement(QStringLiteral("DELETE FROM %1 WHERE %2=?")
+                                             .arg(PendingTable(item.first), RowKey(item.first))),
+                         false);
+            q.Bind(1, item.second);
+            q.Step();
+        }
         Db().exec("COMMIT");
     } catch (const SQLite::Exception& e) {
         AbandonSave();
         RaiseError(e, true);
+    } catch (...) {
+        AbandonSave();
+        throw;
     }
+    for (const TStoredRef& item : pending)
+        if (auto it = FPending.find(item.first); it != FPending.end()) it->remove(item.second);
+    return answers;
 }
 
 void TFileStore::AbandonSave() noexcept {

@@ -49,9 +49,8 @@ public:
     void HideAllPending() override;
     void SetPendingSource(TPendingSource* source) override { FPendingSource = source; }
     qint64 NewKey(const QString& table) override;
-    void BeginSave() override;
-    void CommitSave() override;
-    void AbandonSave() noexcept override;
+    QList<QList<qint64>> Save(const QList<TStatement>& statements,
+                              const QList<TStoredRef>& pending) override;
     QString Holds(const QString& table, const QString& column) const override;
     QString Parameter(const QString&, const QString&) override { return QStringLiteral("?"); }
     bool ChangedElsewhere() override;
@@ -103,6 +102,7 @@ private:
     void Exec(const QString& sql, const QVariantList& params = {});
     void WidenNarrowColumns(const TTableSchema& schema);
     void HoldForRepair(const QString& backupPath);
+    void AbandonSave() noexcept;
     QString Native() const;
 
     QString FPath;

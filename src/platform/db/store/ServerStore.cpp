@@ -115,18 +115,18 @@ TServerStore::TServerStore(const QString& address, const TStoreOptions& options)
       FChannel(options.ChangeChannel),
       FNameColumn(options.NameColumn.toLower()),
       FTimeoutSeconds(options.TimeoutSeconds) {
-    if (!FChannel.isEmpty()) FPg.Listen(FChannel);
-    ApplyTimeouts();
+    StartSession();
     FSession = FPg.Session();
 }
 
-// No statement, and no wait for another session's lock, holds a request longer than this: a
-// server that does not answer never holds the window for long.
-void TServerStore::ApplyTimeouts() {
-    const QString ms = QString::number(std::max(1, FTimeoutSeconds) * 1000);
-    FPg.Exec(QStringLiteral("SELECT set_config('statement_timeout', $1, false), "
-                            "set_config('lock_timeout', $1, false)"),
-             {ms});
+// What a session keeps, set in one request. No statement, and no wait for another session's
+// lock, holds a request longer than the timeout: a server that does not answer never holds the
+// window for long.
+void TServerStore::StartSession() {
+    QString script = QStringLiteral("SET statement_timeout=%1; SET lock_timeout=%1;")
+                         .arg(std::max(1, FTimeoutSeconds) * 1000);
+    if (!FChannel.isEmpty()) script += TPgConnection::ListenSql(FChannel) + u';';
+    FPg.ExecScript(script);
 }
 
 // The data layer writes SQL as the file engine reads it: parameters as "?", names in double
@@ -290,8 +290,7 @@ QString TServerStore::RowCountSql(const QString& table, const QString& counterTa
 void TServerStore::Resume() {
     if (FPg.Session() == FSession) return;
     FSession = FPg.Session();
-    if (!FChannel.isEmpty()) FPg.Listen(FChannel);
-    ApplyTimeouts();
+    StartSession();
     FMissedNotices = true;  // others' saves while the connection was lost were told to nobody
     for (TTable& t : FTables) {
         t.PendingRows.clear();
@@ -398,20 +397,34 @@ qint64 TServerStore::NewKey(const QString& table) {
         .Integer(0, 0);
 }
 
-void TServerStore::BeginSave() {
+// One request: the transaction, its statements, the saved items taken from the session's pending
+// ones, the commit.
+QList<QList<qint64>> TServerStore::Save(const QList<TStatement>& statements,
+                                        const QList<TStoredRef>& pending) {
     Resume();
-    FPg.Exec(QStringLiteral("BEGIN"));
-}
-
-void TServerStore::CommitSave() { FPg.Exec(QStringLiteral("COMMIT")); }
-
-void TServerStore::AbandonSave() noexcept {
-    if (FPg.Lost()) return;  // the server rolled it back when the connection went
-    try {
-        FPg.Exec(QStringLiteral("ROLLBACK"));
-    } catch (const EDatabaseError& e) {
-        qCWarning(lcDb) << "a save could not be rolled back:" << e.what();
+    QList<QPair<QString, QVariantList>> together{{QStringLiteral("BEGIN"), {}}};
+    for (const TStatement& s : statements) together.append({Translate(s.Sql), s.Params});
+    QHash<QString, QStringList> hidden;
+    for (const TStoredRef& item : pending) {
+        TTable& t = Table(item.first);
+        if (t.PendingRows.contains(item.second)) hidden[t.Name] << QString::number(item.second);
     }
+    for (auto it = hidden.constBegin(); it != hidden.constEnd(); ++it) {
+        const TTable& t = FTables[it.key()];
+        together.append(
+            {QStringLiteral("DELETE FROM %1 WHERE %2 = ANY($1::bigint[])").arg(t.Pending, t.Key),
+             {QString(u'{' + it->join(u',') + u'}')}});
+    }
+    together.append({QStringLiteral("COMMIT"), {}});
+    const QList<TPgResult> results = FPg.ExecTogether(together);
+    QList<QList<qint64>> answers;
+    for (qsizetype i = 1; i <= statements.size(); ++i) {
+        QList<qint64> rows;
+        for (int r = 0; r < results[i].Rows(); ++r) rows << results[i].Integer(r, 0);
+        answers << rows;
+    }
+    for (const TStoredRef& item : pending) Table(item.first).PendingRows.remove(item.second);
+    return answers;
 }
 
 QString TServerStore::Holds(const QString& table, const QString& column) const {

@@ -41,9 +41,8 @@ public:
     void HideAllPending() override;
     void SetPendingSource(TPendingSource* source) override { FPendingSource = source; }
     qint64 NewKey(const QString& table) override;
-    void BeginSave() override;
-    void CommitSave() override;
-    void AbandonSave() noexcept override;
+    QList<QList<qint64>> Save(const QList<TStatement>& statements,
+                              const QList<TStoredRef>& pending) override;
     QString Holds(const QString& table, const QString& column) const override;
     QString Parameter(const QString& table, const QString& column) override;
     bool ChangedElsewhere() override;
@@ -86,7 +85,7 @@ private:
     void Resume();
     void LoadSchema();
     void MakePending(TTable& t);
-    void ApplyTimeouts();
+    void StartSession();
     QString Translate(const QString& sql);
     [[noreturn]] void RefuseFileWork() const;
 

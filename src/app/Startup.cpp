@@ -134,6 +134,7 @@ void TPelidor::BackUpOncePerDay() {
 
 // What the first sight of the window does not need waits until it is painted.
 void TPelidor::AfterFirstPaint() {
+    frmMainForm->OfferKeptChanges();
     About();
     CheckTreeInBackground();
 }

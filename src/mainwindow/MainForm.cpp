@@ -160,7 +160,6 @@ void TfrmMainForm::FormCreate() {
             OpenTable();
             ReportNetworkShare();
             ReportReadOnlyCatalogue();
-            OfferKeptChanges();
         }
     } catch (const std::exception& e) {
         // The window still comes up; the steps after the failing one are skipped.

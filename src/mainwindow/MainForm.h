@@ -95,6 +95,9 @@ public:
     // Ends the window without a question (the desktop ends the program by a signal): an edit in
     // hand is posted, and the unsaved work stays in the journal for the next start.
     void CloseKeepingWork();
+    // Unsaved work a journal kept when the program last stopped, offered back (once the window
+    // is shown at the start, and whenever another catalogue is opened).
+    void OfferKeptChanges();
 
     // Lifecycle
     void FormCreate();
@@ -179,8 +182,6 @@ private:
     QString ActionText(bool undo) const;
     QAction* FUndo = nullptr;
     QAction* FRedo = nullptr;
-    // Unsaved work a journal kept when the program last stopped: offered back.
-    void OfferKeptChanges();
     std::unique_ptr<TWaitIndicator> FWait;
     void ActCancelExecute();
     void ActDeleteExecute();

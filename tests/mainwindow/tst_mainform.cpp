@@ -14,6 +14,7 @@
 
 #include "app/DM.h"
 #include "app/Startup.h"
+#include "mainwindow/AccessKeys.h"
 #include "mainwindow/MainForm.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/Contrast.h"
@@ -134,6 +135,49 @@ private slots:
         QCOMPARE(Stored(4, "NOME").toString(),
                  answer == mrYes ? QStringLiteral("Dz") : QStringLiteral("D"));
         if (answer == mrCancel) QVERIFY(T->Connection()->BatchPending());
+    }
+
+    // Undo and redo by the keys, one action of the user at a time, the edit menu naming it; a
+    // save empties the history.
+    void undoAndRedoByKeys() {
+        Start(SmallTree());
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
+        QAction* undo = F->FindMenuItem(QStringLiteral("Desfazer1"));
+        QAction* redo = F->FindMenuItem(QStringLiteral("Refazer1"));
+        QVERIFY(undo && redo);
+        const auto press = [this](QWidget* where, int key, Qt::KeyboardModifiers mods) {
+            F->UpdateActions();
+            QTest::keyClick(where, Qt::Key(key), mods);
+            F->UpdateActions();
+        };
+        F->UpdateActions();
+        QVERIFY(!undo->isEnabled());  // nothing to undo yet
+        // A rename, posted when the keyboard goes back to the tree.
+        MainFormParts(*F).DBEdit1->setFocus();
+        QTest::keyClick(MainFormParts(*F).DBEdit1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(MainFormParts(*F).DBEdit1, QStringLiteral("Novo A"));
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Down);  // to B: the edit is posted
+        F->UpdateActions();
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(CaptionOf(undo), QStringLiteral("&Desfazer o nome de 'Novo A'"));
+        QCOMPARE(NodeText(1), QStringLiteral("Novo A"));
+        press(tree, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(NodeText(1), QStringLiteral("A"));
+        QVERIFY(!T->Connection()->BatchPending());
+        QVERIFY(!undo->isEnabled());  // past the first action
+        QCOMPARE(CaptionOf(redo), QStringLiteral("&Refazer o nome de 'Novo A'"));
+        press(tree, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(NodeText(1), QStringLiteral("Novo A"));
+        press(tree, Qt::Key_Z, Qt::ControlModifier);
+        press(tree, Qt::Key_Y, Qt::ControlModifier);  // the other redo key
+        QCOMPARE(NodeText(1), QStringLiteral("Novo A"));
+        QCOMPARE(Stored(1, "NOME").toString(), QStringLiteral("A"));  // only pending
+        press(tree, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Stored(1, "NOME").toString(), QStringLiteral("Novo A"));
+        QVERIFY(!undo->isEnabled() && !redo->isEnabled());
     }
 
     // The standard keys, pressed on the window where a user presses them.

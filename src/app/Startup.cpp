@@ -80,6 +80,7 @@ TPelidor::TPelidor(const TStartOptions& options) {
     const bool firstStart = !QFileInfo::exists(SettingsPath());
     DataModule1 = std::make_unique<TDataModule1>();
     if (!options.Catalogue.isEmpty()) DataModule1->CatalogueLocation = options.Catalogue;
+    DataModule1->ServerTimeoutSeconds = StoredServerTimeoutSeconds();
     if (options.NetworkFileSystemProbe)
         DataModule1->ADOConnection1.NetworkFileSystemProbe = options.NetworkFileSystemProbe;
     frmMainForm =

@@ -192,6 +192,13 @@ QString StoredCatalogue() {
         .trimmed();
 }
 
+int StoredServerTimeoutSeconds() {
+    const int seconds =
+        TIniFile(SettingsPath())
+            .ReadInteger(QStringLiteral("CATALOGUE"), QStringLiteral("ServerTimeoutSeconds"), 10);
+    return std::clamp(seconds, 1, 3600);
+}
+
 QStringList LoadRecentCatalogues() {
     const TIniFile ini(SettingsPath());
     QStringList paths;

@@ -33,6 +33,9 @@ QStringList LoadRecentCatalogues();
 // open when none is given at start; empty for the usual one. Only read: the program never
 // writes it, so no password it may hold is copied anywhere.
 QString StoredCatalogue();
+// How long a request to a catalogue server may take, or wait for another session's lock, before
+// it is given up ([CATALOGUE] ServerTimeoutSeconds, 10 by default, 1 to 3600). Only read.
+int StoredServerTimeoutSeconds();
 void SaveRecentCatalogues(const QStringList& paths);
 // The language the program was left in; at a first start (no file) the system's, when it is one
 // of the program's, else Portuguese.

@@ -66,18 +66,20 @@ private slots:
     }
 
     // With none given, the catalogue the settings file names is opened (a file here; an address
-    // is taken the same way).
+    // is taken the same way), with the server timeout the file sets; both outlive the close.
     void opensTheCatalogueTheSettingsName() {
         const QString other = Folder->WriteCatalogue(SmallTree(), QStringLiteral("named.mdb"));
         QFile ini(Folder->File(QStringLiteral("settings.ini")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[CATALOGUE]\r\nPath=" + other.toUtf8() + "\r\n");
+        ini.write("[CATALOGUE]\r\nPath=" + other.toUtf8() + "\r\nServerTimeoutSeconds=3\r\n");
         ini.close();
         QVERIFY(StartProgram());
         QCOMPARE(P->DataModule1->ADOConnection1.CatalogueLocation(), other);
+        QCOMPARE(P->DataModule1->ADOConnection1.ServerTimeoutSeconds, 3);
         QVERIFY(P->frmMainForm->close());
-        QVERIFY(ReadFileBytes(Folder->File(QStringLiteral("settings.ini")))
-                    .contains("Path=" + other.toUtf8()));
+        const QByteArray kept = ReadFileBytes(Folder->File(QStringLiteral("settings.ini")));
+        QVERIFY(kept.contains("Path=" + other.toUtf8()));
+        QVERIFY(kept.contains("ServerTimeoutSeconds=3"));
     }
 
     // On a server's catalogue (its password in the address), a file that cannot be opened from

@@ -48,8 +48,8 @@ TfrmMainForm::TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* pa
     qApp->installEventFilter(this);  // hints of every control and menu item of this window
     ActionManager1->OnError = [this](const QString& text) { ShowErrorMessage(this, text); };
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TfrmMainForm::CommitDataRequest);
-    // What another copy of the program saves shows here within about a second, while the user
-    // is not in the middle of something (an edit, unsaved changes, a box).
+    // What another copy of the program saves shows here within about a second, unsaved changes
+    // staying over it, while the user is not in the middle of an edit or a box.
     auto* watch = new QTimer(this);
     watch->setObjectName(QStringLiteral("FileWatch"));
     connect(watch, &QTimer::timeout, this, [this] {

@@ -411,7 +411,7 @@ private slots:
     }
 
     // What another copy saves shows within two seconds, the user's focus and open branches
-    // kept; while the user has unsaved changes nothing is reloaded under them.
+    // kept, and the user's unsaved changes over it.
     void savedChangesOfAnotherCopyAppear() {
         Folder->WriteCatalogue(SmallTree());
         QVERIFY(StartProgram());

@@ -231,6 +231,14 @@ void TPelidor::SaveSettings() {
 
 void TPelidor::ShowAboutBox() { About()->exec(); }
 
+QString TPelidor::PictureFolder() { return StoredPictureFolder(); }
+
+void TPelidor::SetPictureFolder(const QString& folder) {
+    WithSettings([&] { SavePictureFolder(folder); });
+}
+
+int TPelidor::PictureLongestSide() { return StoredPictureLongestSide(); }
+
 QList<QPair<QString, int>> TPelidor::Languages() {
     TResourceLocalizer::TLanguageList languages;
     TResourceLocalizer::GetLanguages(languages);

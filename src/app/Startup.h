@@ -43,6 +43,9 @@ private:
     void SaveSettings() override;
     void ShowAboutBox() override;
     void Saved() override { BackUpOncePerDay(); }
+    QString PictureFolder() override;
+    void SetPictureFolder(const QString& folder) override;
+    int PictureLongestSide() override;
     // TLanguageTexts
     QList<QPair<QString, int>> Languages() override;
     QStringList CatalogueTexts(int base) override;

@@ -14,6 +14,7 @@
 #include "localization/QtTranslation.h"
 #include "platform/controls/AppFolders.h"
 #include "platform/controls/IniFile.h"
+#include "platform/controls/PictureFile.h"
 #include "text/UserText.h"
 
 namespace {
@@ -197,6 +198,24 @@ int StoredServerTimeoutSeconds() {
         TIniFile(SettingsPath())
             .ReadInteger(QStringLiteral("CATALOGUE"), QStringLiteral("ServerTimeoutSeconds"), 10);
     return std::clamp(seconds, 1, 3600);
+}
+
+QString StoredPictureFolder() {
+    return TIniFile(SettingsPath())
+        .ReadString(QStringLiteral("PICTURES"), QStringLiteral("LastFolder"), QString());
+}
+
+void SavePictureFolder(const QString& folder) {
+    TIniFile ini(SettingsPath());
+    ini.WriteString(QStringLiteral("PICTURES"), QStringLiteral("LastFolder"), folder);
+    ini.UpdateFile();
+}
+
+int StoredPictureLongestSide() {
+    const int side =
+        TIniFile(SettingsPath())
+            .ReadInteger(QStringLiteral("PICTURES"), QStringLiteral("LongestSide"), 4096);
+    return std::clamp(side, 256, MaxPictureSide);
 }
 
 QStringList LoadRecentCatalogues() {

@@ -36,6 +36,12 @@ QString StoredCatalogue();
 // How long a request to a catalogue server may take, or wait for another session's lock, before
 // it is given up ([CATALOGUE] ServerTimeoutSeconds, 10 by default, 1 to 3600). Only read.
 int StoredServerTimeoutSeconds();
+// The folder a picture was last added from ([PICTURES] LastFolder), and the longest side a
+// picture may keep without the offer to make it smaller ([PICTURES] LongestSide, 4096 by
+// default).
+QString StoredPictureFolder();
+void SavePictureFolder(const QString& folder);
+int StoredPictureLongestSide();
 void SaveRecentCatalogues(const QStringList& paths);
 // The language the program was left in; at a first start (no file) the system's, when it is one
 // of the program's, else Portuguese.

@@ -63,6 +63,24 @@ const char16_t* const WindowTextBlocks[4][WindowTextsCount] = {
         u"%s unsaved change(s) made since %s were kept when the program last stopped. Restore "
         u"them? (No discards them.)",
         u"Waiting for the catalogue server...",
+        u"All pictures",
+        u"The picture is %s by %s pixels. Make it smaller, at most %s pixels on its longest side? "
+        u"(No keeps it as it is.)",
+        u"Compact the catalogue...",
+        u"Compacting stores the pictures kept as bitmaps as PNG (losing nothing of them) and gives "
+        u"back the room deleted data left. A copy of the catalogue as it is now is kept first. "
+        u"Compact it now?",
+        u"The catalogue was compacted: %s picture(s) converted, %s before, %s now. The catalogue "
+        u"as it was is kept as %s.",
+        u"Save or cancel the unsaved changes first.",
+        u"More pictures",
+        u"Add another picture...",
+        u"Remove this picture",
+        u"Make it the main picture",
+        u"Move left",
+        u"Move right",
+        u"Remove this picture from the item?",
+        u"Picture %s of %s",
     },
     {
         u"%s élément(s) avec des modifications non enregistrées",
@@ -126,6 +144,24 @@ const char16_t* const WindowTextBlocks[4][WindowTextsCount] = {
         u"%s modification(s) non enregistrée(s) faite(s) depuis le %s ont été conservée(s) lors du "
         u"dernier arrêt du programme. Les rétablir ? (Non les abandonne.)",
         u"En attente du serveur du catalogue...",
+        u"Toutes les images",
+        u"L'image fait %s sur %s pixels. La réduire à %s pixels au plus sur son plus grand côté ? "
+        u"(Non la garde telle quelle.)",
+        u"Compacter le catalogue...",
+        u"Le compactage enregistre en PNG les images conservées en bitmap (sans rien en perdre) et "
+        u"rend la place laissée par les données supprimées. Une copie du catalogue tel qu'il est "
+        u"est conservée d'abord. Le compacter maintenant ?",
+        u"Le catalogue a été compacté : %s image(s) convertie(s), %s avant, %s maintenant. Le "
+        u"catalogue tel qu'il était est conservé sous %s.",
+        u"Enregistrez ou annulez d'abord les modifications non enregistrées.",
+        u"Autres images",
+        u"Ajouter une autre image...",
+        u"Retirer cette image",
+        u"En faire l'image principale",
+        u"Déplacer à gauche",
+        u"Déplacer à droite",
+        u"Retirer cette image de l'élément ?",
+        u"Image %s sur %s",
     },
     {
         u"%s item(s) com alterações por guardar",
@@ -187,6 +223,24 @@ const char16_t* const WindowTextBlocks[4][WindowTextsCount] = {
         u"Foram guardadas %s alteração(ões) por guardar feitas desde %s, quando o programa parou "
         u"da última vez. Restaurá-las? (Não deita-as fora.)",
         u"À espera do servidor do catálogo...",
+        u"Todas as imagens",
+        u"A imagem tem %s por %s píxeis. Reduzi-la para no máximo %s píxeis no lado maior? (Não "
+        u"mantém-na como está.)",
+        u"Compactar o catálogo...",
+        u"Compactar guarda em PNG as imagens guardadas como bitmap (sem perder nada delas) e "
+        u"devolve o espaço deixado pelos dados apagados. Primeiro é guardada uma cópia do catálogo "
+        u"tal como está. Compactá-lo agora?",
+        u"O catálogo foi compactado: %s imagem(ns) convertida(s), %s antes, %s agora. O catálogo "
+        u"como estava ficou guardado como %s.",
+        u"Guarde ou cancele primeiro as alterações por guardar.",
+        u"Mais imagens",
+        u"Adicionar outra imagem...",
+        u"Retirar esta imagem",
+        u"Torná-la a imagem principal",
+        u"Mover para a esquerda",
+        u"Mover para a direita",
+        u"Retirar esta imagem do item?",
+        u"Imagem %s de %s",
     },
     {
         u"%s elemento(s) con cambios sin guardar",
@@ -249,5 +303,23 @@ const char16_t* const WindowTextBlocks[4][WindowTextsCount] = {
         u"Se conservaron %s cambio(s) sin guardar hechos desde %s cuando el programa se detuvo por "
         u"última vez. ¿Restaurarlos? (No los descarta.)",
         u"Esperando al servidor del catálogo...",
+        u"Todas las imágenes",
+        u"La imagen mide %s por %s píxeles. ¿Reducirla a %s píxeles como máximo en su lado mayor? "
+        u"(No la deja como está.)",
+        u"Compactar el catálogo...",
+        u"Compactar guarda en PNG las imágenes guardadas como mapa de bits (sin perder nada de "
+        u"ellas) y devuelve el espacio que dejaron los datos borrados. Antes se guarda una copia "
+        u"del catálogo tal como está. ¿Compactarlo ahora?",
+        u"El catálogo se compactó: %s imagen(es) convertida(s), %s antes, %s ahora. El catálogo "
+        u"tal como estaba se conserva como %s.",
+        u"Guarde o cancele primero los cambios sin guardar.",
+        u"Más imágenes",
+        u"Añadir otra imagen...",
+        u"Quitar esta imagen",
+        u"Convertirla en la imagen principal",
+        u"Mover a la izquierda",
+        u"Mover a la derecha",
+        u"¿Quitar esta imagen del elemento?",
+        u"Imagen %s de %s",
     },
 };

@@ -12,6 +12,7 @@ class QTextDocument;
 #include "mainwindow/LanguagePart.h"
 #include "mainwindow/Messages.h"
 #include "mainwindow/WindowServices.h"
+#include "platform/controls/PictureFile.h"
 #include "platform/controls/StrHolder.h"
 #include "platform/controls/TextTarget.h"
 #include "platform/vtree/VirtualStringTree.h"
@@ -187,6 +188,12 @@ private:
     void ActDeleteExecute();
     void ActAddPictureExecute();
     void ActDeletePictureExecute();
+    // A picture added from a file (the dialog's, or one dropped on the box), from the clipboard,
+    // or as read: offered smaller when large, then saved.
+    void AddPictureFile(const QString& path);
+    void AddPictureFromClipboard();
+    void AddPicture(TPicture picture);
+    QString PictureStartFolder() const;
     void ActGoTopExecute();
     void ActGoUpExecute();
     void ActNextExecute();

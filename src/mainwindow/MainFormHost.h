@@ -20,6 +20,11 @@ public:
     virtual void ShowAboutBox() = 0;
     // The batch has just been written to the catalogue (the day's backup copy follows it).
     virtual void Saved() = 0;
+    // Where the picture dialog starts (the folder a picture was last added from), and the
+    // longest side a picture keeps without the offer to make it smaller.
+    virtual QString PictureFolder() = 0;
+    virtual void SetPictureFolder(const QString& folder) = 0;
+    virtual int PictureLongestSide() = 0;
 
 protected:
     ~TMainFormHost() = default;

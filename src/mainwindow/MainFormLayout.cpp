@@ -27,6 +27,7 @@
 #include "platform/controls/BalloonHint.h"
 #include "platform/controls/Contrast.h"
 #include "platform/controls/DBControls.h"
+#include "platform/controls/DBImage.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ResizeKit.h"
 #include "platform/db/ADODataSet.h"
@@ -473,6 +474,16 @@ void TfrmMainForm::CreatePanels() {
     DBImage1->setObjectName(QStringLiteral("DBImage1"));
     DBImage1->SetDataSource(&dsADOtblProducts);
     DBImage1->SetDataField(ItemSchema::Name(ItemSchema::IMAGEM));
+    // A picture file dropped on the box, or one pasted into it, is added as the command adds one.
+    DBImage1->AcceptsPicture = [this] {
+        UpdateActions();
+        return ActAddPicture->isEnabled();
+    };
+    connect(DBImage1, &TDBImage::FileDropped, this, [this](const QString& path) {
+        RunShowingErrors(this, [this, path] { AddPictureFile(path); });
+    });
+    connect(DBImage1, &TDBImage::PasteRequested, this,
+            [this] { RunShowingErrors(this, [this] { AddPictureFromClipboard(); }); });
     lblNotes = Label(QStringLiteral("lblNotes"), QStringLiteral("Descrição do produto:"), Panel2);
     DBMemo1 = new TDBMemo(Panel2);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));

@@ -10,6 +10,7 @@
 #include "mainwindow/SearchPart.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/DBControls.h"
+#include "platform/controls/DBImage.h"
 #include "platform/controls/WaitIndicator.h"
 #include "tree/ZEVUVUrir.h"
 

@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <mdbtools.h>
 
+#include <QBuffer>
 #include <QLabel>
 #include <QtTest>
 
@@ -41,7 +42,11 @@ TJetTable ProcessingTable(const QList<QVariantList>& rows) {
 QByteArray SmallBitmap() {
     QImage image(8, 6, QImage::Format_RGB32);
     image.fill(Qt::red);
-    return EncodeBitmap(image);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
 }
 }  // namespace
 
@@ -73,7 +78,7 @@ private slots:
         QString problem;
         const QByteArray bitmap = UnwrapPicture(wrapped, &problem);
         QVERIFY2(bitmap.startsWith("BM"), qPrintable(problem));
-        QVERIFY(!DecodePicture(bitmap, "BMP", QStringLiteral("the picture")).isNull());
+        QCOMPARE(CheckPicture(bitmap, QStringLiteral("the picture")).Format, QByteArray("bmp"));
 
         const TJetTable products = TJetReader::ReadTable(nwind, QStringLiteral("Products"));
         const int discontinued = products.ColumnIndex(QStringLiteral("Discontinued"));

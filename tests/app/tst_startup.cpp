@@ -224,6 +224,9 @@ private slots:
             }
             void ShowAboutBox() override { Inner.ShowAboutBox(); }
             void Saved() override { Inner.Saved(); }
+            QString PictureFolder() override { return Inner.PictureFolder(); }
+            void SetPictureFolder(const QString& f) override { Inner.SetPictureFolder(f); }
+            int PictureLongestSide() override { return Inner.PictureLongestSide(); }
         } counting(*P->frmMainForm->Host());
         int& saves = counting.Saves;
         P->frmMainForm->SetHost(&counting);

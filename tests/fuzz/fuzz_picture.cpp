@@ -7,14 +7,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzApplication();
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    for (const char* format : {"", "BMP", "JPEG"}) {
+    for (const QSize fit : {QSize(), QSize(64, 48)}) {
         try {
-            (void)DecodePicture(bytes, QByteArray(format), QStringLiteral("fuzz"));
+            (void)DecodePicture(bytes, QStringLiteral("fuzz"), fit);
         } catch (const EPictureError&) {
         }
     }
+    (void)PictureSizeOf(bytes);
     try {
-        (void)LoadPictureFile(WriteInput(data, size, QStringLiteral("picture.bmp")));
+        (void)ReadPictureFile(WriteInput(data, size, QStringLiteral("picture.bmp")));
     } catch (const EPictureError&) {
     }
     return 0;

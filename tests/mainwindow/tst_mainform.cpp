@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include "MainFormFixture.h"
 #include "app/DM.h"
 #include "app/Startup.h"
 #include "mainwindow/AccessKeys.h"
@@ -29,44 +30,8 @@
 #include "support/Waits.h"
 #include "tree/ZEVUVUrir.h"
 
-class TestMainForm : public TSandboxTest {
+class TestMainForm : public TMainFormTest {
     Q_OBJECT
-private:
-    TfrmMainForm* F = nullptr;
-    TADOTable* T = nullptr;
-
-    void Start(const QList<TItemRow>& rows) {
-        Folder->WriteCatalogue(rows);
-        QVERIFY(StartProgram());
-        F = P->frmMainForm.get();
-        T = &P->DataModule1->ADOtblProducts;
-    }
-    // What the file holds, read beside the program.
-    QVariant Stored(qint64 pk, const char* column) {
-        SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
-        SQLite::Statement q(db, std::string("SELECT ") + column + " FROM Processing WHERE PK=?");
-        q.bind(1, static_cast<int64_t>(pk));
-        if (!q.executeStep()) return QVariant(QStringLiteral("<no item>"));
-        if (q.getColumn(0).isNull()) return QVariant();
-        if (q.getColumn(0).isInteger()) return QVariant(qlonglong(q.getColumn(0).getInt64()));
-        return QVariant(QString::fromStdString(q.getColumn(0).getString()));
-    }
-    qint64 StoredCount() {
-        SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
-        return db.execAndGet("SELECT count(*) FROM Processing").getInt64();
-    }
-    void Locate(int key) { QVERIFY(T->Locate(QStringLiteral("PK"), key, 0)); }
-    qlonglong Key() { return T->FieldByName(QStringLiteral("PK"))->AsInteger(); }
-    void Type(const QString& text) { QTest::keyClicks(MainFormParts(*F).DBEdit1, text); }
-    bool Run(TAction* action) { return action->Execute(); }
-    QString LastBoxText() const {
-        return DialogScript::Asked().isEmpty() ? QString() : DialogScript::Asked().last().Text;
-    }
-    QString NodeText(int key) {
-        return MainFormParts(*F).ZEVUVUrir1->NodeText(MainFormParts(*F).ZEVUVUrir1->FindNode(key),
-                                                      0);
-    }
-
 private slots:
     void closeQuestionInEditState_data() {
         QTest::addColumn<int>("answer");
@@ -623,102 +588,6 @@ private slots:
         QCOMPARE(MainFormParts(*F).lblHasDependent->text(), QStringLiteral("Sem dependente(s)"));
     }
 
-    void pictures() {
-        Start(SmallTree());
-        Locate(4);
-        F->UpdateActions();
-        QVERIFY(MainFormParts(*F).ActAddPicture->isEnabled() &&
-                !MainFormParts(*F).ActDeletePicture->isEnabled());
-        QImage image(40, 30, QImage::Format_RGB32);
-        image.fill(QColor(200, 30, 30));
-        const QString jpeg = Folder->File(QStringLiteral("foto ç.jpg"));
-        QVERIFY(image.save(jpeg, "JPEG"));
-        DialogScript::AnswerFile(jpeg);
-        QVERIFY(Run(MainFormParts(*F).ActAddPicture));
-        QCOMPARE(DialogScript::AskedTitles().last(), QStringLiteral("Abrir ficheiro de imagem"));
-        QVERIFY(Stored(4, "length(IMAGEM)").toLongLong() > 0);
-        QCOMPARE(Stored(4, "substr(IMAGEM,1,2)").toString(),
-                 QStringLiteral("BM"));  // kept as a bitmap
-        QCOMPARE(QApplication::clipboard()->image().size(), QSize(40, 30));
-        QCOMPARE(MainFormParts(*F).DBImage1->Picture().size(), QSize(40, 30));
-        F->UpdateActions();
-        QVERIFY(!MainFormParts(*F).ActAddPicture->isEnabled() &&
-                MainFormParts(*F).ActDeletePicture->isEnabled());
-        // A bitmap as well.
-        Locate(3);
-        const QString bmp = Folder->File(QStringLiteral("desenho.bmp"));
-        QVERIFY(image.save(bmp, "BMP"));
-        DialogScript::AnswerFile(bmp);
-        QVERIFY(Run(MainFormParts(*F).ActAddPicture));
-        QVERIFY(Stored(3, "length(IMAGEM)").toLongLong() > 0);
-        // Deleting waits in the batch: the file keeps the picture until something writes it.
-        Locate(4);
-        DialogScript::Answer(mrYes);
-        QVERIFY(Run(MainFormParts(*F).ActDeletePicture));
-        QCOMPARE(T->State(), dsBrowse);
-        QVERIFY(T->FieldByName(QStringLiteral("IMAGEM"))->AsBytes().isEmpty());
-        QVERIFY(Stored(4, "length(IMAGEM)").toLongLong() > 0);
-        DialogScript::Answer(mrNo);  // closing asks; not saving keeps the picture in the file
-        F->close();
-        PELIDOR_TRY_VERIFY(!F->isVisible());
-        QCOMPARE(DialogScript::Asked().last().Text, F->Message(TMsg::SaveNow));
-        QVERIFY(Stored(4, "length(IMAGEM)").toLongLong() > 0);
-    }
-
-    void unreadablePicturesChangeNothing_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QString>("says");
-        // 65 bytes of PNG that claim 20000 by 20000 pixels.
-        const QByteArray huge(
-            "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x4e\x20\x00\x00\x4e\x20\x08\x02\x00\x00"
-            "\x00\x6c\x12\xd1"
-            "\x6e\x00\x00\x00\x08IDAT\x78\x9c\x03\x00\x00\x00\x00\x01\x48\x06\x89\xd2\x00\x00\x00"
-            "\x00IEND\xae\x42\x60"
-            "\x82",
-            65);
-        QImage image(300, 300, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG");
-        // In the program's language, Portuguese here.
-        QTest::newRow("text named .jpg")
-            << "mau.jpg" << QByteArray("just text") << "não é uma imagem que este programa";
-        QTest::newRow("png named .jpg") << "mau.jpg" << huge << "não é uma imagem JPEG";
-        QTest::newRow("huge claimed size") << "mau.png" << huge << "demasiado grande";
-        QTest::newRow("bitmap header only")
-            << "mau.bmp" << QByteArray("BM\x46\x00\x00\x00", 6) << "danificado";
-        QTest::newRow("truncated jpeg") << "mau.jpeg" << jpeg.left(jpeg.size() / 2) << "danificado";
-        // A few hundred bytes whose text part claims 1.7 GB: once cost that much to refuse.
-        QByteArray png;
-        QBuffer pngBuffer(&png);
-        pngBuffer.open(QIODevice::WriteOnly);
-        QImage(4, 4, QImage::Format_RGB32).save(&pngBuffer, "PNG");
-        png.chop(12);                                                 // the end part
-        static const char part[] = "\x69\x00\x00\x25tEXtComment\0x";  // length, type, data
-        png += QByteArray(part, sizeof part - 1);
-        QTest::newRow("part longer than the file") << "mau.png" << png << "uma parte anuncia";
-    }
-    void unreadablePicturesChangeNothing() {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, bytes);
-        QFETCH(QString, says);
-        Start(SmallTree());
-        Locate(4);
-        const QString path = Folder->File(name);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
-        DialogScript::AnswerFile(path);
-        QVERIFY(Run(MainFormParts(*F).ActAddPicture));
-        QVERIFY2(LastBoxText().contains(says), qPrintable(LastBoxText()));
-        QCOMPARE(T->State(), dsBrowse);
-        QVERIFY(Stored(4, "IMAGEM").isNull());
-    }
-
     void levelPicturesAndColours() {
         QList<TItemRow> rows = SmallTree();
         Start(rows);
@@ -867,31 +736,6 @@ private slots:
                  {tree.color(QPalette::Base), tree.color(QPalette::Highlight)})
                 QVERIFY2(ContrastRatio(level, background) >= 3.0,
                          qPrintable(level.name() + QStringLiteral(" on ") + background.name()));
-    }
-
-    // A picture larger than its box is shown whole, scaled down, not only its middle.
-    void largePicturesAreShownWhole() {
-        Start(SmallTree());
-        Locate(4);
-        QImage framed(3000, 2000, QImage::Format_RGB32);
-        framed.fill(Qt::white);
-        {
-            QPainter p(&framed);
-            p.fillRect(0, 0, 3000, 300, Qt::green);  // a wide band along the top
-        }
-        const QString path = Folder->File(QStringLiteral("grande.png"));
-        QVERIFY(framed.save(path, "PNG"));
-        DialogScript::AnswerFile(path);
-        QVERIFY(Run(MainFormParts(*F).ActAddPicture));
-        TDBImage* box = MainFormParts(*F).DBImage1;
-        box->resize(300, 200);
-        const QImage shown = box->grab().toImage();
-        int green = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                if (shown.pixelColor(x, y).green() > 200 && shown.pixelColor(x, y).red() < 60)
-                    ++green;
-        QVERIFY2(green > 300 * 20, qPrintable(QString::number(green)));
     }
 
     void startsOverACatalogueWhoseFirstItemIsItsOwnParent() {

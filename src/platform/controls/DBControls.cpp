@@ -1,12 +1,8 @@
 #include "platform/controls/DBControls.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
-#include <QPainter>
 
 #include "platform/controls/Dialogs.h"
-#include "platform/controls/PictureFile.h"
 #include "platform/controls/UiLog.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -118,60 +114,4 @@ void TDBMemo::Reload() {
     FLoading = false;
     FPartial = partial;
     FShown = partial ? shown : QString();
-}
-
-// ---- TDBImage
-
-TDBImage::TDBImage(QWidget* parent) : QWidget(parent) {
-    setAutoFillBackground(true);
-    FLink.OnDataChange = [this] { Reload(); };
-}
-
-void TDBImage::SetDataField(const QString& name) {
-    FLink.FieldName = name;
-    Reload();
-}
-
-void TDBImage::Reload() {
-    TField* field = FLink.Field();
-    const QByteArray bytes = field ? field->AsBytes() : QByteArray();
-    FPicture = QImage();
-    FProblem.clear();
-    if (!bytes.isEmpty()) {
-        try {
-            FPicture = DecodePicture(bytes, QByteArray(), UserText("The stored picture"));
-        } catch (const EPictureError& e) {
-            qCWarning(lcUi) << "stored picture not shown:" << e.what();
-            FProblem = QString::fromUtf8(
-                e.what());  // shown in place of the picture, never thrown at a repaint
-        }
-    }
-    update();
-}
-
-void TDBImage::PasteFromClipboard() {
-    const QImage image = QApplication::clipboard()->image();
-    if (image.isNull()) throw EPictureError(UserText("The clipboard holds no picture."));
-    TField* field = FLink.Field();
-    if (!field) return;
-    FLink.DataSet()->Edit();
-    field->SetAsBytes(EncodeBitmap(image));
-}
-
-void TDBImage::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    if (!FPicture.isNull()) {
-        // At its natural size, centred; a picture larger than the box is shown whole, scaled
-        // down with its proportions kept, rather than only its middle.
-        QSize size = FPicture.size();
-        if (size.width() > width() || size.height() > height())
-            size.scale(this->size(), Qt::KeepAspectRatio);
-        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2),
-                           size);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(target, FPicture);
-    } else if (!FProblem.isEmpty()) {
-        p.setPen(palette().color(QPalette::PlaceholderText));
-        p.drawText(rect().adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap, FProblem);
-    }
 }

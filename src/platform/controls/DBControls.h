@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -65,26 +64,4 @@ private:
     bool FLoading = false;  // the memo's own setPlainText is no user edit
     bool FPartial = false;  // showing the beginning of a longer description
     QString FShown;         // what is shown then
-};
-
-// The picture: the field's bitmap decoded, drawn at its natural size in the centre.
-class TDBImage : public QWidget {
-    Q_OBJECT
-public:
-    explicit TDBImage(QWidget* parent = nullptr);
-    void SetDataSource(TDataSource* source) { FLink.SetDataSource(source); }
-    void SetDataField(const QString& name);
-    // Takes the clipboard's picture as the field's new value (the record must be editable).
-    void PasteFromClipboard();
-    const QImage& Picture() const { return FPicture; }
-    QString Problem() const { return FProblem; }
-    void Reload();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    TFieldDataLink FLink;
-    QImage FPicture;
-    QString FProblem;
 };

@@ -23,6 +23,8 @@ struct TScript {
     QList<QPair<bool, QString>> Prompts;
     QStringList Files;
     QStringList Titles;
+    QStringList Folders;  // where each file dialog started
+    QStringList Filters;
     QList<QList<int>> Choices;
 };
 TScript& Script() {
@@ -156,6 +158,8 @@ QString ShowOpenFileDialogQt(QWidget* owner, const QString& title, const QString
     TScript& s = Script();
     if (s.Active) {
         s.Titles.append(title);
+        s.Folders.append(folder);
+        s.Filters.append(qtFilter);
         return s.Files.isEmpty() ? QString() : s.Files.takeFirst();
     }
     return QFileDialog::getOpenFileName(owner, title, folder, qtFilter);
@@ -245,5 +249,7 @@ std::optional<QList<int>> TakeChoices() {
     return Script().Choices.takeFirst();
 }
 const QStringList& AskedTitles() { return Script().Titles; }
+const QStringList& AskedFolders() { return Script().Folders; }
+const QStringList& AskedFilters() { return Script().Filters; }
 void RecordTitle(const QString& title) { Script().Titles.append(title); }
 }  // namespace DialogScript

@@ -74,5 +74,8 @@ void AnswerChoices(const QList<int>& choices);
 std::optional<QList<int>> TakeChoices();
 // Titles of the prompts and file dialogs shown while scripted.
 const QStringList& AskedTitles();
+// Where each file-open dialog started, and its filter in Qt's form.
+const QStringList& AskedFolders();
+const QStringList& AskedFilters();
 void RecordTitle(const QString& title);
 }  // namespace DialogScript

@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
-// Pictures come from files and from the catalogue; either may be damaged or hostile, so every
-// decode checks what the bytes are, refuses sizes beyond a limit and treats a truncated
-// picture as an error instead of showing grey filling.
+// Pictures come from files, the clipboard and the catalogue; any of them may be damaged or
+// hostile, so every decode checks what the bytes are, refuses sizes beyond a limit and treats a
+// truncated picture as an error instead of showing grey filling.
 class EPictureError : public std::runtime_error {
 public:
     explicit EPictureError(const QString& message) : std::runtime_error(message.toStdString()) {}
@@ -16,11 +19,37 @@ public:
 inline constexpr int MaxPictureSide = 12000;
 inline constexpr int PictureAllocationLimitMB = 256;
 
-// The picture in a file. The extension names the format (.bmp and .dib a bitmap; .jpg, .jpeg,
-// .jpe and .jfif a JPEG image); other names are read by their contents (PNG and GIF too).
-QImage LoadPictureFile(const QString& path);
-// Picture bytes as stored in the catalogue or read from a file; format "BMP", "JPEG" or empty
-// to tell it from the bytes.
-QImage DecodePicture(const QByteArray& bytes, const QByteArray& format, const QString& what);
-// A Windows bitmap file of the picture, as the catalogue stores it.
-QByteArray EncodeBitmap(const QImage& image);
+// A picture as it is stored: the bytes of its own format (a photo stays the JPEG it came as).
+struct TPicture {
+    QByteArray Bytes;
+    QByteArray Format;  // as the image plug-ins name it: "jpeg", "png", "webp", "bmp"...
+    QSize Size;         // as shown, its orientation (EXIF) applied
+};
+
+// The raster formats the installed image plug-ins read, and their file-name patterns.
+QList<QByteArray> ReadablePictureFormats();
+QStringList PictureFilePatterns();
+QString PictureMimeType(const QByteArray& format);
+
+// The format the bytes are in (told by their contents, never by a name); empty when none of
+// the readable ones.
+QByteArray PictureFormatOf(const QByteArray& bytes);
+
+// The size a picture's header claims, as shown; empty when it cannot be told.
+QSize PictureSizeOf(const QByteArray& bytes);
+
+// Picture bytes checked: a format this program reads, within the size limit, decoding whole.
+// what names them in a message ("The file 'x.jpg'").
+TPicture CheckPicture(const QByteArray& bytes, const QString& what);
+// A picture file's own bytes, checked.
+TPicture ReadPictureFile(const QString& path);
+
+// The picture decoded, upright: whole, or no larger than fit with its proportions kept (a JPEG
+// then decodes at a fraction of its size).
+QImage DecodePicture(const QByteArray& bytes, const QString& what, QSize fit = QSize());
+
+// The picture made smaller, its longest side at most longest, in its own family: a photo format
+// as JPEG or WebP of quality 90, any other as PNG (lossless).
+TPicture ScaledPicture(const TPicture& picture, int longest);
+// An image with no bytes of its own (as a clipboard holds it), kept losslessly as PNG.
+TPicture PngPicture(const QImage& image);

@@ -203,6 +203,8 @@ void TFileStore::Open(bool readOnly) {
         // The connection's own table of pending rows needs no journal file of its own: it never
         // outlives the connection (the journal of unsaved work keeps its rows).
         db->exec("PRAGMA temp.journal_mode=MEMORY");
+        // Room for a pending item's pictures, so that they stay in memory rather than in a file.
+        db->exec("PRAGMA temp.cache_size=-65536");
         FDatabase = std::move(db);
         ChangedElsewhere();  // from here on, others' commits count
     } catch (const SQLite::Exception& e) {

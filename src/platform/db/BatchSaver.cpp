@@ -1,6 +1,7 @@
 #include "platform/db/BatchSaver.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/CatalogueStore.h"
@@ -57,10 +58,63 @@ bool TBatchSaver::Exists(const QString& table, qint64 key) {
     return q->Step();
 }
 
-TSaveOutcome TBatchSaver::Save(const QList<TItemEdit>& items) {
+// The order the statements run in, so that none meets a state the batch has not reached yet:
+// new items first, each after the new item it goes under; then the changed ones, a move after the
+// move of the item it goes under; then deletions, an item after those below it. Otherwise the
+// order the user worked in.
+QList<TItemEdit> TBatchSaver::InSavingOrder(const QList<TItemEdit>& items) const {
+    QList<TItemEdit> ordered;
+    QSet<TItemRef> placed;
+    QMultiHash<TItemRef, const TItemEdit*> deletedUnder;
+    for (const TItemEdit& item : items)
+        if (item.Kind == TPendingKind::Deleted)
+            if (const TFieldEdit* parent = item.Field(Rules(item.Table).Tree.Parent))
+                deletedUnder.insert(TItemRef{item.Table, parent->Value.toLongLong()}, &item);
+    const auto kind = [](const TItemEdit& e) {
+        return e.Kind == TPendingKind::Created ? 0 : e.Kind == TPendingKind::Changed ? 1 : 2;
+    };
+    std::function<void(const TItemEdit&)> place = [&](const TItemEdit& item) {
+        const TItemRef ref{item.Table, item.Key};
+        if (placed.contains(ref)) return;
+        placed.insert(ref);
+        const TTreeShape& tree = Rules(item.Table).Tree;
+        if (tree.Valid()) {
+            // Created or changed: the item it goes under first. Deleted: the items below it first.
+            if (item.Kind != TPendingKind::Deleted) {
+                if (const TFieldEdit* parent = item.Field(tree.Parent))
+                    if (const TItemEdit* above =
+                            FItems.value(TItemRef{item.Table, parent->Value.toLongLong()});
+                        above && kind(*above) == kind(item))
+                        place(*above);
+            } else {
+                for (const TItemEdit* below : deletedUnder.values(ref)) place(*below);
+            }
+        }
+        ordered << item;
+    };
+    for (int k = 0; k < 3; ++k)
+        for (const TItemEdit& item : items)
+            if (kind(item) == k) place(item);
+    return ordered;
+}
+
+bool TBatchSaver::PlaceChanges(const TItemRef& item) const {
+    const TItemEdit* edit = FItems.value(item);
+    if (!edit) return false;
+    const TTreeShape& tree = Rules(item.first).Tree;
+    if (edit->Changes(tree.Parent)) return true;
+    for (const QString& l : tree.Levels)
+        if (edit->Changes(l)) return true;
+    return false;
+}
+
+TSaveOutcome TBatchSaver::Save(const QList<TItemEdit>& batch) {
     FItems.clear();
     FMarks.clear();
     FStatements.clear();
+    for (const TItemEdit& item : batch) FItems.insert(TItemRef{item.Table, item.Key}, &item);
+    const QList<TItemEdit> items = InSavingOrder(batch);
+    FItems.clear();
     for (const TItemEdit& item : items) FItems.insert(TItemRef{item.Table, item.Key}, &item);
     // Every statement is written before any is sent: none depends on another's answer, so a
     // server takes the whole save in one request, one transaction.
@@ -128,7 +182,9 @@ int TBatchSaver::Created(const TItemEdit& item) {
                 where += QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 p WHERE p.%2=%3")
                              .arg(table, key, FStore.Parameter(item.Table, key));
                 params << parent->Value;
-                if (!tree.Levels.isEmpty())
+                // A parent the batch moves has its room checked by its own move.
+                if (!tree.Levels.isEmpty() &&
+                    !PlaceChanges(TItemRef{item.Table, parent->Value.toLongLong()}))
                     where +=
                         QStringLiteral(" AND NOT coalesce(p.%1, false)").arg(Q(tree.Levels.last()));
                 where += u')';
@@ -172,9 +228,8 @@ int TBatchSaver::Changed(const TItemEdit& item) {
                 QString there =
                     QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.%2=%3").arg(table, key, p);
                 const int level = NewLevel(item);
-                const TItemEdit* movedParent =
-                    FItems.value(TItemRef{item.Table, parent->Value.toLongLong()});
-                const bool parentMoves = movedParent && movedParent->Changes(tree.Parent);
+                const bool parentMoves =
+                    PlaceChanges(TItemRef{item.Table, parent->Value.toLongLong()});
                 if (!parentMoves && level > 1 && level - 2 < tree.Levels.size())
                     there +=
                         QStringLiteral(" AND coalesce(p.%1, false)").arg(Q(tree.Levels[level - 2]));
@@ -228,24 +283,24 @@ void TBatchSaver::DeriveTree(const QList<TItemEdit>& items) {
             (item.Changes(tree.HasChildren) || item.Kind == TPendingKind::Created))
             FMarks << TItemRef{item.Table, item.Key};
     }
-    std::stable_sort(levels.begin(), levels.end(), [this](const TItemEdit* a, const TItemEdit* b) {
-        return NewLevel(*a) < NewLevel(*b);
-    });
+    // Each from the number of items above it as the save leaves the tree, whatever the order the
+    // items are derived in and whatever flags their parents hold meanwhile.
     for (const TItemEdit* item : levels) {
         const TTreeShape& tree = Rules(item->Table).Tree;
         if (tree.Levels.isEmpty()) continue;
         const QString table = Q(item->Table), key = FStore.RowKey(item->Table);
-        const QString parentOf = QStringLiteral("(SELECT %4 FROM %1 p WHERE p.%2=%1.%3)")
-                                     .arg(table, key, Q(tree.Parent));
-        QStringList sets{QStringLiteral("%1=NOT EXISTS (SELECT 1 FROM %2 p WHERE p.%3=%2.%4)")
-                             .arg(Q(tree.Levels[0]), table, key, Q(tree.Parent))};
-        for (int i = 1; i < tree.Levels.size(); ++i)
-            sets << QStringLiteral("%1=coalesce(%2, false)")
-                        .arg(Q(tree.Levels[i]), QString(parentOf).replace(QStringLiteral("%4"),
-                                                                          Q(tree.Levels[i - 1])));
-        Add(QStringLiteral("UPDATE %1 SET %2 WHERE %3=%4")
-                .arg(table, sets.join(u','), key, FStore.Parameter(item->Table, key)),
-            {item->Key});
+        const QString p = FStore.Parameter(item->Table, key);
+        QStringList columns, flags;
+        for (int i = 0; i < tree.Levels.size(); ++i) {
+            columns << Q(tree.Levels[i]);
+            flags << QStringLiteral("d.n = %1").arg(i + 1);
+        }
+        Add(QStringLiteral("UPDATE %1 SET (%2) = (SELECT %3 FROM (WITH RECURSIVE up(k, n) AS "
+                           "(SELECT %4, 1 FROM %1 WHERE %5=%6 UNION ALL SELECT s.%4, up.n + 1 "
+                           "FROM %1 s JOIN up ON s.%5 = up.k WHERE up.n < 64) "
+                           "SELECT max(n) AS n FROM up) d) WHERE %5=%6")
+                .arg(table, columns.join(u','), flags.join(u','), Q(tree.Parent), key, p),
+            {item->Key, item->Key});
     }
     // Every item whose dependents may have changed: marked after what it holds now.
     for (const TItemRef& item : FMarks) {

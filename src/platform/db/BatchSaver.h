@@ -80,7 +80,9 @@ private:
     bool IsDerived(const QString& table, const QString& column) const;
     bool IsCopy(const QString& table, const QString& column) const;         // a folded copy
     bool IsTreeDerived(const QString& table, const QString& column) const;  // levels, mark
-    int NewLevel(const TItemEdit& item) const;  // 1 at the top; 0: the edit does not say
+    QList<TItemEdit> InSavingOrder(const QList<TItemEdit>& items) const;
+    bool PlaceChanges(const TItemRef& item) const;  // the batch moves it, or its levels change
+    int NewLevel(const TItemEdit& item) const;      // 1 at the top; 0: the edit does not say
 
     TCatalogueStore& FStore;
     QHash<QString, TTableRules> FRules;

@@ -126,6 +126,24 @@ private:
         return QString::fromStdString(q.getColumn(0).getString());
     }
     QString Name(qint64 key) const { return Stored(key, QStringLiteral("NOME")).toString(); }
+    // Where the tree's flags disagree with the items above each one (empty: they agree).
+    QString UnsoundLevels(const QList<qint64>& keys) const {
+        QStringList faults;
+        const char* flags[] = {"isPrimeiro", "isSegundo", "isTerceiro"};
+        for (qint64 key : keys) {
+            if (!Stored(key, QStringLiteral("NODE")).isValid()) continue;
+            int level = 1;
+            for (qint64 k = Stored(key, QStringLiteral("NODE")).toLongLong(); k != 0 && level < 9;
+                 k = Stored(k, QStringLiteral("NODE")).toLongLong())
+                ++level;
+            for (int i = 0; i < 3; ++i)
+                if (Stored(key, QLatin1String(flags[i])).toString() !=
+                    QLatin1String(i + 1 == level ? "1" : "0"))
+                    faults
+                        << QStringLiteral("%1 at level %2: %3").arg(key).arg(level).arg(flags[i]);
+        }
+        return faults.join(QStringLiteral("; "));
+    }
     // Whether a copy shows the other's save soon, as the window's look every second would.
     static bool ShowsOthersSave(TADOTable& t) {
         return QTest::qWaitFor([&] { return t.ReloadIfChangedElsewhere(); }, WaitMs);
@@ -262,6 +280,65 @@ private slots:
         QCOMPARE(Stored(added, QStringLiteral("isSegundo")).toString(), QStringLiteral("0"));
         QCOMPARE(Stored(added, QStringLiteral("isTerceiro")).toString(), QStringLiteral("1"));
         QCOMPARE(Stored(4, QStringLiteral("HasDependent")).toString(), QStringLiteral("1"));
+    }
+
+    // One copy's work, in the order the user did it, whatever an item was touched for first:
+    // every step is saved and the tree's flags follow from where each item ends.
+    void oneCopysWorkIsSavedInAnyOrder() {
+        struct TCase {
+            const char* Name;
+            std::function<void()> Work;
+            std::function<void()> Expect;
+        };
+        qint64 added = 0;
+        const QList<TCase> cases{
+            {"moved under an item made after it was renamed",
+             [&] {
+                 Rename(*A, 3, QStringLiteral("C renomeado"));
+                 added = AddUnder(*A, 4, QStringLiteral("novo"), 2);
+                 MoveUnder(*A, 3, added, 3);
+             },
+             [&] {
+                 QCOMPARE(Stored(3, QStringLiteral("NODE")).toLongLong(), added);
+                 QCOMPARE(Name(3), QStringLiteral("C renomeado"));
+             }},
+            {"an item deleted after the one below it",
+             [&] {
+                 Rename(*A, 2, QStringLiteral("B renomeado"));
+                 Remove(*A, 5);
+                 Remove(*A, 2);
+             },
+             [&] {
+                 QVERIFY(!Stored(2, QStringLiteral("NOME")).isValid());
+                 QVERIFY(!Stored(5, QStringLiteral("NOME")).isValid());
+                 QCOMPARE(Stored(1, QStringLiteral("HasDependent")).toString(),
+                          QStringLiteral("1"));
+             }},
+            {"an item at the last level moved to the top, then a new one under it",
+             [&] {
+                 MoveUnder(*A, 5, 0, 1);
+                 added = AddUnder(*A, 5, QStringLiteral("novo"), 2);
+             },
+             [&] { QCOMPARE(Stored(added, QStringLiteral("NODE")).toLongLong(), 5LL); }},
+            {"moved at its level under an item moved up",
+             [&] {
+                 MoveUnder(*A, 3, 0, 1);  // C to the top
+                 MoveUnder(*A, 2, 3, 2);  // B, and E below it, under C: the levels they had
+             },
+             [&] { QCOMPARE(Stored(2, QStringLiteral("NODE")).toLongLong(), 3LL); }},
+        };
+        for (const TCase& c : cases) {
+            Make(Tree());
+            added = 0;
+            c.Work();
+            const QList<TCollision> collisions = Save(*A);
+            QVERIFY2(collisions.isEmpty(), c.Name);
+            QVERIFY2(!A->Connection()->BatchPending(), c.Name);
+            c.Expect();
+            const QString unsound = UnsoundLevels({1, 2, 3, 4, 5, added});
+            QVERIFY2(unsound.isEmpty(),
+                     qPrintable(QString::fromLatin1(c.Name) + QStringLiteral(": ") + unsound));
+        }
     }
 
     // Each moves an item under the other's: the second would make a loop, and is refused.

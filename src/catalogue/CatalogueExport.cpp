@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalogue/TreeOrder.h"
+#include "platform/controls/PictureFile.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/StoreFactory.h"
 #include "schema/ItemSchema.h"
@@ -162,10 +163,12 @@ void WriteJson(const std::vector<TPlacedItem>& items, TOutput& out) {
     out.Add("\n]\n");
 }
 
-// The printable catalogue, as HTML: pictures inline (data addresses) for a file of its own, or
-// by name for a document that holds them as resources.
-QString CatalogueHtml(TCatalogueStore& store, const std::vector<TPlacedItem>& items,
-                      const std::function<QString(qint64, const QByteArray&)>& picture) {
+// The printable catalogue, as HTML: each picture by the address picture() gives its bytes (a
+// file beside the page, inline data, or a document's resource), with the item's name as its
+// alternative text.
+QString CatalogueHtml(
+    TCatalogueStore& store, const std::vector<TPlacedItem>& items,
+    const std::function<QString(qint64 key, const QByteArray& bytes, QString* size)>& picture) {
     using namespace ItemSchema;
     const QString pictureSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
                                    .arg(Name(IMAGEM), QLatin1String(TableName), Name(PK));
@@ -173,7 +176,7 @@ QString CatalogueHtml(TCatalogueStore& store, const std::vector<TPlacedItem>& it
         QStringLiteral(
             "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n"
             "<style>body{font-family:sans-serif} .item{margin:0.4em 0} .name{font-weight:bold}"
-            " .description{white-space:pre-wrap;margin:0.2em 0} img{max-width:200px}</style>"
+            " .description{white-space:pre-wrap;margin:0.2em 0} img{max-width:100%}</style>"
             "</head><body>\n")
             .arg(UserText("Catalogue"));
     for (const TPlacedItem& p : items) {
@@ -184,14 +187,18 @@ QString CatalogueHtml(TCatalogueStore& store, const std::vector<TPlacedItem>& it
             pictureOf->Bind(1, i.Key);
             if (pictureOf->Step() && !pictureOf->ColumnIsNull(0)) bytes = pictureOf->ColumnBytes(0);
         }
+        const QString name = QString::fromUtf8(i.Name).toHtmlEscaped();
         html += QStringLiteral(
                     "<div class=\"item\" style=\"margin-left:%1em\">"
                     "<div class=\"name\">%2</div>")
                     .arg(2 * (p.Level - 1))
-                    .arg(QString::fromUtf8(i.Name).toHtmlEscaped());
+                    .arg(name);
         if (!bytes.isEmpty()) {
-            const QString source = picture(i.Key, bytes);
-            if (!source.isEmpty()) html += QStringLiteral("<img src=\"%1\" alt=\"\">").arg(source);
+            QString size;
+            const QString source = picture(i.Key, bytes, &size);
+            if (!source.isEmpty())
+                html += QStringLiteral("<div><img src=\"%1\" alt=\"%2\"%3></div>")
+                            .arg(source.toHtmlEscaped(), name, size);
         }
         if (!i.Description.isEmpty())
             html += QStringLiteral("<div class=\"description\">%1</div>")
@@ -232,14 +239,27 @@ std::unique_ptr<TOpened> Open(const QString& catalogue, qint64 branch) {
 std::unique_ptr<QTextDocument> Document(TOpened& o) {
     auto document = std::make_unique<QTextDocument>();
     QTextDocument* d = document.get();
-    const QString html = CatalogueHtml(*o.Store, o.Items, [d](qint64 key, const QByteArray& bytes) {
-        QImage image;
-        if (!image.loadFromData(bytes)) return QString();
-        if (image.width() > 200) image = image.scaledToWidth(200, Qt::SmoothTransformation);
-        const QString name = QStringLiteral("picture:%1").arg(key);
-        d->addResource(QTextDocument::ImageResource, QUrl(name), image);
-        return name;
-    });
+    const QString html =
+        CatalogueHtml(*o.Store, o.Items, [d](qint64 key, const QByteArray& bytes, QString* size) {
+            // Decoded no larger than the page needs; one that cannot be decoded is left out.
+            QImage image;
+            try {
+                image = DecodePicture(bytes, UserText("The stored picture"), QSize(1600, 1600));
+            } catch (const EPictureError&) {
+                return QString();
+            }
+            const QString name = QStringLiteral("picture:%1").arg(key);
+            d->addResource(QTextDocument::ImageResource, QUrl(name), image);
+            // Shown across at most half the page's width at print resolution.
+            const QSize shown =
+                image.size()
+                    .boundedTo(QSize(4000, 4000))
+                    .scaled(std::min(image.width(), 360), 100000, Qt::KeepAspectRatio);
+            *size = QStringLiteral(" width=\"%1\" height=\"%2\"")
+                        .arg(shown.width())
+                        .arg(shown.height());
+            return name;
+        });
     document->setHtml(html);
     return document;
 }
@@ -276,7 +296,7 @@ QString ExportFormatSuffix(TExportFormat format) {
 }
 
 int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& device,
-                    qint64 branch) {
+                    qint64 branch, TExportPictures pictures) {
     const std::unique_ptr<TOpened> opened = Open(catalogue, branch);
     TOpened& o = *opened;
     TOutput out(device);
@@ -288,11 +308,11 @@ int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& d
             WriteJson(o.Items, out);
             break;
         case TExportFormat::Html:
-            out.Add(CatalogueHtml(*o.Store, o.Items, [](qint64, const QByteArray& bytes) {
-                        // The stored bytes as they are: a bitmap file, which browsers show.
-                        return QStringLiteral("data:image/bmp;base64,") +
-                               QString::fromLatin1(bytes.toBase64());
-                    }).toUtf8());
+            out.Add(CatalogueHtml(*o.Store, o.Items,
+                                  [&pictures](qint64 key, const QByteArray& bytes, QString*) {
+                                      return pictures.Address(key, bytes);
+                                  })
+                        .toUtf8());
             break;
         case TExportFormat::Pdf: {
             const std::unique_ptr<QTextDocument> document = Document(o);
@@ -316,7 +336,14 @@ int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const 
                 .arg(QDir::toNativeSeparators(path) + QStringLiteral(": ") + out.errorString()));
     };
     if (!out.open(QIODevice::WriteOnly)) throw failed();
-    const int items = ExportCatalogue(catalogue, format, out, branch);
+    // A page's pictures are files in a folder beside it, named after it.
+    TExportPictures pictures;
+    if (format == TExportFormat::Html) {
+        const QFileInfo page(path);
+        const QString folder = page.completeBaseName() + QStringLiteral("_pictures");
+        pictures = TExportPictures(page.dir().filePath(folder), folder);
+    }
+    const int items = ExportCatalogue(catalogue, format, out, branch, pictures);
     if (!out.commit()) throw failed();
     return items;
 }

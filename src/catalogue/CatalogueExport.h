@@ -3,6 +3,8 @@
 #include <QString>
 #include <memory>
 
+#include "catalogue/ExportPictures.h"
+
 class QIODevice;
 class QTextDocument;
 
@@ -23,10 +25,12 @@ inline constexpr char CsvPathSeparator = '/';  // a separator or backslash in a 
 // Writes the catalogue file (read through a connection of its own) to the device; gives the
 // number of items written. Throws EDatabaseError when the catalogue cannot be read, the branch
 // is no item's, or the device cannot be written. PDF needs a GUI application.
+// HTML holds its pictures inline unless told where to put them.
 int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& out,
-                    qint64 branch = 0);
+                    qint64 branch = 0, TExportPictures pictures = TExportPictures());
 
-// The same into a file, written whole or not at all (a failed export leaves no half file).
+// The same into a file, written whole or not at all (a failed export leaves no half file). An
+// HTML page's pictures go, as they are stored, into a folder beside it (PAGE_pictures).
 int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const QString& path,
                           qint64 branch = 0);
 

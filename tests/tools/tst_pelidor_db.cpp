@@ -9,6 +9,7 @@
 
 #include "app/DM.h"
 #include "platform/controls/ExeFolder.h"
+#include "platform/controls/PictureFile.h"
 #include "platform/db/ADODataSet.h"
 #include "support/CatalogueGenerator.h"
 #include "support/TestCatalogue.h"
@@ -247,7 +248,27 @@ private slots:
                  0);
         const QString page = QString::fromUtf8(ReadFileBytes(html));
         QVERIFY(page.contains(QStringLiteral("Portátil Lumina 14")));
-        QVERIFY(page.contains(QStringLiteral("data:image/bmp;base64,")));
+        // Each picture a file beside the page, as stored, named by the page, the item's name
+        // its alternative text.
+        QVERIFY(!page.contains(QStringLiteral("data:")));
+        static const QRegularExpression image(
+            QStringLiteral("<img src=\"([^\"]+)\" alt=\"([^\"]+)\""));
+        int pictures = 0;
+        for (const QRegularExpressionMatch& m : image.globalMatch(page)) {
+            ++pictures;
+            QVERIFY2(m.captured(1).startsWith(QStringLiteral("origem_pictures/")),
+                     qPrintable(m.captured(1)));
+            QVERIFY(!PictureFormatOf(ReadFileBytes(Folder.File(m.captured(1)))).isEmpty());
+            QVERIFY(page.contains(QStringLiteral("<div class=\"name\">%1</div><div><img src=\"%2\"")
+                                      .arg(m.captured(2), m.captured(1))));
+        }
+        QVERIFY(pictures > 0);
+        // Written to the standard output, the page holds them.
+        p.start(
+            QStringLiteral(PELIDOR_DB_BINARY),
+            {QStringLiteral("export"), file, QStringLiteral("--format"), QStringLiteral("html")});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY(p.readAllStandardOutput().contains("<img src=\"data:image/"));
         const QString pdf = Folder.File(QStringLiteral("origem.pdf"));
         QCOMPARE(Run({QStringLiteral("export"), file, QStringLiteral("--format"),
                       QStringLiteral("pdf"), QStringLiteral("-o"), pdf}),

@@ -58,6 +58,7 @@ private:
     int Export(const QString& path, int format, qint64 branch) override;
     QPair<int, QStringList> ImportCsv(const QString& csv, const QString& dest) override;
     std::unique_ptr<QTextDocument> PrintDocument() override;
+    TCompacted Compact() override;
     QStringList RecentCatalogues() override;
     void SaveRecentCatalogues(const QStringList& paths) override;
 

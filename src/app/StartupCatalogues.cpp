@@ -8,6 +8,7 @@
 #include "app/DM.h"
 #include "app/LegacyConversion.h"
 #include "app/Startup.h"
+#include "catalogue/CatalogueCompact.h"
 #include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueSchema.h"
 #include "catalogue/CsvImport.h"
@@ -52,6 +53,11 @@ QPair<int, QStringList> TPelidor::ImportCsv(const QString& csv, const QString& d
 
 std::unique_ptr<QTextDocument> TPelidor::PrintDocument() {
     return CatalogueDocument(DataModule1->CatalogueLocation);
+}
+
+TCatalogueService::TCompacted TPelidor::Compact() {
+    const TCompactReport report = CompactCatalogue(DataModule1->CatalogueLocation);
+    return {report.Converted, report.BytesBefore, report.BytesAfter, report.Backup};
 }
 
 QStringList TPelidor::RecentCatalogues() { return LoadRecentCatalogues(); }

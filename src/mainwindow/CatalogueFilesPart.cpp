@@ -65,6 +65,7 @@ QList<QAction*> TCatalogueFilesPart::CreateMenu(QMenu* file, QAction* before) {
              << entry("ImportarCsv", &TCatalogueFilesPart::ImportCsvCommand)
              << entry("ImprimirCatalogo", &TCatalogueFilesPart::PrintCommand);
     FEntries.last()->setShortcut(QKeySequence::Print);
+    FEntries << entry("CompactarCatalogo", &TCatalogueFilesPart::CompactCommand);
     file->insertSeparator(before);
     return MenuEntries();
 }
@@ -77,7 +78,8 @@ void TCatalogueFilesPart::ApplyTexts() {
     if (FEntries.isEmpty()) return;
     const TWinText texts[] = {TWinText::OpenCatalogue,   TWinText::NewCatalogue,
                               TWinText::ExportCatalogue, TWinText::ExportBranch,
-                              TWinText::ImportCsv,       TWinText::PrintCatalogue};
+                              TWinText::ImportCsv,       TWinText::PrintCatalogue,
+                              TWinText::CompactCatalogue};
     for (int i = 0; i < FEntries.size(); ++i) SetCaption(FEntries[i], FWindow.WindowText(texts[i]));
     SetCaption(FRecentMenu->menuAction(), FWindow.WindowText(TWinText::RecentCatalogues));
 }
@@ -238,4 +240,52 @@ void TCatalogueFilesPart::PrintCommand() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     FService->PrintDocument()->print(&printer);
+}
+
+void TCatalogueFilesPart::CompactCommand() {
+    if (!FService) return;
+    // A server's catalogue is refused, with why, before anything is closed.
+    if (LocalFile(Location()).isEmpty()) {
+        FService->Compact();
+        return;
+    }
+    QWidget* owner = FWindow.Owner();
+    const QString title = CaptionOf(FEntries[6]);
+    if (FProducts.State() == dsEdit || FProducts.State() == dsInsert ||
+        FProducts.Connection()->BatchPending()) {
+        ShowMessageBox(owner, FWindow.WindowText(TWinText::SaveFirst), title, mtInformation, mbOK,
+                       mbOK);
+        return;
+    }
+    if (ShowMessageBox(owner, FWindow.WindowText(TWinText::CompactQuestion), title, mtConfirmation,
+                       mbYes | mbNo, mbYes) != mrYes)
+        return;
+    // The compaction needs the file to itself; the same item is shown again after it.
+    const QVariant current =
+        FProducts.IsEmpty()
+            ? QVariant()
+            : QVariant(FProducts.FieldByName(ItemSchema::Name(ItemSchema::PK))->AsInteger());
+    TADOConnection* connection = FProducts.Connection();
+    FProducts.Close();
+    connection->Close();
+    TCatalogueService::TCompacted result;
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        result = FService->Compact();
+    } catch (...) {
+        FWindow.OpenTable();
+        FWindow.CatalogueOpened();
+        throw;
+    }
+    FWindow.OpenTable();
+    FWindow.CatalogueOpened();
+    if (current.isValid()) FProducts.Locate(ItemSchema::Name(ItemSchema::PK), current, 0);
+    const QLocale locale;
+    ShowMessageBox(
+        owner,
+        FormatResource(FWindow.WindowText(TWinText::Compacted),
+                       {QString::number(result.Converted), locale.formattedDataSize(result.Before),
+                        locale.formattedDataSize(result.After), Native(result.Backup)}),
+        title, mtInformation, mbOK, mbOK);
 }

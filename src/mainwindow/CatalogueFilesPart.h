@@ -12,8 +12,8 @@ class TCatalogueService;
 class TWindowServices;
 
 // The file menu's catalogues: open another (Ctrl+O), make an empty one, the recent ones, export
-// the catalogue or the current branch, import a CSV file into a new one, print (Ctrl+P); and the
-// name the title bar gives the open one.
+// the catalogue or the current branch, import a CSV file into a new one, print (Ctrl+P), compact
+// it; and the name the title bar gives the open one.
 class TCatalogueFilesPart : public QObject {
 public:
     TCatalogueFilesPart(TWindowServices& window, TADOTable& products);
@@ -43,10 +43,11 @@ private:
     void ExportBranchCommand();
     void ImportCsvCommand();
     void PrintCommand();
+    void CompactCommand();
 
     TWindowServices& FWindow;
     TADOTable& FProducts;
     TCatalogueService* FService = nullptr;
-    QList<QAction*> FEntries;  // open, new, export, export branch, import, print
+    QList<QAction*> FEntries;  // open, new, export, export branch, import, print, compact
     QMenu* FRecentMenu = nullptr;
 };

@@ -56,6 +56,14 @@ public:
     // Items imported, and the rows refused ("row N: why").
     virtual QPair<int, QStringList> ImportCsv(const QString& csv, const QString& dest) = 0;
     virtual std::unique_ptr<QTextDocument> PrintDocument() = 0;
+    // The open catalogue made small again, closed meanwhile: pictures converted, the sizes before
+    // and after in bytes, and where the file as it was is kept.
+    struct TCompacted {
+        int Converted = 0;
+        qint64 Before = 0, After = 0;
+        QString Backup;
+    };
+    virtual TCompacted Compact() = 0;
     virtual QStringList RecentCatalogues() = 0;  // newest first
     virtual void SaveRecentCatalogues(const QStringList& paths) = 0;
 

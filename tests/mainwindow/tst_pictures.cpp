@@ -244,6 +244,44 @@ private slots:
         QVERIFY(Near(Box()->Picture().pixelColor(20, 12), Qt::blue));
     }
 
+    // Compacting from the file menu: refused while changes are unsaved; asked; then the pictures
+    // kept as bitmaps are PNG, the same item is shown with its picture, and the file is smaller.
+    void compactingFromTheFileMenu() {
+        QList<TItemRow> rows = SmallTree();
+        rows[1].IMAGEM = Encoded(
+            TwoColours(QSize(240, 160), Qt::red, Qt::blue).convertToFormat(QImage::Format_RGB32),
+            "bmp");
+        Start(rows);
+        QAction* compact = F->findChild<QAction*>(QStringLiteral("CompactarCatalogo"));
+        QVERIFY(compact);
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        QCOMPARE(compact->text().remove(u'&'), QStringLiteral("Compactar o catálogo..."));
+        Locate(int(rows[1].PK));
+        MainFormParts(*F).DBEdit1->setFocus();
+        Type(QStringLiteral(" novo"));
+        const qsizetype asked = DialogScript::Asked().size();
+        compact->trigger();
+        QCOMPARE(DialogScript::Asked().size(), asked + 1);
+        QCOMPARE(LastBoxText(), F->WindowText(TWinText::SaveFirst));
+        QVERIFY(StoredBytes(rows[1].PK, "IMAGEM").startsWith("BM"));
+        F->UpdateActions();
+        QTest::keyClick(MainFormParts(*F).DBEdit1, Qt::Key_S, Qt::ControlModifier);
+        PELIDOR_TRY_VERIFY(T->State() == dsBrowse && !T->Connection()->BatchPending());
+        const qint64 before = QFileInfo(Folder->CataloguePath()).size();
+        DialogScript::Answer(mrYes);
+        compact->trigger();
+        QVERIFY2(LastBoxText().startsWith(QStringLiteral("O catálogo foi compactado: 1 ")),
+                 qPrintable(LastBoxText()));
+        QVERIFY(StoredBytes(rows[1].PK, "IMAGEM").startsWith("\x89PNG"));
+        QVERIFY(QFileInfo(Folder->CataloguePath()).size() < before);
+        QVERIFY(QFileInfo::exists(Folder->CataloguePath() + QStringLiteral(".before-compact")));
+        QCOMPARE(Key(), rows[1].PK);
+        QCOMPARE(MainFormParts(*F).DBEdit1->text(), rows[1].NOME + QStringLiteral(" novo"));
+        PELIDOR_TRY_VERIFY(!Box()->Picture().isNull());
+        QVERIFY(Near(Box()->Picture().pixelColor(2, 80), Qt::red));
+    }
+
     // A photo is decoded for its box, off the window's thread, while the item's name shows at
     // once; a picture larger than its box is shown whole.
     void aPhotoIsDecodedForItsBox() {

@@ -2,8 +2,11 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QtTest>
 #include <functional>
 
@@ -286,6 +289,63 @@ private slots:
                       QStringLiteral("csv"), QStringLiteral("--branch"), QStringLiteral("999")},
                      &out),
                  1);
+    }
+
+    // Pictures kept as bitmaps become PNG showing the same pixels (one that would not shrink,
+    // and pictures in other formats, stay as they are), deleted items' room is given back, the
+    // file as it was is kept beside it, and the catalogue stays sound.
+    void compactKeepsEveryPixel() {
+        QImage photo(300, 200, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y, 128));
+        const auto encoded = [](const QImage& image, const char* format) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, format);
+            return bytes;
+        };
+        QImage noise(40, 40, QImage::Format_RGB32);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                noise.setPixel(x, y, QRandomGenerator::global()->generate());
+        QList<TItemRow> rows = SmallTree();
+        rows[0].IMAGEM = encoded(photo, "BMP");
+        rows[1].IMAGEM = encoded(noise, "BMP");  // no smaller as PNG
+        rows[2].IMAGEM = encoded(photo, "JPG");
+        for (int k = 0; k < 40; ++k) {
+            TItemRow r = rows[0];
+            r.PK = 1000 + k;
+            r.NODE = 0;
+            r.NOME = QStringLiteral("apagado %1").arg(k);
+            r.Level = 1;
+            rows << r;
+        }
+        const QString file = Folder.WriteCatalogue(rows, QStringLiteral("fotos.mdb"));
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("DELETE FROM Processing WHERE PK >= 1000");
+        }
+        const QByteArray before = ReadFileBytes(file);
+        QString out;
+        QCOMPARE(Run({QStringLiteral("compact"), file}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("1 picture(s) converted")), qPrintable(out));
+        QVERIFY2(QFileInfo(file).size() * 4 < before.size(), qPrintable(out));
+        QCOMPARE(Run({QStringLiteral("check"), file}, &out), 0);
+        const auto storedIn = [](const QString& path, qint64 key) {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+            SQLite::Statement q(db, "SELECT IMAGEM FROM Processing WHERE PK=?");
+            q.bind(1, static_cast<int64_t>(key));
+            q.executeStep();
+            return QByteArray(static_cast<const char*>(q.getColumn(0).getBlob()),
+                              q.getColumn(0).getBytes());
+        };
+        const auto stored = [&](qint64 key) { return storedIn(file, key); };
+        QCOMPARE(storedIn(file + QStringLiteral(".before-compact"), rows[0].PK), rows[0].IMAGEM);
+        QCOMPARE(PictureFormatOf(stored(rows[0].PK)), QByteArray("png"));
+        QCOMPARE(QImage::fromData(stored(rows[0].PK)).convertToFormat(QImage::Format_RGB32), photo);
+        QCOMPARE(stored(rows[1].PK), rows[1].IMAGEM);
+        QCOMPARE(stored(rows[2].PK), rows[2].IMAGEM);
     }
 
     // A damaged tree still exports every item once: an item whose parent is missing, and a loop

@@ -13,6 +13,7 @@
 
 #include "SampleCatalogue.h"
 #include "catalogue/Backups.h"
+#include "catalogue/CatalogueCompact.h"
 #include "catalogue/CatalogueCopy.h"
 #include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueSchema.h"
@@ -40,6 +41,10 @@ int Usage(FILE* out) {
         "       pelidor-db backup FILE   write today's backup copy of FILE into the backups "
         "folder\n"
         "                                beside it (the last seven are kept)\n"
+        "       pelidor-db compact FILE  keep the pictures stored as bitmaps as PNG (losing "
+        "nothing)\n"
+        "                                and give back the room deleted data left (a copy is\n"
+        "                                written beside it first)\n"
         "       pelidor-db export FILE --format csv|json|html|pdf [--branch KEY] [-o OUT]\n"
         "                                write the catalogue (or the branch under the item KEY)\n"
         "                                to OUT, or to standard output\n"
@@ -250,6 +255,20 @@ int main(int argc, char** argv) {
         if (command == QLatin1String("backup")) {
             Print(stdout, QStringLiteral("%1: backup copy written to %2")
                               .arg(shown, QDir::toNativeSeparators(Backups::Make(file))));
+            return 0;
+        }
+        if (command == QLatin1String("compact")) {
+            const TCompactReport report = CompactCatalogue(file, [](int done, int total) {
+                std::fprintf(stderr, "\rconverting pictures %d/%d", done, total);
+                if (done == total) std::fprintf(stderr, "\n");
+            });
+            Print(stdout, QStringLiteral("%1: %2 picture(s) converted to PNG; %3 bytes before, %4 "
+                                         "now; the file as it was is in %5")
+                              .arg(shown)
+                              .arg(report.Converted)
+                              .arg(report.BytesBefore)
+                              .arg(report.BytesAfter)
+                              .arg(QDir::toNativeSeparators(report.Backup)));
             return 0;
         }
         if (command == QLatin1String("repair")) {

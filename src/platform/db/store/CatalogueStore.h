@@ -188,6 +188,9 @@ public:
     virtual qint64 KeyCounter(const TTableSchema& schema) = 0;
     virtual void RaiseKeyCounter(const TTableSchema& schema, qint64 atLeast) = 0;
     virtual void CommitRepair() = 0;
+    // Gives the room deleted data left back to the disk; outside any transaction. A server's
+    // catalogue is its administrator's to compact, and says so.
+    virtual void Compact() = 0;
 };
 
 // Told while a request waits for its engine (a server far away, or not answering): whoever

@@ -464,6 +464,14 @@ void TFileStore::CommitRepair() {
     }
 }
 
+void TFileStore::Compact() {
+    try {
+        Db().exec("VACUUM");
+    } catch (const SQLite::Exception& e) {
+        RaiseError(e, false);
+    }
+}
+
 // ---- Errors
 
 QString TFileStore::DescribeError(const SQLite::Exception& e, bool writing) const {

@@ -69,6 +69,7 @@ public:
     qint64 KeyCounter(const TTableSchema& schema) override;
     void RaiseKeyCounter(const TTableSchema& schema, qint64 atLeast) override;
     void CommitRepair() override;
+    void Compact() override;
 
     // The file engine's SQL for a new catalogue of the schema, and for its word index (the
     // table, its triggers, and filling it from the rows already there).

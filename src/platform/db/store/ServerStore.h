@@ -63,6 +63,7 @@ public:
     qint64 KeyCounter(const TTableSchema& schema) override;
     void RaiseKeyCounter(const TTableSchema& schema, qint64 atLeast) override;
     void CommitRepair() override {}
+    void Compact() override { RefuseFileWork(); }
 
     // A new catalogue on the server at the address, in one transaction.
     static std::unique_ptr<TCatalogueBuilder> Build(const QString& address,

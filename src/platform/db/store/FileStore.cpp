@@ -205,6 +205,10 @@ void TFileStore::Open(bool readOnly) {
         db->exec("PRAGMA temp.journal_mode=MEMORY");
         // Room for a pending item's pictures, so that they stay in memory rather than in a file.
         db->exec("PRAGMA temp.cache_size=-65536");
+        // A saved row is written whole, its picture too: freed pages are not written over with
+        // zeros besides (what this system's SQLite does by default), which doubled the writes of
+        // a rename of an item with a photo. Deleted text in pages written anyway still goes.
+        db->exec("PRAGMA secure_delete=FAST");
         FDatabase = std::move(db);
         ChangedElsewhere();  // from here on, others' commits count
     } catch (const SQLite::Exception& e) {

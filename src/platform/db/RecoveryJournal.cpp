@@ -16,19 +16,25 @@
 
 namespace {
 
-// A value as the journal writes it: its kind and its text.
-QJsonValue ToJson(const QVariant& v) {
-    if (VarIsNull(v)) return QJsonValue();
+// A text as JSON writes it, quoted and escaped.
+QByteArray JsonText(const QString& text) {
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+// A value as the journal writes it: its kind and its text. Written by hand rather than through
+// a JSON document: a photo's bytes would be copied as text four times over.
+QByteArray ToJson(const QVariant& v) {
+    if (VarIsNull(v)) return QByteArrayLiteral("null");
     switch (v.typeId()) {
         case QMetaType::Bool:
-            return QJsonObject{{QStringLiteral("b"), v.toBool()}};
+            return v.toBool() ? QByteArrayLiteral("{\"b\":true}")
+                              : QByteArrayLiteral("{\"b\":false}");
         case QMetaType::QByteArray:
-            return QJsonObject{
-                {QStringLiteral("x"), QString::fromLatin1(v.toByteArray().toBase64())}};
+            return "{\"x\":\"" + v.toByteArray().toBase64() + "\"}";
         default:
-            if (VarIsIntegral(v))
-                return QJsonObject{{QStringLiteral("i"), QString::number(v.toLongLong())}};
-            return QJsonObject{{QStringLiteral("s"), v.toString()}};
+            if (VarIsIntegral(v)) return "{\"i\":\"" + QByteArray::number(v.toLongLong()) + "\"}";
+            return "{\"s\":" + JsonText(v.toString()) + '}';
     }
 }
 
@@ -56,18 +62,19 @@ const char* KindName(TPendingKind kind) {
 }
 
 QByteArray ItemLine(const TItemRef& item, const std::optional<TItemEdit>& edit) {
-    QJsonObject o{{QStringLiteral("table"), item.first},
-                  {QStringLiteral("key"), QString::number(item.second)}};
-    if (!edit) {
-        o.insert(QStringLiteral("kind"), QStringLiteral("none"));
-    } else {
-        o.insert(QStringLiteral("kind"), QLatin1String(KindName(edit->Kind)));
-        QJsonArray fields;
-        for (const TFieldEdit& f : edit->Fields)
-            fields.append(QJsonArray{f.Column, ToJson(f.Read), ToJson(f.Value)});
-        o.insert(QStringLiteral("fields"), fields);
+    QByteArray line = "{\"table\":" + JsonText(item.first) + ",\"key\":\"" +
+                      QByteArray::number(item.second) + "\",\"kind\":\"" +
+                      (edit ? KindName(edit->Kind) : "none") + '"';
+    if (edit) {
+        line += ",\"fields\":[";
+        for (qsizetype i = 0; i < edit->Fields.size(); ++i) {
+            const TFieldEdit& f = edit->Fields[i];
+            if (i) line += ',';
+            line += '[' + JsonText(f.Column) + ',' + ToJson(f.Read) + ',' + ToJson(f.Value) + ']';
+        }
+        line += ']';
     }
-    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+    return line + "}\n";
 }
 
 }  // namespace

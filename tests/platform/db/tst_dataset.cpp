@@ -7,6 +7,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/FilterText.h"
 #include "platform/db/ItemTableFixture.h"
+#include "platform/db/RecoveryJournal.h"
 
 namespace {
 class TRecordingLink : public TDataLink {
@@ -165,6 +166,55 @@ private slots:
         expect({"changed"});
         t.Close();
         expect({"active"});
+    }
+
+    // The journal of unsaved work gives back every kind of value as it was posted: texts with
+    // what JSON escapes, bytes with every value, flags, numbers and nulls; the last line of an
+    // item wins.
+    void journalKeepsEveryValue() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("unsaved.journal"));
+        QByteArray bytes;
+        for (int i = 0; i < 4096; ++i) bytes += char(i * 7);
+        const QString text = QStringLiteral("aspas \" barra \\ linha\nnova \x01 ç ⌘ 😀 </script>");
+        const QList<TFieldEdit> fields{
+            {QStringLiteral("NOME"), QStringLiteral("antes"), text},
+            {QStringLiteral("IMAGEM"), QVariant(), bytes},
+            {QStringLiteral("isPrimeiro"), true, false},
+            {QStringLiteral("NODE"), 7LL, -1234567890123LL},
+            {QStringLiteral("DESCRICAO"), QStringLiteral("x"), QVariant()}};
+        TItemEdit edit;
+        edit.Table = QStringLiteral("Processing");
+        edit.Key = 42;
+        edit.Kind = TPendingKind::Changed;
+        edit.Fields = fields;
+        {
+            TRecoveryJournal journal(path, QStringLiteral("catálogo \"1\".mdb"));
+            TItemEdit first = edit;
+            first.Fields = {
+                {QStringLiteral("NOME"), QStringLiteral("antes"), QStringLiteral("meio")}};
+            journal.Record({edit.Table, edit.Key}, first);
+            journal.Record({edit.Table, edit.Key}, edit);
+            journal.Record({edit.Table, 43}, std::nullopt);
+        }
+        const TRecoveryJournal::TContents read = TRecoveryJournal::Read(path);
+        QCOMPARE(read.Catalogue, QStringLiteral("catálogo \"1\".mdb"));
+        QCOMPARE(read.Items.size(), 1);
+        const TItemEdit& back = read.Items.first();
+        QCOMPARE(back.Key, 42LL);
+        QCOMPARE(back.Kind, TPendingKind::Changed);
+        QCOMPARE(back.Fields.size(), fields.size());
+        for (int i = 0; i < fields.size(); ++i) {
+            QCOMPARE(back.Fields[i].Column, fields[i].Column);
+            for (const auto& [got, want] : {std::pair{back.Fields[i].Read, fields[i].Read},
+                                            std::pair{back.Fields[i].Value, fields[i].Value}}) {
+                QCOMPARE(got.isNull(), want.isNull());
+                if (want.typeId() == QMetaType::QByteArray)
+                    QCOMPARE(got.toByteArray(), want.toByteArray());
+                else if (!want.isNull())
+                    QCOMPARE(got.toString(), want.toString());
+            }
+        }
     }
 
     void dataChangeHookFollowsState() {

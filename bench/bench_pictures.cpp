@@ -109,11 +109,12 @@ TWait WaitUntil(const std::function<bool()>& done) {
     return w;
 }
 
-QList<TItemRow> Catalogue(const QList<QByteArray>& photos) {
+// count items, each with one of the photos in turn (none without photos).
+QList<TItemRow> Catalogue(const QList<QByteArray>& photos, int count = Items) {
     QList<TItemRow> rows;
-    for (int i = 0; i < Items; ++i) {
+    for (int i = 0; i < count; ++i) {
         TItemRow r = Item(i + 1, 0, QStringLiteral("Produto %1").arg(i + 1));
-        if (i < photos.size()) r.IMAGEM = photos[i];
+        if (!photos.isEmpty()) r.IMAGEM = photos[i % photos.size()];
         rows << r;
     }
     return rows;
@@ -121,9 +122,18 @@ QList<TItemRow> Catalogue(const QList<QByteArray>& photos) {
 
 struct TStarted {
     std::unique_ptr<TPelidor> Program;
-    TWait Shown;
+    double PaintedMs = 0;  // to the window's first paint
+    TWait Shown;           // to its item's picture shown too
 };
-// Start to the window painted with the first item's picture (if any) shown.
+class TPaintWatch : public QObject {
+public:
+    bool Painted = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        Painted |= event->type() == QEvent::Paint;
+        return false;
+    }
+};
+// Start to the window painted, and on to the first item's picture (if any) shown.
 TStarted Start() {
     TStartOptions options;
     options.SystemLocale = QLocale(QLocale::Portuguese, QLocale::Portugal);
@@ -132,38 +142,48 @@ TStarted Start() {
     TStarted s;
     s.Program = StartPelidor(options);
     TfrmMainForm* f = s.Program->frmMainForm.get();
+    TPaintWatch paint;
+    reinterpret_cast<QWidget*>(f)->installEventFilter(&paint);
+    WaitUntil([&] { return paint.Painted; });
+    s.PaintedMs = clock.nsecsElapsed() / 1e6;
+    reinterpret_cast<QWidget*>(f)->removeEventFilter(&paint);
     TDBImage* box = MainFormParts(*f).DBImage1;
     const bool hasPicture =
         !s.Program->DataModule1->ADOtblProducts.FieldByName(QStringLiteral("IMAGEM"))
              ->AsBytes()
              .isEmpty();
-    TWait w = WaitUntil([&] {
-        return f->isVisible() && !box->Decoding() && (!hasPicture || !box->Picture().isNull());
-    });
+    TWait w =
+        WaitUntil([&] { return !box->Decoding() && (!hasPicture || !box->Picture().isNull()); });
     w.Ms = clock.nsecsElapsed() / 1e6;
     s.Shown = w;
     return s;
 }
 
 // The same program in a new process, on a copy of a catalogue: "--start" prints the start's
-// milliseconds, "--select" its selection figures. Gives the start's milliseconds.
-double Child(const QStringList& args) {
+// milliseconds to painted and to its picture shown, "--select" its selection figures.
+QList<double> Child(const QStringList& args) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), args);
     child.waitForFinished(300000);
     const QByteArray out = child.readAllStandardOutput();
-    if (args.first() == QLatin1String("--select")) std::fputs(out.constData(), stdout);
-    return out.trimmed().toDouble();
+    if (args.first().startsWith(QLatin1String("--select"))) std::fputs(out.constData(), stdout);
+    QList<double> figures;
+    for (const QByteArray& f : out.trimmed().split(' ')) figures << f.toDouble();
+    return figures;
 }
 
 int RunChild(const QString& mode, const QString& catalogue) {
     TProgramSandbox sandbox;
-    QFile::remove(sandbox.CataloguePath());
-    QFile::copy(catalogue, sandbox.CataloguePath());
+    if (mode == QLatin1String("--select-bare")) {
+        sandbox.WriteCatalogue(Catalogue({}));
+    } else {
+        QFile::remove(sandbox.CataloguePath());
+        QFile::copy(catalogue, sandbox.CataloguePath());
+    }
     TStarted s = Start();
     if (mode == QLatin1String("--start")) {
-        std::printf("%.1f\n", s.Shown.Ms);
+        std::printf("%.1f %.1f\n", s.PaintedMs, s.Shown.Ms);
         return 0;
     }
     TfrmMainForm* f = s.Program->frmMainForm.get();
@@ -176,11 +196,17 @@ int RunChild(const QString& mode, const QString& catalogue) {
             clock.start();
             t.Locate(QStringLiteral("PK"), i + 1, 0);
             const double held = clock.nsecsElapsed() / 1e6;
+            const bool photo = !t.FieldByName(QStringLiteral("IMAGEM"))->AsBytes().isEmpty();
             const TWait shown =
-                WaitUntil([&] { return !box->Decoding() && !box->Picture().isNull(); });
+                WaitUntil([&] { return !box->Decoding() && (!photo || !box->Picture().isNull()); });
             locate += held;
             total += held + shown.Ms;
             stall = std::max({stall, held, shown.LongestStallMs});
+        }
+        if (mode == QLatin1String("--select-bare")) {
+            std::printf("\nselect an item without a photo:  %8.1f ms average\n",
+                        locate / (Items - 1));
+            break;
         }
         std::printf("\nselect an item with a photo%s:\n",
                     round ? " again (decoded for its box already)" : " (first time)");
@@ -251,45 +277,57 @@ int main(int argc, char** argv) {
     }
     // Selecting, in a new program (nothing decoded yet), then again (decoded ones kept).
     Child({QStringLiteral("--select"), catalogue});
+    Child({QStringLiteral("--select-bare"), QString()});
     {
         TStarted s = Start();
         TfrmMainForm* f = s.Program->frmMainForm.get();
         TADOTable& t = s.Program->DataModule1->ADOtblProducts;
-        // Renaming an item with a photo by one letter, saved.
-        TDBEdit* name = MainFormParts(*f).DBEdit1;
-        t.Locate(QStringLiteral("PK"), 3, 0);
-        f->activateWindow();
-        name->setFocus();
-        t.Edit();
-        t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Produto 3b"));
-        t.Post();
-        const qint64 written = BytesWritten();
-        QElapsedTimer clock;
-        clock.start();
-        f->UpdateActions();
-        MainFormParts(*f).ActSave->Execute();
-        WaitUntil([&] { return !t.Connection()->BatchPending(); });
-        const double saveMs = clock.nsecsElapsed() / 1e6;
-        std::printf("\nrename an item with a photo by one letter, and save:\n");
-        std::printf("  bytes written                   %8.2f MB (the photo: %.2f MB)\n",
-                    Mb(BytesWritten() - written), Mb(photos[2].size()));
-        std::printf("  save                            %8.1f ms\n", saveMs);
-    }
-    // Start to a painted window with its photo shown, against the same items without photos,
-    // each in a new program.
-    {
-        TProgramSandbox bare;
-        bare.WriteCatalogue(Catalogue({}));
-        std::vector<double> with, without;
-        for (int i = 0; i < 5; ++i) {
-            with.push_back(Child({QStringLiteral("--start"), catalogue}));
-            without.push_back(Child({QStringLiteral("--start"), bare.CataloguePath()}));
+        // Renaming an item with a photo, saved: a letter changed, then one added. Counted from
+        // the edit on, the journal of unsaved work included.
+        for (const QString& name : {QStringLiteral("Produto 4"), QStringLiteral("Produto 4b")}) {
+            t.Locate(QStringLiteral("PK"), 3, 0);
+            const qint64 written = BytesWritten();
+            QElapsedTimer clock;
+            clock.start();
+            t.Edit();
+            t.FieldByName(QStringLiteral("NOME"))->SetAsString(name);
+            t.Post();
+            f->UpdateActions();
+            MainFormParts(*f).ActSave->Execute();
+            WaitUntil([&] { return !t.Connection()->BatchPending(); });
+            const double saveMs = clock.nsecsElapsed() / 1e6;
+            std::printf("\nrename an item with a photo (%s), post and save:\n",
+                        name.size() == 9 ? "a letter changed" : "a letter added");
+            std::printf("  bytes written                   %8.3f MB (the photo: %.2f MB)\n",
+                        Mb(BytesWritten() - written), Mb(photos[2].size()));
+            std::printf("  time                            %8.1f ms\n", saveMs);
         }
-        std::sort(with.begin(), with.end());
-        std::sort(without.begin(), without.end());
-        std::printf("\nstart to the window painted, its item's photo shown (median of 5):\n");
-        std::printf("  %d items with photos            %8.1f ms\n", Items, with[2]);
-        std::printf("  %d items without                %8.1f ms\n", Items, without[2]);
+    }
+    // Start to a painted window, and to its photo shown, with 100 photo items against the same
+    // items without photos, each in a new program.
+    {
+        TProgramSandbox many;
+        many.WriteCatalogue(Catalogue(photos, 100));
+        TProgramSandbox bare;
+        bare.WriteCatalogue(Catalogue({}, 100));
+        std::vector<double> painted[2], shown[2];
+        for (int i = 0; i < 5; ++i)
+            for (int k = 0; k < 2; ++k) {
+                const QList<double> f =
+                    Child({QStringLiteral("--start"), (k ? bare : many).CataloguePath()});
+                painted[k].push_back(f.value(0));
+                shown[k].push_back(f.value(1));
+            }
+        for (int k = 0; k < 2; ++k) {
+            std::sort(painted[k].begin(), painted[k].end());
+            std::sort(shown[k].begin(), shown[k].end());
+        }
+        std::printf("\nstart of a new program, median of 5 (100 items, %.0f MB with photos):\n",
+                    Mb(QFileInfo(many.CataloguePath()).size()));
+        std::printf("  to the window painted, photos   %8.1f ms\n", painted[0][2]);
+        std::printf("  to the window painted, none     %8.1f ms (ratio %.2f)\n", painted[1][2],
+                    painted[0][2] / painted[1][2]);
+        std::printf("  to its photo shown too          %8.1f ms\n", shown[0][2]);
     }
     // HTML export, and compacting (nothing to convert: only free room).
     {

@@ -6,6 +6,7 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/FaultVfs.h"
 #include "platform/db/ItemTableFixture.h"
+#include "platform/db/store/FileStore.h"
 
 class TestADOTable : public QObject {
     Q_OBJECT
@@ -161,7 +162,11 @@ private slots:
         T->Edit();
         T->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("primeiro"));
         T->Post();
-        // Larger than the engine's page cache, so the write reaches the disk before the save.
+        // Larger than the pending rows' page cache (made small here: it holds a photo or two),
+        // so the write reaches the disk before the save.
+        dynamic_cast<TFileStore&>(T->Connection()->Store())
+            .Database()
+            .exec("PRAGMA temp.cache_size=16");
         QVERIFY(T->Locate(QStringLiteral("PK"), 2, 0));
         T->Edit();
         T->FieldByName(QStringLiteral("DESCRICAO"))->SetAsString(QString(3'000'000, u'd'));

@@ -225,8 +225,8 @@ void TFileStore::Settle() {
     if (ReadOnly()) return;
     const std::string wanted = FOnNetworkShare ? "delete" : "wal";
     try {
-        if (FDatabase->execAndGet("PRAGMA journal_mode").getString() == wanted) return;
-        SQLite::Statement check(*FDatabase, "PRAGMA quick_check");
+        if (FDatabase->execAndGet("PRAGMA main.journal_mode").getString() == wanted) return;
+        SQLite::Statement check(*FDatabase, "PRAGMA main.quick_check");
         if (check.executeStep() && check.getColumn(0).getString() != "ok")
             throw EDatabaseError(
                 UserText("The catalogue '%1' is damaged (%2).")
@@ -234,7 +234,7 @@ void TFileStore::Settle() {
                 UserText(" It was left as it is: check it with pelidor-db check, or open a copy "
                          "from the backups folder beside it."));
         check.reset();
-        FDatabase->exec("PRAGMA journal_mode=" + wanted);
+        FDatabase->exec("PRAGMA main.journal_mode=" + wanted);
     } catch (const SQLite::Exception& e) {
         RaiseError(e, false);
     }
@@ -481,13 +481,19 @@ bool TFileStore::ShowPending(const QString& table, qint64 key, TPendingKind kind
         }
     }
     params << key;
-    const auto q = Query(QStringLiteral("INSERT OR REPLACE INTO %1(%2, pelidor_kind) SELECT %3, %4 "
-                                        "FROM main.%5 s WHERE s.%6=? RETURNING 1")
-                             .arg(pending, all.join(u','), picked.join(u','))
-                             .arg(kind == TPendingKind::Deleted ? 2 : 1)
-                             .arg(Quoted(table), RowKey(table)));
-    for (int i = 0; i < params.size(); ++i) q->Bind(i + 1, params[i]);
-    const bool shownNow = q->Step();
+    // Counted afterwards rather than returned: a RETURNING clause makes SQLite copy the selected
+    // row, photo and all, into a temporary file first.
+    {
+        const auto q = Query(QStringLiteral("INSERT OR REPLACE INTO %1(%2, pelidor_kind) SELECT "
+                                            "%3, %4 FROM main.%5 s WHERE s.%6=?")
+                                 .arg(pending, all.join(u','), picked.join(u','))
+                                 .arg(kind == TPendingKind::Deleted ? 2 : 1)
+                                 .arg(Quoted(table), RowKey(table)));
+        for (int i = 0; i < params.size(); ++i) q->Bind(i + 1, params[i]);
+        q->Step();
+    }
+    const auto inserted = Query(QStringLiteral("SELECT changes()"));
+    const bool shownNow = inserted->Step() && inserted->ColumnInt(0) > 0;
     if (shownNow) FPending[table].insert(key);
     return shownNow;
 }

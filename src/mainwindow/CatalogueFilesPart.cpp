@@ -251,8 +251,7 @@ void TCatalogueFilesPart::CompactCommand() {
     }
     QWidget* owner = FWindow.Owner();
     const QString title = CaptionOf(FEntries[6]);
-    if (FProducts.State() == dsEdit || FProducts.State() == dsInsert ||
-        FProducts.Connection()->BatchPending()) {
+    if (FWindow.HasUnsavedChanges()) {
         ShowMessageBox(owner, FWindow.WindowText(TWinText::SaveFirst), title, mtInformation, mbOK,
                        mbOK);
         return;

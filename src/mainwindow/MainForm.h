@@ -118,7 +118,7 @@ public:
     QString WindowText(TWinText id) const override { return FLanguage.WindowText(int(id)); }
     // Whether anything is not yet in the file: a record being edited or entered, or a posted
     // change waiting in the batch; and how many items that concerns.
-    bool HasUnsavedChanges() const;
+    bool HasUnsavedChanges() const override;
     int UnsavedItemCount() const;
     // A check of the catalogue's tree found problems: offers to mend them. `repair` mends the
     // file while the window has it closed and returns what to say of it: how many items changed

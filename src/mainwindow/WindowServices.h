@@ -16,6 +16,7 @@ public:
     virtual void ShowHint(const QString& hint) = 0;  // status panel 0
     // Asks about unsaved changes before the catalogue goes; false when the user keeps working.
     virtual bool SaveOrDiscardBeforeClosing() = 0;
+    virtual bool HasUnsavedChanges() const = 0;  // an edit in hand, or a batch not yet saved
     // Opens the item table again after the connection was pointed elsewhere.
     virtual void OpenTable() = 0;
     // A catalogue was opened in place of another: the title, the warnings, the commands.

@@ -55,6 +55,17 @@ qint64 CopyCatalogue(const QString& from, const QString& to, const TCopyProgress
         if (++done % 5000 == 0 && progress) progress(done, total);
     }
     rows.reset();
+    // The further pictures of the items copied (none of an item that is not there).
+    const QString pictures = QLatin1String(PicturesTable);
+    if (source->TableExists(pictures)) {
+        auto further = source->LargeQuery(
+            QStringLiteral("SELECT ITEM, POS, IMAGEM FROM %1 WHERE ITEM IN (SELECT %2 FROM %3) "
+                           "ORDER BY ITEM, POS, PK")
+                .arg(pictures, Name(PK), TableName));
+        while (further->Step())
+            writer.AddPicture(further->ColumnInt(0), int(further->ColumnInt(1)),
+                              further->ColumnBytes(2));
+    }
     source->EndReading();
     writer.Commit();
     if (progress) progress(done, total);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "catalogue/ItemPictures.h"
 #include "catalogue/TreeOrder.h"
 #include "platform/controls/PictureFile.h"
 #include "platform/db/DBTypes.h"
@@ -80,7 +81,8 @@ QByteArray PathPart(const QByteArray& name) {
     return part;
 }
 
-void WriteCsv(const std::vector<TPlacedItem>& items, TOutput& out) {
+void WriteCsv(const std::vector<TPlacedItem>& items, const QHash<qint64, int>& further,
+              TOutput& out) {
     QByteArray header;
     for (const char* column : CsvColumns)
         header += (header.isEmpty() ? "" : ",") + QByteArray(column);
@@ -103,6 +105,8 @@ void WriteCsv(const std::vector<TPlacedItem>& items, TOutput& out) {
         AppendCsvField(row, i.Name);
         row += ',';
         AppendCsvField(row, i.Description);
+        row += ',';
+        if (const int n = further.value(i.Key)) AppendNumber(row, n);
         row += "\r\n";
         out.Add(row);
         const QByteArray part = PathPart(i.Name);
@@ -139,7 +143,8 @@ QByteArray JsonString(const QByteArray& text) {
     return out + '"';
 }
 
-void WriteJson(const std::vector<TPlacedItem>& items, TOutput& out) {
+void WriteJson(const std::vector<TPlacedItem>& items, const QHash<qint64, int>& further,
+               TOutput& out) {
     out.Add("[");
     int open = 0;  // items whose children's list is open
     for (size_t n = 0; n < items.size(); ++n) {
@@ -149,6 +154,8 @@ void WriteJson(const std::vector<TPlacedItem>& items, TOutput& out) {
         text += QByteArray(2 * p.Level, ' ') + "{\"key\": " + QByteArray::number(p.Item->Key) +
                 ", \"name\": " + JsonString(p.Item->Name) +
                 ", \"description\": " + JsonString(p.Item->Description);
+        if (const int pictures = further.value(p.Item->Key))
+            text += ", \"further_pictures\": " + QByteArray::number(pictures);
         const int next = n + 1 < items.size() ? items[n + 1].Level : 1;
         if (next > p.Level) {
             text += ", \"children\": [";
@@ -163,13 +170,18 @@ void WriteJson(const std::vector<TPlacedItem>& items, TOutput& out) {
     out.Add("\n]\n");
 }
 
+// The address of an item's picture (n: 0 its own, then the further ones) and, where the page
+// must be told, its size as attributes.
+using TPictureAddress =
+    std::function<QString(qint64 key, const QByteArray& bytes, int n, QString* size)>;
+
 // The printable catalogue, as HTML: each picture by the address picture() gives its bytes (a
 // file beside the page, inline data, or a document's resource), with the item's name as its
-// alternative text.
-QString CatalogueHtml(
-    TCatalogueStore& store, const std::vector<TPlacedItem>& items,
-    const std::function<QString(qint64 key, const QByteArray& bytes, QString* size)>& picture) {
+// alternative text; further pictures follow the item's own.
+QString CatalogueHtml(TCatalogueStore& store, const std::vector<TPlacedItem>& items,
+                      const TPictureAddress& picture) {
     using namespace ItemSchema;
+    const QHash<qint64, int> further = ItemPictures::Counts(store);
     const QString pictureSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
                                    .arg(Name(IMAGEM), QLatin1String(TableName), Name(PK));
     QString html =
@@ -193,12 +205,21 @@ QString CatalogueHtml(
                     "<div class=\"name\">%2</div>")
                     .arg(2 * (p.Level - 1))
                     .arg(name);
-        if (!bytes.isEmpty()) {
+        const auto show = [&](const QByteArray& shown, int n) {
             QString size;
-            const QString source = picture(i.Key, bytes, &size);
+            const QString source = picture(i.Key, shown, n, &size);
             if (!source.isEmpty())
-                html += QStringLiteral("<div><img src=\"%1\" alt=\"%2\"%3></div>")
+                html += QStringLiteral("<img src=\"%1\" alt=\"%2\"%3> ")
                             .arg(source.toHtmlEscaped(), name, size);
+        };
+        if (!bytes.isEmpty() || further.contains(i.Key)) {
+            html += QStringLiteral("<div>");
+            if (!bytes.isEmpty()) show(bytes, 0);
+            if (further.contains(i.Key)) {
+                int n = 0;
+                for (const TFurtherPicture& p : ItemPictures::Of(store, i.Key)) show(p.Bytes, ++n);
+            }
+            html += QStringLiteral("</div>");
         }
         if (!i.Description.isEmpty())
             html += QStringLiteral("<div class=\"description\">%1</div>")
@@ -239,8 +260,8 @@ std::unique_ptr<TOpened> Open(const QString& catalogue, qint64 branch) {
 std::unique_ptr<QTextDocument> Document(TOpened& o) {
     auto document = std::make_unique<QTextDocument>();
     QTextDocument* d = document.get();
-    const QString html =
-        CatalogueHtml(*o.Store, o.Items, [d](qint64 key, const QByteArray& bytes, QString* size) {
+    const QString html = CatalogueHtml(
+        *o.Store, o.Items, [d](qint64 key, const QByteArray& bytes, int n, QString* size) {
             // Decoded no larger than the page needs; one that cannot be decoded is left out.
             QImage image;
             try {
@@ -248,13 +269,15 @@ std::unique_ptr<QTextDocument> Document(TOpened& o) {
             } catch (const EPictureError&) {
                 return QString();
             }
-            const QString name = QStringLiteral("picture:%1").arg(key);
+            const QString name = QStringLiteral("picture:%1-%2").arg(key).arg(n);
             d->addResource(QTextDocument::ImageResource, QUrl(name), image);
-            // Shown across at most half the page's width at print resolution.
+            // Shown across at most half the page's width at print resolution; further pictures
+            // smaller, side by side.
+            const int widest = n == 0 ? 360 : 170;
             const QSize shown =
                 image.size()
                     .boundedTo(QSize(4000, 4000))
-                    .scaled(std::min(image.width(), 360), 100000, Qt::KeepAspectRatio);
+                    .scaled(std::min(image.width(), widest), 100000, Qt::KeepAspectRatio);
             *size = QStringLiteral(" width=\"%1\" height=\"%2\"")
                         .arg(shown.width())
                         .arg(shown.height());
@@ -302,16 +325,15 @@ int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& d
     TOutput out(device);
     switch (format) {
         case TExportFormat::Csv:
-            WriteCsv(o.Items, out);
+            WriteCsv(o.Items, ItemPictures::Counts(*o.Store), out);
             break;
         case TExportFormat::Json:
-            WriteJson(o.Items, out);
+            WriteJson(o.Items, ItemPictures::Counts(*o.Store), out);
             break;
         case TExportFormat::Html:
             out.Add(CatalogueHtml(*o.Store, o.Items,
-                                  [&pictures](qint64 key, const QByteArray& bytes, QString*) {
-                                      return pictures.Address(key, bytes);
-                                  })
+                                  [&pictures](qint64 key, const QByteArray& bytes, int n,
+                                              QString*) { return pictures.Address(key, bytes, n); })
                         .toUtf8());
             break;
         case TExportFormat::Pdf: {

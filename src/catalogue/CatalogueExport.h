@@ -18,8 +18,10 @@ bool ExportFormatByName(const QString& name, TExportFormat* format);
 QString ExportFormatSuffix(TExportFormat format);
 
 // The CSV columns, in order; an import reads them by these names.
-inline constexpr const char* CsvColumns[] = {"Key",  "Parent", "Level",
-                                             "Path", "Name",   "Description"};
+// The last column counts an item's further pictures (the JSON's "further_pictures"), which only
+// the HTML and the PDF carry.
+inline constexpr const char* CsvColumns[] = {"Key",  "Parent",      "Level",           "Path",
+                                             "Name", "Description", "Further pictures"};
 inline constexpr char CsvPathSeparator = '/';  // a separator or backslash in a name is escaped
 
 // Writes the catalogue file (read through a connection of its own) to the device; gives the

@@ -34,6 +34,10 @@ public:
     qint64 Add(const TItemRow& item);  // gives the item's key
     // An item as the eleven field values, in the table's order, kept as they are (nulls too).
     void AddValues(const QVariantList& fields);
+    // One of an item's further pictures, after every item.
+    void AddPicture(qint64 item, int position, const QByteArray& bytes) {
+        FBuilder->AddPicture(item, position, bytes);
+    }
     void Commit();
 
 private:

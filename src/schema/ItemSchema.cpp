@@ -28,6 +28,7 @@ const TTableSchema& Description() {
         s.ChangeChannel = QLatin1String(ChangeChannel);
         s.MarkerTable = QLatin1String(MarkerTable);
         s.ApplicationId = ApplicationId;
+        s.PicturesTable = QLatin1String(PicturesTable);
         return s;
     }();
     return schema;

@@ -48,6 +48,9 @@ inline constexpr const char* FoldedColumn = "NOME_CI";
 // A one-row table that counts the items, kept by triggers.
 inline constexpr const char* RowCounterTable = "Processing_RowCount";
 
+// An item's further pictures, in order, beyond the one in its own field.
+inline constexpr const char* PicturesTable = "Processing_Pictures";
+
 // What tells a catalogue from another program's database: a file's header, a server's marker.
 inline constexpr int ApplicationId = 0x50454C44;  // "PELD"
 inline constexpr const char* MarkerTable = "pelidor_catalogue";

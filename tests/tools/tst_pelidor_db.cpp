@@ -372,9 +372,9 @@ private slots:
             QString::fromUtf8(p.readAllStandardOutput()).split(QStringLiteral("\r\n"));
         QCOMPARE(
             rows.mid(1, 5),
-            (QStringList{QStringLiteral("1,,1,,Top,"), QStringLiteral("5,1,2,Top,Child,"),
-                         QStringLiteral("2,,1,,Loop a,"), QStringLiteral("3,2,2,Loop a,Loop b,"),
-                         QStringLiteral("4,,1,,Orphan,")}));
+            (QStringList{QStringLiteral("1,,1,,Top,,"), QStringLiteral("5,1,2,Top,Child,,"),
+                         QStringLiteral("2,,1,,Loop a,,"), QStringLiteral("3,2,2,Loop a,Loop b,,"),
+                         QStringLiteral("4,,1,,Orphan,,")}));
     }
 
     // An index that no longer matches its table passes SQLite's quick check but not the full

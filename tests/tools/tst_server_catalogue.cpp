@@ -8,8 +8,10 @@
 #include "app/DM.h"
 #include "catalogue/CatalogueCopy.h"
 #include "catalogue/CatalogueSchema.h"
+#include "catalogue/ItemPictures.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/ServerStore.h"
+#include "platform/db/store/StoreFactory.h"
 #include "platform/pg/PgConnection.h"
 #include "schema/ItemSchema.h"
 #include "support/TestCatalogue.h"
@@ -100,6 +102,62 @@ private slots:
         // A pull never overwrites a file.
         QCOMPARE(Run({QStringLiteral("pull"), address, back}, &out), 1);
         QVERIFY2(out.contains(QStringLiteral("exists already")), qPrintable(out));
+    }
+
+    // An item's further pictures on either engine: kept in order, reordered, swapped with the
+    // item's own, carried by push and pull, and gone with their item.
+    void furtherPicturesOnBothEngines() {
+        const auto bytesOf = [](TCatalogueStore& store, qint64 item) {
+            QList<QByteArray> list;
+            for (const TFurtherPicture& p : ItemPictures::Of(store, item)) list << p.Bytes;
+            return list;
+        };
+        const auto own = [](TCatalogueStore& store, qint64 item) {
+            auto q = store.Query(QStringLiteral("SELECT IMAGEM FROM Processing WHERE PK=?"));
+            q->Bind(1, item);
+            return q->Step() ? q->ColumnBytes(0) : QByteArray("<none>");
+        };
+        const QByteArray a("a-bytes"), b("b-bytes"), c("c-bytes"), main("main-bytes");
+        const QString file = Folder.File(QStringLiteral("galeria.mdb"));
+        QList<TItemRow> items = SmallTree();
+        items[2].IMAGEM = main;  // C has a picture of its own
+        Folder.WriteCatalogue(items, QStringLiteral("galeria.mdb"));
+        {
+            const auto store = OpenCatalogueStore(file, {});
+            QVERIFY(ItemPictures::Of(*store, 3).isEmpty());  // no table yet, nothing made
+            QVERIFY(!store->TableExists(QLatin1String(ItemSchema::PicturesTable)));
+            for (const QByteArray& bytes : {a, b, c}) ItemPictures::Add(*store, 3, bytes);
+            ItemPictures::Add(*store, 4, a);
+            QCOMPARE(bytesOf(*store, 3), (QList<QByteArray>{a, b, c}));
+            ItemPictures::Move(*store, 3, ItemPictures::Of(*store, 3)[2].Key, 0);
+            QCOMPARE(bytesOf(*store, 3), (QList<QByteArray>{c, a, b}));
+        }
+        const QString address = Server->NewDatabase();
+        QString out;
+        QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
+        {
+            const auto store = OpenCatalogueStore(address, {});
+            QCOMPARE(bytesOf(*store, 3), (QList<QByteArray>{c, a, b}));
+            ItemPictures::MakeMain(*store, 3, ItemPictures::Of(*store, 3)[1].Key);
+            QCOMPARE(own(*store, 3), a);
+            QCOMPARE(bytesOf(*store, 3), (QList<QByteArray>{c, main, b}));
+            ItemPictures::Remove(*store, 3, ItemPictures::Of(*store, 3)[0].Key);
+            ItemPictures::Add(*store, 3, c);
+            QCOMPARE(bytesOf(*store, 3), (QList<QByteArray>{main, b, c}));
+            // Another program deletes an item: its pictures go with it.
+            TPgConnection(address).Exec(QStringLiteral("DELETE FROM Processing WHERE PK = 4"));
+            QVERIFY(ItemPictures::Of(*store, 4).isEmpty());
+            QCOMPARE(ItemPictures::Counts(*store), (QHash<qint64, int>{{3, 3}}));
+        }
+        const QString back = Folder.File(QStringLiteral("galeria de volta.mdb"));
+        QCOMPARE(Run({QStringLiteral("pull"), address, back}, &out), 0);
+        const auto store = OpenCatalogueStore(back, {});
+        QCOMPARE(own(*store, 3), a);
+        QCOMPARE(bytesOf(*store, 3), (QList<QByteArray>{main, b, c}));
+        // On a file too, deleting the item takes its pictures.
+        store->Save({{QStringLiteral("DELETE FROM Processing WHERE PK = 3"), {}}}, {});
+        QVERIFY(ItemPictures::Counts(*store).isEmpty());
+        QVERIFY2(Run({QStringLiteral("check"), back}, &out) == 0, qPrintable(out));
     }
 
     void createdEmptyThenFilled() {

@@ -61,6 +61,9 @@ struct TTableSchema {
     QString ChangeChannel;       // where each saved change is announced to the other users
     QString MarkerTable;         // tells the program's database from others (on a server)
     int ApplicationId = 0;       // the same, in a file's header
+    // The items' further pictures beyond the one in their own field, in a table of their own
+    // (PK, ITEM, POS, IMAGEM) made with the first of them; its rows go with their item.
+    QString PicturesTable;
     QStringList ColumnNames() const;
 };
 
@@ -99,6 +102,8 @@ public:
     // One row: the schema's columns in order (nulls as invalid variants), then the folded value.
     // A row without a key gets the next one; gives the row's key.
     virtual qint64 Add(const QVariantList& row) = 0;
+    // One of an item's further pictures, after all the rows.
+    virtual void AddPicture(qint64 item, int position, const QByteArray& bytes) = 0;
     virtual void Commit() = 0;
 };
 
@@ -176,6 +181,9 @@ public:
     virtual bool MakeWordIndex(const TTableSchema& schema) = 0;
     virtual QString WordSearchSql(const TTableSchema& schema, const QStringList& words,
                                   QVariantList* params) = 0;
+    // The statements that make the table of further pictures where it is missing, and its link
+    // to the items (saved with Save).
+    virtual QList<TStatement> PicturesTableSql(const TTableSchema& schema) const = 0;
 
     // Copies and mends. A copy of the saved catalogue into a new file; a server's catalogue is
     // kept by the server's own tools, and says so.

@@ -73,6 +73,21 @@ void BindValue(SQLite::Statement& s, int index, const QVariant& v) {
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// The further pictures' table; a trigger takes an item's pictures with it, since the file's
+// foreign keys are not enforced unless every connection asks for it.
+QList<TStatement> FilePicturesTableSql(const TTableSchema& s) {
+    const QString& t = s.PicturesTable;
+    return {{QStringLiteral("CREATE TABLE IF NOT EXISTS %1(PK INTEGER PRIMARY KEY AUTOINCREMENT, "
+                            "ITEM INTEGER NOT NULL, POS INTEGER NOT NULL, IMAGEM BLOB NOT NULL)")
+                 .arg(t),
+             {}},
+            {QStringLiteral("CREATE INDEX IF NOT EXISTS %1_ITEM ON %1(ITEM, POS)").arg(t), {}},
+            {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_Go AFTER DELETE ON %2 BEGIN DELETE "
+                            "FROM %1 WHERE ITEM = old.%3; END")
+                 .arg(t, s.Table, Key(s)),
+             {}}};
+}
+
 // A new catalogue file: written as NAME.part in one transaction, put in place at Commit.
 class TFileBuilder final : public TCatalogueBuilder {
 public:
@@ -112,9 +127,32 @@ public:
         }
     }
 
+    void AddPicture(qint64 item, int position, const QByteArray& bytes) override {
+        try {
+            if (!FInsertPicture) {
+                for (const TStatement& s : FilePicturesTableSql(FSchema))
+                    FDb->exec(s.Sql.toStdString());
+                FInsertPicture = std::make_unique<SQLite::Statement>(
+                    *FDb, QStringLiteral("INSERT INTO %1(ITEM, POS, IMAGEM) VALUES(?, ?, ?)")
+                              .arg(FSchema.PicturesTable)
+                              .toStdString());
+            }
+            SQLite::Statement& s = *FInsertPicture;
+            s.reset();
+            s.bind(1, static_cast<int64_t>(item));
+            s.bind(2, position);
+            s.bind(3, bytes.constData(), int(bytes.size()));
+            s.exec();
+        } catch (const SQLite::Exception& e) {
+            throw EDatabaseError(
+                UserText("Cannot write '%1': %2").arg(Native(FPath), QString::fromUtf8(e.what())));
+        }
+    }
+
     void Commit() override {
         try {
             FInsert.reset();
+            FInsertPicture.reset();
             // The word index is built once from all the rows, then kept by its triggers.
             FDb->exec(TFileStore::WordIndexSql(FSchema));
             FDb->exec(TFileStore::FillWordIndexSql(FSchema));
@@ -136,6 +174,7 @@ private:
     void Abandon() {
         if (FDone) return;
         FInsert.reset();
+        FInsertPicture.reset();
         FTransaction.reset();  // rolls back an uncommitted file
         FDb.reset();
         QFile::remove(FTempPath);
@@ -144,7 +183,7 @@ private:
     TTableSchema FSchema;
     std::unique_ptr<SQLite::Database> FDb;
     std::unique_ptr<SQLite::Transaction> FTransaction;
-    std::unique_ptr<SQLite::Statement> FInsert;
+    std::unique_ptr<SQLite::Statement> FInsert, FInsertPicture;
     bool FDone = false;
 };
 
@@ -397,6 +436,10 @@ QString TFileStore::WordSearchSql(const TTableSchema& schema, const QStringList&
 
 // From a connection of its own: the copy holds the last saved state, never a half-written one
 // or this connection's unsaved changes.
+QList<TStatement> TFileStore::PicturesTableSql(const TTableSchema& schema) const {
+    return FilePicturesTableSql(schema);
+}
+
 void TFileStore::BackUpTo(const QString& path) {
     try {
         SQLite::Database source(FPath.toStdString(), SQLite::OPEN_READONLY);

@@ -62,6 +62,7 @@ public:
     bool MakeWordIndex(const TTableSchema& schema) override;
     QString WordSearchSql(const TTableSchema& schema, const QStringList& words,
                           QVariantList* params) override;
+    QList<TStatement> PicturesTableSql(const TTableSchema& schema) const override;
 
     bool KeepsOwnBackups() const override { return false; }
     void BackUpTo(const QString& path) override;

@@ -56,6 +56,7 @@ public:
     QString WordSearchSql(const TTableSchema&, const QStringList&, QVariantList*) override {
         return QString();  // the trigram indexes serve the searches through the columns
     }
+    QList<TStatement> PicturesTableSql(const TTableSchema& schema) const override;
 
     bool KeepsOwnBackups() const override { return true; }
     void BackUpTo(const QString& path) override;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+
+class TCatalogueStore;
+
+// An item's further pictures, beyond the one in its own field: in order, each saved at once in
+// its own transaction (the item itself is saved before). The table is made with the first one,
+// so a catalogue that never had one stays as it was.
+struct TFurtherPicture {
+    qint64 Key = 0;
+    QByteArray Bytes;
+};
+
+namespace ItemPictures {
+
+// In their order; none where the catalogue has no such table.
+QList<TFurtherPicture> Of(TCatalogueStore& store, qint64 item);
+// How many each item has that has any.
+QHash<qint64, int> Counts(TCatalogueStore& store);
+// Each of the operations below raises EDatabaseError, having changed nothing, on a failure.
+void Add(TCatalogueStore& store, qint64 item, const QByteArray& bytes);
+void Remove(TCatalogueStore& store, qint64 item, qint64 picture);
+// Puts the picture at this place of the item's list (0 first).
+void Move(TCatalogueStore& store, qint64 item, qint64 picture, int to);
+// The picture becomes the item's own, and the item's own (if any) takes its place in the list:
+// nothing is read into the program, and nothing is lost whatever another user did meanwhile.
+void MakeMain(TCatalogueStore& store, qint64 item, qint64 picture);
+
+}  // namespace ItemPictures

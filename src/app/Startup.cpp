@@ -124,8 +124,11 @@ void TPelidor::BackUpOncePerDay() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         // Made outside the log line, which is not evaluated while its category is off.
-        const QString copy = Backups::Make(path, today);
-        qCInfo(lcDb) << "backup copy written:" << copy;
+        bool unchanged = false;
+        const QString copy = Backups::Make(path, today, &unchanged);
+        qCInfo(lcDb) << (unchanged ? "catalogue unchanged since the backup copy"
+                                   : "backup copy written:")
+                     << copy;
     } catch (const EDatabaseError& e) {
         FBackupFailed = true;
         ShowMessageBox(frmMainForm.get(), e.Message(), QApplication::applicationName(), mtWarning,

@@ -20,6 +20,26 @@ QString CopyName(const QString& catalogue, const QDate& day) {
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// Two copies hold the same catalogue: the same bytes, but for the header's write counters.
+bool SameCatalogue(const QString& a, const QString& b) {
+    QFile first(a), second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) ||
+        first.size() != second.size())
+        return false;
+    constexpr qint64 Chunk = 1 << 20;
+    for (qint64 at = 0; at < first.size(); at += Chunk) {
+        QByteArray x = first.read(Chunk), y = second.read(Chunk);
+        if (at == 0 && x.size() >= 100 && y.size() >= 100) {
+            // The file change counter (24) and the version-valid-for number with the library's
+            // version (92).
+            for (const int offset : {24, 92, 96})
+                for (int i = 0; i < 4; ++i) x[offset + i] = y[offset + i] = 0;
+        }
+        if (x != y) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QString Folder(const QString& catalogue) {
@@ -42,7 +62,8 @@ bool DueOn(const QString& catalogue, const QDate& day) {
     return !QFile::exists(QDir(Folder(catalogue)).filePath(CopyName(catalogue, day)));
 }
 
-QString Make(const QString& catalogue, const QDate& day) {
+QString Make(const QString& catalogue, const QDate& day, bool* unchanged) {
+    if (unchanged) *unchanged = false;
     TStoreOptions options;
     options.ReadOnly = true;
     const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(catalogue, options);
@@ -60,6 +81,12 @@ QString Make(const QString& catalogue, const QDate& day) {
         QFile::remove(part);
         throw EDatabaseError(UserText("The backup copy '%1' could not be written: %2")
                                  .arg(Native(copy), e.Message()));
+    }
+    if (const QStringList before = Existing(catalogue);
+        !before.isEmpty() && SameCatalogue(part, before.last())) {
+        QFile::remove(part);
+        if (unchanged) *unchanged = true;
+        return before.last();
     }
     QFile::remove(copy);
     if (!QFile::rename(part, copy))

@@ -16,7 +16,10 @@ QString Folder(const QString& catalogue);
 QStringList Existing(const QString& catalogue);
 bool DueOn(const QString& catalogue, const QDate& day);
 // Writes the day's copy (replacing one of the same day), keeps the newest Kept, and gives the
-// copy's path. Throws EDatabaseError naming the file when it cannot be written.
-QString Make(const QString& catalogue, const QDate& day = QDate::currentDate());
+// copy's path. When the catalogue holds what the newest copy holds, no copy is added (an
+// unchanged catalogue never pushes out an older copy): that copy's path is given, and
+// unchanged set. Throws EDatabaseError naming the file when it cannot be written.
+QString Make(const QString& catalogue, const QDate& day = QDate::currentDate(),
+             bool* unchanged = nullptr);
 
 }  // namespace Backups

@@ -73,6 +73,14 @@ const char16_t* const WindowTextBlocks[4][WindowTextsCount] = {
         u"The catalogue was compacted: %s picture(s) converted, %s before, %s now. The catalogue "
         u"as it was is kept as %s.",
         u"Save or cancel the unsaved changes first.",
+        u"More pictures",
+        u"Add another picture...",
+        u"Remove this picture",
+        u"Make it the main picture",
+        u"Move left",
+        u"Move right",
+        u"Remove this picture from the item?",
+        u"Picture %s of %s",
     },
     {
         u"%s élément(s) avec des modifications non enregistrées",
@@ -146,6 +154,14 @@ const char16_t* const WindowTextBlocks[4][WindowTextsCount] = {
         u"Le catalogue a été compacté : %s image(s) convertie(s), %s avant, %s maintenant. Le "
         u"catalogue tel qu'il était est conservé sous %s.",
         u"Enregistrez ou annulez d'abord les modifications non enregistrées.",
+        u"Autres images",
+        u"Ajouter une autre image...",
+        u"Retirer cette image",
+        u"En faire l'image principale",
+        u"Déplacer à gauche",
+        u"Déplacer à droite",
+        u"Retirer cette image de l'élément ?",
+        u"Image %s sur %s",
     },
     {
         u"%s item(s) com alterações por guardar",
@@ -217,6 +233,14 @@ const char16_t* const WindowTextBlocks[4][WindowTextsCount] = {
         u"O catálogo foi compactado: %s imagem(ns) convertida(s), %s antes, %s agora. O catálogo "
         u"como estava ficou guardado como %s.",
         u"Guarde ou cancele primeiro as alterações por guardar.",
+        u"Mais imagens",
+        u"Adicionar outra imagem...",
+        u"Retirar esta imagem",
+        u"Torná-la a imagem principal",
+        u"Mover para a esquerda",
+        u"Mover para a direita",
+        u"Retirar esta imagem do item?",
+        u"Imagem %s de %s",
     },
     {
         u"%s elemento(s) con cambios sin guardar",
@@ -289,5 +313,13 @@ const char16_t* const WindowTextBlocks[4][WindowTextsCount] = {
         u"El catálogo se compactó: %s imagen(es) convertida(s), %s antes, %s ahora. El catálogo "
         u"tal como estaba se conserva como %s.",
         u"Guarde o cancele primero los cambios sin guardar.",
+        u"Más imágenes",
+        u"Añadir otra imagen...",
+        u"Quitar esta imagen",
+        u"Convertirla en la imagen principal",
+        u"Mover a la izquierda",
+        u"Mover a la derecha",
+        u"¿Quitar esta imagen del elemento?",
+        u"Imagen %s de %s",
     },
 };

@@ -22,6 +22,7 @@
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/MainFormWidgets.h"
 #include "mainwindow/PendingStatePart.h"
+#include "mainwindow/PictureStripPart.h"
 #include "mainwindow/SearchPart.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/Dialogs.h"
@@ -60,6 +61,7 @@ TfrmMainForm::TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* pa
             if (ADOtblProducts.ReloadIfChangedElsewhere()) {
                 WriteRecordCount();
                 DBEdit1Change();
+                if (FMorePictures) FMorePictures->Reload(true);
             }
         } catch (const std::exception& e) {
             qCWarning(lcUi) << "the catalogue could not be read again:" << e.what();

@@ -17,6 +17,7 @@ class QTextDocument;
 #include "platform/controls/TextTarget.h"
 #include "platform/vtree/VirtualStringTree.h"
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -45,6 +46,7 @@ class TCatalogueService;
 class TLanguageTexts;
 class TMainFormHost;
 class TPendingStatePart;
+class TPictureStripPart;
 class TWaitIndicator;
 class TSearchPart;
 
@@ -161,6 +163,7 @@ private:
     std::unique_ptr<TCatalogueFilesPart> FCatalogueFiles;
     std::unique_ptr<TSearchPart> FSearch;
     std::unique_ptr<TPendingStatePart> FPending;
+    std::unique_ptr<TPictureStripPart> FMorePictures;
     // TWindowServices, for the parts
     TWindowServices& Services() { return *this; }
     QWidget* Owner() override { return this; }
@@ -194,6 +197,12 @@ private:
     void AddPictureFromClipboard();
     void AddPicture(TPicture picture);
     QString PictureStartFolder() const;
+    // The picture dialog (the folder remembered); empty when given up.
+    QString ChoosePictureFile();
+    // A picture larger than the setting offered smaller, in its own kind of file.
+    TPicture OfferSmaller(TPicture picture);
+    // The item's further pictures, under its own.
+    void CreateMorePictures(QWidget* parent, QBoxLayout* layout);
     void ActGoTopExecute();
     void ActGoUpExecute();
     void ActNextExecute();

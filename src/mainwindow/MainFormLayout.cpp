@@ -22,6 +22,7 @@
 #include "mainwindow/MainFormWidgets.h"
 #include "mainwindow/Messages.h"
 #include "mainwindow/PendingStatePart.h"
+#include "mainwindow/PictureStripPart.h"
 #include "mainwindow/SearchPart.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/BalloonHint.h"
@@ -29,6 +30,7 @@
 #include "platform/controls/DBControls.h"
 #include "platform/controls/DBImage.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/PictureMimeData.h"
 #include "platform/controls/ResizeKit.h"
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
@@ -475,15 +477,27 @@ void TfrmMainForm::CreatePanels() {
     DBImage1->SetDataSource(&dsADOtblProducts);
     DBImage1->SetDataField(ItemSchema::Name(ItemSchema::IMAGEM));
     // A picture file dropped on the box, or one pasted into it, is added as the command adds one.
+    // Onto an item that has its own picture already, it goes to the item's further pictures.
     DBImage1->AcceptsPicture = [this] {
         UpdateActions();
-        return ActAddPicture->isEnabled();
+        return ActAddPicture->isEnabled() || (FMorePictures && FMorePictures->CanAdd());
     };
     connect(DBImage1, &TDBImage::FileDropped, this, [this](const QString& path) {
-        RunShowingErrors(this, [this, path] { AddPictureFile(path); });
+        RunShowingErrors(this, [this, path] {
+            if (ActAddPicture->isEnabled())
+                AddPictureFile(path);
+            else
+                FMorePictures->AddFile(path);
+        });
     });
-    connect(DBImage1, &TDBImage::PasteRequested, this,
-            [this] { RunShowingErrors(this, [this] { AddPictureFromClipboard(); }); });
+    connect(DBImage1, &TDBImage::PasteRequested, this, [this] {
+        RunShowingErrors(this, [this] {
+            if (ActAddPicture->isEnabled())
+                AddPictureFromClipboard();
+            else
+                FMorePictures->Add(ClipboardPicture());
+        });
+    });
     lblNotes = Label(QStringLiteral("lblNotes"), QStringLiteral("Descrição do produto:"), Panel2);
     DBMemo1 = new TDBMemo(Panel2);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
@@ -491,6 +505,7 @@ void TfrmMainForm::CreatePanels() {
     DBMemo1->SetDataField(ItemSchema::Name(ItemSchema::DESCRICAO));
     right->addWidget(lblImage);
     right->addWidget(DBImage1, 3);
+    CreateMorePictures(Panel2, right);
     right->addWidget(lblNotes);
     right->addWidget(DBMemo1, 2);
 }

@@ -2,6 +2,7 @@
 // picture box, and deleted.
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHost.h"
+#include "mainwindow/PictureStripPart.h"
 #include "platform/controls/DBImage.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/PictureMimeData.h"
@@ -32,10 +34,16 @@ QString TfrmMainForm::PictureStartFolder() const {
     return QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
 }
 
-void TfrmMainForm::ActAddPictureExecute() {
+QString TfrmMainForm::ChoosePictureFile() {
     const QString path = ShowOpenFileDialog(
         this, OpenDialog1Title, PictureFilter(WindowText(TWinText::AllPictures), OpenDialog1Filter),
         PictureStartFolder());
+    if (!path.isEmpty() && FHost) FHost->SetPictureFolder(QFileInfo(path).absolutePath());
+    return path;
+}
+
+void TfrmMainForm::ActAddPictureExecute() {
+    const QString path = ChoosePictureFile();
     if (path.isEmpty()) return;
     AddPictureFile(path);
 }
@@ -47,10 +55,7 @@ void TfrmMainForm::AddPictureFile(const QString& path) {
     AddPicture(picture);
 }
 
-void TfrmMainForm::AddPictureFromClipboard() { AddPicture(ClipboardPicture()); }
-
-void TfrmMainForm::AddPicture(TPicture picture) {
-    // A picture larger than any screen shows is offered smaller, in its own kind of file.
+TPicture TfrmMainForm::OfferSmaller(TPicture picture) {
     const int longest = FHost ? FHost->PictureLongestSide() : 4096;
     if (std::max(picture.Size.width(), picture.Size.height()) > longest &&
         ShowMessageBox(
@@ -59,7 +64,30 @@ void TfrmMainForm::AddPicture(TPicture picture) {
                            {QString::number(picture.Size.width()),
                             QString::number(picture.Size.height()), QString::number(longest)}),
             Message(TMsg::Attention), mtConfirmation, mbYes | mbNo, mbYes) == mrYes)
-        picture = ScaledPicture(picture, longest);
+        return ScaledPicture(picture, longest);
+    return picture;
+}
+
+void TfrmMainForm::CreateMorePictures(QWidget* parent, QBoxLayout* layout) {
+    TPictureStripPart::THooks hooks;
+    // The item is saved before its pictures change, as adding its own picture saves it.
+    hooks.SaveItemFirst = [this] {
+        if (HasUnsavedChanges()) ActSaveExecute();
+        return !HasUnsavedChanges();
+    };
+    hooks.ChooseFile = [this] { return ChoosePictureFile(); };
+    hooks.OfferSmaller = [this](TPicture picture) { return OfferSmaller(std::move(picture)); };
+    hooks.ClipboardPicture = [] { return ClipboardPicture(); };
+    FMorePictures = std::make_unique<TPictureStripPart>(Services(), ADOtblProducts,
+                                                        dsADOtblProducts, std::move(hooks));
+    layout->addWidget(FMorePictures->CreateControls(parent));
+}
+
+void TfrmMainForm::AddPictureFromClipboard() { AddPicture(ClipboardPicture()); }
+
+void TfrmMainForm::AddPicture(TPicture picture) {
+    // A picture larger than any screen shows is offered smaller, in its own kind of file.
+    picture = OfferSmaller(std::move(picture));
     // On the clipboard as its own bytes, the box takes it from there as the record's picture.
     QApplication::clipboard()->setMimeData(new TPictureMimeData(picture));
     ADOtblProducts.Edit();

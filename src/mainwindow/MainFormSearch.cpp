@@ -7,6 +7,7 @@
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/CatalogueFilesPart.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/PictureStripPart.h"
 #include "mainwindow/SearchPart.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/DBControls.h"
@@ -20,6 +21,7 @@ void TfrmMainForm::ApplyWindowTexts() {
     if (!FSearch) return;
     FSearch->ApplyTexts();
     FCatalogueFiles->ApplyTexts();
+    if (FMorePictures) FMorePictures->ApplyTexts();
     AssignAccessKeys();
     // What assistive technology says of the fields: their labels' words, in this language.
     const auto spoken = [](const QLabel* label) {

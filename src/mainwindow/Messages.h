@@ -40,7 +40,7 @@ constexpr int LastText = 86;
 constexpr int FirstTreeText = 100;  // the tree's own seven: 100 to 106
 constexpr int TreeTextCount = 7;
 constexpr int FirstWindowText = 110;  // the window's own (TWinText): 110 on
-constexpr int WindowTextCount = 61;
+constexpr int WindowTextCount = 69;
 }  // namespace CataloguePosition
 
 // The window's own texts, after the tree's in each language's block.
@@ -106,4 +106,12 @@ enum class TWinText {
     CompactQuestion = 58,
     Compacted = 59,  // %s pictures converted, %s before, %s now, kept as %s
     SaveFirst = 60,
+    MorePictures = 61,  // the strip of an item's further pictures
+    AddMorePicture = 62,
+    RemoveMorePicture = 63,
+    MakeMainPicture = 64,
+    MovePictureLeft = 65,
+    MovePictureRight = 66,
+    RemoveMoreQuestion = 67,
+    PictureOf = 68,  // picture %s of %s
 };

@@ -302,13 +302,36 @@ private slots:
         QCOMPARE(nameIn(copy), QStringLiteral("Primeiro"));
         QVERIFY(DialogScript::Asked().isEmpty());
 
-        // Copies of nine more days: the newest seven stay, and each opens as a catalogue.
-        for (int day = 1; day <= 9; ++day) Backups::Make(path, QDate::currentDate().addDays(day));
-        const QStringList kept = Backups::Existing(path);
+        // Copies of nine more days, each after a change: the newest seven stay, and each opens
+        // as a catalogue.
+        const auto rename = [&](const QString& name) {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            SQLite::Statement q(db, "UPDATE Processing SET NOME=?, NOME_CI=? WHERE PK=1");
+            q.bind(1, name.toStdString());
+            q.bind(2, name.toLower().toStdString());
+            q.exec();
+        };
+        for (int day = 1; day <= 9; ++day) {
+            if (day > 1) rename(QStringLiteral("Dia %1").arg(day));
+            Backups::Make(path, QDate::currentDate().addDays(day));
+        }
+        QStringList kept = Backups::Existing(path);
         QCOMPARE(kept.size(), Backups::Kept);
         QVERIFY(kept.first().endsWith(QDate::currentDate().addDays(3).toString(Qt::ISODate) +
                                       QStringLiteral(".mdb")));
-        QCOMPARE(nameIn(kept.last()), QStringLiteral("Segundo"));
+        QCOMPARE(nameIn(kept.last()), QStringLiteral("Dia 9"));
+        // A day without a change adds no copy and pushes none out.
+        bool unchanged = false;
+        QCOMPARE(Backups::Make(path, QDate::currentDate().addDays(10), &unchanged), kept.last());
+        QVERIFY(unchanged);
+        QCOMPARE(Backups::Existing(path), kept);
+        rename(QStringLiteral("Dia 11"));
+        Backups::Make(path, QDate::currentDate().addDays(11), &unchanged);
+        QVERIFY(!unchanged);
+        kept = Backups::Existing(path);
+        QCOMPARE(nameIn(kept.last()), QStringLiteral("Dia 11"));
+        QVERIFY(kept.first().endsWith(QDate::currentDate().addDays(4).toString(Qt::ISODate) +
+                                      QStringLiteral(".mdb")));
     }
 
     // The file menu's catalogue commands, as a user gives them: Ctrl+O opens another catalogue

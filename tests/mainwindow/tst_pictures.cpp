@@ -9,10 +9,12 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QToolButton>
 
 #include "MainFormFixture.h"
 #include "platform/controls/DBImage.h"
 #include "platform/controls/PictureFile.h"
+#include "platform/controls/PictureStrip.h"
 #include "support/Waits.h"
 
 namespace {
@@ -53,6 +55,19 @@ class TestPictures : public TMainFormTest {
     Q_OBJECT
 private:
     TDBImage* Box() { return MainFormParts(*F).DBImage1; }
+    // An item's further pictures as stored, in their order (a second connection).
+    QList<QByteArray> StoredFurther(qint64 item) {
+        SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
+        QList<QByteArray> pictures;
+        if (!db.tableExists("Processing_Pictures")) return pictures;
+        SQLite::Statement q(db,
+                            "SELECT IMAGEM FROM Processing_Pictures WHERE ITEM=? ORDER BY POS, PK");
+        q.bind(1, static_cast<int64_t>(item));
+        while (q.executeStep())
+            pictures << QByteArray(static_cast<const char*>(q.getColumn(0).getBlob()),
+                                   q.getColumn(0).getBytes());
+        return pictures;
+    }
     QString WriteFile(const QString& name, const QByteArray& bytes) {
         const QString path = Folder->File(name);
         WriteFileBytes(path, bytes);
@@ -217,9 +232,18 @@ private slots:
         QDropEvent drop(centre, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(Box(), &drop);
         PELIDOR_TRY_COMPARE(StoredBytes(4, "IMAGEM"), ReadFileBytes(path));
+        // It has a picture now: the next goes to its further pictures.
+        const QString second =
+            WriteFile(QStringLiteral("segundo.png"),
+                      Encoded(TwoColours(QSize(20, 20), Qt::blue, Qt::red), "png"));
+        files.setUrls({QUrl::fromLocalFile(second)});
         QDragEnterEvent again(centre, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(Box(), &again);
-        QVERIFY(!again.isAccepted());  // it has a picture now
+        QVERIFY(again.isAccepted());
+        QDropEvent dropAgain(centre, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Box(), &dropAgain);
+        PELIDOR_TRY_COMPARE(StoredFurther(4), QList<QByteArray>{ReadFileBytes(second)});
+        QCOMPARE(StoredBytes(4, "IMAGEM"), ReadFileBytes(path));
 
         Locate(3);
         QApplication::clipboard()->setImage(TwoColours(QSize(16, 8), Qt::blue, Qt::blue));
@@ -228,6 +252,68 @@ private slots:
         PELIDOR_TRY_VERIFY(StoredBytes(3, "IMAGEM").startsWith("\x89PNG"));  // kept losslessly
         PELIDOR_TRY_VERIFY(!Box()->Decoding());
         QCOMPARE(Box()->Picture().size(), QSize(16, 8));
+    }
+
+    // Further pictures of an item, through the strip under its own, with the keys: added by the
+    // button (a new item is saved first), reordered, one made the item's own (the old one taking
+    // its place), removed, and all gone with the item.
+    void furtherPicturesThroughTheStrip() {
+        Start(SmallTree());
+        Locate(4);
+        auto* strip = F->findChild<TPictureStrip*>(QStringLiteral("PictureStrip1"));
+        auto* add = F->findChild<QToolButton*>(QStringLiteral("btAddMorePicture"));
+        QVERIFY(strip && add);
+        QVERIFY(!strip->isVisibleTo(F));  // none yet: the room is the item's own picture
+        QCOMPARE(add->text(), QStringLiteral("Adicionar outra imagem..."));
+        const auto file = [this](const char* name, QColor colour) {
+            return WriteFile(QLatin1String(name),
+                             Encoded(TwoColours(QSize(24, 24), colour, colour), "png"));
+        };
+        const QString red = file("vermelho.png", Qt::red), green = file("verde.png", Qt::green),
+                      blue = file("azul.png", Qt::blue);
+        AddByDialog(red);  // the item's own
+        for (const QString& path : {green, blue}) {
+            PELIDOR_TRY_VERIFY(add->isEnabled());
+            DialogScript::AnswerFile(path);
+            QTest::mouseClick(add, Qt::LeftButton);
+        }
+        const QByteArray r = ReadFileBytes(red), g = ReadFileBytes(green), b = ReadFileBytes(blue);
+        QCOMPARE(StoredFurther(4), (QList<QByteArray>{g, b}));
+        QVERIFY(strip->isVisibleTo(F));
+        QCOMPARE(strip->count(), 2);
+        PELIDOR_TRY_VERIFY(!strip->Decoding());
+        QCOMPARE(strip->item(1)->icon().pixmap(16, 16).toImage().pixelColor(8, 8),
+                 QColor(Qt::blue));
+        QCOMPARE(strip->item(1)->data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Imagem 2 de 2"));
+        // The last added is current: moved first, then made the item's own.
+        strip->setFocus();
+        QTest::keyClick(strip, Qt::Key_Left, Qt::ControlModifier);
+        QCOMPARE(StoredFurther(4), (QList<QByteArray>{b, g}));
+        QCOMPARE(strip->currentRow(), 0);
+        QTest::keyClick(strip, Qt::Key_Return);
+        QCOMPARE(StoredBytes(4, "IMAGEM"), b);
+        QCOMPARE(StoredFurther(4), (QList<QByteArray>{r, g}));
+        PELIDOR_TRY_VERIFY(!Box()->Decoding() && !Box()->Picture().isNull());
+        QCOMPARE(ShownAtCentre(), QColor(Qt::blue));
+        // Removing asks, and "no" keeps it.
+        DialogScript::Answer(mrNo);
+        QTest::keyClick(strip, Qt::Key_Delete);
+        QCOMPARE(LastBoxText(), QStringLiteral("Retirar esta imagem do item?"));
+        QCOMPARE(StoredFurther(4).size(), 2);
+        DialogScript::Answer(mrYes);
+        QTest::keyClick(strip, Qt::Key_Delete);
+        QCOMPARE(StoredFurther(4), (QList<QByteArray>{g}));
+        QCOMPARE(strip->count(), 1);
+        // Another item shows its own (none); the item deleted takes its pictures with it.
+        Locate(3);
+        PELIDOR_TRY_VERIFY(!strip->isVisibleTo(F));
+        Locate(4);
+        PELIDOR_TRY_COMPARE(strip->count(), 1);
+        DialogScript::Answer(mrYes);
+        QVERIFY(Run(MainFormParts(*F).ActDelete));
+        QVERIFY(StoredFurther(4).isEmpty());
+        QCOMPARE(StoredCount(), 4);
     }
 
     // A catalogue of the older program holds bitmaps: they show as they always did.

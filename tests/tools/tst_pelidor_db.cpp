@@ -11,11 +11,25 @@
 #include <functional>
 
 #include "app/DM.h"
+#include "catalogue/ItemPictures.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/controls/PictureFile.h"
 #include "platform/db/ADODataSet.h"
+#include "platform/db/store/StoreFactory.h"
 #include "support/CatalogueGenerator.h"
 #include "support/TestCatalogue.h"
+
+namespace {
+QByteArray PngOf(QColor colour) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+}  // namespace
 
 class TestPelidorDb : public QObject {
     Q_OBJECT
@@ -226,6 +240,18 @@ private slots:
         QVERIFY(before.size() > 60);
         QCOMPARE(after, before);
         if (generated) return;
+        // Two further pictures of the first item with a picture of its own.
+        qint64 gallery = 0;
+        const QByteArray further[] = {PngOf(Qt::red), PngOf(Qt::blue)};
+        {
+            const auto store = OpenCatalogueStore(file, {});
+            auto q = store->Query(
+                QStringLiteral("SELECT min(PK) FROM Processing WHERE IMAGEM IS NOT NULL"));
+            QVERIFY(q->Step());
+            gallery = q->ColumnInt(0);
+            q.reset();
+            for (const QByteArray& bytes : further) ItemPictures::Add(*store, gallery, bytes);
+        }
         // JSON: every item once, nested; HTML: every name, the pictures inline; PDF: a PDF.
         QProcess p;
         p.start(
@@ -240,6 +266,8 @@ private slots:
             for (const QJsonValue& v : items) {
                 ++count;
                 QVERIFY(!v[QStringLiteral("name")].toString().isEmpty());
+                QCOMPARE(v[QStringLiteral("further_pictures")].toInt(),
+                         v[QStringLiteral("key")].toInteger() == gallery ? 2 : 0);
                 walk(v[QStringLiteral("children")].toArray());
             }
         };
@@ -262,10 +290,19 @@ private slots:
             QVERIFY2(m.captured(1).startsWith(QStringLiteral("origem_pictures/")),
                      qPrintable(m.captured(1)));
             QVERIFY(!PictureFormatOf(ReadFileBytes(Folder.File(m.captured(1)))).isEmpty());
-            QVERIFY(page.contains(QStringLiteral("<div class=\"name\">%1</div><div><img src=\"%2\"")
+            // An item's own picture first after its name (further ones are KEY-N).
+            if (!m.captured(1).contains(u'-'))
+                QVERIFY(
+                    page.contains(QStringLiteral("<div class=\"name\">%1</div><div><img src=\"%2\"")
                                       .arg(m.captured(2), m.captured(1))));
         }
         QVERIFY(pictures > 0);
+        // Further pictures follow the item's own, as stored.
+        for (int n : {1, 2}) {
+            const QString name = QStringLiteral("origem_pictures/%1-%2.png").arg(gallery).arg(n);
+            QVERIFY2(page.contains(QStringLiteral("<img src=\"%1\"").arg(name)), qPrintable(name));
+            QCOMPARE(ReadFileBytes(Folder.File(name)), further[n - 1]);
+        }
         // Written to the standard output, the page holds them.
         p.start(
             QStringLiteral(PELIDOR_DB_BINARY),

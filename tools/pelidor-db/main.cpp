@@ -253,8 +253,14 @@ int main(int argc, char** argv) {
         }
         if (command == QLatin1String("check")) return Check(file, TCheckDepth::Full);
         if (command == QLatin1String("backup")) {
-            Print(stdout, QStringLiteral("%1: backup copy written to %2")
-                              .arg(shown, QDir::toNativeSeparators(Backups::Make(file))));
+            bool unchanged = false;
+            const QString copy =
+                QDir::toNativeSeparators(Backups::Make(file, QDate::currentDate(), &unchanged));
+            Print(stdout, unchanged
+                              ? QStringLiteral("%1: unchanged since the backup copy %2; no "
+                                               "copy added")
+                                    .arg(shown, copy)
+                              : QStringLiteral("%1: backup copy written to %2").arg(shown, copy));
             return 0;
         }
         if (command == QLatin1String("compact")) {

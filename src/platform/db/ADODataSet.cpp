@@ -572,6 +572,12 @@ void TCustomADODataSet::ShowBatchChange() {
     AfterExternalChange(FHasRecord);
 }
 
+void TCustomADODataSet::Reread() {
+    CheckConnection();
+    FConnection->Touch();  // what was read of the record is stale
+    ShowBatchChange();
+}
+
 void TCustomADODataSet::UpdateBatch(TAffectRecords) {
     CheckActive();
     if (State() == dsEdit || State() == dsInsert) Post();

@@ -69,6 +69,8 @@ public:
     // touched; pending items keep the user's changes over the other's. True when there was
     // something to show.
     bool ReloadIfChangedElsewhere();
+    // Shows the current record again after a write that went around the batch.
+    void Reread();
 
 protected:
     virtual QString SourceTableName() const = 0;

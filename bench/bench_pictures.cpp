@@ -6,6 +6,8 @@
 // export against the photos' bytes.
 //   bench_pictures FOLDER   (FOLDER unused: the catalogues are made in a sandbox each run)
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDirIterator>
@@ -180,6 +182,10 @@ int RunChild(const QString& mode, const QString& catalogue) {
     } else {
         QFile::remove(sandbox.CataloguePath());
         QFile::copy(catalogue, sandbox.CataloguePath());
+        // On the disk before the clock starts: the start's first synced write must not pay for
+        // writing the fresh copy back.
+        QFile copied(sandbox.CataloguePath());
+        if (copied.open(QIODevice::ReadWrite)) ::fsync(copied.handle());
     }
     TStarted s = Start();
     if (mode == QLatin1String("--start")) {

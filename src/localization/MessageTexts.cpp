@@ -639,6 +639,44 @@ const TMessageRow MessageRows[] = {
      u"pas été lu.",
      u"'%1' deu muito mais dados do que um catálogo contém (mais de %2 MB); não foi lido.",
      u"«%1» dio muchos más datos de los que contiene un catálogo (más de %2 MB); no se leyó."},
+    {u"'%1' is up to date: a file needs no upgrade.",
+     u"« %1 » est à jour : un fichier n'a besoin d'aucune mise à niveau.",
+     u"'%1' está actualizado: um ficheiro não precisa de actualização.",
+     u"«%1» está al día: un archivo no necesita actualización."},
+    {u"The catalogue at '%1' is up to date.", u"Le catalogue sur « %1 » est à jour.",
+     u"O catálogo em '%1' está actualizado.", u"El catálogo en «%1» está al día."},
+    {u"The catalogue at '%1' was brought up to date: its server keeps the tree's rules now.",
+     u"Le catalogue sur « %1 » a été mis à niveau : son serveur fait désormais respecter les "
+     u"règles de l'arbre.",
+     u"O catálogo em '%1' foi actualizado: o seu servidor mantém agora as regras da árvore.",
+     u"El catálogo en «%1» se actualizó: su servidor mantiene ahora las reglas del árbol."},
+    {u"its server does not keep the tree's rules yet, so other programs can break the tree: "
+     u"pelidor-db upgrade ADDRESS adds them",
+     u"son serveur ne fait pas encore respecter les règles de l'arbre, et d'autres programmes "
+     u"peuvent l'abîmer : pelidor-db upgrade ADRESSE les ajoute",
+     u"o seu servidor ainda não mantém as regras da árvore, e outros programas podem estragá-la: "
+     u"pelidor-db upgrade ENDEREÇO acrescenta-as",
+     u"su servidor aún no mantiene las reglas del árbol, y otros programas pueden estropearlo: "
+     u"pelidor-db upgrade DIRECCIÓN las añade"},
+    {u"%1 item(s) have a folded name that is not their name's (%2): the name search misses them",
+     u"%1 élément(s) ont un nom replié qui n'est pas celui de leur nom (%2) : la recherche par "
+     u"nom ne les trouve pas",
+     u"%1 item(ns) têm um nome dobrado que não é o do seu nome (%2): a pesquisa por nome não os "
+     u"encontra",
+     u"%1 elemento(s) tienen un nombre plegado que no es el de su nombre (%2): la búsqueda por "
+     u"nombre no los encuentra"},
+    {u"The catalogue '%1' is kept on a server that does not yet keep the tree's rules: another "
+     u"program writing to it can leave items out of the tree. Its administrator brings it up to "
+     u"date with pelidor-db upgrade.",
+     u"Le catalogue « %1 » est sur un serveur qui ne fait pas encore respecter les règles de "
+     u"l'arbre : un autre programme qui y écrit peut laisser des éléments hors de l'arbre. Son "
+     u"administrateur le met à niveau avec pelidor-db upgrade.",
+     u"O catálogo '%1' está num servidor que ainda não mantém as regras da árvore: outro "
+     u"programa que lá escreva pode deixar itens fora da árvore. O seu administrador "
+     u"actualiza-o com pelidor-db upgrade.",
+     u"El catálogo «%1» está en un servidor que aún no mantiene las reglas del árbol: otro "
+     u"programa que escriba en él puede dejar elementos fuera del árbol. Su administrador lo "
+     u"actualiza con pelidor-db upgrade."},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

@@ -106,6 +106,7 @@ void TfrmMainForm::CatalogueOpened() {
     ShowCatalogueName();
     ReportNetworkShare();
     ReportReadOnlyCatalogue();
+    ReportOutdatedServer();
     OfferKeptChanges();
     UpdateActions();
 }
@@ -162,6 +163,7 @@ void TfrmMainForm::FormCreate() {
             OpenTable();
             ReportNetworkShare();
             ReportReadOnlyCatalogue();
+            ReportOutdatedServer();
         }
     } catch (const std::exception& e) {
         // The window still comes up; the steps after the failing one are skipped.
@@ -235,6 +237,24 @@ void TfrmMainForm::ReportReadOnlyCatalogue() {
                  "saved until the file and its folder can be written.")
             .arg(QDir::toNativeSeparators(connection->CatalogueLocation())),
         QApplication::applicationName(), mtWarning, mbOK, mbOK);
+}
+
+void TfrmMainForm::ReportOutdatedServer() {
+    TADOConnection* connection = ADOtblProducts.Connection();
+    if (!connection || !connection->Connected()) return;
+    try {
+        if (!connection->Store().NeedsUpgrade(ItemSchema::Description())) return;
+    } catch (const EDatabaseError& e) {
+        qCWarning(lcUi) << "the catalogue's version could not be read:" << e.what();
+        return;
+    }
+    ShowMessageBox(this,
+                   UserText("The catalogue '%1' is kept on a server that does not yet keep the "
+                            "tree's rules: another program writing to it can leave items out of "
+                            "the tree. Its administrator brings it up to date with pelidor-db "
+                            "upgrade.")
+                       .arg(connection->Store().Location()),
+                   QApplication::applicationName(), mtWarning, mbOK, mbOK);
 }
 
 void TfrmMainForm::WriteRecordCount() {

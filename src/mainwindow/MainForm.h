@@ -257,7 +257,8 @@ private:
     void CreateStatusBar();
     void WriteRecordCount();
     void ReportReadOnlyCatalogue();
-    void ReportNetworkShare();  // once a session
+    void ReportOutdatedServer();  // a server's catalogue without the tree's rules
+    void ReportNetworkShare();    // once a session
     void UpdateHasDependent(const QVariant& ParentKey);
     int LevelFlagOfCurrent(bool deeper) const;
     bool CurrentHasChildren();

@@ -29,6 +29,10 @@ const TTableSchema& Description() {
         s.MarkerTable = QLatin1String(MarkerTable);
         s.ApplicationId = ApplicationId;
         s.PicturesTable = QLatin1String(PicturesTable);
+        s.ParentColumn = Name(NODE);
+        for (TItemField f : LevelFields) s.LevelColumns << Name(f);
+        s.HasChildrenColumn = Name(HasDependent);
+        s.Version = 2;
         return s;
     }();
     return schema;

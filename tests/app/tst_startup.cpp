@@ -20,6 +20,7 @@
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADODataSet.h"
 #include "platform/db/store/ServerStore.h"
+#include "platform/pg/PgConnection.h"
 #include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
 #include "support/ThrowAwayServer.h"
@@ -105,6 +106,24 @@ private slots:
         QCOMPARE(MainFormParts(*f).lblCount->text(), QStringLiteral("5"));
         QVERIFY(!f->windowTitle().contains(QLatin1String(TThrowAwayServer::Password)));
         QVERIFY(f->close());
+    }
+
+    // A server's catalogue made by an older version (its server keeping no rules of the tree) is
+    // said so once it opens, in the user's language; it opens all the same.
+    void anOlderServerCatalogueIsSaidSo() {
+        TThrowAwayServer server;
+        if (!server.Running()) PELIDOR_SKIP_OR_FAIL(qPrintable(server.Why()));
+        const QString address = server.NewDatabase();
+        CopyCatalogue(Folder->WriteCatalogue(SmallTree(), QStringLiteral("pushed.mdb")), address);
+        TPgConnection(address).Exec(QStringLiteral("UPDATE pelidor_catalogue SET version = 1"));
+        TStartOptions options = Options();
+        options.Catalogue = address;
+        QVERIFY(StartProgram(options));
+        QVERIFY(!DialogScript::Asked().isEmpty());
+        QVERIFY2(DialogScript::Asked().first().Text.contains(
+                     QStringLiteral("ainda não mantém as regras da árvore")),
+                 qPrintable(DialogScript::Asked().first().Text));
+        QCOMPARE(MainFormParts(*P->frmMainForm).lblCount->text(), QStringLiteral("5"));
     }
 
     void opensBesideTheExecutableWhateverTheCurrentFolder() {

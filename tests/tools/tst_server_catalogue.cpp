@@ -160,10 +160,77 @@ private slots:
         QVERIFY2(Run({QStringLiteral("check"), back}, &out) == 0, qPrintable(out));
     }
 
+    // Another program writing through psql keeps the tree sound: the server folds new names,
+    // marks parents, counts levels (a moved branch's too), and refuses an orphan, a cycle, a
+    // sixth level and the deletion of an item with dependents. An older catalogue gets these
+    // rules at upgrade.
+    void theServerKeepsTheTreeSound() {
+        const QString address = Server->NewDatabase();
+        QString out;
+        const QString file = Folder.File(QStringLiteral("regras.mdb"));
+        Folder.WriteCatalogue(SmallTree(), QStringLiteral("regras.mdb"));
+        QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
+        TPgConnection pg(address);
+        const auto row = [&](int key) {
+            const TPgResult r = pg.Exec(
+                QStringLiteral(
+                    "SELECT nome_ci, concat(isprimeiro::int, issegundo::int, isterceiro::int, "
+                    "isquarto::int, isquinto::int), hasdependent "
+                    "FROM processing WHERE pk = $1"),
+                {key});
+            return r.Rows() ? QStringList{r.Text(0, 0), r.Text(0, 1), r.Text(0, 2)} : QStringList{};
+        };
+        const auto refused = [&](const QString& sql) {
+            try {
+                pg.Exec(sql);
+            } catch (const EDatabaseError&) {
+                return true;
+            }
+            return false;
+        };
+        pg.Exec(QStringLiteral("UPDATE processing SET nome = 'Redes Sem Fios' WHERE pk = 4"));
+        QCOMPARE(row(4).first(), QStringLiteral("redes sem fios"));
+        // D (top) gains a child: marked, and the child is at the second level.
+        pg.Exec(QStringLiteral("INSERT INTO processing(pk, node, nome) VALUES (6, 4, 'Novo')"));
+        QCOMPARE(row(6), (QStringList{QStringLiteral("novo"), QStringLiteral("01000"), QString()}));
+        QCOMPARE(row(4).last(), QStringLiteral("t"));
+        // B (with E below it) moves under D: both a level deeper; A keeps C, D is marked.
+        pg.Exec(QStringLiteral("UPDATE processing SET node = 6 WHERE pk = 2"));
+        QCOMPARE(row(2).at(1), QStringLiteral("00100"));
+        QCOMPARE(row(5).at(1), QStringLiteral("00010"));
+        QCOMPARE(row(1).last(), QStringLiteral("t"));  // C is still there
+        QVERIFY(refused(QStringLiteral("INSERT INTO processing(node, nome) VALUES (99, 'Órfão')")));
+        QVERIFY(refused(QStringLiteral("UPDATE processing SET node = 5 WHERE pk = 2")));  // a cycle
+        pg.Exec(QStringLiteral("INSERT INTO processing(pk, node, nome) VALUES (7, 5, 'Quinto')"));
+        QVERIFY(refused(QStringLiteral("INSERT INTO processing(node, nome) VALUES (7, 'Sexto')")));
+        QVERIFY(refused(QStringLiteral("DELETE FROM processing WHERE pk = 6")));
+        pg.Exec(QStringLiteral("DELETE FROM processing WHERE pk = 7"));
+        QCOMPARE(row(5).last(), QStringLiteral("f"));  // its last dependent went
+        QVERIFY2(Run({QStringLiteral("check"), address}, &out) == 0, qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("warning")), qPrintable(out));
+        // A stale folded name is named by the check.
+        pg.Exec(QStringLiteral("UPDATE processing SET nome_ci = 'outra coisa' WHERE pk = 3"));
+        QCOMPARE(Run({QStringLiteral("check"), address}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("item 3 \"C\"")), qPrintable(out));
+        // An older catalogue: no rules until the upgrade, which says what it did once.
+        pg.Exec(QStringLiteral("DROP TRIGGER processing_rules ON processing"));
+        pg.Exec(QStringLiteral("DROP TRIGGER processing_tree ON processing"));
+        pg.Exec(QStringLiteral("UPDATE pelidor_catalogue SET version = 1"));
+        pg.Exec(QStringLiteral("INSERT INTO processing(pk, node, nome) VALUES (8, 99, 'Órfão')"));
+        pg.Exec(QStringLiteral("DELETE FROM processing WHERE pk = 8"));
+        QCOMPARE(Run({QStringLiteral("check"), address}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("upgrade")), qPrintable(out));
+        QCOMPARE(Run({QStringLiteral("upgrade"), address}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("brought up to date")), qPrintable(out));
+        QCOMPARE(Run({QStringLiteral("upgrade"), address}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("is up to date")), qPrintable(out));
+        QVERIFY(refused(QStringLiteral("INSERT INTO processing(node, nome) VALUES (99, 'Órfão')")));
+    }
+
     void createdEmptyThenFilled() {
         const QString address = Server->NewDatabase();
         QString out;
-        QCOMPARE(Run({QStringLiteral("create"), address}, &out), 0);
+        QVERIFY2(Run({QStringLiteral("create"), address}, &out) == 0, qPrintable(out));
         const QString file = Folder.File(QStringLiteral("pequeno.mdb"));
         Folder.WriteCatalogue(SmallTree(), QStringLiteral("pequeno.mdb"));
         QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);

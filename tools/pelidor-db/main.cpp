@@ -22,6 +22,7 @@
 #include "catalogue/JetImport.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/StoreFactory.h"
+#include "schema/ItemSchema.h"
 
 namespace {
 
@@ -59,6 +60,9 @@ int Usage(FILE* out) {
         "                                ADDRESS (postgresql://USER@HOST:PORT/DATABASE)\n"
         "       pelidor-db pull ADDRESS FILE\n"
         "                                copy the catalogue at ADDRESS into the new file FILE\n"
+        "       pelidor-db upgrade ADDRESS\n"
+        "                                bring an older catalogue up to date (a server's then\n"
+        "                                keeps the tree's rules whoever writes to it)\n"
         "The password of a server comes from the address, ~/.pgpass or PGPASSWORD.\n");
     return out == stdout ? 0 : 2;
 }
@@ -261,6 +265,11 @@ int main(int argc, char** argv) {
                                                "copy added")
                                     .arg(shown, copy)
                               : QStringLiteral("%1: backup copy written to %2").arg(shown, copy));
+            return 0;
+        }
+        if (command == QLatin1String("upgrade")) {
+            const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(file, {});
+            Print(stdout, store->Upgrade(ItemSchema::Description()));
             return 0;
         }
         if (command == QLatin1String("compact")) {

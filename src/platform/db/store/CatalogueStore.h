@@ -64,6 +64,12 @@ struct TTableSchema {
     // The items' further pictures beyond the one in their own field, in a table of their own
     // (PK, ITEM, POS, IMAGEM) made with the first of them; its rows go with their item.
     QString PicturesTable;
+    // The tree the rows make: each row's parent (RootParent at the top), its level flags (first
+    // to last) and its has-children mark; a server keeps them by rules of its own.
+    QString ParentColumn;
+    QStringList LevelColumns;
+    QString HasChildrenColumn;
+    int Version = 1;  // of a server's schema: 2 keeps the tree's rules
     QStringList ColumnNames() const;
 };
 
@@ -184,6 +190,11 @@ public:
     // The statements that make the table of further pictures where it is missing, and its link
     // to the items (saved with Save).
     virtual QList<TStatement> PicturesTableSql(const TTableSchema& schema) const = 0;
+    // Brings an older catalogue's schema up to date (a server's rules of the tree); says what was
+    // done, or that nothing was needed.
+    virtual QString Upgrade(const TTableSchema& schema) = 0;
+    // An older catalogue that Upgrade would bring up to date (said once it is opened).
+    virtual bool NeedsUpgrade(const TTableSchema&) { return false; }
 
     // Copies and mends. A copy of the saved catalogue into a new file; a server's catalogue is
     // kept by the server's own tools, and says so.

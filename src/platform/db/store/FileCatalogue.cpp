@@ -440,6 +440,12 @@ QList<TStatement> TFileStore::PicturesTableSql(const TTableSchema& schema) const
     return FilePicturesTableSql(schema);
 }
 
+// A file's schema is brought up to date when it is opened (Verify); its tree is the program's.
+QString TFileStore::Upgrade(const TTableSchema& schema) {
+    Verify(schema);
+    return UserText("'%1' is up to date: a file needs no upgrade.").arg(Native());
+}
+
 void TFileStore::BackUpTo(const QString& path) {
     try {
         SQLite::Database source(FPath.toStdString(), SQLite::OPEN_READONLY);

@@ -63,6 +63,7 @@ public:
     QString WordSearchSql(const TTableSchema& schema, const QStringList& words,
                           QVariantList* params) override;
     QList<TStatement> PicturesTableSql(const TTableSchema& schema) const override;
+    QString Upgrade(const TTableSchema& schema) override;
 
     bool KeepsOwnBackups() const override { return false; }
     void BackUpTo(const QString& path) override;

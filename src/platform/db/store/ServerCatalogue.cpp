@@ -9,6 +9,8 @@
 
 namespace {
 
+void CreateRules(TPgConnection& pg, const TTableSchema& s);
+
 // The table's columns as the server holds them: the same names (unquoted, so matched
 // regardless of case), the nearest types.
 QString ColumnSql(const TSchemaColumn& c) {
@@ -91,10 +93,93 @@ void CreateSchema(TPgConnection& pg, const TTableSchema& s) {
     pg.Exec(QStringLiteral("CREATE TRIGGER %1_changed AFTER INSERT OR UPDATE OR DELETE ON %1 "
                            "FOR EACH STATEMENT EXECUTE FUNCTION %1_changed()")
                 .arg(table));
+    CreateRules(pg, s);
     pg.Exec(QStringLiteral("CREATE TABLE %1(application_id integer NOT NULL, version integer NOT "
                            "NULL)")
                 .arg(s.MarkerTable));
-    pg.Exec(QStringLiteral("INSERT INTO %1 VALUES($1, 1)").arg(s.MarkerTable), {s.ApplicationId});
+    pg.Exec(QStringLiteral("INSERT INTO %1 VALUES($1, $2)").arg(s.MarkerTable),
+            {s.ApplicationId, s.Version});
+}
+
+// The tree's rules, kept by the server whoever writes: the folded name where the writer gave
+// none, the level flags from the parent (a parent that exists, no cycle, five levels at most), a
+// parent's has-children mark, a moved branch's flags, and no item deleted while it has
+// dependents. A catalogue being loaded in one go (pelidor.loading on, in its transaction) is
+// checked as a whole afterwards instead.
+void CreateRules(TPgConnection& pg, const TTableSchema& s) {
+    const QString t = s.Table.toLower(), k = s.Columns.first().Name.toLower();
+    const QString p = s.ParentColumn.toLower(), h = s.HasChildrenColumn.toLower();
+    const QString n = s.FoldedSource.toLower(), f = s.FoldedColumn.toLower();
+    QStringList flags, changed;
+    for (int i = 0; i < s.LevelColumns.size(); ++i) {
+        const QString l = s.LevelColumns[i].toLower();
+        flags << QStringLiteral("NEW.%1 := depth = %2;").arg(l).arg(i + 1);
+        changed << QStringLiteral("NEW.%1 IS DISTINCT FROM OLD.%1").arg(l);
+    }
+    const int deepest = int(s.LevelColumns.size());
+    pg.Exec(QStringLiteral(
+                "CREATE OR REPLACE FUNCTION %1_rules() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                "DECLARE depth integer; cycle boolean; BEGIN "
+                "IF current_setting('pelidor.loading', true) = 'on' THEN RETURN NEW; END IF; "
+                "IF TG_OP = 'INSERT' THEN "
+                "  IF NEW.%5 IS NULL THEN NEW.%5 := lower(NEW.%4); END IF; "
+                "ELSIF NEW.%4 IS DISTINCT FROM OLD.%4 AND NEW.%5 IS NOT DISTINCT FROM OLD.%5 THEN "
+                "  NEW.%5 := lower(NEW.%4); "
+                "END IF; "
+                "IF TG_OP = 'INSERT' OR NEW.%3 IS DISTINCT FROM OLD.%3 OR pg_trigger_depth() > 1 "
+                "THEN "
+                "  IF coalesce(NEW.%3, 0) <> 0 THEN "
+                "    PERFORM 1 FROM %1 WHERE %2 = NEW.%3 FOR KEY SHARE; "
+                "  END IF; "
+                "  WITH RECURSIVE up(k, n) AS (SELECT coalesce(NEW.%3, 0), 1 UNION ALL "
+                "    SELECT x.%3, up.n + 1 FROM up JOIN %1 x ON x.%2 = up.k "
+                "    WHERE up.k <> 0 AND up.k IS DISTINCT FROM NEW.%2 AND up.n <= %6) "
+                "  SELECT min(n) FILTER (WHERE k = 0), coalesce(bool_or(k = NEW.%2), false) "
+                "    INTO depth, cycle FROM up; "
+                "  IF cycle THEN RAISE EXCEPTION 'item % cannot stand under its own dependent %', "
+                "    NEW.%2, NEW.%3 USING ERRCODE = 'check_violation'; END IF; "
+                "  IF depth IS NULL THEN RAISE EXCEPTION "
+                "    'item % cannot stand under item %: there is no such item in the catalogue', "
+                "    NEW.%2, NEW.%3 USING ERRCODE = 'foreign_key_violation'; END IF; "
+                "  IF depth > %6 THEN RAISE EXCEPTION 'item % would stand deeper than %6 levels', "
+                "    NEW.%2 USING ERRCODE = 'check_violation'; END IF; "
+                "  %7 "
+                "END IF; "
+                "RETURN NEW; END $$")
+                .arg(t, k, p, n, f)
+                .arg(deepest)
+                .arg(flags.join(u' ')));
+    pg.Exec(QStringLiteral(
+                "CREATE OR REPLACE FUNCTION %1_tree() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                "BEGIN "
+                "IF current_setting('pelidor.loading', true) = 'on' THEN RETURN NULL; END IF; "
+                "IF TG_OP = 'DELETE' AND EXISTS (SELECT 1 FROM %1 c WHERE c.%3 = OLD.%2) THEN "
+                "  RAISE EXCEPTION 'item % has dependents: it cannot be deleted', OLD.%2 "
+                "  USING ERRCODE = 'foreign_key_violation'; END IF; "
+                "IF TG_OP <> 'INSERT' AND coalesce(OLD.%3, 0) <> 0 THEN "
+                "  UPDATE %1 SET %4 = EXISTS (SELECT 1 FROM %1 c WHERE c.%3 = OLD.%3) "
+                "  WHERE %2 = OLD.%3 AND %4 IS DISTINCT FROM "
+                "    EXISTS (SELECT 1 FROM %1 c WHERE c.%3 = OLD.%3); "
+                "END IF; "
+                "IF TG_OP <> 'DELETE' AND coalesce(NEW.%3, 0) <> 0 THEN "
+                "  UPDATE %1 SET %4 = true WHERE %2 = NEW.%3 AND %4 IS DISTINCT FROM true; "
+                "END IF; "
+                "IF TG_OP = 'UPDATE' AND (%5) THEN "
+                "  UPDATE %1 SET %3 = %3 WHERE %3 = NEW.%2; "
+                "END IF; "
+                "RETURN NULL; END $$")
+                .arg(t, k, p, h, changed.join(QStringLiteral(" OR "))));
+    QStringList watched{p};
+    for (const QString& l : s.LevelColumns) watched << l.toLower();
+    // Dropped and made again, which servers older than version 14 can do too.
+    pg.Exec(QStringLiteral("DROP TRIGGER IF EXISTS %1_rules ON %1").arg(t));
+    pg.Exec(QStringLiteral("DROP TRIGGER IF EXISTS %1_tree ON %1").arg(t));
+    pg.Exec(QStringLiteral("CREATE TRIGGER %1_rules BEFORE INSERT OR UPDATE ON %1 FOR "
+                           "EACH ROW EXECUTE FUNCTION %1_rules()")
+                .arg(t));
+    pg.Exec(QStringLiteral("CREATE TRIGGER %1_tree AFTER INSERT OR DELETE OR UPDATE "
+                           "OF %2 ON %1 FOR EACH ROW EXECUTE FUNCTION %1_tree()")
+                .arg(t, watched.join(u',')));
 }
 
 // The further pictures' table: a foreign key takes an item's pictures with it, and its changes
@@ -108,7 +193,8 @@ QList<TStatement> ServerPicturesTableSql(const TTableSchema& s) {
                  .arg(t, items, key),
              {}},
             {QStringLiteral("CREATE INDEX IF NOT EXISTS %1_item ON %1(item, pos)").arg(t), {}},
-            {QStringLiteral("CREATE OR REPLACE TRIGGER %1_changed AFTER INSERT OR UPDATE OR "
+            {QStringLiteral("DROP TRIGGER IF EXISTS %1_changed ON %1").arg(t), {}},
+            {QStringLiteral("CREATE TRIGGER %1_changed AFTER INSERT OR UPDATE OR "
                             "DELETE ON %1 FOR EACH STATEMENT EXECUTE FUNCTION %2_changed()")
                  .arg(t, items),
              {}}};
@@ -145,6 +231,9 @@ public:
         } else {
             CreateSchema(FPg, schema);
         }
+        // The rows come in key order, a dependent maybe before its parent: the rules are kept
+        // by the file they come from, and checked as a whole by the tree check.
+        FPg.Exec(QStringLiteral("SET LOCAL pelidor.loading = 'on'"));
         QStringList columns = schema.ColumnNames();
         columns << schema.FoldedColumn;
         FPg.CopyBegin(
@@ -239,7 +328,7 @@ void TServerStore::Verify(const TTableSchema& schema) {
                    .arg(Location()));
 }
 
-QStringList TServerStore::Check(const TTableSchema& schema, TCheckDepth, QStringList*) {
+QStringList TServerStore::Check(const TTableSchema& schema, TCheckDepth, QStringList* warnings) {
     if (!HoldsCatalogue(FPg, schema))
         return {UserText("The database '%1' holds no catalogue.").arg(Location())};
     QStringList problems;
@@ -255,11 +344,68 @@ QStringList TServerStore::Check(const TTableSchema& schema, TCheckDepth, QString
         problems << QStringLiteral("its item counter says %1, the table holds %2")
                         .arg(counted)
                         .arg(held);
+    if (NeedsUpgrade(schema))
+        warnings->append(
+            UserText("its server does not keep the tree's rules yet, so other "
+                     "programs can break the tree: pelidor-db upgrade ADDRESS adds "
+                     "them"));
+    // Folded names as the program folds them, or as the server does for other writers; only
+    // the rows whose name the server folds otherwise are looked at here.
+    const TPgResult folded = FPg.Exec(
+        QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %3 IS DISTINCT FROM lower(%2) ORDER BY %1")
+            .arg(schema.Columns.first().Name, schema.FoldedSource, schema.FoldedColumn,
+                 schema.Table));
+    int stale = 0;
+    QString first;
+    for (int row = 0; row < folded.Rows(); ++row) {
+        if (!folded.IsNull(row, 1) && folded.Text(row, 2) == folded.Text(row, 1).toCaseFolded())
+            continue;
+        if (stale++ == 0)
+            first = QStringLiteral("item %1 \"%2\"").arg(folded.Text(row, 0), folded.Text(row, 1));
+    }
+    if (stale)
+        warnings->append(UserText("%1 item(s) have a folded name that is not their name's (%2): "
+                                  "the name search misses them")
+                             .arg(stale)
+                             .arg(first));
     return problems;
 }
 
 QList<TStatement> TServerStore::PicturesTableSql(const TTableSchema& schema) const {
     return ServerPicturesTableSql(schema);
+}
+
+bool TServerStore::NeedsUpgrade(const TTableSchema& schema) {
+    const TPgResult marker =
+        FPg.Exec(QStringLiteral("SELECT version FROM %1").arg(schema.MarkerTable));
+    return marker.Rows() == 1 && marker.Integer(0, 0) < schema.Version;
+}
+
+QString TServerStore::Upgrade(const TTableSchema& schema) {
+    Verify(schema);
+    if (!NeedsUpgrade(schema))
+        return UserText("The catalogue at '%1' is up to date.").arg(Location());
+    FPg.Exec(QStringLiteral("BEGIN"));
+    try {
+        CreateRules(FPg, schema);
+        // Names another program wrote without their folded form.
+        FPg.Exec(QStringLiteral("UPDATE %1 SET %2 = lower(%3) WHERE %2 IS NULL")
+                     .arg(schema.Table, schema.FoldedColumn, schema.FoldedSource));
+        FPg.Exec(QStringLiteral("UPDATE %1 SET version = $1").arg(schema.MarkerTable),
+                 {schema.Version});
+        FPg.Exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            FPg.Exec(QStringLiteral("ROLLBACK"));
+        } catch (const EDatabaseError&) {
+            // the connection went: the server rolls back by itself
+        }
+        throw;
+    }
+    return UserText(
+               "The catalogue at '%1' was brought up to date: its server keeps the tree's "
+               "rules now.")
+        .arg(Location());
 }
 
 void TServerStore::RefuseFileWork() const {

@@ -57,6 +57,8 @@ public:
         return QString();  // the trigram indexes serve the searches through the columns
     }
     QList<TStatement> PicturesTableSql(const TTableSchema& schema) const override;
+    QString Upgrade(const TTableSchema& schema) override;
+    bool NeedsUpgrade(const TTableSchema& schema) override;
 
     bool KeepsOwnBackups() const override { return true; }
     void BackUpTo(const QString& path) override;

@@ -171,7 +171,8 @@ void CreateRules(TPgConnection& pg, const TTableSchema& s) {
                 .arg(t, k, p, h, changed.join(QStringLiteral(" OR "))));
     QStringList watched{p};
     for (const QString& l : s.LevelColumns) watched << l.toLower();
-    // Dropped and made again, which servers older than version 14 can do too.
+    // Dropped and made again, which servers older than version 14 can do too (quietly).
+    pg.Exec(QStringLiteral("SET LOCAL client_min_messages = warning"));
     pg.Exec(QStringLiteral("DROP TRIGGER IF EXISTS %1_rules ON %1").arg(t));
     pg.Exec(QStringLiteral("DROP TRIGGER IF EXISTS %1_tree ON %1").arg(t));
     pg.Exec(QStringLiteral("CREATE TRIGGER %1_rules BEFORE INSERT OR UPDATE ON %1 FOR "
@@ -193,6 +194,7 @@ QList<TStatement> ServerPicturesTableSql(const TTableSchema& s) {
                  .arg(t, items, key),
              {}},
             {QStringLiteral("CREATE INDEX IF NOT EXISTS %1_item ON %1(item, pos)").arg(t), {}},
+            {QStringLiteral("SET LOCAL client_min_messages = warning"), {}},
             {QStringLiteral("DROP TRIGGER IF EXISTS %1_changed ON %1").arg(t), {}},
             {QStringLiteral("CREATE TRIGGER %1_changed AFTER INSERT OR UPDATE OR "
                             "DELETE ON %1 FOR EACH STATEMENT EXECUTE FUNCTION %2_changed()")

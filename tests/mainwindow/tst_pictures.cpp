@@ -217,7 +217,7 @@ private slots:
     }
 
     // A picture file dropped from a file manager, or a picture pasted into the focused box, is
-    // added as the command adds one; while the item has a picture the box takes none.
+    // added as the command adds one; once the item has a picture, the next is a further one.
     void droppedAndPastedPictures() {
         Start(SmallTree());
         Locate(4);

@@ -41,7 +41,6 @@ protected:
 
 private:
     QAction* ActionFor(const QKeyEvent* key) const;
-    QList<QImage> FThumbnails;
     quint64 FRequest = 0;
     bool FDecoding = false;
     QFutureWatcher<QList<QImage>>* FWatcher = nullptr;

@@ -44,9 +44,12 @@ public:
                     rc = sqlite3_bind_int(FStatement, index, value.toBool() ? 1 : 0);
                     break;
                 case QMetaType::QByteArray: {
-                    const QByteArray bytes = value.toByteArray();
+                    // A picture is megabytes: SQLite reads the caller's bytes, kept alive
+                    // here until the bindings are cleared, instead of a copy of them.
+                    FBytes.append(value.toByteArray());
+                    const QByteArray& bytes = FBytes.constLast();
                     rc = sqlite3_bind_blob64(FStatement, index, bytes.constData(),
-                                             sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+                                             sqlite3_uint64(bytes.size()), SQLITE_STATIC);
                     break;
                 }
                 default: {
@@ -109,6 +112,7 @@ private:
     TFileStore& FStore;
     sqlite3_stmt* FStatement;
     bool FOwned;
+    QList<QByteArray> FBytes;  // bound blobs, read by SQLite in place
 };
 
 namespace {

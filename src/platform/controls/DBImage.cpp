@@ -10,6 +10,7 @@
 
 #include "platform/controls/PictureMimeData.h"
 #include "platform/controls/UiLog.h"
+#include "platform/controls/WaitIndicator.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "text/UserText.h"
@@ -36,7 +37,25 @@ TDBImage::TDBImage(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
-    FLink.OnDataChange = [this] { Reload(); };
+    // The record's text is shown first; its picture is read once the window is idle, and never
+    // while a request waits for the server (the connection answers one at a time).
+    FLink.OnDataChange = [this] { ReloadWhenIdle(0); };
+    FReload.setSingleShot(true);
+    connect(&FReload, &QTimer::timeout, this, [this] {
+        if (TWaitIndicator::Waiting()) return ReloadWhenIdle(50);
+        try {
+            Reload();
+        } catch (const std::exception& e) {
+            // The record may have gone meanwhile, or the catalogue stopped answering: the box
+            // says so, and the next change of record tries again.
+            FBytes.clear();
+            FPicture = QImage();
+            FDecoding = false;
+            FProblem = QString::fromUtf8(e.what());
+            qCWarning(lcUi) << "stored picture not read:" << FProblem;
+            update();
+        }
+    });
     FResized.setSingleShot(true);
     FResized.setInterval(120);
     connect(&FResized, &QTimer::timeout, this, [this] {
@@ -48,7 +67,13 @@ TDBImage::~TDBImage() = default;
 
 void TDBImage::SetDataField(const QString& name) {
     FLink.FieldName = name;
-    Reload();
+    ReloadWhenIdle(0);
+}
+
+void TDBImage::ReloadWhenIdle(int ms) {
+    FStale = true;
+    // Before the box was first drawn the window is still starting: its first paint comes first.
+    if (FPainted) FReload.start(ms);
 }
 
 QSize TDBImage::Fit() const {
@@ -57,6 +82,8 @@ QSize TDBImage::Fit() const {
 }
 
 void TDBImage::Reload() {
+    FReload.stop();
+    FStale = false;
     TField* field = FLink.Field();
     const QByteArray bytes = field ? field->AsBytes() : QByteArray();
     if (bytes.isSharedWith(FBytes) || (bytes.size() == FBytes.size() && bytes == FBytes)) return;
@@ -127,11 +154,16 @@ void TDBImage::Store(const TPicture& picture) {
     if (!field) return;
     FLink.DataSet()->Edit();
     field->SetAsBytes(picture.Bytes);
+    Reload();  // in memory already: decoded while the record is saved
 }
 
 void TDBImage::PasteFromClipboard() { Store(ClipboardPicture()); }
 
 void TDBImage::paintEvent(QPaintEvent*) {
+    if (!FPainted) {
+        FPainted = true;
+        if (FStale) FReload.start(0);
+    }
     QPainter p(this);
     if (!FPicture.isNull()) {
         // At its natural size, centred; a picture larger than the box is shown whole, scaled

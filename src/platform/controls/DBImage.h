@@ -23,9 +23,10 @@ public:
     // The picture as shown (decoded for the box), and the stored picture's own size.
     const QImage& Picture() const { return FPicture; }
     QSize PictureSize() const { return FSize; }
-    // A decode on the worker thread is under way.
-    bool Decoding() const { return FDecoding; }
+    // The picture is still to be read, or its decode on the worker thread is under way.
+    bool Decoding() const { return FStale || FDecoding; }
     QString Problem() const { return FProblem; }
+    // Reads the field now (the record's own changes read it once the window is idle).
     void Reload();
     // Writes the picture's bytes into the field (the record goes into edit state).
     void Store(const TPicture& picture);
@@ -51,6 +52,7 @@ private:
         QString Problem;
     };
     QSize Fit() const;
+    void ReloadWhenIdle(int ms);
     void Decode();
     void Show(const TDecoded& decoded);
 
@@ -61,7 +63,10 @@ private:
     QImage FPicture;
     QString FProblem;
     bool FDecoding = false;
+    bool FStale = false;
+    bool FPainted = false;
     quint64 FRequest = 0;  // a later request makes an earlier answer stale
     QFutureWatcher<TDecoded>* FWatcher = nullptr;
     QTimer FResized;
+    QTimer FReload;
 };

@@ -14,6 +14,7 @@
 #include "platform/controls/DBImage.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/PictureMimeData.h"
+#include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
 #include "text/FormatResource.h"
@@ -90,9 +91,25 @@ void TfrmMainForm::AddPicture(TPicture picture) {
     picture = OfferSmaller(std::move(picture));
     // On the clipboard as its own bytes, the box takes it from there as the record's picture.
     QApplication::clipboard()->setMimeData(new TPictureMimeData(picture));
-    ADOtblProducts.Edit();
-    DBImage1->PasteFromClipboard();
-    ActSaveExecute();
+    // What was typed goes to the journal of unsaved changes first. The picture is saved at once
+    // and reaches the journal only if the save leaves it pending: its file is still on the disk
+    // should the program stop meanwhile, and its megabytes are written once.
+    if (ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert)
+        ADOtblProducts.Post();
+    bool collided = false;
+    {
+        const TJournalHold hold(*ADOtblProducts.Connection());
+        ADOtblProducts.Edit();
+        DBImage1->PasteFromClipboard();
+        ADOtblProducts.Post();
+        try {
+            ADOtblProducts.UpdateBatch(arAll);
+        } catch (const ESaveCollisions&) {
+            collided = true;  // answered below, once the journal holds what stays pending
+        }
+    }
+    if (collided) SaveBatch();
+    if (FHost) FHost->Saved();
 }
 
 void TfrmMainForm::ActDeletePictureExecute() {

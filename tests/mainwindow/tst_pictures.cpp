@@ -15,6 +15,7 @@
 #include "platform/controls/DBImage.h"
 #include "platform/controls/PictureFile.h"
 #include "platform/controls/PictureStrip.h"
+#include "platform/db/RecoveryJournal.h"
 #include "support/Waits.h"
 
 namespace {
@@ -151,13 +152,51 @@ private slots:
         QVERIFY(Run(MainFormParts(*F).ActDeletePicture));
         QCOMPARE(T->State(), dsBrowse);
         QVERIFY(T->FieldByName(QStringLiteral("IMAGEM"))->AsBytes().isEmpty());
-        QVERIFY(Box()->Picture().isNull());
+        PELIDOR_TRY_VERIFY(!Box()->Decoding() && Box()->Picture().isNull());
         QVERIFY(!StoredBytes(4, "IMAGEM").isEmpty());
         DialogScript::Answer(mrNo);  // closing asks; not saving keeps the picture in the file
         F->close();
         PELIDOR_TRY_VERIFY(!F->isVisible());
         QCOMPARE(DialogScript::Asked().last().Text, F->Message(TMsg::SaveNow));
         QVERIFY(!StoredBytes(4, "IMAGEM").isEmpty());
+    }
+
+    // A picture is saved as it is added, so it is not first copied into the journal of unsaved
+    // changes; when the save cannot take it, the journal keeps it, with what was typed before.
+    void aPictureTheSaveCannotTakeIsKeptInTheJournal() {
+        Start(SmallTree());
+        Locate(4);
+        const QString journal = T->Connection()->JournalPath;
+        QVERIFY(!journal.isEmpty());
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(QColor(30, 200, 30));
+        const QByteArray bytes = Encoded(image, "jpeg");
+        {
+            SQLite::Database other(Folder->CataloguePath().toStdString(), SQLite::OPEN_READWRITE);
+            other.exec("BEGIN IMMEDIATE");  // another program writing: the save must wait
+            T->Edit();
+            T->FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Com foto"));
+            DialogScript::Answer(mrOk);
+            AddByDialog(WriteFile(QStringLiteral("verde.jpg"), bytes));
+            QVERIFY(T->Connection()->BatchPending());
+            const TRecoveryJournal::TContents kept = TRecoveryJournal::Read(journal);
+            QCOMPARE(kept.Items.size(), 1);
+            const TItemEdit& edit = kept.Items.first();
+            QCOMPARE(edit.Key, 4);
+            const QVariantList values = edit.Values();
+            const QStringList columns = edit.Columns();
+            QCOMPARE(values.value(columns.indexOf(QStringLiteral("IMAGEM"))).toByteArray(), bytes);
+            QCOMPARE(values.value(columns.indexOf(QStringLiteral("NOME"))).toString(),
+                     QStringLiteral("Com foto"));
+        }
+        QVERIFY(Run(MainFormParts(*F).ActSave));
+        QCOMPARE(StoredBytes(4, "IMAGEM"), bytes);
+        QVERIFY(!QFileInfo::exists(journal));
+        // Saved at once: the journal never holds it.
+        Locate(3);
+        AddByDialog(WriteFile(QStringLiteral("outra.jpg"), bytes));
+        QCOMPARE(StoredBytes(3, "IMAGEM"), bytes);
+        QVERIFY(!QFileInfo::exists(journal));
     }
 
     // The dialog offers every format the plug-ins read and starts in the pictures folder, then

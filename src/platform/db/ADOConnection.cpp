@@ -154,6 +154,10 @@ TRecoveryJournal* TADOConnection::Journal() {
 void TADOConnection::Journalize(const TItemRef& item) {
     TRecoveryJournal* journal = Journal();
     if (!journal) return;
+    if (FJournalHeld > 0) {
+        if (!FJournalOwed.contains(item)) FJournalOwed.append(item);
+        return;
+    }
     try {
         if (!FJournalProblem.isEmpty()) {
             journal->Rewrite(FBatch.InOrder());  // behind since it failed: whole again
@@ -167,6 +171,12 @@ void TADOConnection::Journalize(const TItemRef& item) {
         FJournalProblem = e.Message();
         qCWarning(lcDb) << "the journal of unsaved changes could not be written:" << e.what();
     }
+}
+
+void TADOConnection::ReleaseJournal() {
+    if (FJournalHeld == 0 || --FJournalHeld > 0) return;
+    const QList<TItemRef> owed = std::exchange(FJournalOwed, {});
+    for (const TItemRef& item : owed) Journalize(item);
 }
 
 void TADOConnection::Show(const TItemRef& item) {
@@ -284,6 +294,7 @@ void TADOConnection::CommitBatch() {
     }
     FBatch.ForgetHistory();
     if (TRecoveryJournal* journal = Journal()) {
+        FJournalOwed.clear();  // written whole below
         try {
             journal->Rewrite(FBatch.InOrder());
         } catch (const std::exception& e) {
@@ -298,6 +309,7 @@ void TADOConnection::CommitBatch() {
 
 void TADOConnection::DiscardBatch() {
     FBatch.Clear();
+    FJournalOwed.clear();
     if (FStore) FStore->HideAllPending();
     if (TRecoveryJournal* journal = Journal()) journal->Remove();
     Touch();
@@ -305,6 +317,7 @@ void TADOConnection::DiscardBatch() {
 
 void TADOConnection::SetBatchAside() {
     FBatch.Clear();
+    FJournalOwed.clear();
     try {
         if (FStore) FStore->HideAllPending();
     } catch (const std::exception& e) {

@@ -120,6 +120,10 @@ public:
     // pending in memory, and the journal is written whole again at the next post.
     QString JournalProblem() const { return FJournalProblem; }
     const TPendingBatch& Batch() const { return FBatch; }
+    // Posts made while held reach the journal at the release, and only those still unsaved then:
+    // a change saved at once (a picture, whose file is still on the disk) is written once.
+    void HoldJournal() { ++FJournalHeld; }
+    void ReleaseJournal();
     // The items the batch made, changed or deleted, by table and key.
     QSet<TItemRef> PendingRows() const;
     // Writes the batch; raises ESaveCollisions, having saved the rest, when some items collided
@@ -166,5 +170,20 @@ private:
     QHash<QString, TTableRules> FRules;
     std::unique_ptr<TRecoveryJournal> FJournal;
     QString FJournalProblem;
+    int FJournalHeld = 0;
+    QList<TItemRef> FJournalOwed;
     quint64 FDataVersion = 1;
+};
+
+class TJournalHold {
+public:
+    explicit TJournalHold(TADOConnection& connection) : FConnection(connection) {
+        FConnection.HoldJournal();
+    }
+    ~TJournalHold() { FConnection.ReleaseJournal(); }
+    TJournalHold(const TJournalHold&) = delete;
+    TJournalHold& operator=(const TJournalHold&) = delete;
+
+private:
+    TADOConnection& FConnection;
 };

@@ -147,10 +147,95 @@ const TMessageRow MessageRows[] = {
      u"Le serveur de catalogue « %1 » ne peut pas être utilisé : %2",
      u"O servidor de catálogo '%1' não pode ser usado: %2",
      u"No se puede usar el servidor de catálogo «%1»: %2"},
-    {u"The catalogue server '%1' refused a request: %2",
-     u"Le serveur de catalogue « %1 » a refusé une demande : %2",
-     u"O servidor de catálogo '%1' recusou um pedido: %2",
-     u"El servidor de catálogo «%1» rechazó una petición: %2"},
+    {u"The catalogue server '%1' refused a request.",
+     u"Le serveur de catalogue « %1 » a refusé une demande.",
+     u"O servidor de catálogo '%1' recusou um pedido.",
+     u"El servidor de catálogo «%1» rechazó una petición."},
+    {u"The catalogue server '%1' cannot be used.",
+     u"Le serveur de catalogue « %1 » ne peut pas être utilisé.",
+     u"O servidor de catálogo '%1' não pode ser usado.",
+     u"No se puede usar el servidor de catálogo «%1»."},
+    {u"The server said: %1", u"Le serveur a répondu : %1", u"O servidor respondeu: %1",
+     u"El servidor respondió: %1"},
+    {u"Your role on the server '%1' may not do this. Ask the catalogue's administrator for the "
+     u"right (pelidor-db grant).",
+     u"Votre rôle sur le serveur « %1 » ne peut pas faire cela. Demandez-en le droit à "
+     u"l'administrateur du catalogue (pelidor-db grant).",
+     u"O seu papel no servidor '%1' não pode fazer isto. Peça esse direito ao administrador do "
+     u"catálogo (pelidor-db grant).",
+     u"Su rol en el servidor «%1» no puede hacer esto. Pida ese derecho al administrador del "
+     u"catálogo (pelidor-db grant)."},
+    {u"The server '%1' took too long and the request was given up. Try again; if it keeps "
+     u"happening, tell the server's administrator.",
+     u"Le serveur « %1 » a mis trop de temps et la demande a été abandonnée. Réessayez ; si cela "
+     u"se répète, prévenez l'administrateur du serveur.",
+     u"O servidor '%1' demorou demasiado e o pedido foi abandonado. Tente de novo; se voltar a "
+     u"acontecer, avise o administrador do servidor.",
+     u"El servidor «%1» tardó demasiado y se abandonó la petición. Inténtelo de nuevo; si se "
+     u"repite, avise al administrador del servidor."},
+    {u"Another user of the server '%1' was changing the same items. Try again in a moment.",
+     u"Un autre utilisateur du serveur « %1 » modifiait les mêmes éléments. Réessayez dans un "
+     u"instant.",
+     u"Outro utilizador do servidor '%1' estava a alterar os mesmos itens. Tente de novo daqui a "
+     u"pouco.",
+     u"Otro usuario del servidor «%1» estaba cambiando los mismos elementos. Inténtelo de nuevo "
+     u"dentro de un momento."},
+    {u"The disk of the server '%1' is full: nothing was saved. Tell the server's administrator.",
+     u"Le disque du serveur « %1 » est plein : rien n'a été enregistré. Prévenez "
+     u"l'administrateur du serveur.",
+     u"O disco do servidor '%1' está cheio: nada foi guardado. Avise o administrador do "
+     u"servidor.",
+     u"El disco del servidor «%1» está lleno: no se guardó nada. Avise al administrador del "
+     u"servidor."},
+    {u"The server '%1' is short of resources and refused the request. Try again later, or tell "
+     u"the server's administrator.",
+     u"Le serveur « %1 » manque de ressources et a refusé la demande. Réessayez plus tard, ou "
+     u"prévenez l'administrateur du serveur.",
+     u"O servidor '%1' tem falta de recursos e recusou o pedido. Tente mais tarde, ou avise o "
+     u"administrador do servidor.",
+     u"Al servidor «%1» le faltan recursos y rechazó la petición. Inténtelo más tarde, o avise "
+     u"al administrador del servidor."},
+    {u"The server '%1' did not accept the password of the role '%2'.",
+     u"Le serveur « %1 » n'a pas accepté le mot de passe du rôle « %2 ».",
+     u"O servidor '%1' não aceitou a palavra-passe do papel '%2'.",
+     u"El servidor «%1» no aceptó la contraseña del rol «%2»."},
+    {u"The server '%1' asks for a password, and none was given (in the address, in ~/.pgpass or "
+     u"in PGPASSWORD).",
+     u"Le serveur « %1 » demande un mot de passe, et aucun n'a été donné (dans l'adresse, dans "
+     u"~/.pgpass ou dans PGPASSWORD).",
+     u"O servidor '%1' pede uma palavra-passe, e nenhuma foi dada (no endereço, em ~/.pgpass ou "
+     u"em PGPASSWORD).",
+     u"El servidor «%1» pide una contraseña, y no se dio ninguna (en la dirección, en ~/.pgpass "
+     u"o en PGPASSWORD)."},
+    {u"The server '%1' has no database '%2'.", u"Le serveur « %1 » n'a pas de base « %2 ».",
+     u"O servidor '%1' não tem a base de dados '%2'.",
+     u"El servidor «%1» no tiene la base de datos «%2»."},
+    {u"The server '%1' has no role '%2'.", u"Le serveur « %1 » n'a pas de rôle « %2 ».",
+     u"O servidor '%1' não tem o papel '%2'.", u"El servidor «%1» no tiene el rol «%2»."},
+    {u"The role '%1' may not connect to the database of '%2'. Ask the server's administrator for "
+     u"the right.",
+     u"Le rôle « %1 » ne peut pas se connecter à la base de « %2 ». Demandez-en le droit à "
+     u"l'administrateur du serveur.",
+     u"O papel '%1' não pode ligar-se à base de dados de '%2'. Peça esse direito ao "
+     u"administrador do servidor.",
+     u"El rol «%1» no puede conectarse a la base de datos de «%2». Pida ese derecho al "
+     u"administrador del servidor."},
+    {u"The server '%1' did not answer in time. Check that it is running and that the network "
+     u"reaches it.",
+     u"Le serveur « %1 » n'a pas répondu à temps. Vérifiez qu'il fonctionne et que le réseau "
+     u"l'atteint.",
+     u"O servidor '%1' não respondeu a tempo. Verifique que está a funcionar e que a rede "
+     u"chega até ele.",
+     u"El servidor «%1» no respondió a tiempo. Compruebe que está en marcha y que la red llega "
+     u"hasta él."},
+    {u"The server '%1' cannot be reached. Check that it is running, its address, and that the "
+     u"network reaches it.",
+     u"Le serveur « %1 » est injoignable. Vérifiez qu'il fonctionne, son adresse, et que le "
+     u"réseau l'atteint.",
+     u"Não é possível chegar ao servidor '%1'. Verifique que está a funcionar, o endereço, e que "
+     u"a rede chega até ele.",
+     u"No se puede llegar al servidor «%1». Compruebe que está en marcha, su dirección, y que la "
+     u"red llega hasta él."},
     {u"The database '%1' holds a catalogue already; it was left as it is.",
      u"La base « %1 » contient déjà un catalogue ; elle a été laissée telle quelle.",
      u"A base de dados '%1' já contém um catálogo; ficou como estava.",
@@ -677,6 +762,54 @@ const TMessageRow MessageRows[] = {
      u"El catálogo «%1» está en un servidor que aún no mantiene las reglas del árbol: otro "
      u"programa que escriba en él puede dejar elementos fuera del árbol. Su administrador lo "
      u"actualiza con pelidor-db upgrade."},
+    {u"Read-only: the catalogue's file or its folder cannot be written.",
+     u"Lecture seule : le fichier du catalogue ou son dossier ne peut pas être écrit.",
+     u"Só de leitura: o ficheiro do catálogo ou a sua pasta não podem ser escritos.",
+     u"Solo lectura: no se puede escribir en el archivo del catálogo ni en su carpeta."},
+    {u"Read-only: your role '%1' on the server may read this catalogue but not change it.",
+     u"Lecture seule : votre rôle « %1 » sur le serveur peut lire ce catalogue mais pas le "
+     u"modifier.",
+     u"Só de leitura: o seu papel '%1' no servidor pode ler este catálogo, mas não alterá-lo.",
+     u"Solo lectura: su rol «%1» en el servidor puede leer este catálogo pero no cambiarlo."},
+    {u"Your role '%1' on the server may not read the catalogue '%2'. Ask its administrator for "
+     u"the right: pelidor-db grant ADDRESS %1 --reader (or --editor, to change it too).",
+     u"Votre rôle « %1 » sur le serveur ne peut pas lire le catalogue « %2 ». Demandez-en le "
+     u"droit à son administrateur : pelidor-db grant ADRESSE %1 --reader (ou --editor, pour le "
+     u"modifier aussi).",
+     u"O seu papel '%1' no servidor não pode ler o catálogo '%2'. Peça esse direito ao seu "
+     u"administrador: pelidor-db grant ENDEREÇO %1 --reader (ou --editor, para também o "
+     u"alterar).",
+     u"Su rol «%1» en el servidor no puede leer el catálogo «%2». Pida ese derecho a su "
+     u"administrador: pelidor-db grant DIRECCIÓN %1 --reader (o --editor, para cambiarlo "
+     u"también)."},
+    {u"'%1' is a catalogue file: it has no roles. Who may read or change it is up to the "
+     u"permissions of the file and its folder.",
+     u"« %1 » est un fichier de catalogue : il n'a pas de rôles. Qui peut le lire ou le modifier "
+     u"dépend des permissions du fichier et de son dossier.",
+     u"'%1' é um ficheiro de catálogo: não tem papéis. Quem o pode ler ou alterar depende das "
+     u"permissões do ficheiro e da sua pasta.",
+     u"«%1» es un archivo de catálogo: no tiene roles. Quién puede leerlo o cambiarlo depende de "
+     u"los permisos del archivo y de su carpeta."},
+    {u"The server has no role '%1': make it first (CREATE ROLE ... LOGIN), then give it the "
+     u"catalogue.",
+     u"Le serveur n'a pas de rôle « %1 » : créez-le d'abord (CREATE ROLE ... LOGIN), puis "
+     u"donnez-lui le catalogue.",
+     u"O servidor não tem o papel '%1': crie-o primeiro (CREATE ROLE ... LOGIN) e depois dê-lhe "
+     u"o catálogo.",
+     u"El servidor no tiene el rol «%1»: créelo primero (CREATE ROLE ... LOGIN) y luego dele el "
+     u"catálogo."},
+    {u"%1: the role '%2' may now read and change the catalogue.",
+     u"%1 : le rôle « %2 » peut maintenant lire et modifier le catalogue.",
+     u"%1: o papel '%2' pode agora ler e alterar o catálogo.",
+     u"%1: el rol «%2» ahora puede leer y cambiar el catálogo."},
+    {u"%1: the role '%2' may now read the catalogue, and not change it.",
+     u"%1 : le rôle « %2 » peut maintenant lire le catalogue, sans le modifier.",
+     u"%1: o papel '%2' pode agora ler o catálogo, sem o alterar.",
+     u"%1: el rol «%2» ahora puede leer el catálogo, sin cambiarlo."},
+    {u"%1: the role '%2' may no longer use the catalogue.",
+     u"%1 : le rôle « %2 » ne peut plus utiliser le catalogue.",
+     u"%1: o papel '%2' já não pode usar o catálogo.",
+     u"%1: el rol «%2» ya no puede usar el catálogo."},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

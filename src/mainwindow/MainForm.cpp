@@ -32,6 +32,7 @@
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "platform/db/RecoveryJournal.h"
+#include "platform/db/store/StoreFactory.h"
 #include "schema/ItemSchema.h"
 #include "text/FormatResource.h"
 #include "text/UserText.h"
@@ -114,6 +115,8 @@ void TfrmMainForm::CatalogueOpened() {
 void TfrmMainForm::OfferKeptChanges() {
     TADOConnection* connection = ADOtblProducts.Connection();
     if (!connection || connection->JournalPath.isEmpty() || connection->BatchPending()) return;
+    // Kept for a session that may write: restored now, they could never be saved.
+    if (connection->RefusesChanges()) return;
     const TRecoveryJournal::TContents kept = TRecoveryJournal::Read(connection->JournalPath);
     if (kept.Items.isEmpty()) {
         QFile::remove(connection->JournalPath);
@@ -231,6 +234,8 @@ void TfrmMainForm::ReportNetworkShare() {
 void TfrmMainForm::ReportReadOnlyCatalogue() {
     const TADOConnection* connection = ADOtblProducts.Connection();
     if (!connection || !connection->ReadOnly()) return;
+    // A role the server's administrator let only read is no surprise: the status bar says it.
+    if (IsServerAddress(connection->CatalogueLocation())) return;
     ShowMessageBox(
         this,
         UserText("The catalogue '%1' is read-only: you can browse it, but changes cannot be "
@@ -394,7 +399,19 @@ void TfrmMainForm::SetStatusPanelText(int panel, const QString& text) {
 
 void TfrmMainForm::UpdateActions() {
     ActionManager1->UpdateActions();
+    ShowCatalogueAccess();
     ShowPendingState();
+}
+
+// The tree takes no moves where nothing may be changed (the name and description boxes follow
+// their data set).
+void TfrmMainForm::ShowCatalogueAccess() {
+    const bool readOnly =
+        ADOtblProducts.Active() && ADOtblProducts.Connection()->RefusesChanges();
+    if (readOnly == !ZEVUVUrir1->TreeModel()->Editable) return;
+    ZEVUVUrir1->TreeModel()->Editable = !readOnly;
+    ZEVUVUrir1->setDragDropMode(readOnly ? QAbstractItemView::NoDragDrop
+                                         : QAbstractItemView::DragDrop);
 }
 
 bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event) {

@@ -257,6 +257,7 @@ private:
     void CreateStatusBar();
     void WriteRecordCount();
     void ReportReadOnlyCatalogue();
+    void ShowCatalogueAccess();
     void ReportOutdatedServer();  // a server's catalogue without the tree's rules
     void ReportNetworkShare();    // once a session
     void UpdateHasDependent(const QVariant& ParentKey);

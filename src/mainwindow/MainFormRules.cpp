@@ -4,6 +4,7 @@
 
 #include "mainwindow/MainForm.h"
 #include "platform/controls/ActionList.h"
+#include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
 #include "tree/ZEVUVUrir.h"
@@ -27,16 +28,21 @@ void TfrmMainForm::InstallEnablingRules() {
     ActCancel->OnUpdate = [this](TAction* a) { a->setEnabled(HasUnsavedChanges()); };
     // A new main item needs no current item (the first of an empty catalogue goes to the root);
     // a dependent one does.
-    ActNewSibling->OnUpdate = [&t](TAction* a) { a->setEnabled(t.Active() && !Editing(t)); };
-    ActNewChild->OnUpdate = [&t](TAction* a) {
-        a->setEnabled(t.Active() && !Editing(t) && !t.IsEmpty());
+    // A catalogue that refuses every change (a server's role that may only read) offers no
+    // command that changes it; a file that cannot be written now keeps changes pending.
+    const auto writable = [&t] { return t.Active() && !t.Connection()->RefusesChanges(); };
+    ActNewSibling->OnUpdate = [&t, writable](TAction* a) {
+        a->setEnabled(writable() && !Editing(t));
     };
-    ActDelete->OnUpdate = [&t](TAction* a) { a->setEnabled(t.Active() && !t.IsEmpty()); };
-    ActAddPicture->OnUpdate = [&t, field](TAction* a) {
-        a->setEnabled(t.Active() && !t.IsEmpty() && field(ItemSchema::IMAGEM)->AsBytes().isEmpty());
+    ActNewChild->OnUpdate = [&t, writable](TAction* a) {
+        a->setEnabled(writable() && !Editing(t) && !t.IsEmpty());
     };
-    ActDeletePicture->OnUpdate = [&t, field](TAction* a) {
-        a->setEnabled(t.Active() && !t.IsEmpty() &&
+    ActDelete->OnUpdate = [&t, writable](TAction* a) { a->setEnabled(writable() && !t.IsEmpty()); };
+    ActAddPicture->OnUpdate = [&t, field, writable](TAction* a) {
+        a->setEnabled(writable() && !t.IsEmpty() && field(ItemSchema::IMAGEM)->AsBytes().isEmpty());
+    };
+    ActDeletePicture->OnUpdate = [&t, field, writable](TAction* a) {
+        a->setEnabled(writable() && !t.IsEmpty() &&
                       !field(ItemSchema::IMAGEM)->AsBytes().isEmpty());
     };
     ActGoTop->OnUpdate = [&t, field](TAction* a) {

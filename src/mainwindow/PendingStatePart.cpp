@@ -33,8 +33,13 @@ int TPendingStatePart::UnsavedItemCount() const {
 }
 
 void TPendingStatePart::SetModified(bool modified) {
-    FPanel->SetText(modified ? FWindow.Message(TMsg::Unsaved)
-                             : FWindow.Message(TMsg::NothingToSave));
+    // Where nothing can be saved, the panel says why.
+    const TADOConnection* connection = FProducts.Active() ? FProducts.Connection() : nullptr;
+    if (!modified && connection && connection->ReadOnly())
+        FPanel->SetText(connection->Store().ReadOnlyReason());
+    else
+        FPanel->SetText(modified ? FWindow.Message(TMsg::Unsaved)
+                                 : FWindow.Message(TMsg::NothingToSave));
 }
 
 void TPendingStatePart::Show() {

@@ -79,7 +79,7 @@ QWidget* TPictureStripPart::CreateControls(QWidget* parent) {
         menu.exec(FStrip->viewport()->mapToGlobal(at));
     });
     connect(FStrip, &QListWidget::currentRowChanged, this, [this] { UpdateActions(); });
-    FStrip->AcceptsPicture = [this] { return CurrentItem() > 0; };
+    FStrip->AcceptsPicture = [this] { return CanAdd(); };
     connect(FStrip, &TPictureStrip::FileDropped, this, [this, owner](const QString& path) {
         RunShowingErrors(owner, [this, path] { AddFile(path); });
     });
@@ -104,6 +104,10 @@ void TPictureStripPart::ApplyTexts() {
     FLeft->setText(FWindow.WindowText(TWinText::MovePictureLeft));
     FRight->setText(FWindow.WindowText(TWinText::MovePictureRight));
     Reload(true);  // the pictures' names
+}
+
+bool TPictureStripPart::CanAdd() const {
+    return CurrentItem() > 0 && !FProducts.Connection()->RefusesChanges();
 }
 
 qint64 TPictureStripPart::CurrentItem() const {
@@ -156,7 +160,7 @@ void TPictureStripPart::Show(const QList<TFurtherPicture>& pictures, qint64 curr
 
 void TPictureStripPart::UpdateActions() {
     if (!FStrip) return;
-    const bool item = CurrentItem() > 0;
+    const bool item = CanAdd();
     const int row = FStrip->currentRow(), count = FStrip->count();
     const bool chosen = item && row >= 0 && row < count;
     FAdd->setEnabled(item);

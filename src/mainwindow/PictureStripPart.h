@@ -38,7 +38,8 @@ public:
     void Reload(bool force = false);
     TPictureStrip* Strip() const { return FStrip; }
     // Whether a picture can be added now, and adding one (from a file: read and checked first).
-    bool CanAdd() const { return CurrentItem() > 0; }
+    // An item is current and the catalogue may be written.
+    bool CanAdd() const;
     void AddFile(const QString& path);
     void Add(TPicture picture);
 

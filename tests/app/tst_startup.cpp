@@ -20,7 +20,9 @@
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADODataSet.h"
 #include "platform/db/store/ServerStore.h"
+#include "platform/db/store/StoreFactory.h"
 #include "platform/pg/PgConnection.h"
+#include "schema/ItemSchema.h"
 #include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
 #include "support/ThrowAwayServer.h"
@@ -124,6 +126,85 @@ private slots:
                      QStringLiteral("ainda não mantém as regras da árvore")),
                  qPrintable(DialogScript::Asked().first().Text));
         QCOMPARE(MainFormParts(*P->frmMainForm).lblCount->text(), QStringLiteral("5"));
+    }
+
+    // Three people on one server: one may change the catalogue, one may only read it, one may
+    // do neither. Each sees that in the window, in their language.
+    void eachRoleSeesWhatItMayDo() {
+        TThrowAwayServer server;
+        if (!server.Running()) PELIDOR_SKIP_OR_FAIL(qPrintable(server.Why()));
+        const QString address = server.NewDatabase();
+        CopyCatalogue(Folder->WriteCatalogue(SmallTree(), QStringLiteral("pushed.mdb")), address);
+        TPgConnection admin(address);
+        const auto as = [&](const QString& role) {
+            admin.Exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw-%1'").arg(role));
+            QUrl url(address);
+            url.setUserName(role);
+            url.setPassword(QStringLiteral("pw-") + role);
+            TStartOptions options = Options();
+            options.Catalogue = url.toString();
+            return options;
+        };
+        const TStartOptions editor = as(QStringLiteral("editora")),
+                            reader = as(QStringLiteral("leitor")),
+                            nobody = as(QStringLiteral("ninguem"));
+        {
+            const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(address, {});
+            store->SetRights(ItemSchema::Description(), QStringLiteral("editora"),
+                             TCatalogueStore::TRight::Editor);
+            store->SetRights(ItemSchema::Description(), QStringLiteral("leitor"),
+                             TCatalogueStore::TRight::Reader);
+        }
+        // No rights: one sentence that says who can give them.
+        QVERIFY(StartProgram(nobody));
+        QVERIFY(!DialogScript::Asked().isEmpty());
+        QVERIFY2(DialogScript::Asked().first().Text.contains(
+                     QStringLiteral("O seu papel 'ninguem' no servidor não pode ler")),
+                 qPrintable(DialogScript::Asked().first().Text));
+        StopProgram();
+        DialogScript::Start();
+
+        // Read only: it browses; nothing that changes the catalogue is offered.
+        QVERIFY(StartProgram(reader));
+        QVERIFY2(DialogScript::Asked().isEmpty(), qPrintable(DialogScript::Asked().value(0).Text));
+        TfrmMainForm* f = P->frmMainForm.get();
+        TMainFormControls& parts = MainFormParts(*f);
+        QCOMPARE(parts.lblCount->text(), QStringLiteral("5"));
+        f->UpdateActions();
+        for (TAction* a :
+             {parts.ActNewSibling, parts.ActNewChild, parts.ActDelete, parts.ActAddPicture})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        QVERIFY(parts.ActNext->isEnabled());
+        QVERIFY(f->StatusPanelText(1).contains(QStringLiteral("papel 'leitor'")));
+        parts.DBEdit1->setFocus();
+        QTest::keyClicks(parts.DBEdit1, QStringLiteral("xyz"));
+        QCOMPARE(P->DataModule1->ADOtblProducts.State(), dsBrowse);
+        StopProgram();
+
+        // An editor adds an item (saved as it is made) and renames another.
+        QVERIFY(StartProgram(editor));
+        QVERIFY(DialogScript::Asked().isEmpty());
+        f = P->frmMainForm.get();
+        f->UpdateActions();
+        DialogScript::AnswerPrompt(true, QStringLiteral("Da editora"));
+        QVERIFY(MainFormParts(*f).ActNewSibling->Execute());
+        QTest::keyClicks(MainFormParts(*f).DBEdit1, QStringLiteral("!"));
+        QVERIFY(MainFormParts(*f).ActSave->Execute());
+        QCOMPARE(admin
+                     .Exec(QStringLiteral("SELECT count(*) FROM processing WHERE nome = 'Da "
+                                          "editora!' AND nome_ci = 'da editora!'"))
+                     .Integer(0, 0),
+                 1);
+        StopProgram();
+        DialogScript::Start();
+
+        // Taken back, the editor is one who may not read.
+        OpenCatalogueStore(address, {})
+            ->SetRights(ItemSchema::Description(), QStringLiteral("editora"),
+                        TCatalogueStore::TRight::None);
+        QVERIFY(StartProgram(editor));
+        QVERIFY(!DialogScript::Asked().isEmpty() &&
+                DialogScript::Asked().first().Text.contains(QStringLiteral("'editora'")));
     }
 
     void opensBesideTheExecutableWhateverTheCurrentFolder() {

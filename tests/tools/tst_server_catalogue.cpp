@@ -227,6 +227,95 @@ private slots:
         QVERIFY(refused(QStringLiteral("INSERT INTO processing(node, nome) VALUES (99, 'Órfão')")));
     }
 
+    // grant gives a role exactly what it needs: an editor writes items and further pictures
+    // (whose table the grant makes), a reader reads; revoke takes it all back. A role that is
+    // not there, or a file, is told so.
+    void grantAndRevokeFromTheCommandLine() {
+        const QString address = Server->NewDatabase();
+        QString out;
+        const QString file = Folder.File(QStringLiteral("papeis.mdb"));
+        Folder.WriteCatalogue(SmallTree(), QStringLiteral("papeis.mdb"));
+        QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
+        TPgConnection admin(address);
+        admin.Exec(QStringLiteral("CREATE ROLE ed LOGIN PASSWORD 'pw-ed'"));
+        admin.Exec(QStringLiteral("CREATE ROLE le LOGIN PASSWORD 'pw-le'"));
+        const auto addressOf = [&](const QString& role) {
+            QUrl url(address);
+            url.setUserName(role);
+            url.setPassword(QStringLiteral("pw-") + role);
+            return url.toString();
+        };
+        const auto rights = [&](const QString& role) {
+            return admin
+                .Exec(QStringLiteral(
+                          "SELECT string_agg(table_name || ':' || privilege_type, ' ' ORDER BY "
+                          "table_name, privilege_type) FROM information_schema.role_table_grants "
+                          "WHERE grantee = $1"),
+                      {role})
+                .Text(0, 0);
+        };
+        QVERIFY2(Run({QStringLiteral("grant"), address, QStringLiteral("ed"),
+                      QStringLiteral("--editor")},
+                     &out) == 0,
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("may now read and change")), qPrintable(out));
+        QCOMPARE(Run({QStringLiteral("grant"), address, QStringLiteral("le"),
+                      QStringLiteral("--reader")}),
+                 0);
+        QCOMPARE(rights(QStringLiteral("le")),
+                 QStringLiteral("pelidor_catalogue:SELECT processing:SELECT "
+                                "processing_pictures:SELECT processing_rowcount:SELECT"));
+        QCOMPARE(rights(QStringLiteral("ed")),
+                 QStringLiteral("pelidor_catalogue:SELECT processing:DELETE processing:INSERT "
+                                "processing:SELECT processing:UPDATE processing_pictures:DELETE "
+                                "processing_pictures:INSERT processing_pictures:SELECT "
+                                "processing_pictures:UPDATE processing_rowcount:SELECT "
+                                "processing_rowcount:UPDATE"));
+        {
+            TStoreOptions options;
+            const std::unique_ptr<TCatalogueStore> editor =
+                OpenCatalogueStore(addressOf(QStringLiteral("ed")), options);
+            editor->Verify(ItemSchema::Description());
+            QVERIFY(!editor->ReadOnly());
+            ItemPictures::Add(*editor, 3, QByteArray("mais uma"));
+            QCOMPARE(ItemPictures::Of(*editor, 3).size(), 1);
+            const std::unique_ptr<TCatalogueStore> reader =
+                OpenCatalogueStore(addressOf(QStringLiteral("le")), options);
+            reader->Verify(ItemSchema::Description());
+            QVERIFY(reader->ReadOnly());
+            QCOMPARE(ItemPictures::Of(*reader, 3).size(), 1);
+            // Refused by the server: said as what it means, the server's words below.
+            try {
+                ItemPictures::Add(*reader, 3, QByteArray("não"));
+                QFAIL("a reader added a picture");
+            } catch (const EDatabaseError& e) {
+                QVERIFY2(e.Message().startsWith(QStringLiteral("Your role on the server")) &&
+                             e.Message().contains(QStringLiteral("permission denied")),
+                         qPrintable(e.Message()));
+            }
+        }
+        QCOMPARE(Run({QStringLiteral("revoke"), address, QStringLiteral("ed")}, &out), 0);
+        QCOMPARE(rights(QStringLiteral("ed")), QString());
+        try {
+            OpenCatalogueStore(addressOf(QStringLiteral("ed")), {})
+                ->Verify(ItemSchema::Description());
+            QFAIL("a role without rights opened the catalogue");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("pelidor-db grant")),
+                     qPrintable(e.Message()));
+        }
+        QCOMPARE(Run({QStringLiteral("grant"), address, QStringLiteral("nobody-here"),
+                      QStringLiteral("--reader")},
+                     &out),
+                 1);
+        QVERIFY2(out.contains(QStringLiteral("no role 'nobody-here'")), qPrintable(out));
+        QCOMPARE(
+            Run({QStringLiteral("grant"), file, QStringLiteral("le"), QStringLiteral("--reader")},
+                &out),
+            1);
+        QVERIFY2(out.contains(QStringLiteral("it has no roles")), qPrintable(out));
+    }
+
     void createdEmptyThenFilled() {
         const QString address = Server->NewDatabase();
         QString out;
@@ -331,26 +420,32 @@ private slots:
     void wrongAddressesAreNamedWithoutThePassword_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("sentence");  // what it means, beside the library's words
         const QString host = Server->SocketFolder();
         const QString user = QLatin1String(TThrowAwayServer::User);
         QTest::newRow("wrong password")
             << QStringLiteral("postgresql://%1:not-the-password@/postgres?host=%2").arg(user, host)
-            << "password authentication failed";
+            << "password authentication failed"
+            << "did not accept the password of the role 'pelidor'";
         QTest::newRow("no such database")
             << QStringLiteral("postgresql://%1:%2@/nowhere?host=%3")
                    .arg(user, QLatin1String(TThrowAwayServer::Password), host)
-            << "nowhere";
+            << "nowhere"
+            << "has no database 'nowhere'";
         QTest::newRow("no server there")
             << QStringLiteral("postgresql://%1:%2@/postgres?host=/nonexistent")
                    .arg(user, QLatin1String(TThrowAwayServer::Password))
-            << "/nonexistent";
+            << "/nonexistent"
+            << "cannot be reached";
     }
     void wrongAddressesAreNamedWithoutThePassword() {
         QFETCH(QString, address);
         QFETCH(QString, named);
+        QFETCH(QString, sentence);
         QString out;
         QCOMPARE(Run({QStringLiteral("create"), address}, &out), 1);
         QVERIFY2(out.contains(named), qPrintable(out));
+        QVERIFY2(out.contains(sentence), qPrintable(out));
         QVERIFY2(!out.contains(QLatin1String(TThrowAwayServer::Password)) &&
                      !out.contains(QStringLiteral("not-the-password")),
                  qPrintable(out));

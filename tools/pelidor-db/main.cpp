@@ -63,6 +63,11 @@ int Usage(FILE* out) {
         "       pelidor-db upgrade ADDRESS\n"
         "                                bring an older catalogue up to date (a server's then\n"
         "                                keeps the tree's rules whoever writes to it)\n"
+        "       pelidor-db grant ADDRESS ROLE --editor|--reader\n"
+        "                                let the server's role ROLE read and change the catalogue\n"
+        "                                (--editor) or only read it (--reader)\n"
+        "       pelidor-db revoke ADDRESS ROLE\n"
+        "                                take the role's rights to the catalogue back\n"
         "The password of a server comes from the address, ~/.pgpass or PGPASSWORD.\n");
     return out == stdout ? 0 : 2;
 }
@@ -228,6 +233,21 @@ int main(int argc, char** argv) {
             return 0;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "\n");
+            return Failed(QString::fromUtf8(e.what()));
+        }
+    }
+    if ((args.size() == 4 && args[0] == QLatin1String("grant") &&
+         (args[3] == QLatin1String("--editor") || args[3] == QLatin1String("--reader"))) ||
+        (args.size() == 3 && args[0] == QLatin1String("revoke"))) {
+        using TRight = TCatalogueStore::TRight;
+        const TRight right = args[0] == QLatin1String("revoke")     ? TRight::None
+                             : args[3] == QLatin1String("--editor") ? TRight::Editor
+                                                                    : TRight::Reader;
+        try {
+            const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(args[1], {});
+            Print(stdout, store->SetRights(ItemSchema::Description(), args[2], right));
+            return 0;
+        } catch (const std::exception& e) {
             return Failed(QString::fromUtf8(e.what()));
         }
     }

@@ -13,7 +13,9 @@ TField* TFieldDataLink::Field() const {
     return ds && ds->Active() ? ds->FindField(FieldName) : nullptr;
 }
 
-bool TFieldDataLink::Editable() const { return Field() && !DataSet()->IsEmpty(); }
+bool TFieldDataLink::Editable() const {
+    return Field() && !DataSet()->IsEmpty() && DataSet()->CanModify();
+}
 
 void TFieldDataLink::RecordFieldChanged(TField* field) {
     if (!field || field == Field()) Notify();

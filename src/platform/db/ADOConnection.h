@@ -90,6 +90,7 @@ public:
     // Where the catalogue lies: the file's path, or the server's address without its password.
     QString CatalogueLocation() const { return FLocation; }
     bool ReadOnly() const { return FStore && FStore->ReadOnly(); }
+    bool RefusesChanges() const { return FStore && FStore->RefusesChanges(); }
     int OpenDataSetCount() const { return int(FDataSets.size()); }
 
     // The value of one key of a connection string ("Data Source"), keys matched regardless

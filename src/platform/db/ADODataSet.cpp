@@ -451,6 +451,10 @@ void TCustomADODataSet::LoadRow() const {
     FRowLoaded = FScalarFields;
 }
 
+bool TCustomADODataSet::CanModify() const {
+    return FLockType != ltReadOnly && !(FConnection && FConnection->RefusesChanges());
+}
+
 QVariant TCustomADODataSet::InternalReadValue(const TField* field) const {
     LoadRow();
     if (!FRowExists) return QVariant();

@@ -23,6 +23,8 @@ enum TAffectRecords { arAll };
 // Posted changes go into the connection's batch; every data set on the connection sees them.
 class TCustomADODataSet : public TDataSet {
 public:
+    // Not where the catalogue refuses every change (a server's role that may only read).
+    bool CanModify() const override;
     TCustomADODataSet();
     ~TCustomADODataSet() override;
 
@@ -91,7 +93,6 @@ protected:
     int InternalRecordCount() override;
     void InternalCheckFilter(const QString& text) override;
     void InternalApplyFilter() override;
-    bool CanModify() const override { return FLockType != ltReadOnly; }
     void BeginUserAction() override;
     void EndUserAction() override;
     void InternalPost(bool inserting, const QList<TField*>& fields, const QVariantList& values,

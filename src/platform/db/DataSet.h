@@ -16,6 +16,8 @@ class TDataSource;
 // the base class is an empty, read-only record set.
 class TDataSet {
 public:
+    // Whether the data set's records may be changed (edited, inserted, deleted).
+    virtual bool CanModify() const { return false; }
     TDataSet();
     virtual ~TDataSet();
     TDataSet(const TDataSet&) = delete;
@@ -97,7 +99,6 @@ protected:
     virtual int InternalRecordCount() { return 0; }
     virtual void InternalCheckFilter(const QString& text);
     virtual void InternalApplyFilter() {}
-    virtual bool CanModify() const { return false; }
     // The current record is about to be edited.
     virtual void InternalEdit() {}
     // oldValues: what each field held when the edit began (none when inserting).

@@ -1,15 +1,20 @@
 #include "platform/pg/PgConnection.h"
 
 #include <poll.h>
+#include <pwd.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QUrl>
 #include <libpq-fe.h>
 #include <vector>
 
 #include "platform/db/DBTypes.h"
+#include "platform/pg/PgErrors.h"
 #include "text/UserText.h"
 
 QString ShownAddress(const QString& address) {
@@ -26,6 +31,26 @@ QString ShownAddress(const QString& address) {
     }
     return url.toString();
 }
+
+namespace {
+
+// How an administrator tells the sessions apart (pg_stat_activity): the program, who runs it
+// and where. The server keeps 63 bytes of printable ASCII.
+QByteArray ApplicationName() {
+    QString user = qEnvironmentVariable("USER");
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
+        user = QString::fromLocal8Bit(entry->pw_name);
+    const QString program = QCoreApplication::applicationName().isEmpty()
+                                ? QStringLiteral("Pelidor")
+                                : QCoreApplication::applicationName();
+    QByteArray name =
+        QStringLiteral("%1 %2@%3").arg(program, user, QSysInfo::machineHostName()).toUtf8();
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+    return name.left(63);
+}
+
+}  // namespace
 
 TPgResult::TPgResult(pg_result* result) : FResult(result, PQclear) {}
 int TPgResult::Rows() const { return FResult ? PQntuples(FResult.get()) : 0; }
@@ -58,16 +83,17 @@ TPgConnection::TPgConnection(const QString& address) : FAddress(address) {
     // otherwise (its own settings come after, so they win). Texts travel as UTF-8 whatever the
     // address says, in this session and in every one made again after a loss.
     const QByteArray conninfo = address.toUtf8();
-    const char* keywords[] = {"connect_timeout", "dbname", "client_encoding", nullptr};
-    const char* values[] = {"10", conninfo.constData(), "UTF8", nullptr};
+    const QByteArray application = ApplicationName();
+    const char* keywords[] = {"connect_timeout", "fallback_application_name", "dbname",
+                              "client_encoding", nullptr};
+    const char* values[] = {"10", application.constData(), conninfo.constData(), "UTF8", nullptr};
     FConnection = PQconnectdbParams(keywords, values, 1);
     if (!FConnection) throw std::bad_alloc();
     if (PQstatus(FConnection) != CONNECTION_OK) {
         const QString why = QString::fromUtf8(PQerrorMessage(FConnection)).trimmed();
         PQfinish(FConnection);
         FConnection = nullptr;
-        throw EDatabaseError(UserText("The catalogue server '%1' cannot be used: %2")
-                                 .arg(ShownAddress(address), why));
+        throw EDatabaseError(ConnectionFailure(ShownAddress(address), why));
     }
 }
 
@@ -79,9 +105,14 @@ void TPgConnection::Fail(const QString& what, pg_result* result) const {
     const auto field = [result](int code) {
         return result ? QString::fromUtf8(PQresultErrorField(result, code)) : QString();
     };
-    throw EPgError(UserText("The catalogue server '%1' refused a request: %2")
-                       .arg(ShownAddress(FAddress), what),
-                   field(PG_DIAG_SQLSTATE), field(PG_DIAG_MESSAGE_DETAIL));
+    // Without the server's answer, what went wrong is this program's own sentence already.
+    if (!result)
+        throw EPgError(UserText("The catalogue server '%1' cannot be used: %2")
+                           .arg(ShownAddress(FAddress), what),
+                       QString(), QString());
+    const QString state = field(PG_DIAG_SQLSTATE);
+    throw EPgError(ServerRefusal(ShownAddress(FAddress), state, what), state,
+                   field(PG_DIAG_MESSAGE_DETAIL));
 }
 
 // The values as libpq takes them: null, Booleans as t/f, bytes as they are, the rest as text.
@@ -233,15 +264,15 @@ QList<TPgResult> TPgConnection::ExecTogether(
         if (pg_result* end = PQgetResult(FConnection)) PQclear(end);
     }
     PQexitPipelineMode(FConnection);
-    if (!sent || results.size() + (failure ? 1 : 0) < statements.size()) {
+    // Statements after a refused one come back aborted: only without a refusal is a short
+    // count a connection that went.
+    if (!sent || (!failure && results.size() < statements.size())) {
         if (failure) PQclear(failure);
         const QString why = QString::fromUtf8(PQerrorMessage(FConnection)).trimmed();
-        if (PQstatus(FConnection) == CONNECTION_BAD || !sent) {
-            Reconnect();
-            Fail(UserText("the connection to the server was lost before it answered (%1); whether "
-                          "the request was carried out is not known")
-                     .arg(why.section(u'\n', 0, 0)));
-        }
+        Reconnect();
+        Fail(UserText("the connection to the server was lost before it answered (%1); whether "
+                      "the request was carried out is not known")
+                 .arg(why.section(u'\n', 0, 0)));
     }
     if (failure) {
         const QString why = QString::fromUtf8(PQresultErrorMessage(failure)).trimmed();

@@ -120,6 +120,11 @@ public:
     // The file's path, or the server's address without its password: what messages show.
     virtual QString Location() const = 0;
     virtual bool ReadOnly() const = 0;
+    // Why the catalogue is read-only, in a sentence for the status bar.
+    virtual QString ReadOnlyReason() const = 0;
+    // Read-only for good, for this session (a server's role that may only read): nothing may be
+    // changed at all. A file that cannot be written now keeps changes pending until it can.
+    virtual bool RefusesChanges() const { return false; }
     // The file lies on a network file system, where it is used with the rollback journal.
     virtual bool OnNetworkShare() const { return false; }
     // After the catalogue was found to be one: the engine settles how it writes.
@@ -193,6 +198,10 @@ public:
     // Brings an older catalogue's schema up to date (a server's rules of the tree); says what was
     // done, or that nothing was needed.
     virtual QString Upgrade(const TTableSchema& schema) = 0;
+    // Gives a server's role exactly what reading, or reading and changing, the catalogue needs
+    // (None takes it back), in one transaction; says what was done.
+    enum class TRight { None, Reader, Editor };
+    virtual QString SetRights(const TTableSchema& schema, const QString& role, TRight right) = 0;
     // An older catalogue that Upgrade would bring up to date (said once it is opened).
     virtual bool NeedsUpgrade(const TTableSchema&) { return false; }
 

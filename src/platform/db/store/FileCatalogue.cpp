@@ -446,6 +446,12 @@ QString TFileStore::Upgrade(const TTableSchema& schema) {
     return UserText("'%1' is up to date: a file needs no upgrade.").arg(Native());
 }
 
+QString TFileStore::SetRights(const TTableSchema&, const QString&, TRight) {
+    throw EDatabaseError(UserText("'%1' is a catalogue file: it has no roles. Who may read or "
+                                  "change it is up to the permissions of the file and its folder.")
+                             .arg(Native()));
+}
+
 void TFileStore::BackUpTo(const QString& path) {
     try {
         SQLite::Database source(FPath.toStdString(), SQLite::OPEN_READONLY);

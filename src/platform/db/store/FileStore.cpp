@@ -248,6 +248,10 @@ bool TFileStore::ReadOnly() const {
     return FDatabase && sqlite3_db_readonly(FDatabase->getHandle(), "main") == 1;
 }
 
+QString TFileStore::ReadOnlyReason() const {
+    return UserText("Read-only: the catalogue's file or its folder cannot be written.");
+}
+
 SQLite::Database& TFileStore::Db() {
     if (!FDatabase) throw EDatabaseError(UserText("The catalogue is not open."));
     return *FDatabase;

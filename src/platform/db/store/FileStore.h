@@ -25,6 +25,7 @@ public:
 
     QString Location() const override { return FPath; }
     bool ReadOnly() const override;
+    QString ReadOnlyReason() const override;
     bool OnNetworkShare() const override { return FOnNetworkShare; }
     void Settle() override;
 
@@ -64,6 +65,7 @@ public:
                           QVariantList* params) override;
     QList<TStatement> PicturesTableSql(const TTableSchema& schema) const override;
     QString Upgrade(const TTableSchema& schema) override;
+    QString SetRights(const TTableSchema& schema, const QString& role, TRight right) override;
 
     bool KeepsOwnBackups() const override { return false; }
     void BackUpTo(const QString& path) override;

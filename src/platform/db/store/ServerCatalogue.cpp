@@ -318,7 +318,48 @@ std::unique_ptr<TCatalogueBuilder> TServerStore::Build(const QString& address,
     return std::make_unique<TServerBuilder>(address, schema, mode);
 }
 
+// What this session's role may do with the catalogue: nothing (one sentence says so, and who
+// can change it), read it, or read and write it. A table the role may not even see is still
+// in the server's own list of tables.
+void TServerStore::CheckRights(const TTableSchema& schema) {
+    const QString marker = schema.MarkerTable.toLower(), table = schema.Table.toLower();
+    const TPgResult seen = FPg.Exec(
+        QStringLiteral("SELECT current_user, to_regclass($1) IS NOT NULL AND to_regclass($2) IS "
+                       "NOT NULL, EXISTS (SELECT 1 FROM pg_class WHERE relname = $1 AND relkind "
+                       "= 'r')"),
+        {marker, table});
+    FRole = seen.Text(0, 0);
+    const bool visible = seen.Text(0, 1) == QLatin1String("t");
+    const bool exists = seen.Text(0, 2) == QLatin1String("t");
+    if (!visible && !exists) return;  // no catalogue here: Verify says so
+    bool readable = visible;
+    if (visible) {
+        const TPgResult rights =
+            FPg.Exec(QStringLiteral("SELECT has_table_privilege($1, 'SELECT') AND "
+                                    "has_table_privilege($2, 'SELECT'), "
+                                    "has_table_privilege($2, 'INSERT') AND has_table_privilege($2, "
+                                    "'UPDATE') AND has_table_privilege($2, 'DELETE') AND "
+                                    "has_table_privilege($3, 'UPDATE')"),
+                     {marker, table, schema.RowCounterTable.toLower()});
+        readable = rights.Text(0, 0) == QLatin1String("t");
+        FReadOnly = rights.Text(0, 1) != QLatin1String("t");
+    }
+    if (!readable)
+        Refuse(UserText("Your role '%1' on the server may not read the catalogue '%2'. Ask its "
+                        "administrator for the right: pelidor-db grant ADDRESS %1 --reader (or "
+                        "--editor, to change it too).")
+                   .arg(FRole, Location()));
+}
+
+QString TServerStore::ReadOnlyReason() const {
+    return UserText(
+               "Read-only: your role '%1' on the server may read this catalogue but not "
+               "change it.")
+        .arg(FRole);
+}
+
 void TServerStore::Verify(const TTableSchema& schema) {
+    CheckRights(schema);
     bool ours = TableExists(schema.MarkerTable);
     if (ours) {
         auto q = Query(QStringLiteral("SELECT application_id FROM %1").arg(schema.MarkerTable));

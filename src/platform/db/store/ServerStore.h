@@ -18,7 +18,10 @@ public:
     TServerStore(const QString& address, const TStoreOptions& options);
 
     QString Location() const override { return ShownAddress(FPg.Address()); }
-    bool ReadOnly() const override { return false; }
+    // A role the administrator let read and not write (found when the catalogue is verified).
+    bool ReadOnly() const override { return FReadOnly; }
+    QString ReadOnlyReason() const override;
+    bool RefusesChanges() const override { return FReadOnly; }
 
     std::unique_ptr<TStoreQuery> Query(const QString& sql) override;
     std::unique_ptr<TStoreQuery> LargeQuery(const QString& sql) override;
@@ -59,6 +62,7 @@ public:
     QList<TStatement> PicturesTableSql(const TTableSchema& schema) const override;
     QString Upgrade(const TTableSchema& schema) override;
     bool NeedsUpgrade(const TTableSchema& schema) override;
+    QString SetRights(const TTableSchema& schema, const QString& role, TRight right) override;
 
     bool KeepsOwnBackups() const override { return true; }
     void BackUpTo(const QString& path) override;
@@ -75,6 +79,7 @@ public:
     TPgConnection& Connection() { return FPg; }
 
 private:
+    void CheckRights(const TTableSchema& schema);
     struct TTable {
         QString Name;     // as the server knows it (lower case)
         QString Key;      // its key column
@@ -100,6 +105,8 @@ private:
     QHash<QString, TTable> FTables;
     QHash<QString, QList<TColumnInfo>> FSchema;  // table -> its columns, as the server has them
     bool FSchemaLoaded = false;
+    bool FReadOnly = false;
+    QString FRole;  // the server's name for this session's role
     QHash<QString, QString> FTranslated;
     quint64 FSession = 0;  // the connection's session the pending tables were made in
     TPendingSource* FPendingSource = nullptr;

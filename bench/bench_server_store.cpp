@@ -103,6 +103,13 @@ int main(int argc, char** argv) {
             (void)t.Table.Locate(QStringLiteral("NOME"), prefixes[p++ % prefixes.size()],
                                  loPartialKey | loCaseInsensitive);
         });
+        // A name only one item has: the index's own cost, apart from how many items match.
+        t.Table.Locate(QStringLiteral("PK"), cat.LastItem, 0);
+        const QString lastName = t.Table.FieldByName(QStringLiteral("NOME"))->AsString();
+        measure(QStringLiteral("search: names beginning, one match"), size, t, 100,
+                [&] { (void)FindItems(t.Connection, TSearchScope::NameBegins, lastName); });
+        // "rato 5": more items match the larger the catalogue (4,238 at a million), each put in
+        // tree order.
         measure(QStringLiteral("search: names beginning"), size, t, 100, [&] {
             (void)FindItems(t.Connection, TSearchScope::NameBegins, QStringLiteral("rato 5"));
         });

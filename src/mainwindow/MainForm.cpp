@@ -406,8 +406,7 @@ void TfrmMainForm::UpdateActions() {
 // The tree takes no moves where nothing may be changed (the name and description boxes follow
 // their data set).
 void TfrmMainForm::ShowCatalogueAccess() {
-    const bool readOnly =
-        ADOtblProducts.Active() && ADOtblProducts.Connection()->RefusesChanges();
+    const bool readOnly = ADOtblProducts.Active() && ADOtblProducts.Connection()->RefusesChanges();
     if (readOnly == !ZEVUVUrir1->TreeModel()->Editable) return;
     ZEVUVUrir1->TreeModel()->Editable = !readOnly;
     ZEVUVUrir1->setDragDropMode(readOnly ? QAbstractItemView::NoDragDrop

@@ -25,7 +25,9 @@ void TSearchPart::Search() {
         // An older catalogue gets its word index at the first such search: seconds at a million.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        FMatches = FindItems(*FProducts.Connection(), FScope, text).Keys;
+        const TSearchResult found = FindItems(*FProducts.Connection(), FScope, text);
+        FMatches = found.Keys;
+        FMatchTotal = found.Total;
     }
     FMatchIndex = -1;
     if (FScope == TSearchScope::NameBegins) {
@@ -46,9 +48,8 @@ void TSearchPart::Search() {
 void TSearchPart::GoToMatch(int index) {
     FMatchIndex = index;
     FProducts.Locate(ItemSchema::Name(ItemSchema::PK), FMatches[index], 0);
-    FWindow.ShowHint(
-        FormatResource(FWindow.WindowText(TWinText::MatchOf),
-                       {QString::number(index + 1), QString::number(FMatches.size())}));
+    FWindow.ShowHint(FormatResource(FWindow.WindowText(TWinText::MatchOf),
+                                    {QString::number(index + 1), QString::number(FMatchTotal)}));
 }
 
 void TSearchPart::FindAgain(int step) {

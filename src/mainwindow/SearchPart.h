@@ -42,6 +42,7 @@ private:
     TAction* FSearch;
     TSearchScope FScope = TSearchScope::NameBegins;
     QList<qint64> FMatches;
+    qint64 FMatchTotal = 0;  // all that matched: more than FMatches holds when too many
     int FMatchIndex = -1;
     QString FMatchText;
     TSearchScope FMatchScope = TSearchScope::NameBegins;

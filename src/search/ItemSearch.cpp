@@ -91,22 +91,27 @@ TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QS
     const QString byName = QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ? ESCAPE '\\'")
                                .arg(Name(PK), Items(connection), QLatin1String(FoldedColumn));
     TSearchResult result;
+    // The matches in key order, as many as are kept; all of them are counted only when more.
+    QString asked;
+    QVariantList askedValues;
+    const auto run = [&](const QString& sql, const QVariantList& values) {
+        asked = sql;
+        askedValues = values;
+        return Keys(connection, sql + limit, values);
+    };
     switch (scope) {
         case TSearchScope::NameBegins: {
             // A range of the folded names' index: every name that begins with the text sorts
             // between it and the text with its last character raised.
             QString above = folded;
             if (!above.isEmpty()) above.back() = QChar(char16_t(above.back().unicode() + 1));
-            result.Keys =
-                Keys(connection,
-                     QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? AND %3 < ?")
-                             .arg(Name(PK), Items(connection), QLatin1String(FoldedColumn)) +
-                         limit,
-                     {folded, above});
+            result.Keys = run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? AND %3 < ?")
+                                  .arg(Name(PK), Items(connection), QLatin1String(FoldedColumn)),
+                              {folded, above});
             break;
         }
         case TSearchScope::NameContains:
-            result.Keys = Keys(connection, byName + limit, {anywhere});
+            result.Keys = run(byName, {anywhere});
             break;
         case TSearchScope::NameOrDescription: {
             const QStringList words = Words(text);
@@ -116,24 +121,25 @@ TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QS
                                 : connection.Store().WordSearchSql(Description(), words, &params);
             if (words.isEmpty()) {
                 // No word to look for (only signs): the names that hold them.
-                result.Keys = Keys(connection, byName + limit, {anywhere});
+                result.Keys = run(byName, {anywhere});
             } else if (!indexed.isEmpty()) {
-                result.Keys = Keys(connection, indexed + limit, params);
+                result.Keys = run(indexed, params);
             } else {
                 // Without a word index: a reading of the names and descriptions themselves.
-                result.Keys = Keys(connection,
-                                   byName +
-                                       QStringLiteral(" OR lower(%1) LIKE lower(?) ESCAPE '\\'")
-                                           .arg(Name(DESCRICAO)) +
-                                       limit,
-                                   {anywhere, u'%' + LikeLiteral(text) + u'%'});
+                result.Keys = run(byName + QStringLiteral(" OR lower(%1) LIKE lower(?) ESCAPE '\\'")
+                                               .arg(Name(DESCRICAO)),
+                                  {anywhere, u'%' + LikeLiteral(text) + u'%'});
             }
             break;
         }
     }
+    result.Total = result.Keys.size();
     if (result.Keys.size() > MaxMatches) {
         result.Cut = true;
         result.Keys.resize(MaxMatches);
+        TQuery count(connection, QStringLiteral("SELECT count(*) FROM (%1) matches").arg(asked));
+        count.BindAll(askedValues);
+        result.Total = count.Step() ? count.ColumnInt(0) : result.Total;
     }
     SortInTreeOrder(connection, result.Keys);
     return result;

@@ -15,6 +15,7 @@ enum class TSearchScope {
 struct TSearchResult {
     QList<qint64> Keys;  // in tree order: parents before their dependents, siblings by key
     bool Cut = false;    // more matched than MaxMatches; the first ones in key order are kept
+    qint64 Total = 0;    // how many matched, all of them counted even when cut
 };
 
 // The items that match, read through the connection, so unsaved changes count.

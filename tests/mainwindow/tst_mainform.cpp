@@ -25,6 +25,7 @@
 #include "platform/db/ADODataSet.h"
 #include "platform/db/store/FileStore.h"
 #include "schema/ItemSchema.h"
+#include "search/ItemSearch.h"
 #include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
 #include "support/Waits.h"
@@ -264,6 +265,26 @@ private slots:
                                               << "tec* OR NEAR(" << L{};
         QTest::newRow("1000 characters") << "ScopeContains" << QString(1000, u'x') << L{};
     }
+    // More matches than are kept: the counter still says how many there are, and F3 walks the
+    // ones kept.
+    void theCounterSaysEveryMatch() {
+        QList<TItemRow> rows;
+        const int count = MaxMatches + 25;
+        for (int k = 1; k <= count; ++k) rows << Item(k, 0, QStringLiteral("Peça %1").arg(k));
+        Start(rows);
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        F->FindMenuItem(QStringLiteral("ScopeContains"))->trigger();
+        MainFormParts(*F).Edit1->setFocus();
+        MainFormParts(*F).Edit1->setText(QStringLiteral("peça"));
+        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_Return);
+        QVERIFY2(F->StatusPanelText(0).endsWith(QStringLiteral("1 de %1").arg(count)),
+                 qPrintable(F->StatusPanelText(0)));
+        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3);
+        QVERIFY2(F->StatusPanelText(0).endsWith(QStringLiteral("2 de %1").arg(count)),
+                 qPrintable(F->StatusPanelText(0)));
+    }
+
     void searches() {
         QFETCH(QString, scope);
         QFETCH(QString, text);

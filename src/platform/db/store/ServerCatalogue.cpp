@@ -35,6 +35,14 @@ QString ColumnSql(const TSchemaColumn& c) {
     return n;
 }
 
+// The folded names with the keys: a search for names that begin with a text reads the index
+// alone, whatever the catalogue's size.
+QString FoldedKeyIndexSql(const TTableSchema& s) {
+    const QString t = s.Table.toLower();
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1_folded_key ON %1(%2, %3)")
+        .arg(t, s.FoldedColumn.toLower(), s.Columns.first().Name.toLower());
+}
+
 bool ServerTableExists(TPgConnection& pg, const QString& name) {
     return !pg.Exec(QStringLiteral("SELECT to_regclass($1)"), {name.toLower()}).IsNull(0, 0);
 }
@@ -52,8 +60,11 @@ void CreateSchema(TPgConnection& pg, const TTableSchema& s) {
     // The folded column compares byte by byte, so a prefix search is a range of the index.
     columns << QStringLiteral("%1 text COLLATE \"C\"").arg(s.FoldedColumn);
     pg.Exec(QStringLiteral("CREATE TABLE %1(%2)").arg(table, columns.join(u',')));
-    for (const QStringList& indexed : s.Indexes)
+    for (const QStringList& indexed : s.Indexes) {
+        if (indexed == QStringList{s.FoldedColumn}) continue;  // made below, with the key
         pg.Exec(QStringLiteral("CREATE INDEX ON %1(%2)").arg(table, indexed.join(u',')));
+    }
+    pg.Exec(FoldedKeyIndexSql(s));
     // Words anywhere in the word columns, found through trigram indexes where the server lets
     // this user add them; without them a search reads the columns through.
     pg.Exec(QStringLiteral("SAVEPOINT words"));
@@ -293,8 +304,9 @@ public:
                                     "coalesce(max(pk), 0) + 1, false) FROM %1")
                          .arg(FSchema.PicturesTable.toLower()));
         FPg.Exec(QStringLiteral("COMMIT"));
-        // The planner's figures for the new rows at once, not when the server next gets to it.
-        FPg.Exec(QStringLiteral("ANALYZE %1").arg(FSchema.Table));
+        // The planner's figures for the new rows at once, and their pages marked visible to all,
+        // so an index answers alone; not when the server next gets to it.
+        FPg.Exec(QStringLiteral("VACUUM (ANALYZE) %1").arg(FSchema.Table));
     }
 
 private:
@@ -426,6 +438,8 @@ bool TServerStore::NeedsUpgrade(const TTableSchema& schema) {
 
 QString TServerStore::Upgrade(const TTableSchema& schema) {
     Verify(schema);
+    // Catalogues made before it get the index that keeps name searches fast at any size.
+    FPg.Exec(FoldedKeyIndexSql(schema));
     if (!NeedsUpgrade(schema))
         return UserText("The catalogue at '%1' is up to date.").arg(Location());
     FPg.Exec(QStringLiteral("BEGIN"));

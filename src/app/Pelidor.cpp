@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     TStartOptions options;
-    if (!files.isEmpty()) options.Catalogue = AbsoluteLocation(files[0]);
+    if (!files.isEmpty()) {
+        options.Catalogue = AbsoluteLocation(files[0]);
+        options.FromArguments = true;
+    }
     return RunPelidor(options);
 }

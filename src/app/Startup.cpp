@@ -6,6 +6,8 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 #include <cstdio>
 #include <memory>
 
@@ -80,6 +82,7 @@ TPelidor::TPelidor(const TStartOptions& options) {
     const bool firstStart = !QFileInfo::exists(SettingsPath());
     DataModule1 = std::make_unique<TDataModule1>();
     if (!options.Catalogue.isEmpty()) DataModule1->CatalogueLocation = options.Catalogue;
+    FGivenCatalogue = options.FromArguments ? options.Catalogue : QString();
     DataModule1->ServerTimeoutSeconds = StoredServerTimeoutSeconds();
     if (options.NetworkFileSystemProbe)
         DataModule1->ADOConnection1.NetworkFileSystemProbe = options.NetworkFileSystemProbe;
@@ -87,6 +90,14 @@ TPelidor::TPelidor(const TStartOptions& options) {
         std::make_unique<TfrmMainForm>(DataModule1->ADOtblProducts, DataModule1->dsADOtblProducts);
     TfrmMainForm* f = frmMainForm.get();
     DataModule1->OnEditingChanged = [f](bool) { f->SetModified(f->HasUnsavedChanges()); };
+    // A server's password nothing else gives is asked for in a box, for this session only.
+    DataModule1->ADOConnection1.AskPassword = [f](const QString& address, const QString& role,
+                                                  bool refused) {
+        return ShowPasswordPrompt(
+            f->isVisible() ? f : nullptr, UserText("Password"),
+            (refused ? UserText("The server did not accept that password.") + u' ' : QString()) +
+                UserText("The password of the role '%1' on the server '%2':").arg(role, address));
+    };
     try {
         QApplication::setWindowIcon(f->windowIcon());
         FLegacyTable = options.LegacyTable;
@@ -138,9 +149,24 @@ void TPelidor::BackUpOncePerDay() {
 
 // What the first sight of the window does not need waits until it is painted.
 void TPelidor::AfterFirstPaint() {
+    WarnOfPasswordInArguments();
     frmMainForm->OfferKeptChanges();
     About();
     CheckTreeInBackground();
+}
+
+// A password in the address given at start can be read by anyone on this computer (the list
+// of running programs shows it): said once, with what to do instead.
+void TPelidor::WarnOfPasswordInArguments() {
+    if (FGivenCatalogue.isEmpty() || !IsServerAddress(FGivenCatalogue)) return;
+    const QUrl url(FGivenCatalogue);
+    if (!url.password().isEmpty() || QUrlQuery(url).hasQueryItem(QStringLiteral("password")))
+        ShowMessageBox(frmMainForm.get(),
+                       UserText("The address given to the program holds a password, which other "
+                                "users of this computer can see among the running programs. Put "
+                                "it in ~/.pgpass or PGPASSWORD instead, or leave it out and type "
+                                "it when the program asks."),
+                       QApplication::applicationName(), mtWarning, mbOK, mbOK);
 }
 
 TAboutBox* TPelidor::About() {

@@ -18,6 +18,7 @@ struct TStartOptions {
     TLegacyTableSource LegacyTable = ReadLegacyTable;  // rows of a catalogue to convert
     QLocale SystemLocale = QLocale::system();          // the first start's language follows it
     std::function<bool(const QString&)> NetworkFileSystemProbe;  // empty: the file system's word
+    bool FromArguments = false;  // the catalogue was given on the command line
 };
 
 // The program's composition root: it makes the data module, the main window and the About
@@ -64,13 +65,15 @@ private:
 
     void WireAboutBox();
     TLegacyTableSource FLegacyTable;
-    QString FGivenLocation;  // a server's address as it was given, with its password
+    QString FGivenCatalogue;  // as given on the command line
+    QString FGivenLocation;   // a server's address as it was given, with its password
     TSettingsSubject MainFormSubject();
     TSettingsSubject AboutBoxSubject();
     void WithSettings(const std::function<void()>& work);
     // The tree's shape is checked beside the running window (a whole-table read would slow the
     // start); problems found are offered for repair.
     void CheckTreeInBackground();
+    void WarnOfPasswordInArguments();
     void AfterFirstPaint();
     void BackUpOncePerDay();
     bool FBackupFailed = false;

@@ -810,6 +810,25 @@ const TMessageRow MessageRows[] = {
      u"%1 : le rôle « %2 » ne peut plus utiliser le catalogue.",
      u"%1: o papel '%2' já não pode usar o catálogo.",
      u"%1: el rol «%2» ya no puede usar el catálogo."},
+    {u"Password", u"Mot de passe", u"Palavra-passe", u"Contraseña"},
+    {u"The server did not accept that password.", u"Le serveur n'a pas accepté ce mot de passe.",
+     u"O servidor não aceitou essa palavra-passe.", u"El servidor no aceptó esa contraseña."},
+    {u"The password of the role '%1' on the server '%2':",
+     u"Le mot de passe du rôle « %1 » sur le serveur « %2 » :",
+     u"A palavra-passe do papel '%1' no servidor '%2':",
+     u"La contraseña del rol «%1» en el servidor «%2»:"},
+    {u"The address given to the program holds a password, which other users of this computer can "
+     u"see among the running programs. Put it in ~/.pgpass or PGPASSWORD instead, or leave it "
+     u"out and type it when the program asks.",
+     u"L'adresse donnée au programme contient un mot de passe, que les autres utilisateurs de cet "
+     u"ordinateur peuvent voir parmi les programmes en cours. Mettez-le plutôt dans ~/.pgpass ou "
+     u"PGPASSWORD, ou omettez-le et tapez-le quand le programme le demande.",
+     u"O endereço dado ao programa contém uma palavra-passe, que os outros utilizadores deste "
+     u"computador podem ver entre os programas em execução. Ponha-a antes em ~/.pgpass ou "
+     u"PGPASSWORD, ou omita-a e escreva-a quando o programa a pedir.",
+     u"La dirección dada al programa contiene una contraseña, que los demás usuarios de este "
+     u"ordenador pueden ver entre los programas en ejecución. Póngala mejor en ~/.pgpass o "
+     u"PGPASSWORD, u omítala y escríbala cuando el programa la pida."},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

@@ -207,6 +207,53 @@ private slots:
                 DialogScript::Asked().first().Text.contains(QStringLiteral("'editora'")));
     }
 
+    // No password anywhere: the program asks, again when the server refuses one, and never
+    // keeps it; a password on the command line is warned of.
+    void aServerPasswordIsAskedFor() {
+        TThrowAwayServer server;
+        if (!server.Running()) PELIDOR_SKIP_OR_FAIL(qPrintable(server.Why()));
+        qunsetenv("PGPASSWORD");
+        qputenv("PGPASSFILE", QFile::encodeName(Folder->File(QStringLiteral("no-pgpass"))));
+        const QString address = server.NewDatabase(false);
+        CopyCatalogue(
+            Folder->WriteCatalogue(SmallTree(), QStringLiteral("pushed.mdb")),
+            address + QStringLiteral("&password=") + QLatin1String(TThrowAwayServer::Password));
+        TStartOptions options = Options();
+        options.Catalogue = address;
+        DialogScript::AnswerPrompt(true, QStringLiteral("not it"));
+        DialogScript::AnswerPrompt(true, QLatin1String(TThrowAwayServer::Password));
+        QVERIFY(StartProgram(options));
+        QCOMPARE(MainFormParts(*P->frmMainForm).lblCount->text(), QStringLiteral("5"));
+        const QList<TAskedDialog> asked = DialogScript::Asked();
+        QCOMPARE(asked.size(), 2);
+        QVERIFY2(asked[0].Text.startsWith(QStringLiteral("A palavra-passe do papel 'pelidor'")),
+                 qPrintable(asked[0].Text));
+        QVERIFY2(asked[1].Text.startsWith(QStringLiteral("O servidor não aceitou")),
+                 qPrintable(asked[1].Text));
+        QFile settings(SettingsPath());
+        if (settings.open(QIODevice::ReadOnly))
+            QVERIFY(!settings.readAll().contains(TThrowAwayServer::Password));
+        StopProgram();
+
+        // Cancelled: what is missing, in a sentence.
+        DialogScript::Start();
+        QVERIFY(StartProgram(options));
+        QVERIFY2(DialogScript::Asked().last().Text.contains(
+                     QStringLiteral("pede uma palavra-passe, e nenhuma foi dada")),
+                 qPrintable(DialogScript::Asked().last().Text));
+        StopProgram();
+
+        // Given on the command line: it works, and the user hears who else can read it.
+        DialogScript::Start();
+        options.Catalogue =
+            address + QStringLiteral("&password=") + QLatin1String(TThrowAwayServer::Password);
+        options.FromArguments = true;
+        QVERIFY(StartProgram(options));
+        PELIDOR_TRY_VERIFY(!DialogScript::Asked().isEmpty());
+        QVERIFY2(DialogScript::Asked().first().Text.contains(QStringLiteral("~/.pgpass")),
+                 qPrintable(DialogScript::Asked().first().Text));
+    }
+
     void opensBesideTheExecutableWhateverTheCurrentFolder() {
         Folder->WriteCatalogue(SmallTree());
         const QString here = QDir::currentPath();

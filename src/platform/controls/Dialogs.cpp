@@ -6,7 +6,9 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -71,6 +73,22 @@ int ResultOf(int button) {
     }
 }
 }  // namespace
+
+std::optional<QString> ShowPasswordPrompt(QWidget* owner, const QString& title,
+                                          const QString& text) {
+    TScript& s = Script();
+    if (s.Active) {
+        s.Asked.append({title, text, mtConfirmation, mbOK | mbCancel, mbOK});
+        bool confirmed = false;
+        QString answer;
+        DialogScript::TakePromptAnswer(confirmed, answer);
+        return confirmed ? std::optional<QString>(answer) : std::nullopt;
+    }
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(owner, title, text, QLineEdit::Password, QString(), &ok);
+    return ok ? std::optional<QString>(answer) : std::nullopt;
+}
 
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, TMsgDlgType type,
                    int buttons, int defaultButton) {

@@ -33,6 +33,11 @@ void ShowErrorMessage(QWidget* owner, const QString& text);
 // EAbort ends it silently.
 void RunShowingErrors(QWidget* owner, const std::function<void()>& handler);
 
+// A password asked for in a box that does not show what is typed; none when cancelled. Scripted
+// like a prompt.
+std::optional<QString> ShowPasswordPrompt(QWidget* owner, const QString& title,
+                                          const QString& text);
+
 // The open-file dialog. The filter is in the "description|patterns|description|patterns" form
 // with patterns separated by ";"; the first entry is selected. Returns the chosen path, or empty.
 QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& filter,

@@ -80,6 +80,7 @@ void TADOConnection::Open() {
     options.NameColumn = NameColumn;
     options.NetworkFileSystemProbe = NetworkFileSystemProbe;
     options.TimeoutSeconds = ServerTimeoutSeconds;
+    options.AskPassword = AskPassword;
     FStore = OpenCatalogueStore(location, options);
     FStore->SetPendingSource(this);
     FLocation = FStore->Location();

@@ -77,6 +77,10 @@ public:
     QString JournalPath;
     // The longest a server may hold a request (a statement, a wait for another's lock).
     int ServerTimeoutSeconds = 10;
+    // Asks the user for a server's password nothing else gives (none: never asked).
+    std::function<std::optional<QString>(const QString& shownAddress, const QString& role,
+                                         bool refused)>
+        AskPassword;
     // The open file is on a network file system: it is used with the rollback journal, not the
     // write-ahead log.
     bool OnNetworkShare() const { return FStore && FStore->OnNetworkShare(); }

@@ -78,23 +78,41 @@ QByteArray TPgResult::Bytes(int row, int column) const {
                       PQgetlength(FResult.get(), row, column));
 }
 
-TPgConnection::TPgConnection(const QString& address) : FAddress(address) {
+TPgConnection::TPgConnection(const QString& address, const TPasswordAsker& askPassword)
+    : FAddress(address) {
     // A server that does not answer is given up after ten seconds, unless the address says
     // otherwise (its own settings come after, so they win). Texts travel as UTF-8 whatever the
-    // address says, in this session and in every one made again after a loss.
+    // address says, in this session and in every one made again after a loss. A password the
+    // user types comes last, so it stands for this session (and its reconnections) alone: it
+    // is never written into the address.
     const QByteArray conninfo = address.toUtf8();
     const QByteArray application = ApplicationName();
-    const char* keywords[] = {"connect_timeout", "fallback_application_name", "dbname",
-                              "client_encoding", nullptr};
-    const char* values[] = {"10", application.constData(), conninfo.constData(), "UTF8", nullptr};
-    FConnection = PQconnectdbParams(keywords, values, 1);
-    if (!FConnection) throw std::bad_alloc();
-    if (PQstatus(FConnection) != CONNECTION_OK) {
+    QByteArray typed;
+    bool asked = false;
+    for (int attempt = 0;; ++attempt) {
+        const char* keywords[] = {"connect_timeout", "fallback_application_name",  "dbname",
+                                  "client_encoding", asked ? "password" : nullptr, nullptr};
+        const char* values[] = {"10",   application.constData(), conninfo.constData(),
+                                "UTF8", typed.constData(),       nullptr};
+        FConnection = PQconnectdbParams(keywords, values, 1);
+        if (!FConnection) throw std::bad_alloc();
+        if (PQstatus(FConnection) == CONNECTION_OK) break;
         const QString why = QString::fromUtf8(PQerrorMessage(FConnection)).trimmed();
+        const bool wanted = PQconnectionNeedsPassword(FConnection) == 1;
+        const bool refused = asked && PQconnectionUsedPassword(FConnection) == 1 &&
+                             why.contains(QLatin1String("password authentication failed"));
+        const QString role = QString::fromUtf8(PQuser(FConnection));
         PQfinish(FConnection);
         FConnection = nullptr;
-        throw EDatabaseError(ConnectionFailure(ShownAddress(address), why));
+        std::optional<QString> password;
+        if (askPassword && attempt < 3 && (wanted || refused))
+            password = askPassword(ShownAddress(address), role, refused);
+        if (!password) throw EDatabaseError(ConnectionFailure(ShownAddress(address), why));
+        typed.fill('\0');
+        typed = password->toUtf8();
+        asked = true;
     }
+    typed.fill('\0');
 }
 
 TPgConnection::~TPgConnection() {

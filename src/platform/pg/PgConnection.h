@@ -5,7 +5,9 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/CatalogueStore.h"
@@ -51,9 +53,15 @@ public:
 // Raises EDatabaseError with a message that names the address (without its password) and what
 // went wrong: the server cannot be reached, the password or the database is wrong, a statement
 // failed.
+// A password the server asks for and nothing else gives (the address, ~/.pgpass, PGPASSWORD):
+// asked of the user, for the address shown without a password and the role; refused: a
+// password given before was not accepted. None: the user gave none.
+using TPasswordAsker = std::function<std::optional<QString>(const QString& shownAddress,
+                                                            const QString& role, bool refused)>;
+
 class TPgConnection {
 public:
-    explicit TPgConnection(const QString& address);
+    explicit TPgConnection(const QString& address, const TPasswordAsker& askPassword = {});
     ~TPgConnection();
     TPgConnection(const TPgConnection&) = delete;
     TPgConnection& operator=(const TPgConnection&) = delete;

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/db/DBTypes.h"
 
@@ -243,6 +244,10 @@ struct TStoreOptions {
     QString NameColumn;       // names a row in messages (a refused save names its items)
     int TimeoutSeconds = 10;  // the longest a server's statement or lock may hold a request
     std::function<bool(const QString& path)> NetworkFileSystemProbe;
+    // A server's password the user types when nothing else gives one; none: not asked.
+    std::function<std::optional<QString>(const QString& shownAddress, const QString& role,
+                                         bool refused)>
+        AskPassword;
 };
 
 // How a new catalogue is made: into nothing at all (an empty catalogue: a file that does not

@@ -111,7 +111,7 @@ QString ParameterType(const QString& columnType) {
 }  // namespace
 
 TServerStore::TServerStore(const QString& address, const TStoreOptions& options)
-    : FPg(address),
+    : FPg(address, options.AskPassword),
       FChannel(options.ChangeChannel),
       FNameColumn(options.NameColumn.toLower()),
       FTimeoutSeconds(options.TimeoutSeconds) {

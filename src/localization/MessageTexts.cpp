@@ -212,13 +212,13 @@ const TMessageRow MessageRows[] = {
      u"El servidor «%1» no tiene la base de datos «%2»."},
     {u"The server '%1' has no role '%2'.", u"Le serveur « %1 » n'a pas de rôle « %2 ».",
      u"O servidor '%1' não tem o papel '%2'.", u"El servidor «%1» no tiene el rol «%2»."},
-    {u"The role '%1' may not connect to the database of '%2'. Ask the server's administrator for "
+    {u"The role '%2' may not connect to the database of '%1'. Ask the server's administrator for "
      u"the right.",
-     u"Le rôle « %1 » ne peut pas se connecter à la base de « %2 ». Demandez-en le droit à "
+     u"Le rôle « %2 » ne peut pas se connecter à la base de « %1 ». Demandez-en le droit à "
      u"l'administrateur du serveur.",
-     u"O papel '%1' não pode ligar-se à base de dados de '%2'. Peça esse direito ao "
+     u"O papel '%2' não pode ligar-se à base de dados de '%1'. Peça esse direito ao "
      u"administrador do servidor.",
-     u"El rol «%1» no puede conectarse a la base de datos de «%2». Pida ese derecho al "
+     u"El rol «%2» no puede conectarse a la base de datos de «%1». Pida ese derecho al "
      u"administrador del servidor."},
     {u"The server '%1' did not answer in time. Check that it is running and that the network "
      u"reaches it.",

@@ -254,14 +254,15 @@ private slots:
                       {role})
                 .Text(0, 0);
         };
+        // The reader first: the pictures' table is made for it too.
+        QCOMPARE(Run({QStringLiteral("grant"), address, QStringLiteral("le"),
+                      QStringLiteral("--reader")}),
+                 0);
         QVERIFY2(Run({QStringLiteral("grant"), address, QStringLiteral("ed"),
                       QStringLiteral("--editor")},
                      &out) == 0,
                  qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("may now read and change")), qPrintable(out));
-        QCOMPARE(Run({QStringLiteral("grant"), address, QStringLiteral("le"),
-                      QStringLiteral("--reader")}),
-                 0);
         QCOMPARE(rights(QStringLiteral("le")),
                  QStringLiteral("pelidor_catalogue:SELECT processing:SELECT "
                                 "processing_pictures:SELECT processing_rowcount:SELECT"));

@@ -7,8 +7,8 @@
 QString TServerStore::SetRights(const TTableSchema& schema, const QString& role, TRight right) {
     Verify(schema);
     // The further pictures' table is made now, by the catalogue's owner: an editor may not make
-    // tables.
-    if (right == TRight::Editor && !TableExists(schema.PicturesTable))
+    // tables, and a reader granted before it was made could not read it.
+    if (right != TRight::None && !TableExists(schema.PicturesTable))
         Save(PicturesTableSql(schema), {});
     const QString items = schema.Table.toLower(), pictures = schema.PicturesTable.toLower();
     const TPgResult names = FPg.Exec(

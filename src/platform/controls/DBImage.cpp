@@ -37,9 +37,7 @@ TDBImage::TDBImage(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
-    // The record's text is shown first; its picture is read once the window is idle, and never
-    // while a request waits for the server (the connection answers one at a time).
-    FLink.OnDataChange = [this] { ReloadWhenIdle(0); };
+    FLink.OnDataChange = [this] { ReloadOnceDrawn(); };
     FReload.setSingleShot(true);
     connect(&FReload, &QTimer::timeout, this, [this] {
         if (TWaitIndicator::Waiting()) return ReloadWhenIdle(50);
@@ -67,13 +65,20 @@ TDBImage::~TDBImage() = default;
 
 void TDBImage::SetDataField(const QString& name) {
     FLink.FieldName = name;
-    ReloadWhenIdle(0);
+    ReloadOnceDrawn();
+}
+
+// While the window starts, its first paint comes first: the picture is read once the window is
+// idle after it, never while a request waits for the server (the connection answers one at a
+// time).
+void TDBImage::ReloadOnceDrawn() {
+    if (FPainted) return Reload();
+    FStale = true;
 }
 
 void TDBImage::ReloadWhenIdle(int ms) {
     FStale = true;
-    // Before the box was first drawn the window is still starting: its first paint comes first.
-    if (FPainted) FReload.start(ms);
+    FReload.start(ms);
 }
 
 QSize TDBImage::Fit() const {

@@ -26,7 +26,7 @@ public:
     // The picture is still to be read, or its decode on the worker thread is under way.
     bool Decoding() const { return FStale || FDecoding; }
     QString Problem() const { return FProblem; }
-    // Reads the field now (the record's own changes read it once the window is idle).
+    // Reads the field now (at the start, once the window is first drawn).
     void Reload();
     // Writes the picture's bytes into the field (the record goes into edit state).
     void Store(const TPicture& picture);
@@ -52,6 +52,7 @@ private:
         QString Problem;
     };
     QSize Fit() const;
+    void ReloadOnceDrawn();
     void ReloadWhenIdle(int ms);
     void Decode();
     void Show(const TDecoded& decoded);

@@ -40,7 +40,7 @@ TDBImage::TDBImage(QWidget* parent) : QWidget(parent) {
     FLink.OnDataChange = [this] { ReloadOnceDrawn(); };
     FReload.setSingleShot(true);
     connect(&FReload, &QTimer::timeout, this, [this] {
-        if (TWaitIndicator::Waiting()) return ReloadWhenIdle(50);
+        if (TWaitIndicator::Waiting()) return FReload.start(50);  // still stale
         try {
             Reload();
         } catch (const std::exception& e) {
@@ -74,11 +74,6 @@ void TDBImage::SetDataField(const QString& name) {
 void TDBImage::ReloadOnceDrawn() {
     if (FPainted) return Reload();
     FStale = true;
-}
-
-void TDBImage::ReloadWhenIdle(int ms) {
-    FStale = true;
-    FReload.start(ms);
 }
 
 QSize TDBImage::Fit() const {
@@ -159,7 +154,6 @@ void TDBImage::Store(const TPicture& picture) {
     if (!field) return;
     FLink.DataSet()->Edit();
     field->SetAsBytes(picture.Bytes);
-    Reload();  // in memory already: decoded while the record is saved
 }
 
 void TDBImage::PasteFromClipboard() { Store(ClipboardPicture()); }

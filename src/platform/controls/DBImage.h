@@ -53,7 +53,6 @@ private:
     };
     QSize Fit() const;
     void ReloadOnceDrawn();
-    void ReloadWhenIdle(int ms);
     void Decode();
     void Show(const TDecoded& decoded);
 

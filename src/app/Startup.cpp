@@ -24,6 +24,7 @@
 #include "mainwindow/MainForm.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/LazyIconStyle.h"
+#include "platform/controls/PictureMemory.h"
 #include "platform/controls/UiLog.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbLog.h"
@@ -330,6 +331,7 @@ void ShowMissingDatabaseBox(const QString& path) {
 
 std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& given) {
     QApplication::setApplicationName(QStringLiteral("Pelidor"));
+    KeepPictureBuffersInHeap();
     // The catalogue given at start, else the one the settings name, else the usual one.
     TStartOptions options = given;
     if (options.Catalogue.isEmpty()) options.Catalogue = StoredCatalogue();

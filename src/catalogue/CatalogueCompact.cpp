@@ -49,33 +49,53 @@ TCompactReport CompactCatalogue(const QString& location,
             QFile::remove(report.Backup);
             throw;
         }
-        QList<qint64> bitmaps;
-        {
+        // The same picture in another form is no change of the user's: the history keeps no
+        // copy of each bitmap.
+        const QString state = QLatin1String(HistoryStateTable);
+        const bool recorded = store->TableExists(state);
+        const auto record = [&](bool on) {
+            if (recorded)
+                store
+                    ->Query(QStringLiteral("UPDATE %1 SET RECORDING=%2").arg(state).arg(on ? 1 : 0))
+                    ->Step();
+        };
+        record(false);
+        // The items' pictures, then the ones the history keeps of changed and deleted items.
+        struct TPlace {
+            QString Table, Column, Key;
+        };
+        QList<TPlace> places{{QLatin1String(TableName), Name(IMAGEM), Name(PK)}};
+        if (recorded)
+            places << TPlace{QLatin1String(HistoryTable), QStringLiteral("OLD_PICTURE"),
+                             QStringLiteral("ID")};
+        QList<QPair<int, qint64>> bitmaps;
+        for (int p = 0; p < places.size(); ++p) {
+            const TPlace& place = places[p];
             const auto q = store->Query(QStringLiteral("SELECT %1 FROM %2 WHERE substr(%3, 1, 2)=?")
-                                            .arg(Name(PK), QLatin1String(TableName), Name(IMAGEM)));
+                                            .arg(place.Key, place.Table, place.Column));
             q->Bind(1, QByteArray("BM"));
-            while (q->Step()) bitmaps << q->ColumnInt(0);
+            while (q->Step()) bitmaps << qMakePair(p, q->ColumnInt(0));
         }
-        const QString readSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
-                                    .arg(Name(IMAGEM), QLatin1String(TableName), Name(PK));
-        const QString writeSql = QStringLiteral("UPDATE %1 SET %2=? WHERE %3=?")
-                                     .arg(QLatin1String(TableName), Name(IMAGEM), Name(PK));
         for (int i = 0; i < bitmaps.size(); ++i) {
+            const TPlace& place = places[bitmaps[i].first];
             QByteArray png;
             {
-                const auto read = store->Query(readSql);
-                read->Bind(1, bitmaps[i]);
+                const auto read = store->Query(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                                   .arg(place.Column, place.Table, place.Key));
+                read->Bind(1, bitmaps[i].second);
                 if (read->Step()) png = AsPng(read->ColumnBytes(0));
             }
             if (!png.isEmpty()) {
-                const auto write = store->Query(writeSql);
+                const auto write = store->Query(QStringLiteral("UPDATE %1 SET %2=? WHERE %3=?")
+                                                    .arg(place.Table, place.Column, place.Key));
                 write->Bind(1, png);
-                write->Bind(2, bitmaps[i]);
+                write->Bind(2, bitmaps[i].second);
                 write->Step();
                 ++report.Converted;
             }
             if (progress) progress(i + 1, int(bitmaps.size()));
         }
+        record(true);
         store->CommitRepair();
         store->Compact();
     }

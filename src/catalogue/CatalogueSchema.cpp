@@ -70,4 +70,5 @@ QStringList CheckCatalogue(const QString& location, QStringList* warnings, TChec
 
 void VerifyCatalogueConnection(TADOConnection* connection) {
     connection->Store().Verify(Description());
+    connection->Store().MakeHistory(Description());
 }

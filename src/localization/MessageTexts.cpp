@@ -730,19 +730,23 @@ const TMessageRow MessageRows[] = {
      u"«%1» está al día: un archivo no necesita actualización."},
     {u"The catalogue at '%1' is up to date.", u"Le catalogue sur « %1 » est à jour.",
      u"O catálogo em '%1' está actualizado.", u"El catálogo en «%1» está al día."},
-    {u"The catalogue at '%1' was brought up to date: its server keeps the tree's rules now.",
+    {u"The catalogue at '%1' was brought up to date: its server keeps the tree's rules and the "
+     u"history of changes now.",
      u"Le catalogue sur « %1 » a été mis à niveau : son serveur fait désormais respecter les "
-     u"règles de l'arbre.",
-     u"O catálogo em '%1' foi actualizado: o seu servidor mantém agora as regras da árvore.",
-     u"El catálogo en «%1» se actualizó: su servidor mantiene ahora las reglas del árbol."},
-    {u"its server does not keep the tree's rules yet, so other programs can break the tree: "
-     u"pelidor-db upgrade ADDRESS adds them",
-     u"son serveur ne fait pas encore respecter les règles de l'arbre, et d'autres programmes "
-     u"peuvent l'abîmer : pelidor-db upgrade ADRESSE les ajoute",
-     u"o seu servidor ainda não mantém as regras da árvore, e outros programas podem estragá-la: "
-     u"pelidor-db upgrade ENDEREÇO acrescenta-as",
-     u"su servidor aún no mantiene las reglas del árbol, y otros programas pueden estropearlo: "
-     u"pelidor-db upgrade DIRECCIÓN las añade"},
+     u"règles de l'arbre et tient l'historique des modifications.",
+     u"O catálogo em '%1' foi actualizado: o seu servidor mantém agora as regras da árvore e o "
+     u"histórico das alterações.",
+     u"El catálogo en «%1» se actualizó: su servidor mantiene ahora las reglas del árbol y el "
+     u"historial de cambios."},
+    {u"its server does not keep the tree's rules or the history of changes yet, so other "
+     u"programs can break the tree unseen: pelidor-db upgrade ADDRESS adds them",
+     u"son serveur ne fait pas encore respecter les règles de l'arbre ni ne tient l'historique "
+     u"des modifications, et d'autres programmes peuvent l'abîmer sans trace : pelidor-db "
+     u"upgrade ADRESSE les ajoute",
+     u"o seu servidor ainda não mantém as regras da árvore nem o histórico das alterações, e "
+     u"outros programas podem estragá-la sem rasto: pelidor-db upgrade ENDEREÇO acrescenta-os",
+     u"su servidor aún no mantiene las reglas del árbol ni el historial de cambios, y otros "
+     u"programas pueden estropearlo sin rastro: pelidor-db upgrade DIRECCIÓN los añade"},
     {u"%1 item(s) have a folded name that is not their name's (%2): the name search misses them",
      u"%1 élément(s) ont un nom replié qui n'est pas celui de leur nom (%2) : la recherche par "
      u"nom ne les trouve pas",
@@ -750,18 +754,22 @@ const TMessageRow MessageRows[] = {
      u"encontra",
      u"%1 elemento(s) tienen un nombre plegado que no es el de su nombre (%2): la búsqueda por "
      u"nombre no los encuentra"},
-    {u"The catalogue '%1' is kept on a server that does not yet keep the tree's rules: another "
-     u"program writing to it can leave items out of the tree. Its administrator brings it up to "
-     u"date with pelidor-db upgrade.",
+    {u"The catalogue '%1' is kept on a server that does not yet keep the tree's rules or the "
+     u"history of changes: another program writing to it can leave items out of the tree, and "
+     u"nobody's changes are recorded. Its administrator brings it up to date with pelidor-db "
+     u"upgrade.",
      u"Le catalogue « %1 » est sur un serveur qui ne fait pas encore respecter les règles de "
-     u"l'arbre : un autre programme qui y écrit peut laisser des éléments hors de l'arbre. Son "
+     u"l'arbre ni ne tient l'historique des modifications : un autre programme qui y écrit peut "
+     u"laisser des éléments hors de l'arbre, et aucune modification n'est enregistrée. Son "
      u"administrateur le met à niveau avec pelidor-db upgrade.",
-     u"O catálogo '%1' está num servidor que ainda não mantém as regras da árvore: outro "
-     u"programa que lá escreva pode deixar itens fora da árvore. O seu administrador "
-     u"actualiza-o com pelidor-db upgrade.",
-     u"El catálogo «%1» está en un servidor que aún no mantiene las reglas del árbol: otro "
-     u"programa que escriba en él puede dejar elementos fuera del árbol. Su administrador lo "
-     u"actualiza con pelidor-db upgrade."},
+     u"O catálogo '%1' está num servidor que ainda não mantém as regras da árvore nem o "
+     u"histórico das alterações: outro programa que lá escreva pode deixar itens fora da árvore, "
+     u"e as alterações de ninguém ficam registadas. O seu administrador actualiza-o com "
+     u"pelidor-db upgrade.",
+     u"El catálogo «%1» está en un servidor que aún no mantiene las reglas del árbol ni el "
+     u"historial de cambios: otro programa que escriba en él puede dejar elementos fuera del "
+     u"árbol, y no se registran los cambios de nadie. Su administrador lo actualiza con "
+     u"pelidor-db upgrade."},
     {u"Read-only: the catalogue's file or its folder cannot be written.",
      u"Lecture seule : le fichier du catalogue ou son dossier ne peut pas être écrit.",
      u"Só de leitura: o ficheiro do catálogo ou a sua pasta não podem ser escritos.",
@@ -829,6 +837,88 @@ const TMessageRow MessageRows[] = {
      u"La dirección dada al programa contiene una contraseña, que los demás usuarios de este "
      u"ordenador pueden ver entre los programas en ejecución. Póngala mejor en ~/.pgpass o "
      u"PGPASSWORD, u omítala y escríbala cuando el programa la pida."},
+    {u"This catalogue keeps no history of changes.",
+     u"Ce catalogue ne tient pas d'historique des modifications.",
+     u"Este catálogo não guarda o histórico das alterações.",
+     u"Este catálogo no guarda el historial de cambios."},
+    {u"Item %1 is in the catalogue already.", u"L'élément %1 est déjà dans le catalogue.",
+     u"O item %1 já está no catálogo.", u"El elemento %1 ya está en el catálogo."},
+    {u"The history holds no deletion of item %1.",
+     u"L'historique ne contient aucune suppression de l'élément %1.",
+     u"O histórico não tem nenhuma eliminação do item %1.",
+     u"El historial no contiene ninguna eliminación del elemento %1."},
+    {u"Item %1 cannot be put back: the item it stood under (%2) is not in the catalogue. Put that "
+     u"one back first.",
+     u"L'élément %1 ne peut pas être rétabli : l'élément sous lequel il se trouvait (%2) n'est pas "
+     u"dans le catalogue. Rétablissez d'abord celui-ci.",
+     u"O item %1 não pode ser reposto: o item debaixo do qual estava (%2) não está no catálogo. "
+     u"Reponha primeiro esse.",
+     u"El elemento %1 no se puede restablecer: el elemento bajo el que estaba (%2) no está en el "
+     u"catálogo. Restablezca primero ese."},
+    {u"Item %1 cannot be put back: its branch would stand deeper than %2 levels.",
+     u"L'élément %1 ne peut pas être rétabli : sa branche descendrait au-delà de %2 niveaux.",
+     u"O item %1 não pode ser reposto: o seu ramo ficaria abaixo de %2 níveis.",
+     u"El elemento %1 no se puede restablecer: su rama quedaría por debajo de %2 niveles."},
+    {u"Place in the tree", u"Place dans l'arbre", u"Lugar na árvore", u"Lugar en el árbol"},
+    {u"Name", u"Nom", u"Nome", u"Nombre"},
+    {u"Description", u"Description", u"Descrição", u"Descripción"},
+    {u"Picture", u"Image", u"Imagem", u"Imagen"},
+    {u"created", u"créé", u"criado", u"creado"},
+    {u"deleted", u"supprimé", u"eliminado", u"eliminado"},
+    {u"changed", u"modifié", u"alterado", u"cambiado"},
+    {u"another program", u"un autre programme", u"outro programa", u"otro programa"},
+    {u"a picture of %1 KB", u"une image de %1 Ko", u"uma imagem de %1 KB", u"una imagen de %1 KB"},
+    {u"Item history...", u"Historique de l'élément...", u"Histórico do item...",
+     u"Historial del elemento..."},
+    {u"Deleted items...", u"Éléments supprimés...", u"Itens eliminados...",
+     u"Elementos eliminados..."},
+    {u"History of the item \"%1\"", u"Historique de l'élément « %1 »", u"Histórico do item \"%1\"",
+     u"Historial del elemento «%1»"},
+    {u"This catalogue keeps no history of changes yet: it starts once the catalogue can be written "
+     u"(on a server, once its administrator runs pelidor-db upgrade).",
+     u"Ce catalogue ne tient pas encore d'historique des modifications : il commence dès que le "
+     u"catalogue peut être écrit (sur un serveur, dès que son administrateur lance pelidor-db "
+     u"upgrade).",
+     u"Este catálogo ainda não guarda o histórico das alterações: começa assim que o catálogo "
+     u"puder ser escrito (num servidor, assim que o seu administrador executar pelidor-db "
+     u"upgrade).",
+     u"Este catálogo aún no guarda el historial de cambios: empieza en cuanto se pueda escribir en "
+     u"el catálogo (en un servidor, en cuanto su administrador ejecute pelidor-db upgrade)."},
+    {u"No change of this item is recorded.",
+     u"Aucune modification de cet élément n'est enregistrée.",
+     u"Não há nenhuma alteração deste item registada.",
+     u"No hay ningún cambio de este elemento registrado."},
+    {u"Changes of this item, the newest first. Choose one to put the value it replaced back as an "
+     u"unsaved change.",
+     u"Modifications de cet élément, les plus récentes d'abord. Choisissez-en une pour rétablir la "
+     u"valeur qu'elle a remplacée, comme une modification non enregistrée.",
+     u"Alterações deste item, as mais recentes primeiro. Escolha uma para repor o valor que ela "
+     u"substituiu, como alteração por guardar.",
+     u"Cambios de este elemento, los más recientes primero. Elija uno para restablecer el valor "
+     u"que sustituyó, como cambio sin guardar."},
+    {u"When", u"Quand", u"Quando", u"Cuándo"},
+    {u"Who", u"Qui", u"Quem", u"Quién"},
+    {u"What", u"Quoi", u"O quê", u"Qué"},
+    {u"Field", u"Champ", u"Campo", u"Campo"},
+    {u"Before", u"Avant", u"Antes", u"Antes"},
+    {u"After", u"Après", u"Depois", u"Después"},
+    {u"Put the value before back", u"Rétablir la valeur d'avant", u"Repor o valor anterior",
+     u"Restablecer el valor anterior"},
+    {u"Deleted items", u"Éléments supprimés", u"Itens eliminados", u"Elementos eliminados"},
+    {u"No deleted item is recorded.", u"Aucun élément supprimé n'est enregistré.",
+     u"Não há nenhum item eliminado registado.", u"No hay ningún elemento eliminado registrado."},
+    {u"Items deleted and not put back, the newest first. One put back comes with the dependents "
+     u"deleted with it, and is saved at once.",
+     u"Éléments supprimés et non rétablis, les plus récents d'abord. Un élément rétabli revient "
+     u"avec les dépendants supprimés avec lui, et il est enregistré aussitôt.",
+     u"Itens eliminados e não repostos, os mais recentes primeiro. Um item reposto volta com os "
+     u"dependentes eliminados com ele, e é guardado de imediato.",
+     u"Elementos eliminados y no restablecidos, los más recientes primero. Un elemento "
+     u"restablecido vuelve con los dependientes eliminados con él, y se guarda en el acto."},
+    {u"Dependents", u"Dépendants", u"Dependentes", u"Dependientes"},
+    {u"Put back", u"Rétablir", u"Repor", u"Restablecer"},
+    {u"%1 item(s) put back.", u"%1 élément(s) rétabli(s).", u"%1 item(ns) reposto(s).",
+     u"%1 elemento(s) restablecido(s)."},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

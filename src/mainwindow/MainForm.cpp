@@ -19,6 +19,7 @@
 
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/CatalogueFilesPart.h"
+#include "mainwindow/HistoryPart.h"
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/MainFormWidgets.h"
 #include "mainwindow/PendingStatePart.h"
@@ -255,8 +256,9 @@ void TfrmMainForm::ReportOutdatedServer() {
     }
     ShowMessageBox(this,
                    UserText("The catalogue '%1' is kept on a server that does not yet keep the "
-                            "tree's rules: another program writing to it can leave items out of "
-                            "the tree. Its administrator brings it up to date with pelidor-db "
+                            "tree's rules or the history of changes: another program writing to "
+                            "it can leave items out of the tree, and nobody's changes are "
+                            "recorded. Its administrator brings it up to date with pelidor-db "
                             "upgrade.")
                        .arg(connection->Store().Location()),
                    QApplication::applicationName(), mtWarning, mbOK, mbOK);

@@ -49,6 +49,7 @@ class TPendingStatePart;
 class TPictureStripPart;
 class TWaitIndicator;
 class TSearchPart;
+class THistoryPart;
 
 enum TCloseAction { caNone, caHide, caFree };
 
@@ -162,6 +163,7 @@ private:
     TLanguagePart FLanguage;
     std::unique_ptr<TCatalogueFilesPart> FCatalogueFiles;
     std::unique_ptr<TSearchPart> FSearch;
+    std::unique_ptr<THistoryPart> FHistory;
     std::unique_ptr<TPendingStatePart> FPending;
     std::unique_ptr<TPictureStripPart> FMorePictures;
     // TWindowServices, for the parts

@@ -17,6 +17,7 @@
 
 #include "mainwindow/CatalogueFilesPart.h"
 #include "mainwindow/GreyedIcon.h"
+#include "mainwindow/HistoryPart.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/MainFormWidgets.h"
@@ -290,6 +291,8 @@ void TfrmMainForm::CreateMenus() {
     item(edit, "Acrescentarimagem1", "Adicionar imagem", ActAddPicture);
     edit->addSeparator();
     item(edit, "Eliminarimagem1", "Eliminar imagem", ActDeletePicture);
+    FHistory = std::make_unique<THistoryPart>(Services(), ADOtblProducts);
+    FMenuItems << FHistory->CreateMenu(edit);
     QMenu* go = menu("Ver1", "Ir para");
     item(go, "primeiroitem1", "primeiro item", ActGoTop);
     item(go, "itemanterior1", "item anterior", ActGoUp);

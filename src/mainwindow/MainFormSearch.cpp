@@ -6,6 +6,7 @@
 
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/CatalogueFilesPart.h"
+#include "mainwindow/HistoryPart.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/PictureStripPart.h"
 #include "mainwindow/SearchPart.h"
@@ -21,6 +22,7 @@ void TfrmMainForm::ApplyWindowTexts() {
     if (!FSearch) return;
     FSearch->ApplyTexts();
     FCatalogueFiles->ApplyTexts();
+    if (FHistory) FHistory->ApplyTexts();
     if (FMorePictures) FMorePictures->ApplyTexts();
     AssignAccessKeys();
     // What assistive technology says of the fields: their labels' words, in this language.

@@ -32,7 +32,11 @@ const TTableSchema& Description() {
         s.ParentColumn = Name(NODE);
         for (TItemField f : LevelFields) s.LevelColumns << Name(f);
         s.HasChildrenColumn = Name(HasDependent);
-        s.Version = 2;
+        s.HistoryTable = QLatin1String(HistoryTable);
+        s.HistoryStateTable = QLatin1String(HistoryStateTable);
+        s.HistoryColumns = {Name(NODE), Name(NOME), Name(DESCRICAO), Name(IMAGEM)};
+        s.PictureColumn = Name(IMAGEM);
+        s.Version = 3;
         return s;
     }();
     return schema;

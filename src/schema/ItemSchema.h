@@ -51,6 +51,10 @@ inline constexpr const char* RowCounterTable = "Processing_RowCount";
 // An item's further pictures, in order, beyond the one in its own field.
 inline constexpr const char* PicturesTable = "Processing_Pictures";
 
+// Who changed which field of an item, and when; and how long that is kept.
+inline constexpr const char* HistoryTable = "Processing_History";
+inline constexpr const char* HistoryStateTable = "Processing_HistoryState";
+
 // What tells a catalogue from another program's database: a file's header, a server's marker.
 inline constexpr int ApplicationId = 0x50454C44;  // "PELD"
 inline constexpr const char* MarkerTable = "pelidor_catalogue";

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADODataSet.h"
+#include "platform/db/SystemUser.h"
 #include "platform/db/store/FileStore.h"
 #include "schema/ItemSchema.h"
 #include "search/ItemSearch.h"
@@ -563,6 +565,60 @@ private slots:
         F->UpdateActions();
         QCOMPARE(count->text(), QString());
         QCOMPARE(F->StatusPanelText(1), QStringLiteral("A tabela não tem alterações por guardar"));
+    }
+
+    // Who changed what: the item's history (Ctrl+H) lists a saved rename under the system user
+    // and puts the old name back as an unsaved edit; a branch deleted the only way the program
+    // allows, dependents first, comes back whole from the deleted items, picture and all, saved
+    // at once.
+    void historyPutsValuesAndBranchesBack() {
+        QImage image(3, 2, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QByteArray picture;
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        QList<TItemRow> rows = SmallTree();
+        rows[4].IMAGEM = picture;
+        Start(rows);
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        const auto press = [this](int key, Qt::KeyboardModifiers mods) {
+            F->UpdateActions();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+            F->UpdateActions();
+        };
+        Locate(2);
+        MainFormParts(*F).DBEdit1->setFocus();
+        Type(QStringLiteral("x"));
+        press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Stored(2, "NOME").toString(), QStringLiteral("Bx"));
+        DialogScript::AnswerChoices({0});
+        press(Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(DialogScript::Asked().last().Caption, QStringLiteral("Histórico do item \"Bx\""));
+        QVERIFY2(LastBoxText().contains(
+                     QStringLiteral(" | %1 | alterado | Nome | B | Bx").arg(SystemUserName())),
+                 qPrintable(LastBoxText()));
+        QCOMPARE(MainFormParts(*F).DBEdit1->text(), QStringLiteral("B"));
+        QCOMPARE(Stored(2, "NOME").toString(), QStringLiteral("Bx"));  // until saved
+        press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Stored(2, "NOME").toString(), QStringLiteral("B"));
+        for (int key : {5, 2}) {
+            Locate(key);
+            DialogScript::Answer(mrYes);
+            QVERIFY(Run(MainFormParts(*F).ActDelete));
+        }
+        QCOMPARE(StoredCount(), 3);
+        DialogScript::AnswerChoices({0});
+        F->FindMenuItem(QStringLiteral("ItensApagados"))->trigger();
+        QVERIFY2(LastBoxText().contains(QStringLiteral("\nB | 1 | ")), qPrintable(LastBoxText()));
+        QCOMPARE(StoredCount(), 5);
+        QCOMPARE(Stored(5, "NODE").toLongLong(), 2LL);
+        QCOMPARE(Stored(5, "isTerceiro").toLongLong(), 1LL);
+        QCOMPARE(Stored(2, "HasDependent").toLongLong(), 1LL);
+        QCOMPARE(StoredBytes(5, "IMAGEM"), picture);
+        QCOMPARE(Key(), 2LL);
+        QCOMPARE(NodeText(2), QStringLiteral("B"));
     }
 
     void deleteRefusesItemsWithDependents() {

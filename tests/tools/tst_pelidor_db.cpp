@@ -366,7 +366,8 @@ private slots:
         const QByteArray before = ReadFileBytes(file);
         QString out;
         QCOMPARE(Run({QStringLiteral("compact"), file}, &out), 0);
-        QVERIFY2(out.contains(QStringLiteral("1 picture(s) converted")), qPrintable(out));
+        // The deleted items' bitmaps stay in the history (they can be put back), as PNG too.
+        QVERIFY2(out.contains(QStringLiteral("41 picture(s) converted")), qPrintable(out));
         QVERIFY2(QFileInfo(file).size() * 4 < before.size(), qPrintable(out));
         QCOMPARE(Run({QStringLiteral("check"), file}, &out), 0);
         const auto storedIn = [](const QString& path, qint64 key) {

@@ -265,10 +265,12 @@ private slots:
         QVERIFY2(out.contains(QStringLiteral("may now read and change")), qPrintable(out));
         QCOMPARE(rights(QStringLiteral("le")),
                  QStringLiteral("pelidor_catalogue:SELECT processing:SELECT "
+                                "processing_history:SELECT processing_historystate:SELECT "
                                 "processing_pictures:SELECT processing_rowcount:SELECT"));
         QCOMPARE(rights(QStringLiteral("ed")),
                  QStringLiteral("pelidor_catalogue:SELECT processing:DELETE processing:INSERT "
-                                "processing:SELECT processing:UPDATE processing_pictures:DELETE "
+                                "processing:SELECT processing:UPDATE processing_history:SELECT "
+                                "processing_historystate:SELECT processing_pictures:DELETE "
                                 "processing_pictures:INSERT processing_pictures:SELECT "
                                 "processing_pictures:UPDATE processing_rowcount:SELECT "
                                 "processing_rowcount:UPDATE"));
@@ -315,6 +317,80 @@ private slots:
                 &out),
             1);
         QVERIFY2(out.contains(QStringLiteral("it has no roles")), qPrintable(out));
+    }
+
+    // The server records every writer's changes, the program's roles and psql alike, with who
+    // made them; an editor cannot write history of its own; a branch deleted by psql is put
+    // back whole by restore; prune keeps what is recent.
+    void historyOfEveryWriter() {
+        const QString address = Server->NewDatabase();
+        QString out;
+        const QString file = Folder.File(QStringLiteral("historia.mdb"));
+        Folder.WriteCatalogue(SmallTree(), QStringLiteral("historia.mdb"));
+        QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
+        TPgConnection admin(address);
+        admin.Exec(QStringLiteral("CREATE ROLE hed LOGIN PASSWORD 'pw-hed'"));
+        QCOMPARE(Run({QStringLiteral("grant"), address, QStringLiteral("hed"),
+                      QStringLiteral("--editor")}),
+                 0);
+        QUrl url(address);
+        url.setUserName(QStringLiteral("hed"));
+        url.setPassword(QStringLiteral("pw-hed"));
+        {
+            const std::unique_ptr<TCatalogueStore> editor = OpenCatalogueStore(url.toString(), {});
+            editor->Verify(ItemSchema::Description());
+            const QString table = QLatin1String(ItemSchema::TableName);
+            editor->Save({{QStringLiteral("UPDATE Processing SET NOME=%1 WHERE PK=%2")
+                               .arg(editor->Parameter(table, QStringLiteral("NOME")),
+                                    editor->Parameter(table, QStringLiteral("PK"))),
+                           {QStringLiteral("Bê"), 2}}},
+                         {});
+            try {
+                editor->Save({{QStringLiteral("INSERT INTO Processing_History(ITEM, ACTION, FIELD, "
+                                              "CHANGED_BY, CHANGED_AT) VALUES (2, 'changed', "
+                                              "'NOME', 'someone else', 'x')"),
+                               {}}},
+                             {});
+                QFAIL("an editor wrote the history itself");
+            } catch (const EDatabaseError&) {
+            }
+        }
+        // Another program, as the owner: the branch under B goes, E first.
+        admin.Exec(QStringLiteral("BEGIN"));
+        admin.Exec(QStringLiteral("DELETE FROM processing WHERE pk = 5"));
+        admin.Exec(QStringLiteral("DELETE FROM processing WHERE pk = 2"));
+        admin.Exec(QStringLiteral("COMMIT"));
+        QCOMPARE(
+            Run({QStringLiteral("history"), address, QStringLiteral("--item"), QStringLiteral("2")},
+                &out),
+            0);
+        QVERIFY2(out.contains(QStringLiteral("hed  item 2  changed NOME: \"B\" -> \"Bê\"")),
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("item 2  deleted NOME was \"Bê\"")), qPrintable(out));
+        QCOMPARE(Run({QStringLiteral("restore"), address, QStringLiteral("5")}, &out), 1);
+        QVERIFY2(out.contains(QStringLiteral("Put that one back first")), qPrintable(out));
+        QVERIFY2(Run({QStringLiteral("restore"), address, QStringLiteral("2")}, &out) == 0,
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("with 1 dependent(s)")), qPrintable(out));
+        QVERIFY2(Run({QStringLiteral("check"), address}, &out) == 0, qPrintable(out));
+        QCOMPARE(admin
+                     .Exec(QStringLiteral("SELECT string_agg(pk || ':' || node || ':' || nome || "
+                                          "':' || hasdependent || ':' || isterceiro, ' ' ORDER BY "
+                                          "pk) FROM processing WHERE pk IN (1, 2, 5)"))
+                     .Text(0, 0),
+                 QStringLiteral("1:0:A:true:false 2:1:Bê:true:false 5:2:E:false:true"));
+        // Nothing old yet; then everything but the newest made a year older.
+        QCOMPARE(
+            Run({QStringLiteral("prune"), address, QStringLiteral("--keep"), QStringLiteral("30")},
+                &out),
+            0);
+        QVERIFY2(out.contains(QStringLiteral(": 0 history")), qPrintable(out));
+        admin.Exec(
+            QStringLiteral("UPDATE processing_history SET changed_at = '2020-01-01T00:00:00Z' "
+                           "WHERE id < (SELECT max(id) FROM processing_history)"));
+        QCOMPARE(Run({QStringLiteral("prune"), address}, &out), 0);
+        QCOMPARE(
+            admin.Exec(QStringLiteral("SELECT count(*) FROM processing_history")).Integer(0, 0), 1);
     }
 
     void createdEmptyThenFilled() {

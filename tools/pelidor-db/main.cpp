@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "SampleCatalogue.h"
@@ -19,6 +20,7 @@
 #include "catalogue/CatalogueSchema.h"
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/CsvImport.h"
+#include "catalogue/ItemHistory.h"
 #include "catalogue/JetImport.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/StoreFactory.h"
@@ -68,6 +70,15 @@ int Usage(FILE* out) {
         "                                (--editor) or only read it (--reader)\n"
         "       pelidor-db revoke ADDRESS ROLE\n"
         "                                take the role's rights to the catalogue back\n"
+        "       pelidor-db history FILE|ADDRESS [--item KEY] [--since DATE]\n"
+        "                                print who changed what and when, the newest first (of\n"
+        "                                one item; since DATE, as 2026-12-31)\n"
+        "       pelidor-db prune FILE|ADDRESS [--keep DAYS]\n"
+        "                                remove the history older than the days it is kept for\n"
+        "                                (365 unless --keep says otherwise; --keep is remembered)\n"
+        "       pelidor-db restore FILE|ADDRESS KEY\n"
+        "                                put the deleted item KEY back, with the branch deleted\n"
+        "                                with it\n"
         "The password of a server comes from the address, ~/.pgpass or PGPASSWORD.\n");
     return out == stdout ? 0 : 2;
 }
@@ -204,6 +215,123 @@ int ImportCsvFile(const QString& csv, const QString& dest) {
     }
 }
 
+// One line of the history: when, who, which item, what became of which field.
+QString HistoryLine(const THistoryEntry& e) {
+    const auto shown = [&](const QVariant& v) {
+        if (v.isNull()) return QStringLiteral("(none)");
+        if (e.Field == ItemSchema::Name(ItemSchema::IMAGEM))
+            return QStringLiteral("(picture of %1 bytes)").arg(v.toString());
+        QString text = v.toString();
+        if (text.size() > 60) text = text.left(57) + QStringLiteral("...");
+        return QStringLiteral("\"%1\"").arg(text.replace(u'\n', u' '));
+    };
+    QString what;
+    if (e.Action == QLatin1String("changed"))
+        what = QStringLiteral("%1: %2 -> %3").arg(e.Field, shown(e.Old), shown(e.New));
+    else if (e.Action == QLatin1String("created"))
+        what = QStringLiteral("%1 %2").arg(e.Field, shown(e.New));
+    else
+        what = QStringLiteral("%1 was %2").arg(e.Field, shown(e.Old));
+    return QStringLiteral("%1  %2  item %3  %4 %5")
+        .arg(e.At, e.Who.isEmpty() ? QStringLiteral("(another program)") : e.Who)
+        .arg(e.Item)
+        .arg(e.Action, what);
+}
+
+int History(const QStringList& args) {
+    QString location;
+    qint64 item = 0;
+    QDateTime since;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool valued = i + 1 < args.size();
+        if (a == QLatin1String("--item") && valued) {
+            bool ok = false;
+            item = args[++i].toLongLong(&ok);
+            if (!ok || item <= 0) return Usage(stderr);
+        } else if (a == QLatin1String("--since") && valued) {
+            const QDate day = QDate::fromString(args[++i], Qt::ISODate);
+            if (!day.isValid())
+                return Failed(
+                    QStringLiteral("'%1' is no date: write it as 2026-12-31").arg(args[i]));
+            since = QDateTime(day, QTime(0, 0), Qt::UTC);
+        } else if (location.isEmpty() && !a.startsWith(u'-')) {
+            location = a;
+        } else {
+            return Usage(stderr);
+        }
+    }
+    if (location.isEmpty()) return Usage(stderr);
+    try {
+        TStoreOptions options;
+        options.ReadOnly = true;
+        const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(location, options);
+        store->Verify(ItemSchema::Description());
+        if (!ItemHistory::Kept(*store)) {
+            Print(stdout, QStringLiteral("%1: no history of changes is kept yet (it starts when "
+                                         "the program or pelidor-db upgrade first writes to it)")
+                              .arg(ShownLocation(location)));
+            return 0;
+        }
+        for (const THistoryEntry& e :
+             ItemHistory::Read(*store, item, since, std::numeric_limits<int>::max()))
+            Print(stdout, HistoryLine(e));
+        return 0;
+    } catch (const std::exception& e) {
+        return Failed(QString::fromUtf8(e.what()));
+    }
+}
+
+int Prune(const QStringList& args) {
+    QString location;
+    int keep = 0;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--keep") && i + 1 < args.size()) {
+            bool ok = false;
+            keep = args[++i].toInt(&ok);
+            if (!ok || keep <= 0) return Usage(stderr);
+        } else if (location.isEmpty() && !a.startsWith(u'-')) {
+            location = a;
+        } else {
+            return Usage(stderr);
+        }
+    }
+    if (location.isEmpty()) return Usage(stderr);
+    try {
+        const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(location, {});
+        store->Verify(ItemSchema::Description());
+        store->MakeHistory(ItemSchema::Description());
+        if (keep > 0) ItemHistory::SetKeepDays(*store, keep);
+        const int gone = ItemHistory::Prune(*store);
+        Print(stdout, QStringLiteral("%1: %2 history entr(ies) older than %3 days removed")
+                          .arg(ShownLocation(location))
+                          .arg(gone)
+                          .arg(ItemHistory::KeepDays(*store)));
+        return 0;
+    } catch (const std::exception& e) {
+        return Failed(QString::fromUtf8(e.what()));
+    }
+}
+
+int Restore(const QString& location, const QString& key) {
+    bool ok = false;
+    const qint64 item = key.toLongLong(&ok);
+    if (!ok || item <= 0) return Usage(stderr);
+    try {
+        const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(location, {});
+        store->Verify(ItemSchema::Description());
+        const int back = ItemHistory::RestoreDeleted(*store, item);
+        Print(stdout, QStringLiteral("%1: item %2 put back, with %3 dependent(s)")
+                          .arg(ShownLocation(location))
+                          .arg(item)
+                          .arg(back - 1));
+        return 0;
+    } catch (const std::exception& e) {
+        return Failed(QString::fromUtf8(e.what()));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,6 +379,9 @@ int main(int argc, char** argv) {
             return Failed(QString::fromUtf8(e.what()));
         }
     }
+    if (!args.isEmpty() && args[0] == QLatin1String("history")) return History(args.mid(1));
+    if (!args.isEmpty() && args[0] == QLatin1String("prune")) return Prune(args.mid(1));
+    if (args.size() == 3 && args[0] == QLatin1String("restore")) return Restore(args[1], args[2]);
     if (args.size() == 3 && args[0] == QLatin1String("import-mdb"))
         return ImportMdbFile(args[1], args[2]);
     if (!args.isEmpty() && args[0] == QLatin1String("export")) return Export(args.mid(1));

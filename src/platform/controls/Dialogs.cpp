@@ -238,6 +238,61 @@ std::optional<QList<int>> ShowChoiceTable(QWidget* owner, const QString& title, 
     return choices;
 }
 
+std::optional<int> ShowRowPicker(QWidget* owner, const QString& title, const QString& text,
+                                 const QStringList& headers, const QList<QStringList>& rows,
+                                 const QList<bool>& pickable, const QString& command) {
+    if (DialogScript::Active()) {
+        QStringList lines{text};
+        for (const QStringList& row : rows) lines << row.join(QStringLiteral(" | "));
+        Script().Asked.append({title, lines.join(u'\n'), mtInformation, mbOK, mbOK});
+        const std::optional<QList<int>> choices = DialogScript::TakeChoices();
+        const int row = choices && !choices->isEmpty() ? choices->first() : -1;
+        if (row < 0 || row >= rows.size() || !pickable.value(row)) return std::nullopt;
+        return row;
+    }
+    QDialog dialog(owner ? owner : QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* intro = new QLabel(text, &dialog);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    auto* table = new QTableWidget(int(rows.size()), int(headers.size()), &dialog);
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setAccessibleName(title);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size() && c < headers.size(); ++c)
+            table->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(table);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* pick = buttons->addButton(command, QDialogButtonBox::AcceptRole);
+    buttons->addButton(QDialogButtonBox::Close);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    const auto follow = [&] {
+        const int row = table->currentRow();
+        pick->setEnabled(row >= 0 && pickable.value(row));
+    };
+    QObject::connect(table, &QTableWidget::currentCellChanged, &dialog, follow);
+    QObject::connect(table, &QTableWidget::cellDoubleClicked, &dialog, [&](int row) {
+        if (pickable.value(row)) dialog.accept();
+    });
+    if (!rows.isEmpty()) table->setCurrentCell(0, 0);
+    follow();
+    layout->addWidget(buttons);
+    table->setFocus();
+    dialog.resize(760, 400);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const int row = table->currentRow();
+    if (row < 0 || !pickable.value(row)) return std::nullopt;
+    return row;
+}
+
 namespace DialogScript {
 void Start() {
     Script() = TScript();

@@ -61,6 +61,13 @@ std::optional<QList<int>> ShowChoiceTable(QWidget* owner, const QString& title, 
                                           const QList<QStringList>& rows,
                                           const QList<QStringList>& options);
 
+// A box that lists rows under the headers, with one command for the row chosen (enabled for the
+// rows marked pickable) and a close button; gives the row the command was given for. Scripted
+// as a choice table: the first choice queued is the row (none queued, or -1: closed).
+std::optional<int> ShowRowPicker(QWidget* owner, const QString& title, const QString& text,
+                                 const QStringList& headers, const QList<QStringList>& rows,
+                                 const QList<bool>& pickable, const QString& command);
+
 namespace DialogScript {
 // While scripted, boxes are not shown: each takes the next queued answer (or its default
 // button when none is queued) and is recorded.

@@ -1,7 +1,6 @@
 #include "platform/pg/PgConnection.h"
 
 #include <poll.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/db/DBTypes.h"
+#include "platform/db/SystemUser.h"
 #include "platform/pg/PgErrors.h"
 #include "text/UserText.h"
 
@@ -37,9 +37,7 @@ namespace {
 // How an administrator tells the sessions apart (pg_stat_activity): the program, who runs it
 // and where. The server keeps 63 bytes of printable ASCII.
 QByteArray ApplicationName() {
-    QString user = qEnvironmentVariable("USER");
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
-        user = QString::fromLocal8Bit(entry->pw_name);
+    const QString user = SystemUserName();
     const QString program = QCoreApplication::applicationName().isEmpty()
                                 ? QStringLiteral("Pelidor")
                                 : QCoreApplication::applicationName();

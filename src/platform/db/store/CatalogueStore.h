@@ -70,7 +70,15 @@ struct TTableSchema {
     QString ParentColumn;
     QStringList LevelColumns;
     QString HasChildrenColumn;
-    int Version = 1;  // of a server's schema: 2 keeps the tree's rules
+    // Who changed what: a row per changed field of an item (ITEM, ACTION created / changed /
+    // deleted, FIELD, WHO, AT in UTC, CHANGE naming the save, OLD, NEW, and an old picture's
+    // bytes in OLD_PICTURE), written by triggers whoever writes; a one-row state table says how
+    // long it is kept (KEEP_DAYS) and, in a file, who is saving now.
+    QString HistoryTable;
+    QString HistoryStateTable;
+    QStringList HistoryColumns;  // the fields recorded, the picture's among them
+    QString PictureColumn;
+    int Version = 1;  // of a server's schema: 2 keeps the tree's rules, 3 its history
     QStringList ColumnNames() const;
 };
 
@@ -203,6 +211,10 @@ public:
     // (None takes it back), in one transaction; says what was done.
     enum class TRight { None, Reader, Editor };
     virtual QString SetRights(const TTableSchema& schema, const QString& role, TRight right) = 0;
+    // The history of changes: whether it is kept here, making it where it is missing (a file
+    // opened for writing without unsaved changes; a server's comes with its schema, at create
+    // or upgrade).
+    virtual bool MakeHistory(const TTableSchema& schema) = 0;
     // An older catalogue that Upgrade would bring up to date (said once it is opened).
     virtual bool NeedsUpgrade(const TTableSchema&) { return false; }
 

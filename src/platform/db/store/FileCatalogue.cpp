@@ -156,6 +156,8 @@ public:
             // The word index is built once from all the rows, then kept by its triggers.
             FDb->exec(TFileStore::WordIndexSql(FSchema));
             FDb->exec(TFileStore::FillWordIndexSql(FSchema));
+            // The history starts with the catalogue: its first rows are no change.
+            FDb->exec(TFileStore::HistorySql(FSchema));
             FTransaction->commit();
             FTransaction.reset();
             FDb->exec("PRAGMA journal_mode = WAL");
@@ -248,6 +250,81 @@ std::string TFileStore::WordIndexSql(const TTableSchema& schema) {
         .toStdString();
 }
 
+// The history of changes, kept by triggers whoever writes the file: the program names the saver
+// in the state table for the length of its save; another program's changes are recorded with
+// no name. A tool that rewrites every picture (compact) switches RECORDING off in its
+// transaction.
+std::string TFileStore::HistorySql(const TTableSchema& schema) {
+    const QString t = schema.Table, h = schema.HistoryTable, st = schema.HistoryStateTable;
+    const QString k = Key(schema), pic = schema.PictureColumn;
+    const QString stamp =
+        QStringLiteral("coalesce(s.WHO, ''), strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), s.CHANGE");
+    QStringList created, changed, deleted;
+    for (const QString& c : schema.HistoryColumns) {
+        const bool picture = c == pic;
+        const QString o = picture ? QStringLiteral("CAST(length(old.%1) AS TEXT)").arg(c)
+                                  : QStringLiteral("CAST(old.%1 AS TEXT)").arg(c);
+        const QString n = picture ? QStringLiteral("CAST(length(new.%1) AS TEXT)").arg(c)
+                                  : QStringLiteral("CAST(new.%1 AS TEXT)").arg(c);
+        const QString p = picture ? QStringLiteral("old.") + c : QStringLiteral("NULL");
+        created << QStringLiteral("SELECT '%1' AS f, %2 AS n").arg(c, n);
+        changed << QStringLiteral(
+                       "SELECT '%1' AS f, %2 AS o, %3 AS n, %4 AS p WHERE old.%1 IS NOT "
+                       "new.%1")
+                       .arg(c, o, n, p);
+        deleted << QStringLiteral("SELECT '%1' AS f, %2 AS o, %3 AS p").arg(c, o, p);
+    }
+    const QString u = QStringLiteral(" UNION ALL ");
+    return QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS %1(ID INTEGER PRIMARY KEY AUTOINCREMENT, ITEM INTEGER "
+               "NOT NULL, ACTION TEXT NOT NULL, FIELD TEXT NOT NULL, CHANGED_BY TEXT NOT NULL, "
+               "CHANGED_AT TEXT NOT NULL, CHANGE_ID INTEGER, OLD_VALUE TEXT, NEW_VALUE TEXT, "
+               "OLD_PICTURE BLOB);\n"
+               "CREATE INDEX IF NOT EXISTS %1_ITEM ON %1(ITEM, ID);\n"
+               "CREATE INDEX IF NOT EXISTS %1_AT ON %1(CHANGED_AT);\n"
+               "CREATE TABLE IF NOT EXISTS %2(WHO TEXT, CHANGE INTEGER, LAST INTEGER NOT NULL "
+               "DEFAULT 0, KEEP_DAYS INTEGER NOT NULL DEFAULT 365, RECORDING INTEGER NOT NULL "
+               "DEFAULT 1);\n"
+               "INSERT INTO %2(LAST) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM %2);\n"
+               "CREATE TRIGGER IF NOT EXISTS %1_Insert AFTER INSERT ON %3 WHEN (SELECT RECORDING "
+               "FROM %2) BEGIN INSERT INTO %1(ITEM, ACTION, FIELD, CHANGED_BY, CHANGED_AT, "
+               "CHANGE_ID, NEW_VALUE) "
+               "SELECT new.%4, 'created', f, %5, n FROM (%6) AS v, %2 AS s WHERE n IS NOT NULL; "
+               "END;\n"
+               "CREATE TRIGGER IF NOT EXISTS %1_Update AFTER UPDATE OF %9 ON %3 WHEN (SELECT "
+               "RECORDING FROM %2) BEGIN INSERT INTO %1(ITEM, ACTION, FIELD, CHANGED_BY, "
+               "CHANGED_AT, CHANGE_ID, OLD_VALUE, NEW_VALUE, OLD_PICTURE) SELECT new.%4, "
+               "'changed', f, %5, o, n, p FROM (%7) AS v, "
+               "%2 AS s; END;\n"
+               "CREATE TRIGGER IF NOT EXISTS %1_Delete AFTER DELETE ON %3 WHEN (SELECT RECORDING "
+               "FROM %2) BEGIN INSERT INTO %1(ITEM, ACTION, FIELD, CHANGED_BY, "
+               "CHANGED_AT, CHANGE_ID, OLD_VALUE, OLD_PICTURE) SELECT old.%4, 'deleted', f, %5, o, "
+               "p FROM (%8) AS v, %2 AS s WHERE "
+               "o IS NOT NULL; END;\n")
+        .arg(h, st, t, k, stamp, created.join(u), changed.join(u), deleted.join(u),
+             schema.HistoryColumns.join(QStringLiteral(", ")))
+        .toStdString();
+}
+
+bool TFileStore::MakeHistory(const TTableSchema& schema) {
+    if (!TableExists(schema.HistoryStateTable)) {
+        // Made in a transaction of its own, like the word index.
+        if (ReadOnly() || HasPending() || InTransaction()) return false;
+        try {
+            SQLite::Database& db = Db();
+            SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+            db.exec(HistorySql(schema));
+            transaction.commit();
+            FinalizeStatements();  // prepared against the old schema
+        } catch (const SQLite::Exception& e) {
+            qCWarning(lcDb) << "the history of changes could not be made:" << e.what();
+            return false;
+        }
+    }
+    FHistoryState = schema.HistoryStateTable;
+    return true;
+}
+
 // Merged into one segment after the rebuild: a word is then one look-up at any catalogue size,
 // where the rebuild's many segments made it several times dearer on a million items.
 std::string TFileStore::FillWordIndexSql(const TTableSchema& schema) {
@@ -272,6 +349,8 @@ void TFileStore::Verify(const TTableSchema& schema) {
                 UserText("'%1' is a database of another program, not a catalogue.").arg(Native()));
     }
     WidenNarrowColumns(schema);
+    if (!schema.HistoryStateTable.isEmpty() && TableExists(schema.HistoryStateTable))
+        FHistoryState = schema.HistoryStateTable;
 }
 
 // Catalogues made before parents took every key kept them to 16 bits; that limit is dropped

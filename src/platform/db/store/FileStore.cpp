@@ -9,6 +9,7 @@
 
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbLog.h"
+#include "platform/db/SystemUser.h"
 #include "text/UserText.h"
 
 namespace {
@@ -568,6 +569,16 @@ QList<QList<qint64>> TFileStore::Save(const QList<TStatement>& statements,
     QList<QList<qint64>> answers;
     try {
         Db().exec("BEGIN IMMEDIATE");
+        // The history's triggers take the saver's name and the save's number from here.
+        if (!FHistoryState.isEmpty()) {
+            TFileQuery q(*this,
+                         CachedStatement(QStringLiteral("UPDATE %1 SET WHO=?, LAST=LAST+1, "
+                                                        "CHANGE=LAST+1")
+                                             .arg(FHistoryState)),
+                         false);
+            q.Bind(1, SystemUserName());
+            q.Step();
+        }
         for (const TStatement& statement : statements) {
             TFileQuery q(*this, CachedStatement(statement.Sql), false);
             for (int i = 0; i < statement.Params.size(); ++i) q.Bind(i + 1, statement.Params[i]);
@@ -586,6 +597,13 @@ QList<QList<qint64>> TFileStore::Save(const QList<TStatement>& statements,
             q.Bind(1, item.second);
             q.Step();
         }
+        if (!FHistoryState.isEmpty())
+            TFileQuery(
+                *this,
+                CachedStatement(
+                    QStringLiteral("UPDATE %1 SET WHO=NULL, CHANGE=NULL").arg(FHistoryState)),
+                false)
+                .Step();
         Db().exec("COMMIT");
     } catch (const SQLite::Exception& e) {
         AbandonSave();

@@ -64,6 +64,7 @@ public:
     QString WordSearchSql(const TTableSchema& schema, const QStringList& words,
                           QVariantList* params) override;
     QList<TStatement> PicturesTableSql(const TTableSchema& schema) const override;
+    bool MakeHistory(const TTableSchema& schema) override;
     QString Upgrade(const TTableSchema& schema) override;
     QString SetRights(const TTableSchema& schema, const QString& role, TRight right) override;
 
@@ -80,6 +81,7 @@ public:
     static std::string SchemaSql(const TTableSchema& schema);
     static std::string WordIndexSql(const TTableSchema& schema);
     static std::string FillWordIndexSql(const TTableSchema& schema);
+    static std::string HistorySql(const TTableSchema& schema);
     // A new catalogue file, written beside its final name and put in place at Commit.
     static std::unique_ptr<TCatalogueBuilder> Build(const QString& path,
                                                     const TTableSchema& schema);
@@ -120,4 +122,5 @@ private:
     bool FOnNetworkShare = false;
     TPendingSource* FPendingSource = nullptr;  // shows the batch again on a new connection
     qint64 FDataVersion = -1;                  // the engine's count of others' commits, last read
+    QString FHistoryState;  // names the saver during a save, where the history is kept
 };

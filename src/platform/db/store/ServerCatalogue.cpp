@@ -10,6 +10,7 @@
 namespace {
 
 void CreateRules(TPgConnection& pg, const TTableSchema& s);
+void CreateHistory(TPgConnection& pg, const TTableSchema& s);
 
 // The table's columns as the server holds them: the same names (unquoted, so matched
 // regardless of case), the nearest types.
@@ -105,6 +106,7 @@ void CreateSchema(TPgConnection& pg, const TTableSchema& s) {
                            "FOR EACH STATEMENT EXECUTE FUNCTION %1_changed()")
                 .arg(table));
     CreateRules(pg, s);
+    CreateHistory(pg, s);
     pg.Exec(QStringLiteral("CREATE TABLE %1(application_id integer NOT NULL, version integer NOT "
                            "NULL)")
                 .arg(s.MarkerTable));
@@ -192,6 +194,69 @@ void CreateRules(TPgConnection& pg, const TTableSchema& s) {
     pg.Exec(QStringLiteral("CREATE TRIGGER %1_tree AFTER INSERT OR DELETE OR UPDATE "
                            "OF %2 ON %1 FOR EACH ROW EXECUTE FUNCTION %1_tree()")
                 .arg(t, watched.join(u',')));
+}
+
+// Who changed what, written by the server whoever writes: the session's login role, the time in
+// UTC, the transaction as the change's number. The function runs with its owner's rights, so an
+// editor needs no right to the history beyond reading it, and cannot write one of its own.
+void CreateHistory(TPgConnection& pg, const TTableSchema& s) {
+    const QString t = s.Table.toLower(), h = s.HistoryTable.toLower();
+    const QString st = s.HistoryStateTable.toLower(), k = s.Columns.first().Name.toLower();
+    const QString pic = s.PictureColumn.toLower();
+    QStringList created, changed, deleted, watched;
+    for (const QString& column : s.HistoryColumns) {
+        const QString c = column.toLower();
+        const bool picture = c == pic;
+        const auto value = [&](const char* row) {
+            return picture ? QStringLiteral("length(%1.%2)::text").arg(QLatin1String(row), c)
+                           : QStringLiteral("%1.%2::text").arg(QLatin1String(row), c);
+        };
+        const QString p = picture ? QStringLiteral("OLD.") + c : QStringLiteral("NULL::bytea");
+        created << QStringLiteral("('%1', %2)").arg(column, value("NEW"));
+        changed << QStringLiteral("('%1', %2, %3, %4, OLD.%5 IS DISTINCT FROM NEW.%5)")
+                       .arg(column, value("OLD"), value("NEW"), p, c);
+        deleted << QStringLiteral("('%1', %2, %3)").arg(column, value("OLD"), p);
+        watched << c;
+    }
+    pg.Exec(QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS %1(id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+                "item bigint NOT NULL, action text NOT NULL, field text NOT NULL, changed_by text "
+                "NOT NULL, changed_at text NOT NULL, change_id bigint, old_value text, new_value "
+                "text, old_picture bytea)")
+                .arg(h));
+    pg.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_item ON %1(item, id)").arg(h));
+    pg.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_at ON %1(changed_at)").arg(h));
+    pg.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(keep_days integer NOT NULL DEFAULT 365)")
+                .arg(st));
+    pg.Exec(QStringLiteral("INSERT INTO %1 SELECT WHERE NOT EXISTS (SELECT 1 FROM %1)").arg(st));
+    const QString stamp = QStringLiteral(
+        "session_user, to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), "
+        "txid_current()");
+    pg.Exec(QStringLiteral(
+                "CREATE OR REPLACE FUNCTION %1_history() RETURNS trigger LANGUAGE plpgsql "
+                "SECURITY DEFINER SET search_path FROM CURRENT AS $$ BEGIN "
+                "IF current_setting('pelidor.loading', true) = 'on' THEN RETURN NULL; END IF; "
+                "IF TG_OP = 'INSERT' THEN "
+                "  INSERT INTO %2(item, action, field, changed_by, changed_at, change_id, "
+                "new_value) SELECT NEW.%3, 'created', f, %4, n FROM (VALUES %5) AS v(f, n) "
+                "WHERE n IS NOT NULL; "
+                "ELSIF TG_OP = 'UPDATE' THEN "
+                "  INSERT INTO %2(item, action, field, changed_by, changed_at, change_id, "
+                "old_value, new_value, old_picture) SELECT NEW.%3, 'changed', f, %4, o, n, p "
+                "FROM (VALUES %6) AS v(f, o, n, p, d) WHERE d; "
+                "ELSE "
+                "  INSERT INTO %2(item, action, field, changed_by, changed_at, change_id, "
+                "old_value, old_picture) SELECT OLD.%3, 'deleted', f, %4, o, p FROM (VALUES %7) "
+                "AS v(f, o, p) WHERE o IS NOT NULL; "
+                "END IF; RETURN NULL; END $$")
+                .arg(t, h, k, stamp, created.join(u','), changed.join(u','), deleted.join(u',')));
+    pg.Exec(QStringLiteral("SET LOCAL client_min_messages = warning"));
+    pg.Exec(QStringLiteral("DROP TRIGGER IF EXISTS %1_history ON %1").arg(t));
+    pg.Exec(QStringLiteral("CREATE TRIGGER %1_history AFTER INSERT OR DELETE OR UPDATE OF %2 ON "
+                           "%1 FOR EACH ROW EXECUTE FUNCTION %1_history()")
+                .arg(t, watched.join(u',')));
+    // Nobody but the owner reaches the function itself.
+    pg.Exec(QStringLiteral("REVOKE ALL ON FUNCTION %1_history() FROM PUBLIC").arg(t));
 }
 
 // The further pictures' table: a foreign key takes an item's pictures with it, and its changes
@@ -401,9 +466,9 @@ QStringList TServerStore::Check(const TTableSchema& schema, TCheckDepth, QString
                         .arg(held);
     if (NeedsUpgrade(schema))
         warnings->append(
-            UserText("its server does not keep the tree's rules yet, so other "
-                     "programs can break the tree: pelidor-db upgrade ADDRESS adds "
-                     "them"));
+            UserText("its server does not keep the tree's rules or the history of changes "
+                     "yet, so other programs can break the tree unseen: pelidor-db upgrade "
+                     "ADDRESS adds them"));
     // Folded names as the program folds them, or as the server does for other writers; only
     // the rows whose name the server folds otherwise are looked at here.
     const TPgResult folded = FPg.Exec(
@@ -440,14 +505,20 @@ QString TServerStore::Upgrade(const TTableSchema& schema) {
     Verify(schema);
     // Catalogues made before it get the index that keeps name searches fast at any size.
     FPg.Exec(FoldedKeyIndexSql(schema));
-    if (!NeedsUpgrade(schema))
+    const TPgResult marker =
+        FPg.Exec(QStringLiteral("SELECT version FROM %1").arg(schema.MarkerTable));
+    const qint64 version = marker.Rows() == 1 ? marker.Integer(0, 0) : schema.Version;
+    if (version >= schema.Version)
         return UserText("The catalogue at '%1' is up to date.").arg(Location());
     FPg.Exec(QStringLiteral("BEGIN"));
     try {
-        CreateRules(FPg, schema);
-        // Names another program wrote without their folded form.
-        FPg.Exec(QStringLiteral("UPDATE %1 SET %2 = lower(%3) WHERE %2 IS NULL")
-                     .arg(schema.Table, schema.FoldedColumn, schema.FoldedSource));
+        if (version < 2) {
+            CreateRules(FPg, schema);
+            // Names another program wrote without their folded form.
+            FPg.Exec(QStringLiteral("UPDATE %1 SET %2 = lower(%3) WHERE %2 IS NULL")
+                         .arg(schema.Table, schema.FoldedColumn, schema.FoldedSource));
+        }
+        CreateHistory(FPg, schema);
         FPg.Exec(QStringLiteral("UPDATE %1 SET version = $1").arg(schema.MarkerTable),
                  {schema.Version});
         FPg.Exec(QStringLiteral("COMMIT"));
@@ -461,8 +532,12 @@ QString TServerStore::Upgrade(const TTableSchema& schema) {
     }
     return UserText(
                "The catalogue at '%1' was brought up to date: its server keeps the tree's "
-               "rules now.")
+               "rules and the history of changes now.")
         .arg(Location());
+}
+
+bool TServerStore::MakeHistory(const TTableSchema& schema) {
+    return TableExists(schema.HistoryStateTable);
 }
 
 void TServerStore::RefuseFileWork() const {

@@ -28,6 +28,9 @@ QString TServerStore::SetRights(const TTableSchema& schema, const QString& role,
     QStringList tables{items, schema.RowCounterTable.toLower(), schema.MarkerTable.toLower()};
     QStringList written{items};
     QStringList sequences{names.Text(0, 4)};
+    // The history is read by both; the server's own function writes it.
+    if (TableExists(schema.HistoryTable))
+        tables << schema.HistoryTable.toLower() << schema.HistoryStateTable.toLower();
     if (!names.IsNull(0, 5)) {
         tables << pictures;
         written << pictures;

@@ -62,6 +62,7 @@ public:
     QList<TStatement> PicturesTableSql(const TTableSchema& schema) const override;
     QString Upgrade(const TTableSchema& schema) override;
     bool NeedsUpgrade(const TTableSchema& schema) override;
+    bool MakeHistory(const TTableSchema& schema) override;
     QString SetRights(const TTableSchema& schema, const QString& role, TRight right) override;
 
     bool KeepsOwnBackups() const override { return true; }

@@ -1,0 +1,179 @@
+#include "mainwindow/HistoryPart.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QMenu>
+
+#include "catalogue/ItemHistory.h"
+#include "mainwindow/AccessKeys.h"
+#include "mainwindow/WindowServices.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/ADODataSet.h"
+#include "platform/db/Field.h"
+#include "schema/ItemSchema.h"
+#include "text/UserText.h"
+
+namespace {
+
+using namespace ItemSchema;
+
+QString FieldCaption(const QString& field) {
+    if (field == Name(NODE)) return UserText("Place in the tree");
+    if (field == Name(NOME)) return UserText("Name");
+    if (field == Name(DESCRICAO)) return UserText("Description");
+    if (field == Name(IMAGEM)) return UserText("Picture");
+    return field;
+}
+
+QString ActionCaption(const QString& action) {
+    if (action == QLatin1String("created")) return UserText("created");
+    if (action == QLatin1String("deleted")) return UserText("deleted");
+    return UserText("changed");
+}
+
+QString WhoCaption(const QString& who) { return who.isEmpty() ? UserText("another program") : who; }
+
+// A moment of the history in the user's own time and way of writing it.
+QString WhenCaption(const QString& at) {
+    const QDateTime moment = QDateTime::fromString(at, Qt::ISODate);
+    return moment.isValid() ? QLocale().toString(moment.toLocalTime(), QLocale::ShortFormat) : at;
+}
+
+QString ValueCaption(const THistoryEntry& e, const QVariant& value) {
+    if (value.isNull()) return QString();
+    if (e.Field == Name(IMAGEM))
+        return UserText("a picture of %1 KB")
+            .arg(QLocale().toString((value.toLongLong() + 1023) / 1024));
+    QString text = value.toString().simplified();
+    if (text.size() > 80) text = text.left(79) + QChar(0x2026);
+    return text;
+}
+
+}  // namespace
+
+THistoryPart::THistoryPart(TWindowServices& window, TADOTable& products)
+    : FWindow(window), FProducts(products) {}
+
+QList<QAction*> THistoryPart::CreateMenu(QMenu* edit) {
+    QWidget* owner = FWindow.Owner();
+    const auto entry = [&](const char* name, void (THistoryPart::*handler)()) {
+        auto* a = new QAction(edit);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, owner, handler] {
+            RunShowingErrors(owner, [this, handler] { (this->*handler)(); });
+        });
+        edit->addAction(a);
+        return a;
+    };
+    edit->addSeparator();
+    FEntries = {entry("HistoricoItem", &THistoryPart::ItemHistoryCommand),
+                entry("ItensApagados", &THistoryPart::DeletedItemsCommand)};
+    FEntries.first()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    // Both read the catalogue: nothing to show while none is open.
+    connect(edit, &QMenu::aboutToShow, this, [this] {
+        for (QAction* a : std::as_const(FEntries)) a->setEnabled(FProducts.Active());
+    });
+    ApplyTexts();
+    return FEntries;
+}
+
+void THistoryPart::ApplyTexts() {
+    if (FEntries.isEmpty()) return;
+    SetCaption(FEntries[0], UserText("Item history..."));
+    SetCaption(FEntries[1], UserText("Deleted items..."));
+}
+
+void THistoryPart::ItemHistoryCommand() {
+    if (!FProducts.Active() || FProducts.IsEmpty()) return;
+    TCatalogueStore& store = FProducts.Connection()->Store();
+    QWidget* owner = FWindow.Owner();
+    const qint64 item = FProducts.FieldByName(Name(PK))->Value().toLongLong();
+    const QString name = FProducts.FieldByName(Name(NOME))->AsString();
+    const QString title = UserText("History of the item \"%1\"").arg(name);
+    if (!ItemHistory::Kept(store)) {
+        ShowMessageBox(owner,
+                       UserText("This catalogue keeps no history of changes yet: it starts "
+                                "once the catalogue can be written (on a server, once its "
+                                "administrator runs pelidor-db upgrade)."),
+                       title, mtInformation, mbOK, mbOK);
+        return;
+    }
+    const QList<THistoryEntry> entries = ItemHistory::Read(store, item, {}, 1000);
+    QList<QStringList> rows;
+    QList<bool> restorable;
+    const bool writable = FProducts.CanModify();
+    for (const THistoryEntry& e : entries) {
+        rows << QStringList{WhenCaption(e.At),     WhoCaption(e.Who),      ActionCaption(e.Action),
+                            FieldCaption(e.Field), ValueCaption(e, e.Old), ValueCaption(e, e.New)};
+        // A move is made in the tree, by dragging; a picture comes back only with its bytes.
+        restorable << (writable && e.Action == QLatin1String("changed") && e.Field != Name(NODE) &&
+                       (e.Field != Name(IMAGEM) || e.OldPicture || e.Old.isNull()));
+    }
+    const QString text =
+        entries.isEmpty()
+            ? UserText("No change of this item is recorded.")
+            : UserText(
+                  "Changes of this item, the newest first. Choose one to put the value it "
+                  "replaced back as an unsaved change.");
+    const std::optional<int> chosen =
+        ShowRowPicker(owner, title, text,
+                      {UserText("When"), UserText("Who"), UserText("What"), UserText("Field"),
+                       UserText("Before"), UserText("After")},
+                      rows, restorable, UserText("Put the value before back"));
+    if (!chosen) return;
+    const THistoryEntry& e = entries[*chosen];
+    // The record may have moved while the box was open (another copy's save).
+    if (FProducts.FieldByName(Name(PK))->Value().toLongLong() != item &&
+        !FProducts.Locate(Name(PK), item, {}))
+        return;
+    TField* field = FProducts.FieldByName(e.Field);
+    FProducts.Edit();
+    if (e.Field == Name(IMAGEM))
+        field->SetAsBytes(e.OldPicture ? ItemHistory::OldPicture(store, e.Id) : QByteArray());
+    else if (e.Old.isNull())
+        field->SetAsString(QString());
+    else
+        field->SetAsString(e.Old.toString());
+    FWindow.UpdateActions();
+}
+
+void THistoryPart::DeletedItemsCommand() {
+    if (!FProducts.Active()) return;
+    TCatalogueStore& store = FProducts.Connection()->Store();
+    QWidget* owner = FWindow.Owner();
+    const QString title = UserText("Deleted items");
+    if (!ItemHistory::Kept(store)) {
+        ShowMessageBox(owner,
+                       UserText("This catalogue keeps no history of changes yet: it starts "
+                                "once the catalogue can be written (on a server, once its "
+                                "administrator runs pelidor-db upgrade)."),
+                       title, mtInformation, mbOK, mbOK);
+        return;
+    }
+    const QList<TDeletedItem> deleted = ItemHistory::Deleted(store);
+    QList<QStringList> rows;
+    QList<bool> restorable;
+    for (const TDeletedItem& d : deleted) {
+        rows << QStringList{d.Name, QLocale().toString(d.Dependents), WhenCaption(d.At),
+                            WhoCaption(d.Who)};
+        restorable << FProducts.CanModify();
+    }
+    const QString text = deleted.isEmpty()
+                             ? UserText("No deleted item is recorded.")
+                             : UserText(
+                                   "Items deleted and not put back, the newest first. One put "
+                                   "back comes with the dependents deleted with it, and is "
+                                   "saved at once.");
+    const std::optional<int> chosen =
+        ShowRowPicker(owner, title, text,
+                      {UserText("Name"), UserText("Dependents"), UserText("When"), UserText("Who")},
+                      rows, restorable, UserText("Put back"));
+    if (!chosen) return;
+    const qint64 item = deleted[*chosen].Item;
+    const int back = ItemHistory::RestoreDeleted(store, item);
+    FProducts.Reread();
+    FProducts.Locate(Name(PK), item, {});
+    FWindow.UpdateActions();
+    FWindow.ShowHint(UserText("%1 item(s) put back.").arg(back));
+}

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
+#include "catalogue/CatalogueCopy.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/StoreFactory.h"
 #include "text/UserText.h"
@@ -12,10 +14,19 @@ namespace Backups {
 
 namespace {
 
-QString CopyName(const QString& catalogue, const QDate& day) {
+// A file's copies are named after it; a server's after its database, as catalogue files.
+QPair<QString, QString> NameAndSuffix(const QString& catalogue) {
+    if (LocalFile(catalogue).isEmpty()) {
+        const QString database = QUrl(catalogue).path().section(u'/', -1);
+        return {database.isEmpty() ? QStringLiteral("catalogue") : database, QStringLiteral("mdb")};
+    }
     const QFileInfo info(catalogue);
-    return QStringLiteral("%1-%2.%3")
-        .arg(info.completeBaseName(), day.toString(Qt::ISODate), info.suffix());
+    return {info.completeBaseName(), info.suffix()};
+}
+
+QString CopyName(const QString& catalogue, const QDate& day) {
+    const auto [name, suffix] = NameAndSuffix(catalogue);
+    return QStringLiteral("%1-%2.%3").arg(name, day.toString(Qt::ISODate), suffix);
 }
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -43,14 +54,14 @@ bool SameCatalogue(const QString& a, const QString& b) {
 }  // namespace
 
 QString Folder(const QString& catalogue) {
+    if (LocalFile(catalogue).isEmpty()) return QDir::current().filePath(QStringLiteral("backups"));
     return QFileInfo(catalogue).absoluteDir().filePath(QStringLiteral("backups"));
 }
 
 QStringList Existing(const QString& catalogue) {
-    const QFileInfo info(catalogue);
+    const auto [name, suffix] = NameAndSuffix(catalogue);
     // The date in the name sorts the copies by age.
-    const QString pattern =
-        QStringLiteral("%1-\?\?\?\?-\?\?-\?\?.%2").arg(info.completeBaseName(), info.suffix());
+    const QString pattern = QStringLiteral("%1-\?\?\?\?-\?\?-\?\?.%2").arg(name, suffix);
     QStringList copies;
     const QDir folder(Folder(catalogue));
     for (const QString& name : folder.entryList({pattern}, QDir::Files, QDir::Name))
@@ -66,9 +77,9 @@ QString Make(const QString& catalogue, const QDate& day, bool* unchanged) {
     if (unchanged) *unchanged = false;
     TStoreOptions options;
     options.ReadOnly = true;
-    const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(catalogue, options);
-    // A catalogue its server keeps says how it is copied instead.
-    if (store->KeepsOwnBackups()) store->BackUpTo(QString());
+    std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(catalogue, options);
+    // A server's catalogue is pulled into a new file, in one reading transaction.
+    if (store->KeepsOwnBackups()) store.reset();
     const QString folder = Folder(catalogue);
     const QString copy = QDir(folder).filePath(CopyName(catalogue, day));
     const QString part = copy + QStringLiteral(".part");
@@ -76,7 +87,10 @@ QString Make(const QString& catalogue, const QDate& day, bool* unchanged) {
         throw EDatabaseError(UserText("The folder '%1' cannot be made.").arg(Native(folder)));
     QFile::remove(part);
     try {
-        store->BackUpTo(part);
+        if (store)
+            store->BackUpTo(part);
+        else
+            CopyCatalogue(catalogue, part);
     } catch (const EDatabaseError& e) {
         QFile::remove(part);
         throw EDatabaseError(UserText("The backup copy '%1' could not be written: %2")

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-// Backup copies of a catalogue, in a "backups" folder beside it, one a day: NAME-YYYY-MM-DD.mdb.
+// Backup copies of a catalogue, in a "backups" folder beside it, one a day: NAME-YYYY-MM-DD.mdb;
+// a server's catalogue is pulled into one, in a "backups" folder of the current folder, named
+// after its database.
 // Each is written with SQLite's online backup from a connection of its own, so a copy of a
 // catalogue in use holds its last saved state, never a half-written one.
 namespace Backups {

@@ -5,7 +5,8 @@
 #include "platform/db/store/StoreFactory.h"
 #include "schema/ItemSchema.h"
 
-qint64 CopyCatalogue(const QString& from, const QString& to, const TCopyProgress& progress) {
+qint64 CopyCatalogue(const QString& from, const QString& to, const TCopyProgress& progress,
+                     bool replace) {
     using namespace ItemSchema;
     // Its pages read whole, and its marker and counter what they should be.
     const QStringList problems = CheckCatalogue(from, nullptr, TCheckDepth::Quick);
@@ -20,7 +21,7 @@ qint64 CopyCatalogue(const QString& from, const QString& to, const TCopyProgress
         auto count = source->Query(QStringLiteral("SELECT count(*) FROM %1").arg(TableName));
         if (count->Step()) total = count->ColumnInt(0);
     }
-    TCatalogueWriter writer(to, TBuildMode::IntoEmpty);
+    TCatalogueWriter writer(to, replace ? TBuildMode::Replace : TBuildMode::IntoEmpty);
     QStringList fields;
     for (const TColumn& c : Columns) fields << QLatin1String(c.Name);
     auto rows = source->LargeQuery(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")

@@ -11,5 +11,7 @@
 using TCopyProgress = std::function<void(qint64 done, qint64 total)>;
 
 // The source must be a sound catalogue; the destination a file that does not exist yet, or a
-// server's database that holds no items. Returns how many items were copied.
-qint64 CopyCatalogue(const QString& from, const QString& to, const TCopyProgress& progress = {});
+// server's database that holds no items (replace: whose items the copy takes the place of).
+// Returns how many items were copied.
+qint64 CopyCatalogue(const QString& from, const QString& to, const TCopyProgress& progress = {},
+                     bool replace = false);

@@ -287,12 +287,15 @@ TTreeRepair RepairCatalogueTree(const QString& location) {
     TTreeRepair report;
     const std::unique_ptr<TCatalogueStore> opened = OpenCatalogueStore(location);
     TCatalogueStore& store = *opened;
-    report.Backup = FreeBackupName(location);
+    // A server's repair is one transaction of its own, undone whole by anything that fails: no
+    // copy is made of it.
+    const QString file = LocalFile(location);
+    if (!file.isEmpty()) report.Backup = FreeBackupName(file);
     try {
         // The catalogue held alone, found sound below the tree, copied; then one transaction.
         store.BeginRepair(report.Backup);
     } catch (...) {
-        QFile::remove(report.Backup);
+        if (!report.Backup.isEmpty()) QFile::remove(report.Backup);
         report.Backup.clear();
         throw;
     }

@@ -143,6 +143,25 @@ QList<THistoryEntry> Read(TCatalogueStore& store, qint64 item, const QDateTime& 
             .arg(limit));
     q->BindAll(params);
     while (q->Step()) entries << EntryOf(*q);
+    q.reset();
+    // A description's new value is not copied into the history: it is what the next change
+    // found, or the item's value now. The newest entries are always among those read.
+    QHash<QPair<qint64, QString>, QVariant> after;
+    for (THistoryEntry& e : entries) {
+        const QPair<qint64, QString> key{e.Item, e.Field};
+        if (e.Field == Name(DESCRICAO) && e.Action != QLatin1String("deleted")) {
+            if (!after.contains(key)) {
+                auto now = store.Query(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                           .arg(Name(DESCRICAO), Items(), Name(PK)));
+                now->Bind(1, e.Item);
+                after.insert(key, now->Step() && !now->ColumnIsNull(0)
+                                      ? QVariant(now->ColumnText(0))
+                                      : QVariant());
+            }
+            e.New = after.value(key);
+        }
+        after.insert(key, e.Old);
+    }
     return entries;
 }
 

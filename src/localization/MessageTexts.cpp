@@ -919,6 +919,19 @@ const TMessageRow MessageRows[] = {
     {u"Put back", u"Rétablir", u"Repor", u"Restablecer"},
     {u"%1 item(s) put back.", u"%1 élément(s) rétabli(s).", u"%1 item(ns) reposto(s).",
      u"%1 elemento(s) restablecido(s)."},
+    {u"Open a catalogue on a server...", u"Ouvrir un catalogue sur un serveur...",
+     u"Abrir um catálogo num servidor...", u"Abrir un catálogo en un servidor..."},
+    {u"The catalogue's address on its server, as postgresql://USER@HOST:PORT/DATABASE:",
+     u"L'adresse du catalogue sur son serveur, sous la forme "
+     u"postgresql://UTILISATEUR@HÔTE:PORT/BASE :",
+     u"O endereço do catálogo no seu servidor, na forma "
+     u"postgresql://UTILIZADOR@SERVIDOR:PORTA/BASE:",
+     u"La dirección del catálogo en su servidor, con la forma "
+     u"postgresql://USUARIO@SERVIDOR:PUERTO/BASE:"},
+    {u"'%1' is not a server's address: it begins with postgresql:// or postgres://.",
+     u"« %1 » n'est pas l'adresse d'un serveur : elle commence par postgresql:// ou postgres://.",
+     u"'%1' não é o endereço de um servidor: começa por postgresql:// ou postgres://.",
+     u"«%1» no es la dirección de un servidor: empieza por postgresql:// o postgres://."},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

@@ -12,13 +12,16 @@
 
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/MainFormHost.h"
+#include "mainwindow/NamePrompt.h"
 #include "mainwindow/WindowServices.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "platform/db/store/StoreFactory.h"
+#include "platform/pg/PgConnection.h"
 #include "schema/ItemSchema.h"
 #include "text/FormatResource.h"
+#include "text/UserText.h"
 
 namespace {
 
@@ -54,6 +57,7 @@ QList<QAction*> TCatalogueFilesPart::CreateMenu(QMenu* file, QAction* before) {
     FEntries = {entry("AbrirCatalogo", &TCatalogueFilesPart::OpenCommand),
                 entry("NovoCatalogo", &TCatalogueFilesPart::NewCommand)};
     FEntries[0]->setShortcut(QKeySequence::Open);
+    FServerEntry = entry("AbrirNoServidor", &TCatalogueFilesPart::OpenServerCommand);
     FRecentMenu = new QMenu(file);
     FRecentMenu->setObjectName(QStringLiteral("CatalogosRecentes"));
     file->insertMenu(before, FRecentMenu);
@@ -71,7 +75,7 @@ QList<QAction*> TCatalogueFilesPart::CreateMenu(QMenu* file, QAction* before) {
 }
 
 QList<QAction*> TCatalogueFilesPart::MenuEntries() const {
-    return FEntries + QList<QAction*>{FRecentMenu->menuAction()};
+    return FEntries + QList<QAction*>{FServerEntry, FRecentMenu->menuAction()};
 }
 
 void TCatalogueFilesPart::ApplyTexts() {
@@ -82,6 +86,7 @@ void TCatalogueFilesPart::ApplyTexts() {
                               TWinText::CompactCatalogue};
     for (int i = 0; i < FEntries.size(); ++i) SetCaption(FEntries[i], FWindow.WindowText(texts[i]));
     SetCaption(FRecentMenu->menuAction(), FWindow.WindowText(TWinText::RecentCatalogues));
+    SetCaption(FServerEntry, UserText("Open a catalogue on a server..."));
 }
 
 QString TCatalogueFilesPart::ShownName() const {
@@ -94,7 +99,9 @@ QString TCatalogueFilesPart::ShownName() const {
 void TCatalogueFilesPart::Remember(const QString& path) {
     if (!FService) return;
     QStringList recent = FService->RecentCatalogues();
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // A server's address is kept without its password.
+    const QString absolute =
+        IsServerAddress(path) ? ShownAddress(path) : QFileInfo(path).absoluteFilePath();
     recent.removeAll(absolute);
     recent.prepend(absolute);
     while (recent.size() > RecentCount) recent.removeLast();
@@ -107,7 +114,7 @@ void TCatalogueFilesPart::FillRecentMenu() {
     const QStringList recent = FService ? FService->RecentCatalogues() : QStringList();
     QWidget* owner = FWindow.Owner();
     for (const QString& path : recent) {
-        if (!QFileInfo::exists(path)) continue;
+        if (!IsServerAddress(path) && !QFileInfo::exists(path)) continue;
         QAction* a = FRecentMenu->addAction(
             QStringLiteral("&%1 %2").arg(++n).arg(Native(path).replace(u'&', QLatin1String("&&"))));
         connect(a, &QAction::triggered, this,
@@ -152,6 +159,24 @@ void TCatalogueFilesPart::OpenCommand() {
         ShowOpenFileDialogQt(FWindow.Owner(), CaptionOf(FEntries[0]),
                              FWindow.WindowText(TWinText::CatalogueFiles), StartFolder());
     if (!path.isEmpty()) Open(path);
+}
+
+// A catalogue on a server, by its address; the password is asked for when the server wants one
+// and none is at hand.
+void TCatalogueFilesPart::OpenServerCommand() {
+    QString address = IsServerAddress(Location()) ? ShownAddress(Location()) : QString();
+    if (address.isEmpty()) address = QStringLiteral("postgresql://");
+    if (!PromptForText(CaptionOf(FServerEntry),
+                       UserText("The catalogue's address on its server, as "
+                                "postgresql://USER@HOST:PORT/DATABASE:"),
+                       address))
+        return;
+    address = address.trimmed();
+    if (!IsServerAddress(address))
+        throw EDatabaseError(UserText("'%1' is not a server's address: it begins with "
+                                      "postgresql:// or postgres://.")
+                                 .arg(address));
+    Open(address);
 }
 
 void TCatalogueFilesPart::NewCommand() {

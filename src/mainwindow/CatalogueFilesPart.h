@@ -37,6 +37,7 @@ private:
     void FillRecentMenu();
     QString StartFolder() const;
     void OpenCommand();
+    void OpenServerCommand();
     void NewCommand();
     void ExportCommand(bool branch);
     void ExportCatalogueCommand();
@@ -50,4 +51,5 @@ private:
     TCatalogueService* FService = nullptr;
     QList<QAction*> FEntries;  // open, new, export, export branch, import, print, compact
     QMenu* FRecentMenu = nullptr;
+    QAction* FServerEntry = nullptr;  // open a catalogue on a server, by its address
 };

@@ -254,6 +254,34 @@ private slots:
                  qPrintable(DialogScript::Asked().first().Text));
     }
 
+    // Open takes a typed address; the password box answers the server; the recent list keeps
+    // the address, never the password.
+    void aServerCatalogueIsOpenedByItsAddress() {
+        TThrowAwayServer server;
+        if (!server.Running()) PELIDOR_SKIP_OR_FAIL(qPrintable(server.Why()));
+        qunsetenv("PGPASSWORD");
+        qputenv("PGPASSFILE", QFile::encodeName(Folder->File(QStringLiteral("no-pgpass"))));
+        const QString address = server.NewDatabase(false);
+        CopyCatalogue(
+            Folder->WriteCatalogue(SmallTree(), QStringLiteral("pushed.mdb")),
+            address + QStringLiteral("&password=") + QLatin1String(TThrowAwayServer::Password));
+        Folder->WriteCatalogue({Item(1, 0, QStringLiteral("Só um"))});
+        QVERIFY(StartProgram(Options()));
+        TfrmMainForm* f = P->frmMainForm.get();
+        QCOMPARE(MainFormParts(*f).lblCount->text(), QStringLiteral("1"));
+        DialogScript::AnswerPrompt(true, QStringLiteral("  ") + address);
+        DialogScript::AnswerPrompt(true, QLatin1String(TThrowAwayServer::Password));
+        f->FindMenuItem(QStringLiteral("AbrirNoServidor"))->trigger();
+        QCOMPARE(MainFormParts(*f).lblCount->text(), QStringLiteral("5"));
+        StopProgram();
+        QFile settings(SettingsPath());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QByteArray saved = settings.readAll();
+        QVERIFY2(saved.contains("File1=" + ShownAddress(address).toUtf8() + '\n'),
+                 saved.constData());
+        QVERIFY(!saved.contains(TThrowAwayServer::Password));
+    }
+
     void opensBesideTheExecutableWhateverTheCurrentFolder() {
         Folder->WriteCatalogue(SmallTree());
         const QString here = QDir::currentPath();

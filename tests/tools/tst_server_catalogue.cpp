@@ -24,10 +24,13 @@ private:
     std::unique_ptr<TThrowAwayServer> Server;
 
     int Run(const QStringList& args, QString* output = nullptr,
-            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+            const QByteArray& input = {}) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(PELIDOR_DB_BINARY), args);
+        p.write(input);
+        p.closeWriteChannel();
         if (!p.waitForFinished(120000)) return -1;
         const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         if (output) *output = out;
@@ -343,7 +346,11 @@ private slots:
             editor->Save({{QStringLiteral("UPDATE Processing SET NOME=%1 WHERE PK=%2")
                                .arg(editor->Parameter(table, QStringLiteral("NOME")),
                                     editor->Parameter(table, QStringLiteral("PK"))),
-                           {QStringLiteral("Bê"), 2}}},
+                           {QStringLiteral("Bê"), 2}},
+                          {QStringLiteral("UPDATE Processing SET DESCRICAO=%1 WHERE PK=%2")
+                               .arg(editor->Parameter(table, QStringLiteral("DESCRICAO")),
+                                    editor->Parameter(table, QStringLiteral("PK"))),
+                           {QStringLiteral("longa"), 3}}},
                          {});
             try {
                 editor->Save({{QStringLiteral("INSERT INTO Processing_History(ITEM, ACTION, FIELD, "
@@ -367,6 +374,18 @@ private slots:
         QVERIFY2(out.contains(QStringLiteral("hed  item 2  changed NOME: \"B\" -> \"Bê\"")),
                  qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("item 2  deleted NOME was \"Bê\"")), qPrintable(out));
+        // A description's new value is the item's own, not a copy kept in the history.
+        QCOMPARE(
+            Run({QStringLiteral("history"), address, QStringLiteral("--item"), QStringLiteral("3")},
+                &out),
+            0);
+        QVERIFY2(out.contains(QStringLiteral("changed DESCRICAO: (none) -> \"longa\"")),
+                 qPrintable(out));
+        QCOMPARE(admin
+                     .Exec(QStringLiteral("SELECT count(*) FROM processing_history WHERE "
+                                          "new_value = 'longa'"))
+                     .Integer(0, 0),
+                 0);
         QCOMPARE(Run({QStringLiteral("restore"), address, QStringLiteral("5")}, &out), 1);
         QVERIFY2(out.contains(QStringLiteral("Put that one back first")), qPrintable(out));
         QVERIFY2(Run({QStringLiteral("restore"), address, QStringLiteral("2")}, &out) == 0,
@@ -443,8 +462,67 @@ private slots:
                          QStringLiteral("\\1"));
         };
         QCOMPARE(withoutKeys(again), withoutKeys(csv));
-        QCOMPARE(Run({QStringLiteral("backup"), address}, &out), 1);
-        QVERIFY2(out.contains(QStringLiteral("pg_dump")), qPrintable(out));
+        // backup pulls a dated copy into ./backups, named after the database.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(Folder.Path());
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        QVERIFY2(Run({QStringLiteral("backup"), address}, &out) == 0, qPrintable(out));
+        const QString database = QUrl(address).path().section(u'/', -1);
+        const QString copy =
+            Folder.File(QStringLiteral("backups/%1-%2.mdb")
+                            .arg(database, QDate::currentDate().toString(Qt::ISODate)));
+        QVERIFY2(QFileInfo::exists(copy), qPrintable(out));
+        QCOMPARE(Run({QStringLiteral("check"), copy}, &out), 0);
+        QCOMPARE(Items(copy).size(), 66 + 1);
+        // push --replace asks, and takes no for an answer.
+        const QString small = Folder.File(QStringLiteral("pequeno para substituir.mdb"));
+        Folder.WriteCatalogue(SmallTree(), QStringLiteral("pequeno para substituir.mdb"));
+        const QStringList replace{QStringLiteral("push"), small, address,
+                                  QStringLiteral("--replace")};
+        QCOMPARE(Run(replace, &out, env, "no\n"), 1);
+        QVERIFY2(out.contains(QStringLiteral("holds 66 item(s)")), qPrintable(out));
+        QVERIFY2(Run(replace, &out, env, "yes\n") == 0, qPrintable(out));
+        QCOMPARE(Run({QStringLiteral("check"), address}, &out), 0);
+        const int pulled = Run({QStringLiteral("pull"), address,
+                                Folder.File(QStringLiteral("substituido de volta.mdb"))},
+                               &out);
+        QVERIFY2(pulled == 0, qPrintable(QString::number(pulled) + out));
+        QCOMPARE(Items(Folder.File(QStringLiteral("substituido de volta.mdb"))), Items(small));
+    }
+
+    // repair mends a server's tree in one transaction: items written with the rules set aside
+    // (an orphan, a wrong level, a missing mark) are put right, and check then says it is sound.
+    void repairMendsAServersTree() {
+        const QString address = Server->NewDatabase();
+        QString out;
+        const QString file = Folder.File(QStringLiteral("reparar.mdb"));
+        Folder.WriteCatalogue(SmallTree(), QStringLiteral("reparar.mdb"));
+        QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
+        TPgConnection admin(address);
+        admin.Exec(QStringLiteral("BEGIN"));
+        admin.Exec(QStringLiteral("SET LOCAL pelidor.loading = 'on'"));
+        admin.Exec(
+            QStringLiteral("INSERT INTO processing(pk, node, nome, nome_ci, isprimeiro) "
+                           "VALUES (50, 99, 'Órfão', 'órfão', true)"));
+        admin.Exec(
+            QStringLiteral("UPDATE processing SET isterceiro = false, isprimeiro = true "
+                           "WHERE pk = 5"));
+        admin.Exec(
+            QStringLiteral("INSERT INTO processing(pk, node, nome, nome_ci, issegundo) "
+                           "VALUES (51, 4, 'Sem marca', 'sem marca', true)"));
+        admin.Exec(QStringLiteral("COMMIT"));
+        QCOMPARE(Run({QStringLiteral("check"), address}, &out), 1);
+        QVERIFY2(out.contains(QStringLiteral("'pelidor-db repair' mends them")), qPrintable(out));
+        QVERIFY2(Run({QStringLiteral("repair"), address}, &out) == 0, qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("in one transaction")), qPrintable(out));
+        QVERIFY2(Run({QStringLiteral("check"), address}, &out) == 0, qPrintable(out));
+        QCOMPARE(admin
+                     .Exec(QStringLiteral("SELECT string_agg(pk || ':' || node || ':' || "
+                                          "isterceiro || ':' || hasdependent, ' ' ORDER BY pk) "
+                                          "FROM processing WHERE pk IN (4, 5, 50)"))
+                     .Text(0, 0),
+                 QStringLiteral("4:0:false:true 5:2:true:false 50:0:false:false"));
     }
 
     // A change saved by one connection is announced to another that listens, at its commit.

@@ -39,8 +39,10 @@ int Usage(FILE* out) {
         "tree,\n"
         "                                and why not (--quick: SQLite's quick check of the pages\n"
         "                                instead of the full integrity check)\n"
-        "       pelidor-db repair FILE   mend the tree of FILE (a copy is written beside it "
-        "first)\n"
+        "       pelidor-db repair FILE|ADDRESS\n"
+        "                                mend the tree of FILE (a copy is written beside it "
+        "first),\n"
+        "                                or of the catalogue at ADDRESS (in one transaction)\n"
         "       pelidor-db backup FILE   write today's backup copy of FILE into the backups "
         "folder\n"
         "                                beside it (the last seven are kept)\n"
@@ -60,6 +62,9 @@ int Usage(FILE* out) {
         "       pelidor-db push FILE ADDRESS\n"
         "                                copy the catalogue FILE into the empty database at\n"
         "                                ADDRESS (postgresql://USER@HOST:PORT/DATABASE)\n"
+        "       pelidor-db push FILE ADDRESS --replace\n"
+        "                                the same, in place of the items of the catalogue there\n"
+        "                                (asked first; its history and rights stay)\n"
         "       pelidor-db pull ADDRESS FILE\n"
         "                                copy the catalogue at ADDRESS into the new file FILE\n"
         "       pelidor-db upgrade ADDRESS\n"
@@ -185,17 +190,14 @@ int Check(const QString& location, TCheckDepth depth) {
         }
         for (const TTreeProblem& p : tree.Problems)
             Print(stderr, QStringLiteral("%1: tree: %2").arg(shown, p.Text));
-        // A catalogue its server keeps is mended by its administrator, not by repair.
         Print(stderr,
-              QStringLiteral("%1: the tree is not sound: %2 problem(s)%3%4")
+              QStringLiteral("%1: the tree is not sound: %2 problem(s)%3; 'pelidor-db repair' "
+                             "mends them")
                   .arg(shown)
                   .arg(tree.Count)
                   .arg(tree.Count > tree.Problems.size()
                            ? QStringLiteral(", the first %1 listed").arg(tree.Problems.size())
-                           : QString())
-                  .arg(store->KeepsOwnBackups()
-                           ? QString()
-                           : QStringLiteral("; 'pelidor-db repair' mends them")));
+                           : QString()));
         return 1;
     } catch (const std::exception& e) {
         return Failed(QString::fromUtf8(e.what()));
@@ -332,6 +334,35 @@ int Restore(const QString& location, const QString& key) {
     }
 }
 
+// The question before a catalogue's items are replaced, answered on standard input.
+bool ReplaceAgreed(const QString& from, const QString& to) {
+    try {
+        TStoreOptions options;
+        options.ReadOnly = true;
+        const std::unique_ptr<TCatalogueStore> there = OpenCatalogueStore(to, options);
+        there->Verify(ItemSchema::Description());
+        auto count = there->Query(
+            QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(ItemSchema::TableName)));
+        const qint64 items = count->Step() ? count->ColumnInt(0) : 0;
+        std::fprintf(stderr,
+                     "%s holds %lld item(s). Replace them with the catalogue %s? Type yes to go "
+                     "on: ",
+                     qPrintable(ShownLocation(to)), qlonglong(items),
+                     qPrintable(ShownLocation(from)));
+        std::fflush(stderr);
+    } catch (const std::exception& e) {
+        Failed(QString::fromUtf8(e.what()));
+        return false;
+    }
+    char answer[16] = {};
+    if (!std::fgets(answer, sizeof answer, stdin) ||
+        QByteArray(answer).trimmed().toLower() != "yes") {
+        Print(stderr, QStringLiteral("pelidor-db: nothing was replaced"));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -344,15 +375,18 @@ int main(int argc, char** argv) {
         std::printf("pelidor-db %s\n", PELIDOR_VERSION);
         return 0;
     }
-    if (args.size() == 3 &&
+    const bool replace = args.size() == 4 && args[0] == QLatin1String("push") &&
+                         args[3] == QLatin1String("--replace");
+    if ((args.size() == 3 || replace) &&
         (args[0] == QLatin1String("push") || args[0] == QLatin1String("pull"))) {
         const QString& from = args[1];
         const QString& to = args[2];
+        if (replace && !ReplaceAgreed(from, to)) return 1;
         try {
             const auto progress = [](qint64 done, qint64 total) {
                 std::fprintf(stderr, "\rcopying %lld/%lld", qlonglong(done), qlonglong(total));
             };
-            const qint64 items = CopyCatalogue(from, AbsoluteLocation(to), progress);
+            const qint64 items = CopyCatalogue(from, AbsoluteLocation(to), progress, replace);
             std::fprintf(stderr, "\n");
             Print(stdout, QStringLiteral("%1: %2 items copied from %3")
                               .arg(ShownLocation(to))
@@ -447,10 +481,15 @@ int main(int argc, char** argv) {
             const TTreeRepair repair = RepairCatalogueTree(file);
             for (const QString& change : repair.Changes)
                 Print(stdout, QStringLiteral("%1: %2").arg(shown, change));
-            Print(stdout, QStringLiteral("%1: %2 item(s) changed; the file as it was is in %3")
-                              .arg(shown)
-                              .arg(repair.ChangedCount)
-                              .arg(QDir::toNativeSeparators(repair.Backup)));
+            Print(stdout,
+                  repair.Backup.isEmpty()
+                      ? QStringLiteral("%1: %2 item(s) changed, in one transaction")
+                            .arg(shown)
+                            .arg(repair.ChangedCount)
+                      : QStringLiteral("%1: %2 item(s) changed; the file as it was is in %3")
+                            .arg(shown)
+                            .arg(repair.ChangedCount)
+                            .arg(QDir::toNativeSeparators(repair.Backup)));
             return 0;
         }
     } catch (const std::exception& e) {

@@ -263,5 +263,6 @@ struct TStoreOptions {
 };
 
 // How a new catalogue is made: into nothing at all (an empty catalogue: a file that does not
-// exist, a database without one), or filled with rows (a database may hold an empty one).
-enum class TBuildMode { NewOnly, IntoEmpty };
+// exist, a database without one), or filled with rows (a database may hold an empty one), or in
+// place of the items a database's catalogue holds (its history and its rights stay).
+enum class TBuildMode { NewOnly, IntoEmpty, Replace };

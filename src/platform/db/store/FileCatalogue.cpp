@@ -40,6 +40,12 @@ QString ColumnSql(const TSchemaColumn& c) {
 }
 
 QString Key(const TTableSchema& s) { return s.Columns.first().Name; }
+
+bool Memo(const TTableSchema& s, const QString& column) {
+    for (const TSchemaColumn& c : s.Columns)
+        if (c.Name == column) return c.Type == ftWideMemo;
+    return false;
+}
 QString WordTable(const TTableSchema& s) { return s.Table + QStringLiteral("_Text"); }
 
 std::string InsertSql(const TTableSchema& schema) {
@@ -264,10 +270,13 @@ std::string TFileStore::HistorySql(const TTableSchema& schema) {
         const bool picture = c == pic;
         const QString o = picture ? QStringLiteral("CAST(length(old.%1) AS TEXT)").arg(c)
                                   : QStringLiteral("CAST(old.%1 AS TEXT)").arg(c);
-        const QString n = picture ? QStringLiteral("CAST(length(new.%1) AS TEXT)").arg(c)
-                                  : QStringLiteral("CAST(new.%1 AS TEXT)").arg(c);
+        // A long text's new value is not copied: it is the item's, or the next change's old one.
+        const QString n = picture           ? QStringLiteral("CAST(length(new.%1) AS TEXT)").arg(c)
+                          : Memo(schema, c) ? QStringLiteral("NULL")
+                                            : QStringLiteral("CAST(new.%1 AS TEXT)").arg(c);
         const QString p = picture ? QStringLiteral("old.") + c : QStringLiteral("NULL");
-        created << QStringLiteral("SELECT '%1' AS f, %2 AS n").arg(c, n);
+        created
+            << QStringLiteral("SELECT '%1' AS f, %2 AS n, new.%1 IS NOT NULL AS given").arg(c, n);
         changed << QStringLiteral(
                        "SELECT '%1' AS f, %2 AS o, %3 AS n, %4 AS p WHERE old.%1 IS NOT "
                        "new.%1")
@@ -289,7 +298,7 @@ std::string TFileStore::HistorySql(const TTableSchema& schema) {
                "CREATE TRIGGER IF NOT EXISTS %1_Insert AFTER INSERT ON %3 WHEN (SELECT RECORDING "
                "FROM %2) BEGIN INSERT INTO %1(ITEM, ACTION, FIELD, CHANGED_BY, CHANGED_AT, "
                "CHANGE_ID, NEW_VALUE) "
-               "SELECT new.%4, 'created', f, %5, n FROM (%6) AS v, %2 AS s WHERE n IS NOT NULL; "
+               "SELECT new.%4, 'created', f, %5, n FROM (%6) AS v, %2 AS s WHERE given; "
                "END;\n"
                "CREATE TRIGGER IF NOT EXISTS %1_Update AFTER UPDATE OF %9 ON %3 WHEN (SELECT "
                "RECORDING FROM %2) BEGIN INSERT INTO %1(ITEM, ACTION, FIELD, CHANGED_BY, "

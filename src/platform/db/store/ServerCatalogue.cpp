@@ -207,12 +207,17 @@ void CreateHistory(TPgConnection& pg, const TTableSchema& s) {
     for (const QString& column : s.HistoryColumns) {
         const QString c = column.toLower();
         const bool picture = c == pic;
+        bool memo = false;
+        for (const TSchemaColumn& sc : s.Columns)
+            if (sc.Name == column) memo = sc.Type == ftWideMemo;
+        // A long text's new value is not copied: it is the item's, or the next change's old one.
         const auto value = [&](const char* row) {
+            if (memo && QLatin1String(row) == QLatin1String("NEW")) return QStringLiteral("NULL");
             return picture ? QStringLiteral("length(%1.%2)::text").arg(QLatin1String(row), c)
                            : QStringLiteral("%1.%2::text").arg(QLatin1String(row), c);
         };
         const QString p = picture ? QStringLiteral("OLD.") + c : QStringLiteral("NULL::bytea");
-        created << QStringLiteral("('%1', %2)").arg(column, value("NEW"));
+        created << QStringLiteral("('%1', %2, NEW.%3 IS NOT NULL)").arg(column, value("NEW"), c);
         changed << QStringLiteral("('%1', %2, %3, %4, OLD.%5 IS DISTINCT FROM NEW.%5)")
                        .arg(column, value("OLD"), value("NEW"), p, c);
         deleted << QStringLiteral("('%1', %2, %3)").arg(column, value("OLD"), p);
@@ -238,8 +243,8 @@ void CreateHistory(TPgConnection& pg, const TTableSchema& s) {
                 "IF current_setting('pelidor.loading', true) = 'on' THEN RETURN NULL; END IF; "
                 "IF TG_OP = 'INSERT' THEN "
                 "  INSERT INTO %2(item, action, field, changed_by, changed_at, change_id, "
-                "new_value) SELECT NEW.%3, 'created', f, %4, n FROM (VALUES %5) AS v(f, n) "
-                "WHERE n IS NOT NULL; "
+                "new_value) SELECT NEW.%3, 'created', f, %4, n FROM (VALUES %5) AS v(f, n, given) "
+                "WHERE given; "
                 "ELSIF TG_OP = 'UPDATE' THEN "
                 "  INSERT INTO %2(item, action, field, changed_by, changed_at, change_id, "
                 "old_value, new_value, old_picture) SELECT NEW.%3, 'changed', f, %4, o, n, p "
@@ -294,6 +299,12 @@ public:
                                 "is.")
                            .arg(shown));
             CreateSchema(FPg, schema);
+        } else if (HoldsCatalogue(FPg, schema) && mode == TBuildMode::Replace) {
+            // Emptied in the same transaction: the users see the old items until the commit.
+            QStringList tables{schema.Table};
+            if (ServerTableExists(FPg, schema.PicturesTable)) tables << schema.PicturesTable;
+            FPg.Exec(QStringLiteral("TRUNCATE %1").arg(tables.join(u',')));
+            FPg.Exec(QStringLiteral("UPDATE %1 SET n = 0").arg(schema.RowCounterTable));
         } else if (HoldsCatalogue(FPg, schema)) {
             const qint64 there =
                 FPg.Exec(QStringLiteral("SELECT count(*) FROM %1").arg(schema.Table)).Integer(0, 0);
@@ -548,7 +559,22 @@ void TServerStore::RefuseFileWork() const {
 }
 
 void TServerStore::BackUpTo(const QString&) { RefuseFileWork(); }
-void TServerStore::BeginRepair(const QString&) { RefuseFileWork(); }
+// One transaction that sees the catalogue as of its start and fails at its commit if anyone
+// else's save touched what it read, so nothing is mended from a stale picture; the tree's rules
+// step aside while it rewrites the tree, and the check after it says whether it holds.
+void TServerStore::BeginRepair(const QString&) {
+    if (ReadOnly()) Refuse(ReadOnlyReason());
+    Resume();
+    FPg.Exec(QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"));
+    FPg.Exec(QStringLiteral("SET LOCAL pelidor.loading = 'on'"));
+    FRepairing = true;
+}
+
+void TServerStore::CommitRepair() {
+    if (!FRepairing) return;
+    FRepairing = false;
+    FPg.Exec(QStringLiteral("COMMIT"));
+}
 
 qint64 TServerStore::KeyCounter(const TTableSchema& schema) {
     return FPg

@@ -70,7 +70,7 @@ public:
     void BeginRepair(const QString& backupPath) override;
     qint64 KeyCounter(const TTableSchema& schema) override;
     void RaiseKeyCounter(const TTableSchema& schema, qint64 atLeast) override;
-    void CommitRepair() override {}
+    void CommitRepair() override;
     void Compact() override { RefuseFileWork(); }
 
     // A new catalogue on the server at the address, in one transaction.
@@ -112,5 +112,6 @@ private:
     quint64 FSession = 0;  // the connection's session the pending tables were made in
     TPendingSource* FPendingSource = nullptr;
     bool FMissedNotices = false;
+    bool FRepairing = false;  // a repair's transaction is open
     int FCursors = 0;
 };

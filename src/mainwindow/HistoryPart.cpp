@@ -50,6 +50,14 @@ QString ValueCaption(const THistoryEntry& e, const QVariant& value) {
     return text;
 }
 
+void SayNoHistoryYet(QWidget* owner, const QString& title) {
+    ShowMessageBox(owner,
+                   UserText("This catalogue keeps no history of changes yet: it starts once the "
+                            "catalogue can be written (on a server, once its administrator runs "
+                            "pelidor-db upgrade)."),
+                   title, mtInformation, mbOK, mbOK);
+}
+
 }  // namespace
 
 THistoryPart::THistoryPart(TWindowServices& window, TADOTable& products)
@@ -92,11 +100,7 @@ void THistoryPart::ItemHistoryCommand() {
     const QString name = FProducts.FieldByName(Name(NOME))->AsString();
     const QString title = UserText("History of the item \"%1\"").arg(name);
     if (!ItemHistory::Kept(store)) {
-        ShowMessageBox(owner,
-                       UserText("This catalogue keeps no history of changes yet: it starts "
-                                "once the catalogue can be written (on a server, once its "
-                                "administrator runs pelidor-db upgrade)."),
-                       title, mtInformation, mbOK, mbOK);
+        SayNoHistoryYet(owner, title);
         return;
     }
     const QList<THistoryEntry> entries = ItemHistory::Read(store, item, {}, 1000);
@@ -144,11 +148,7 @@ void THistoryPart::DeletedItemsCommand() {
     QWidget* owner = FWindow.Owner();
     const QString title = UserText("Deleted items");
     if (!ItemHistory::Kept(store)) {
-        ShowMessageBox(owner,
-                       UserText("This catalogue keeps no history of changes yet: it starts "
-                                "once the catalogue can be written (on a server, once its "
-                                "administrator runs pelidor-db upgrade)."),
-                       title, mtInformation, mbOK, mbOK);
+        SayNoHistoryYet(owner, title);
         return;
     }
     const QList<TDeletedItem> deleted = ItemHistory::Deleted(store);

@@ -32,6 +32,17 @@
 class TestStartup : public TSandboxTest {
     Q_OBJECT
 private:
+    // The small tree on a server whose password nothing gives: the program must ask for it.
+    QString PasswordlessServerCatalogue(TThrowAwayServer& server) {
+        qunsetenv("PGPASSWORD");
+        qputenv("PGPASSFILE", QFile::encodeName(Folder->File(QStringLiteral("no-pgpass"))));
+        const QString address = server.NewDatabase(false);
+        CopyCatalogue(
+            Folder->WriteCatalogue(SmallTree(), QStringLiteral("pushed.mdb")),
+            address + QStringLiteral("&password=") + QLatin1String(TThrowAwayServer::Password));
+        return address;
+    }
+
 private slots:
     void missingCatalogueShowsOnlyTheBox() {
         QVERIFY(!StartProgram());
@@ -212,12 +223,7 @@ private slots:
     void aServerPasswordIsAskedFor() {
         TThrowAwayServer server;
         if (!server.Running()) PELIDOR_SKIP_OR_FAIL(qPrintable(server.Why()));
-        qunsetenv("PGPASSWORD");
-        qputenv("PGPASSFILE", QFile::encodeName(Folder->File(QStringLiteral("no-pgpass"))));
-        const QString address = server.NewDatabase(false);
-        CopyCatalogue(
-            Folder->WriteCatalogue(SmallTree(), QStringLiteral("pushed.mdb")),
-            address + QStringLiteral("&password=") + QLatin1String(TThrowAwayServer::Password));
+        const QString address = PasswordlessServerCatalogue(server);
         TStartOptions options = Options();
         options.Catalogue = address;
         DialogScript::AnswerPrompt(true, QStringLiteral("not it"));
@@ -259,12 +265,7 @@ private slots:
     void aServerCatalogueIsOpenedByItsAddress() {
         TThrowAwayServer server;
         if (!server.Running()) PELIDOR_SKIP_OR_FAIL(qPrintable(server.Why()));
-        qunsetenv("PGPASSWORD");
-        qputenv("PGPASSFILE", QFile::encodeName(Folder->File(QStringLiteral("no-pgpass"))));
-        const QString address = server.NewDatabase(false);
-        CopyCatalogue(
-            Folder->WriteCatalogue(SmallTree(), QStringLiteral("pushed.mdb")),
-            address + QStringLiteral("&password=") + QLatin1String(TThrowAwayServer::Password));
+        const QString address = PasswordlessServerCatalogue(server);
         Folder->WriteCatalogue({Item(1, 0, QStringLiteral("Só um"))});
         QVERIFY(StartProgram(Options()));
         TfrmMainForm* f = P->frmMainForm.get();

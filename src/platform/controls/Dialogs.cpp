@@ -193,29 +193,47 @@ QString ShowSaveFileDialog(QWidget* owner, const QString& title, const QString& 
     return QFileDialog::getSaveFileName(owner, title, suggested, qtFilter, chosenFilter);
 }
 
+namespace {
+
+// What a table box asked, as a scripted run records it: its text, then a line per row.
+void RecordTable(const QString& title, const QString& text, const QList<QStringList>& rows,
+                 TMsgDlgType type) {
+    QStringList lines{text};
+    for (const QStringList& row : rows) lines << row.join(QStringLiteral(" | "));
+    Script().Asked.append({title, lines.join(u'\n'), type, mbOK, mbOK});
+}
+
+// A box of a table under a text, rows read-only; its layout takes the buttons after.
+QTableWidget* TableBox(QDialog& dialog, const QString& title, const QString& text,
+                       const QStringList& headers, qsizetype rows) {
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* intro = new QLabel(text, &dialog);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    auto* table = new QTableWidget(int(rows), int(headers.size()), &dialog);
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(table);
+    return table;
+}
+
+}  // namespace
+
 std::optional<QList<int>> ShowChoiceTable(QWidget* owner, const QString& title, const QString& text,
                                           const QStringList& headers,
                                           const QList<QStringList>& rows,
                                           const QList<QStringList>& options) {
     if (DialogScript::Active()) {
-        QStringList lines{text};
-        for (const QStringList& row : rows) lines << row.join(QStringLiteral(" | "));
-        Script().Asked.append({title, lines.join(u'\n'), mtConfirmation, mbOK, mbOK});
+        RecordTable(title, text, rows, mtConfirmation);
         std::optional<QList<int>> choices = DialogScript::TakeChoices();
         if (choices)
             while (choices->size() < rows.size()) choices->append(0);
         return choices;
     }
     QDialog dialog(owner ? owner : QApplication::activeWindow());
-    dialog.setWindowTitle(title);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* intro = new QLabel(text, &dialog);
-    intro->setWordWrap(true);
-    layout->addWidget(intro);
-    auto* table = new QTableWidget(int(rows.size()), int(headers.size()), &dialog);
-    table->setHorizontalHeaderLabels(headers);
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QTableWidget* table = TableBox(dialog, title, text, headers, rows.size());
     QList<QComboBox*> boxes;
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size() && c < headers.size() - 1; ++c)
@@ -227,10 +245,9 @@ std::optional<QList<int>> ShowChoiceTable(QWidget* owner, const QString& title, 
         boxes << box;
     }
     table->resizeColumnsToContents();
-    layout->addWidget(table);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
+    dialog.layout()->addWidget(buttons);
     dialog.resize(720, 360);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     QList<int> choices;
@@ -242,24 +259,14 @@ std::optional<int> ShowRowPicker(QWidget* owner, const QString& title, const QSt
                                  const QStringList& headers, const QList<QStringList>& rows,
                                  const QList<bool>& pickable, const QString& command) {
     if (DialogScript::Active()) {
-        QStringList lines{text};
-        for (const QStringList& row : rows) lines << row.join(QStringLiteral(" | "));
-        Script().Asked.append({title, lines.join(u'\n'), mtInformation, mbOK, mbOK});
+        RecordTable(title, text, rows, mtInformation);
         const std::optional<QList<int>> choices = DialogScript::TakeChoices();
         const int row = choices && !choices->isEmpty() ? choices->first() : -1;
         if (row < 0 || row >= rows.size() || !pickable.value(row)) return std::nullopt;
         return row;
     }
     QDialog dialog(owner ? owner : QApplication::activeWindow());
-    dialog.setWindowTitle(title);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* intro = new QLabel(text, &dialog);
-    intro->setWordWrap(true);
-    layout->addWidget(intro);
-    auto* table = new QTableWidget(int(rows.size()), int(headers.size()), &dialog);
-    table->setHorizontalHeaderLabels(headers);
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QTableWidget* table = TableBox(dialog, title, text, headers, rows.size());
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setAccessibleName(title);
@@ -268,7 +275,6 @@ std::optional<int> ShowRowPicker(QWidget* owner, const QString& title, const QSt
             table->setItem(r, c, new QTableWidgetItem(rows[r][c]));
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(table);
     auto* buttons = new QDialogButtonBox(&dialog);
     QPushButton* pick = buttons->addButton(command, QDialogButtonBox::AcceptRole);
     buttons->addButton(QDialogButtonBox::Close);
@@ -284,7 +290,7 @@ std::optional<int> ShowRowPicker(QWidget* owner, const QString& title, const QSt
     });
     if (!rows.isEmpty()) table->setCurrentCell(0, 0);
     follow();
-    layout->addWidget(buttons);
+    dialog.layout()->addWidget(buttons);
     table->setFocus();
     dialog.resize(760, 400);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

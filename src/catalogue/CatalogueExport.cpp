@@ -366,7 +366,9 @@ int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const 
         pictures = TExportPictures(page.dir().filePath(folder), folder);
     }
     const int items = ExportCatalogue(catalogue, format, out, branch, pictures);
-    if (!out.commit()) throw failed();
+    // A write that failed in the device's buffer shows only at the flush: commit alone would
+    // put the short file in place and report every item written.
+    if (!out.flush() || !out.commit()) throw failed();
     return items;
 }
 

@@ -30,7 +30,7 @@ QString TExportPictures::Address(qint64 key, const QByteArray& bytes, int n) {
     QSaveFile file(FFolder + u'/' + name);
     // The folder is made with the first picture: a catalogue without any leaves none.
     if (!QDir().mkpath(FFolder) || !file.open(QIODevice::WriteOnly) ||
-        file.write(bytes) != bytes.size() || !file.commit())
+        file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         throw EDatabaseError(UserText("The export could not be written: %1")
                                  .arg(QDir::toNativeSeparators(file.fileName()) +
                                       QStringLiteral(": ") + file.errorString()));

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "app/DM.h"
+#include "catalogue/CatalogueExport.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADOConnection.h"
 #include "support/TestCatalogue.h"
@@ -166,6 +167,32 @@ private slots:
                  std::string("meu"));
         QCOMPARE(other.execAndGet("SELECT NOME FROM Processing WHERE PK=4").getString(),
                  std::string("outro"));
+    }
+
+    // An export onto a full disk fails, says why, and leaves nothing behind: the whole CSV fits
+    // the file's buffer, so the only write that fails is the one at the end.
+    void anExportOntoAFullDiskSaysSo() {
+        const QString mountPoint = Folder->File(QStringLiteral("full disk"));
+        QDir().mkpath(mountPoint);
+        TMount mount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                      QStringLiteral("size=256k"), QStringLiteral("tmpfs"), mountPoint});
+        if (!mount.Ok()) PELIDOR_SKIP_OR_FAIL("a small tmpfs cannot be mounted here (needs root)");
+        const QString catalogue = Folder->WriteCatalogue(SmallTree());
+        QFile filler(mountPoint + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        const QString out = mountPoint + QStringLiteral("/itens.csv");
+        try {
+            ExportCatalogueToFile(catalogue, TExportFormat::Csv, out);
+            QFAIL("an export that reached no disk was reported written");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("could not be written")),
+                     qPrintable(e.Message()));
+        }
+        QCOMPARE(QDir(mountPoint).entryList(QDir::Files), QStringList{QStringLiteral("filler")});
     }
 
     void fullDiskKeepsTheBatchUntilThereIsRoom() {

@@ -155,6 +155,9 @@ int Export(const QStringList& args) {
             if (!stdoutFile.open(stdout, QIODevice::WriteOnly))
                 return Failed(QStringLiteral("standard output"));
             ExportCatalogue(file, format, stdoutFile, branch);
+            // What the device still held reaches the output only here.
+            if (!stdoutFile.flush() || std::fflush(stdout) != 0)
+                return Failed(QStringLiteral("standard output: %1").arg(stdoutFile.errorString()));
             return 0;
         }
         const int items = ExportCatalogueToFile(file, format, out, branch);

@@ -150,7 +150,9 @@ void TIniFile::UpdateFile() {
                                      .arg(name, file.errorString())
                                      .toStdString());
     file.write((FLines.join(QLatin1String("\n")) + QLatin1Char('\n')).toUtf8());
-    if (!file.commit())
+    // A write that failed in the device's buffer shows only at the flush: commit alone would
+    // put the short file in place and say it succeeded.
+    if (!file.flush() || !file.commit())
         throw std::runtime_error(UserText("The settings file '%1' cannot be written: %2.")
                                      .arg(name, file.errorString())
                                      .toStdString());

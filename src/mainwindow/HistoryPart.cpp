@@ -171,6 +171,8 @@ void THistoryPart::DeletedItemsCommand() {
                       rows, restorable, UserText("Put back"));
     if (!chosen) return;
     const qint64 item = deleted[*chosen].Item;
+    // The edit in hand joins the unsaved changes first: the items are read again after this.
+    if (FProducts.State() == dsEdit || FProducts.State() == dsInsert) FProducts.Post();
     const int back = ItemHistory::RestoreDeleted(store, item);
     FProducts.Reread();
     FProducts.Locate(Name(PK), item, {});

@@ -609,8 +609,14 @@ private slots:
             QVERIFY(Run(MainFormParts(*F).ActDelete));
         }
         QCOMPARE(StoredCount(), 3);
+        // A name being typed meanwhile stays, unsaved, through the items read again.
+        Locate(1);
+        MainFormParts(*F).DBEdit1->setFocus();
+        Type(QStringLiteral("z"));
         DialogScript::AnswerChoices({0});
         F->FindMenuItem(QStringLiteral("ItensApagados"))->trigger();
+        QVERIFY(T->Connection()->BatchPending());
+        QCOMPARE(Stored(1, "NOME").toString(), QStringLiteral("A"));
         QVERIFY2(LastBoxText().contains(QStringLiteral("\nB | 1 | ")), qPrintable(LastBoxText()));
         QCOMPARE(StoredCount(), 5);
         QCOMPARE(Stored(5, "NODE").toLongLong(), 2LL);
@@ -619,6 +625,8 @@ private slots:
         QCOMPARE(StoredBytes(5, "IMAGEM"), picture);
         QCOMPARE(Key(), 2LL);
         QCOMPARE(NodeText(2), QStringLiteral("B"));
+        Locate(1);
+        QCOMPARE(MainFormParts(*F).DBEdit1->text(), QStringLiteral("Az"));
     }
 
     void deleteRefusesItemsWithDependents() {

@@ -87,12 +87,20 @@ QHash<qint64, TGone> Absent(TCatalogueStore& store) {
 // A deleted item and its dependents, top down: the items deleted under it before it went or
 // with it (a parent goes only once its dependents have gone).
 QList<qint64> BranchOf(const QHash<qint64, TGone>& gone, qint64 top) {
+    // Each deleted item under its parent once, so a walk is linear, not a scan per item.
+    QMultiHash<qint64, qint64> children;
+    for (auto it = gone.constBegin(); it != gone.constEnd(); ++it)
+        children.insert(it->Parent, it.key());
     QList<qint64> branch{top};
+    QSet<qint64> seen{top};
     const qint64 until = gone.value(top).Deletion;
     for (qsizetype i = 0; i < branch.size(); ++i)
-        for (auto it = gone.constBegin(); it != gone.constEnd(); ++it)
-            if (it->Parent == branch[i] && it->Deletion <= until && !branch.contains(it.key()))
-                branch << it.key();
+        for (auto it = children.constFind(branch[i]);
+             it != children.constEnd() && it.key() == branch[i]; ++it)
+            if (gone[it.value()].Deletion <= until && !seen.contains(it.value())) {
+                seen.insert(it.value());
+                branch << it.value();
+            }
     return branch;
 }
 

@@ -44,7 +44,7 @@ TCompactReport CompactCatalogue(const QString& location,
         report.BytesBefore = FileBytes(file);
         report.Backup = FreeName(file);
         try {
-            store->BeginRepair(report.Backup);  // held alone, checked, copied
+            store->BeginRepair(Description(), report.Backup);  // held alone, checked, copied
         } catch (...) {
             QFile::remove(report.Backup);
             throw;

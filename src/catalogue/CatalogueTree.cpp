@@ -283,9 +283,11 @@ TTreeCheck CheckTreeRows(std::vector<TTreeRow> rows,
     return check;
 }
 
-TTreeRepair RepairCatalogueTree(const QString& location) {
+TTreeRepair RepairCatalogueTree(const QString& location, bool removeForeign) {
     TTreeRepair report;
-    const std::unique_ptr<TCatalogueStore> opened = OpenCatalogueStore(location);
+    TStoreOptions options;
+    options.RemoveForeignObjects = removeForeign;
+    const std::unique_ptr<TCatalogueStore> opened = OpenCatalogueStore(location, options);
     TCatalogueStore& store = *opened;
     // A server's repair is one transaction of its own, undone whole by anything that fails: no
     // copy is made of it.
@@ -293,7 +295,7 @@ TTreeRepair RepairCatalogueTree(const QString& location) {
     if (!file.isEmpty()) report.Backup = FreeBackupName(file);
     try {
         // The catalogue held alone, found sound below the tree, copied; then one transaction.
-        store.BeginRepair(report.Backup);
+        store.BeginRepair(Description(), report.Backup);
     } catch (...) {
         if (!report.Backup.isEmpty()) QFile::remove(report.Backup);
         report.Backup.clear();

@@ -50,4 +50,6 @@ struct TTreeRepair {
 // items below the fifth level are put under their fourth-level ancestor, and the level flags
 // and dependents marks are set from the tree. Refuses a file another program has open, and a
 // catalogue its server keeps.
-TTreeRepair RepairCatalogueTree(const QString& location);
+// removeForeign: what a file holds that the program did not make is taken out too (else it
+// stops the repair).
+TTreeRepair RepairCatalogueTree(const QString& location, bool removeForeign = false);

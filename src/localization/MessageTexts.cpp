@@ -932,6 +932,48 @@ const TMessageRow MessageRows[] = {
      u"« %1 » n'est pas l'adresse d'un serveur : elle commence par postgresql:// ou postgres://.",
      u"'%1' não é o endereço de um servidor: começa por postgresql:// ou postgres://.",
      u"«%1» no es la dirección de un servidor: empieza por postgresql:// o postgres://."},
+    {u"the trigger '%1'", u"le déclencheur « %1 »", u"o gatilho '%1'", u"el disparador «%1»"},
+    {u"the view '%1'", u"la vue « %1 »", u"a vista '%1'", u"la vista «%1»"},
+    {u"the index '%1'", u"l'index « %1 »", u"o índice '%1'", u"el índice «%1»"},
+    {u"the table '%1'", u"la table « %1 »", u"a tabela '%1'", u"la tabla «%1»"},
+    {u"'%1': %2 is the program's own but was changed; it cannot be taken out.",
+     u"« %1 » : %2 appartient au programme mais a été modifié ; il ne peut pas être retiré.",
+     u"'%1': %2 é do próprio programa mas foi alterado; não pode ser retirado.",
+     u"«%1»: %2 es del propio programa pero fue modificado; no se puede quitar."},
+    {u"The catalogue '%1' holds things this program did not make (%2), which could change your "
+     u"items when you save; it is open read-only. 'pelidor-db repair' takes them out, keeping a "
+     u"copy of the file as it is.",
+     u"Le catalogue « %1 » contient des éléments que ce programme n'a pas créés (%2), qui "
+     u"pourraient modifier vos articles à l'enregistrement ; il est ouvert en lecture seule. "
+     u"« pelidor-db repair » les retire, en gardant une copie du fichier tel qu'il est.",
+     u"O catálogo '%1' contém coisas que este programa não criou (%2), que poderiam alterar os "
+     u"seus itens ao guardar; está aberto só para leitura. 'pelidor-db repair' retira-as, "
+     u"guardando uma cópia do ficheiro tal como está.",
+     u"El catálogo «%1» contiene cosas que este programa no creó (%2), que podrían cambiar sus "
+     u"elementos al guardar; está abierto en solo lectura. «pelidor-db repair» las quita, "
+     u"guardando una copia del archivo tal como está."},
+    {u"Read-only: the catalogue holds things this program did not make.",
+     u"Lecture seule : le catalogue contient des éléments que ce programme n'a pas créés.",
+     u"Só leitura: o catálogo contém coisas que este programa não criou.",
+     u"Solo lectura: el catálogo contiene cosas que este programa no creó."},
+    {u"'%1' holds things this program did not make (%2); they are taken out only when you agree "
+     u"to it.",
+     u"« %1 » contient des éléments que ce programme n'a pas créés (%2) ; ils ne sont retirés "
+     u"qu'avec votre accord.",
+     u"'%1' contém coisas que este programa não criou (%2); só são retiradas com o seu acordo.",
+     u"«%1» contiene cosas que este programa no creó (%2); solo se quitan con su acuerdo."},
+    {u"The copy '%1' could not be written: %2", u"La copie « %1 » n'a pas pu être écrite : %2",
+     u"Não foi possível escrever a cópia '%1': %2", u"No se pudo escribir la copia «%1»: %2"},
+    {u"The copy '%1' could not be written (%2: %3); nothing was left under its name.",
+     u"La copie « %1 » n'a pas pu être écrite (%2 : %3) ; rien n'a été laissé sous son nom.",
+     u"Não foi possível escrever a cópia '%1' (%2: %3); nada ficou com o seu nome.",
+     u"No se pudo escribir la copia «%1» (%2: %3); no quedó nada con su nombre."},
+    {u"writing it to the disk", u"en l'écrivant sur le disque", u"ao escrevê-la no disco",
+     u"al escribirla en el disco"},
+    {u"giving it its name", u"en lui donnant son nom", u"ao dar-lhe o seu nome",
+     u"al darle su nombre"},
+    {u"writing its folder to the disk", u"en écrivant son dossier sur le disque",
+     u"ao escrever a sua pasta no disco", u"al escribir su carpeta en el disco"},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

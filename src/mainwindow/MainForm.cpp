@@ -235,6 +235,11 @@ void TfrmMainForm::ReportNetworkShare() {
 void TfrmMainForm::ReportReadOnlyCatalogue() {
     const TADOConnection* connection = ADOtblProducts.Connection();
     if (!connection || !connection->ReadOnly()) return;
+    const QString warning = connection->Store().ReadOnlyWarning();
+    if (!warning.isEmpty()) {
+        ShowMessageBox(this, warning, QApplication::applicationName(), mtWarning, mbOK, mbOK);
+        return;
+    }
     // A role the server's administrator let only read is no surprise: the status bar says it.
     if (IsServerAddress(connection->CatalogueLocation())) return;
     ShowMessageBox(

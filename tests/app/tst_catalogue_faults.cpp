@@ -140,6 +140,53 @@ private slots:
         QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
     }
 
+    // A catalogue received from someone may carry SQL of theirs: it is named, nothing of the
+    // file is written, and the items cannot be changed until a repair takes it out.
+    void foreignObjectsMakeTheCatalogueReadOnly_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a trigger on the items")
+            << "CREATE TRIGGER halve AFTER INSERT ON Processing BEGIN DELETE FROM Processing "
+               "WHERE PK % 2 = 0; END"
+            << "halve";
+        QTest::newRow("one of the program's triggers, changed")
+            << "DROP TRIGGER Processing_Count_Insert; CREATE TRIGGER Processing_Count_Insert "
+               "AFTER INSERT ON Processing BEGIN UPDATE Processing_RowCount SET n = n + 100; END"
+            << "Processing_Count_Insert";
+        QTest::newRow("a view") << "CREATE VIEW peek AS SELECT NOME FROM Processing"
+                                << "peek";
+        QTest::newRow("an index on an expression")
+            << "CREATE INDEX shout ON Processing(upper(NOME))"
+            << "shout";
+        QTest::newRow("a table") << "CREATE TABLE loot(x)"
+                                 << "loot";
+    }
+    void foreignObjectsMakeTheCatalogueReadOnly() {
+        QFETCH(QString, sql);
+        QFETCH(QString, named);
+        const QString path = Folder->WriteCatalogue(SmallTree());
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec(sql.toStdString());
+            db.exec("PRAGMA journal_mode=DELETE");  // so that any write would show in the file
+        }
+        const QByteArray before = ReadFileBytes(path);
+        {
+            TDataModule1 dm;
+            TADOTable& t = dm.ADOtblProducts;
+            t.Open();
+            QCOMPARE(t.RecordCount(), 5);
+            QVERIFY(t.Connection()->RefusesChanges());
+            const QString warning = t.Connection()->Store().ReadOnlyWarning();
+            QVERIFY2(
+                warning.contains(named) && warning.contains(QStringLiteral("pelidor-db repair")),
+                qPrintable(warning));
+            QVERIFY(!t.CanModify());
+        }
+        QCOMPARE(ReadFileBytes(path), before);
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    }
+
     // Another program holds the file for writing: posts never need it (pending work is the
     // program's own), and a save meanwhile says the file is busy and keeps everything.
     void busyCatalogueKeepsTheBatch() {

@@ -36,9 +36,11 @@ class TestPelidorDb : public QObject {
 private:
     TTestFolder Folder;
 
-    int Run(const QStringList& args, QString* output = nullptr) {
+    int Run(const QStringList& args, QString* output = nullptr, const QByteArray& input = {}) {
         QProcess p;
         p.start(QStringLiteral(PELIDOR_DB_BINARY), args);
+        p.write(input);
+        p.closeWriteChannel();
         if (!p.waitForFinished(60000)) return -1;
         if (output)
             *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
@@ -432,6 +434,64 @@ private slots:
         QCOMPARE(Run({QStringLiteral("check"), file}, &out), 1);
         QVERIFY2(out.contains(QStringLiteral("missing from index")), qPrintable(out));
         QCOMPARE(Run({QStringLiteral("check"), QStringLiteral("--quick"), file}, &out), 0);
+    }
+
+    // What a received file brought along is named by check, and repair takes it out only when
+    // told yes: a copy keeps the file as it was, the program's own triggers are put back as they
+    // were, and a new item then counts once and deletes nothing.
+    void repairTakesOutWhatTheProgramDidNotMake() {
+        const QString file = Folder.File(QStringLiteral("recebido.mdb"));
+        const QString clean = Folder.File(QStringLiteral("limpo.mdb"));
+        QFile::remove(file);
+        QFile::remove(clean);
+        QCOMPARE(Run({QStringLiteral("sample"), file}), 0);
+        QCOMPARE(Run({QStringLiteral("sample"), clean}), 0);
+        const char* const hostile =
+            "CREATE TABLE loot(x);"
+            "CREATE TRIGGER halve AFTER INSERT ON Processing BEGIN DELETE FROM Processing "
+            "WHERE PK % 2 = 0; END;"
+            "CREATE TRIGGER steal AFTER UPDATE ON Processing BEGIN INSERT INTO loot "
+            "VALUES(new.NOME); END;"
+            "DROP TRIGGER Processing_Count_Insert;"
+            "CREATE TRIGGER Processing_Count_Insert AFTER INSERT ON Processing BEGIN UPDATE "
+            "Processing_RowCount SET n = n + 100; END;";
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec(hostile);
+            db.exec("PRAGMA journal_mode=DELETE");
+        }
+        QString out;
+        QCOMPARE(Run({QStringLiteral("check"), file}, &out), 0);
+        for (const char* name : {"loot", "halve", "steal", "Processing_Count_Insert"})
+            QVERIFY2(out.contains(QStringLiteral("'%1' was not made").arg(QLatin1String(name))),
+                     qPrintable(out));
+        const QByteArray before = ReadFileBytes(file);
+        QCOMPARE(Run({QStringLiteral("repair"), file}, &out, "no\n"), 1);
+        QCOMPARE(ReadFileBytes(file), before);
+        QCOMPARE(Run({QStringLiteral("repair"), file}, &out, "yes\n"), 0);
+        QCOMPARE(ReadFileBytes(file + QStringLiteral(".before-repair")).size() > 0, true);
+        QCOMPARE(Run({QStringLiteral("check"), file}, &out), 0);
+        QVERIFY2(!out.contains(QStringLiteral("not made")), qPrintable(out));
+        const auto objects = [](const QString& path) {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+            SQLite::Statement q(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY name");
+            QStringList all;
+            while (q.executeStep())
+                all << QString::fromStdString(q.getColumn(0).getString() + " " +
+                                              q.getColumn(1).getString() + " " +
+                                              q.getColumn(2).getString());
+            return all;
+        };
+        QCOMPARE(objects(file), objects(clean));
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+        const qint64 items = db.execAndGet("SELECT count(*) FROM Processing").getInt64();
+        db.exec("INSERT INTO Processing(NOME, NODE) VALUES('novo', 0)");
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM Processing").getInt64(), items + 1);
+        QCOMPARE(db.execAndGet("SELECT n FROM Processing_RowCount").getInt64(), items + 1);
+        // The copy is the file as it was, its strangers and all.
+        QCOMPARE(
+            objects(file + QStringLiteral(".before-repair")).filter(QStringLiteral("halve")).size(),
+            1);
     }
 
     // Rows that cannot be taken are refused with their dependents and listed; a file that cannot

@@ -155,6 +155,7 @@ private slots:
         const QString back = Folder.File(QStringLiteral("galeria de volta.mdb"));
         QCOMPARE(Run({QStringLiteral("pull"), address, back}, &out), 0);
         const auto store = OpenCatalogueStore(back, {});
+        store->Verify(ItemSchema::Description());  // as every writer of a file does first
         QCOMPARE(own(*store, 3), a);
         QCOMPARE(bytesOf(*store, 3), (QList<QByteArray>{main, b, c}));
         // On a file too, deleting the item takes its pictures.

@@ -337,6 +337,12 @@ int Restore(const QString& location, const QString& key) {
     }
 }
 
+bool AnsweredYes() {
+    char answer[16] = {};
+    return std::fgets(answer, sizeof answer, stdin) &&
+           QByteArray(answer).trimmed().toLower() == "yes";
+}
+
 // The question before a catalogue's items are replaced, answered on standard input.
 bool ReplaceAgreed(const QString& from, const QString& to) {
     try {
@@ -357,9 +363,7 @@ bool ReplaceAgreed(const QString& from, const QString& to) {
         Failed(QString::fromUtf8(e.what()));
         return false;
     }
-    char answer[16] = {};
-    if (!std::fgets(answer, sizeof answer, stdin) ||
-        QByteArray(answer).trimmed().toLower() != "yes") {
+    if (!AnsweredYes()) {
         Print(stderr, QStringLiteral("pelidor-db: nothing was replaced"));
         return false;
     }
@@ -475,13 +479,26 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (command == QLatin1String("repair")) {
-            const QStringList problems = CheckCatalogue(file);
+            QStringList foreign;
+            const QStringList problems = CheckCatalogue(file, &foreign);
             if (!problems.isEmpty()) {
                 for (const QString& p : problems)
                     Print(stderr, QStringLiteral("%1: not usable: %2").arg(shown, p));
                 return 1;
             }
-            const TTreeRepair repair = RepairCatalogueTree(file);
+            if (!foreign.isEmpty()) {
+                for (const QString& f : foreign)
+                    Print(stderr, QStringLiteral("%1: warning: %2").arg(shown, f));
+                std::fprintf(stderr,
+                             "Take them out (a copy of the file as it is is kept beside it)? "
+                             "Type yes to go on: ");
+                std::fflush(stderr);
+                if (!AnsweredYes()) {
+                    Print(stderr, QStringLiteral("pelidor-db: nothing was changed"));
+                    return 1;
+                }
+            }
+            const TTreeRepair repair = RepairCatalogueTree(file, !foreign.isEmpty());
             for (const QString& change : repair.Changes)
                 Print(stdout, QStringLiteral("%1: %2").arg(shown, change));
             Print(stdout,

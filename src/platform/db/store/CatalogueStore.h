@@ -134,6 +134,9 @@ public:
     // Read-only for good, for this session (a server's role that may only read): nothing may be
     // changed at all. A file that cannot be written now keeps changes pending until it can.
     virtual bool RefusesChanges() const { return false; }
+    // What the window says once, in a box, when the catalogue opens read-only for a cause the
+    // user has to deal with; empty where the status bar's reason says enough.
+    virtual QString ReadOnlyWarning() const { return QString(); }
     // The file lies on a network file system, where it is used with the rollback journal.
     virtual bool OnNetworkShare() const { return false; }
     // After the catalogue was found to be one: the engine settles how it writes.
@@ -224,8 +227,9 @@ public:
     virtual void BackUpTo(const QString& path) = 0;
     // A repair holds the catalogue alone, checks that the database itself is sound, writes a copy
     // to backupPath and opens a transaction that CommitRepair ends (or the store's end undoes).
-    // The key counter is the highest key ever given.
-    virtual void BeginRepair(const QString& backupPath) = 0;
+    // What a file holds that the program did not make stops it, unless the store was opened to
+    // take it out. The key counter is the highest key ever given.
+    virtual void BeginRepair(const TTableSchema& schema, const QString& backupPath) = 0;
     virtual qint64 KeyCounter(const TTableSchema& schema) = 0;
     virtual void RaiseKeyCounter(const TTableSchema& schema, qint64 atLeast) = 0;
     virtual void CommitRepair() = 0;
@@ -252,6 +256,8 @@ struct TStoreOptions {
     bool ReadOnly = false;
     // Opened by a checking tool: a damaged file still opens, so the check can say what is wrong.
     bool ForChecking = false;
+    // A repair the user agreed to may take out what a file holds that the program did not make.
+    bool RemoveForeignObjects = false;
     QString ChangeChannel;    // announced saved changes are listened for here
     QString NameColumn;       // names a row in messages (a refused save names its items)
     int TimeoutSeconds = 10;  // the longest a server's statement or lock may hold a request

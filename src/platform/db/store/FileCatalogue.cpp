@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbLog.h"
+#include "platform/db/DurableFile.h"
+#include "platform/db/store/FileDefenses.h"
 #include "platform/db/store/FileStore.h"
 #include "text/UserText.h"
 
@@ -106,6 +109,8 @@ public:
         try {
             FDb = std::make_unique<SQLite::Database>(FTempPath.toStdString(),
                                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            DefendConnection(FDb->getHandle());
+            TrustSchema(FDb->getHandle());  // a schema of its own making
             FDb->exec("PRAGMA application_id = " + std::to_string(schema.ApplicationId));
             FDb->exec("PRAGMA user_version = 1");
             FTransaction = std::make_unique<SQLite::Transaction>(*FDb);
@@ -357,9 +362,30 @@ void TFileStore::Verify(const TTableSchema& schema) {
             throw EDatabaseError(
                 UserText("'%1' is a database of another program, not a catalogue.").arg(Native()));
     }
+    // Nothing the file brought along may run on the user's saves: such a file is only read.
+    FForeign = ForeignObjects(schema);
+    if (!FForeign.isEmpty()) {
+        if (!ReadOnly()) {
+            FinalizeStatements();
+            FDatabase.reset();
+            Open(true);
+        }
+        return;
+    }
+    FTrusted = true;
+    TrustSchema(Db().getHandle());
     WidenNarrowColumns(schema);
     if (!schema.HistoryStateTable.isEmpty() && TableExists(schema.HistoryStateTable))
         FHistoryState = schema.HistoryStateTable;
+}
+
+QString TFileStore::ReadOnlyWarning() const {
+    if (FForeign.isEmpty()) return QString();
+    return UserText(
+               "The catalogue '%1' holds things this program did not make (%2), which could "
+               "change your items when you save; it is open read-only. 'pelidor-db repair' "
+               "takes them out, keeping a copy of the file as it is.")
+        .arg(Native(), FForeign.join(QStringLiteral(", ")));
 }
 
 // Catalogues made before parents took every key kept them to 16 bits; that limit is dropped
@@ -392,6 +418,11 @@ void TFileStore::WidenNarrowColumns(const TTableSchema& schema) {
         if (db.execAndGet("PRAGMA quick_check").getString() != "ok") return;
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         const int version = db.execAndGet("PRAGMA schema_version").getInt();
+        // The engine's defences forbid this one edit of the schema's text, of a schema already
+        // found to be the program's own.
+        sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+        const auto defend = qScopeGuard(
+            [&db] { sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr); });
         db.exec("PRAGMA writable_schema=ON");
         try {
             SQLite::Statement update(
@@ -415,7 +446,6 @@ void TFileStore::WidenNarrowColumns(const TTableSchema& schema) {
 
 QStringList TFileStore::Check(const TTableSchema& schema, TCheckDepth depth,
                               QStringList* warnings) {
-    Q_UNUSED(warnings);
     const TDatabaseFileKind kind = InspectDatabaseFile(FPath);
     if (kind != TDatabaseFileKind::SQLite) return {DescribeDatabaseFileKind(kind, FPath)};
     QStringList problems;
@@ -446,6 +476,12 @@ QStringList TFileStore::Check(const TTableSchema& schema, TCheckDepth depth,
                 problems.append(
                     QStringLiteral("the table '%1' has no field '%2'.").arg(schema.Table, c.Name));
         if (!problems.isEmpty()) return problems;
+        // Usable, but only to read, until a repair takes them out.
+        for (const QString& object : ForeignObjects(schema))
+            warnings->append(
+                QStringLiteral("%1 was not made by this program; the catalogue is opened "
+                               "read-only until 'pelidor-db repair' takes it out")
+                    .arg(object));
         const auto count = [&](const QString& sql) {
             return db.execAndGet(sql.toStdString()).getInt64();
         };
@@ -549,16 +585,16 @@ void TFileStore::BackUpTo(const QString& path) {
     }
 }
 
-void TFileStore::BeginRepair(const QString& backupPath) {
+void TFileStore::BeginRepair(const TTableSchema& schema, const QString& backupPath) {
     try {
-        HoldForRepair(backupPath);
+        HoldForRepair(schema, backupPath);
     } catch (const SQLite::Exception& e) {
         throw EDatabaseError(
             UserText("'%1' could not be repaired: %2").arg(Native(), QString::fromUtf8(e.what())));
     }
 }
 
-void TFileStore::HoldForRepair(const QString& backupPath) {
+void TFileStore::HoldForRepair(const TTableSchema& schema, const QString& backupPath) {
     SQLite::Database& db = Db();
     // Held from the first transaction until the file is closed, and refused while any other
     // program has the file open.
@@ -576,12 +612,30 @@ void TFileStore::HoldForRepair(const QString& backupPath) {
             UserText("'%1' is damaged below the tree (the database itself); a repair "
                      "of the tree cannot mend that: restore a backup copy.")
                 .arg(Native()));
-    {
+    const QStringList foreign = ForeignObjects(schema);
+    if (!foreign.isEmpty() && !FOptions.RemoveForeignObjects)
+        throw EDatabaseError(UserText("'%1' holds things this program did not make (%2); they are "
+                                      "taken out only when you agree to it.")
+                                 .arg(Native(), foreign.join(QStringLiteral(", "))));
+    // The copy reaches the disk under a name of its own before it takes the name a user trusts.
+    const QString writing = WritingName(backupPath);
+    QFile::remove(writing);
+    try {
         SQLite::Statement backup(db, "VACUUM INTO ?");
-        backup.bind(1, backupPath.toStdString());
+        backup.bind(1, writing.toStdString());
         backup.exec();
+    } catch (const SQLite::Exception& e) {
+        QFile::remove(writing);
+        throw EDatabaseError(
+            UserText("The copy '%1' could not be written: %2")
+                .arg(QDir::toNativeSeparators(backupPath), DescribeError(e, false)));
     }
+    PutInPlace(writing, backupPath);
     db.exec("BEGIN EXCLUSIVE");
+    if (!foreign.isEmpty()) RemoveForeignObjects(schema);
+    FForeign.clear();
+    FTrusted = true;
+    TrustSchema(db.getHandle());
 }
 
 qint64 TFileStore::KeyCounter(const TTableSchema& schema) {

@@ -10,6 +10,7 @@
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbLog.h"
 #include "platform/db/SystemUser.h"
+#include "platform/db/store/FileDefenses.h"
 #include "text/UserText.h"
 
 namespace {
@@ -164,6 +165,7 @@ TFileStore::TFileStore(const QString& path, const TStoreOptions& options)
         try {
             FDatabase = std::make_unique<SQLite::Database>(path.toStdString(),
                                                            SQLite::OPEN_READONLY, BusyTimeoutMs);
+            DefendConnection(FDatabase->getHandle());
         } catch (const SQLite::Exception& e) {
             RaiseError(e, false);
         }
@@ -201,6 +203,8 @@ void TFileStore::Open(bool readOnly) {
                 uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                 BusyTimeoutMs);
         }
+        DefendConnection(db->getHandle());
+        if (FTrusted) TrustSchema(db->getHandle());
         // The first read shows whether this is a database at all (a damaged header opens fine).
         db->exec("SELECT count(*) FROM sqlite_schema");
         FOnNetworkShare = FOptions.NetworkFileSystemProbe && FOptions.NetworkFileSystemProbe(FPath);
@@ -250,6 +254,8 @@ bool TFileStore::ReadOnly() const {
 }
 
 QString TFileStore::ReadOnlyReason() const {
+    if (!FForeign.isEmpty())
+        return UserText("Read-only: the catalogue holds things this program did not make.");
     return UserText("Read-only: the catalogue's file or its folder cannot be written.");
 }
 
@@ -368,7 +374,7 @@ bool TFileStore::HasPending() const {
 void TFileStore::ReopenWritableIfIdle() {
     // A file that was read-only when it was opened may have been made writable since. The batch
     // lives above the store: the new connection shows it again.
-    if (!ReadOnly() || InTransaction()) return;
+    if (!ReadOnly() || InTransaction() || !FForeign.isEmpty()) return;
     FinalizeStatements();
     FDatabase.reset();
     FPending.clear();

@@ -26,6 +26,8 @@ public:
     QString Location() const override { return FPath; }
     bool ReadOnly() const override;
     QString ReadOnlyReason() const override;
+    bool RefusesChanges() const override { return !FForeign.isEmpty(); }
+    QString ReadOnlyWarning() const override;
     bool OnNetworkShare() const override { return FOnNetworkShare; }
     void Settle() override;
 
@@ -70,11 +72,16 @@ public:
 
     bool KeepsOwnBackups() const override { return false; }
     void BackUpTo(const QString& path) override;
-    void BeginRepair(const QString& backupPath) override;
+    void BeginRepair(const TTableSchema& schema, const QString& backupPath) override;
     qint64 KeyCounter(const TTableSchema& schema) override;
     void RaiseKeyCounter(const TTableSchema& schema, qint64 atLeast) override;
     void CommitRepair() override;
     void Compact() override;
+
+    // The objects in the file that the program did not make, named for the user; a file that
+    // holds any is used read-only. A repair whose user agreed takes them out (after its copy).
+    QStringList ForeignObjects(const TTableSchema& schema);
+    void RemoveForeignObjects(const TTableSchema& schema);
 
     // The file engine's SQL for a new catalogue of the schema, and for its word index (the
     // table, its triggers, and filling it from the rows already there).
@@ -108,7 +115,7 @@ private:
     QString KeyColumn(const QString& table);
     void Exec(const QString& sql, const QVariantList& params = {});
     void WidenNarrowColumns(const TTableSchema& schema);
-    void HoldForRepair(const QString& backupPath);
+    void HoldForRepair(const TTableSchema& schema, const QString& backupPath);
     void AbandonSave() noexcept;
     QString Native() const;
 
@@ -123,4 +130,6 @@ private:
     TPendingSource* FPendingSource = nullptr;  // shows the batch again on a new connection
     qint64 FDataVersion = -1;                  // the engine's count of others' commits, last read
     QString FHistoryState;  // names the saver during a save, where the history is kept
+    QStringList FForeign;   // what the file holds that the program did not make
+    bool FTrusted = false;  // the schema was found to be the program's own
 };

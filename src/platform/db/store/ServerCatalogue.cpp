@@ -562,7 +562,7 @@ void TServerStore::BackUpTo(const QString&) { RefuseFileWork(); }
 // One transaction that sees the catalogue as of its start and fails at its commit if anyone
 // else's save touched what it read, so nothing is mended from a stale picture; the tree's rules
 // step aside while it rewrites the tree, and the check after it says whether it holds.
-void TServerStore::BeginRepair(const QString&) {
+void TServerStore::BeginRepair(const TTableSchema&, const QString&) {
     if (ReadOnly()) Refuse(ReadOnlyReason());
     Resume();
     FPg.Exec(QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"));

@@ -67,7 +67,7 @@ public:
 
     bool KeepsOwnBackups() const override { return true; }
     void BackUpTo(const QString& path) override;
-    void BeginRepair(const QString& backupPath) override;
+    void BeginRepair(const TTableSchema& schema, const QString& backupPath) override;
     qint64 KeyCounter(const TTableSchema& schema) override;
     void RaiseKeyCounter(const TTableSchema& schema, qint64 atLeast) override;
     void CommitRepair() override;

@@ -1,0 +1,64 @@
+#include "platform/db/DurableFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/db/DBTypes.h"
+#include "text/UserText.h"
+
+namespace {
+
+bool Synced(const QString& path, int flags) {
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int saved = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!synced) errno = saved;
+    return synced && closed;
+}
+
+[[noreturn]] void Fail(const QString& written, const QString& what, int error) {
+    QFile::remove(written);
+    throw EDatabaseError(UserText("The copy '%1' could not be written (%2: %3); nothing was left "
+                                  "under its name.")
+                             .arg(QDir::toNativeSeparators(written), what,
+                                  QString::fromLocal8Bit(std::strerror(error))));
+}
+
+}  // namespace
+
+QString WritingName(const QString& final) { return final + QStringLiteral(".part"); }
+
+void PutInPlace(const QString& written, const QString& final) {
+    if (!Synced(written, O_RDONLY)) {
+        const int error = errno;
+        Fail(written, UserText("writing it to the disk"), error);
+    }
+    // A file already under the final name is never replaced.
+    const QByteArray from = QFile::encodeName(written), to = QFile::encodeName(final);
+    int renamed =
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system that cannot be asked so (FAT, some network shares).
+        if (QFileInfo::exists(final)) Fail(written, UserText("giving it its name"), EEXIST);
+        renamed = ::rename(from.constData(), to.constData());
+    }
+    if (renamed != 0) {
+        const int error = errno;
+        Fail(written, UserText("giving it its name"), error);
+    }
+    const QString folder = QFileInfo(final).absolutePath();
+    if (!Synced(folder, O_RDONLY | O_DIRECTORY)) {
+        const int error = errno;
+        QFile::remove(final);
+        Fail(final, UserText("writing its folder to the disk"), error);
+    }
+}

@@ -1,0 +1,153 @@
+// A catalogue file holds only what the program makes in one: its tables, its indexes on plain
+// columns, and its own triggers word for word. Anything else in a file received from someone
+// (a trigger on the items, a view, a table, an index on an expression) could run on the user's
+// saves; it is named, the file is used read-only, and a repair takes it out.
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include "platform/db/DBTypes.h"
+#include "platform/db/store/FileDefenses.h"
+#include "platform/db/store/FileStore.h"
+#include "text/UserText.h"
+
+namespace {
+
+struct TOwnObject {
+    QString Type;
+    QString Sql;   // its text with the spaces made single, for comparing
+    QString Text;  // as made
+};
+
+using TOwnObjects = QHash<QString, TOwnObject>;  // by name
+
+// What a catalogue of the schema holds when the program has made all of it, made once in
+// memory by the same SQL that makes a file.
+TOwnObjects OwnObjects(const TTableSchema& schema, const QList<TStatement>& pictures) {
+    SQLite::Database db(":memory:", SQLite::OPEN_READWRITE);
+    db.exec(TFileStore::SchemaSql(schema));
+    db.exec(TFileStore::WordIndexSql(schema));
+    db.exec(TFileStore::HistorySql(schema));
+    for (const TStatement& s : pictures) db.exec(s.Sql.toStdString());
+    TOwnObjects own;
+    SQLite::Statement q(db, "SELECT type, name, coalesce(sql, '') FROM sqlite_schema");
+    while (q.executeStep()) {
+        const QString text = QString::fromStdString(q.getColumn(2).getString());
+        own.insert(QString::fromStdString(q.getColumn(1).getString()),
+                   {QString::fromStdString(q.getColumn(0).getString()), text.simplified(), text});
+    }
+    return own;
+}
+
+QString Described(const QString& type, const QString& name) {
+    if (type == QLatin1String("trigger")) return UserText("the trigger '%1'").arg(name);
+    if (type == QLatin1String("view")) return UserText("the view '%1'").arg(name);
+    if (type == QLatin1String("index")) return UserText("the index '%1'").arg(name);
+    return UserText("the table '%1'").arg(name);
+}
+
+bool Any(SQLite::Database& db, const std::string& sql, const std::string& name) {
+    SQLite::Statement q(db, sql);
+    q.bind(1, name);
+    return q.executeStep();
+}
+
+struct TFound {
+    QString Type, Name;
+};
+
+// The file's objects that are not the program's own.
+QList<TFound> Strangers(SQLite::Database& db, const TOwnObjects& own) {
+    QList<TFound> found;
+    SQLite::Statement q(db, "SELECT type, name, coalesce(sql, '') FROM main.sqlite_schema");
+    while (q.executeStep()) {
+        const QString type = QString::fromStdString(q.getColumn(0).getString());
+        const QString name = QString::fromStdString(q.getColumn(1).getString());
+        const QString sql = QString::fromStdString(q.getColumn(2).getString()).simplified();
+        const auto it = own.constFind(name);
+        bool stranger = it == own.constEnd() || it->Type != type;
+        // The engine's own tables and the indexes of its constraints.
+        if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) &&
+            (type == QLatin1String("table") || sql.isEmpty()))
+            stranger = false;
+        if (!stranger && (type == QLatin1String("trigger") || type == QLatin1String("view") ||
+                          sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive)))
+            stranger = sql != it->Sql;  // what runs must be the program's word for word
+        const std::string n = name.toStdString();
+        if (!stranger && type == QLatin1String("table"))
+            // A column worked out from others is an expression the file brings along.
+            stranger = Any(db, "SELECT 1 FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)", n);
+        if (!stranger && type == QLatin1String("index"))
+            stranger = Any(db, "SELECT 1 FROM pragma_index_xinfo(?) WHERE cid = -2", n) ||
+                       sql.contains(QLatin1String(" WHERE "), Qt::CaseInsensitive);
+        if (stranger) found.append({type, name});
+    }
+    return found;
+}
+
+const char* DropVerb(const QString& type) {
+    if (type == QLatin1String("trigger")) return "DROP TRIGGER IF EXISTS ";
+    if (type == QLatin1String("view")) return "DROP VIEW IF EXISTS ";
+    if (type == QLatin1String("index")) return "DROP INDEX IF EXISTS ";
+    return "DROP TABLE IF EXISTS ";
+}
+
+}  // namespace
+
+QStringList TFileStore::ForeignObjects(const TTableSchema& schema) {
+    QStringList names;
+    try {
+        for (const TFound& f : Strangers(Db(), OwnObjects(schema, PicturesTableSql(schema))))
+            names.append(Described(f.Type, f.Name));
+    } catch (const SQLite::Exception& e) {
+        RaiseError(e, false);
+    }
+    return names;
+}
+
+// In the repair's transaction, after its copy: what is not the program's goes, and any of the
+// program's own triggers that went with it (or never were) are made again, so the word index and
+// the item counter are kept as before; both are rebuilt from the rows.
+void TFileStore::RemoveForeignObjects(const TTableSchema& schema) {
+    SQLite::Database& db = Db();
+    const TOwnObjects own = OwnObjects(schema, PicturesTableSql(schema));
+    const QList<TFound> found = Strangers(db, own);
+    if (found.isEmpty()) return;
+    for (const TFound& f : found) {
+        if (own.contains(f.Name) && own.value(f.Name).Type == QLatin1String("table") &&
+            !own.value(f.Name).Sql.startsWith(QLatin1String("CREATE VIRTUAL")))
+            throw EDatabaseError(UserText("'%1': %2 is the program's own but was changed; it "
+                                          "cannot be taken out.")
+                                     .arg(Native(), Described(f.Type, f.Name)));
+        db.exec(DropVerb(f.Type) + Quoted(f.Name).toStdString());
+    }
+    const auto exists = [&db](const QString& name) {
+        return Any(db, "SELECT 1 FROM main.sqlite_schema WHERE name = ?", name.toStdString());
+    };
+    // A virtual table taken out takes its own triggers' purpose with it: they go too, and the
+    // word index is made again at the next search.
+    const QString words = schema.Table + QStringLiteral("_Text");
+    for (auto it = own.constBegin(); it != own.constEnd(); ++it) {
+        if (it->Type != QLatin1String("trigger") || exists(it.key())) continue;
+        bool served = true;
+        for (auto t = own.constBegin(); t != own.constEnd() && served; ++t)
+            if (t->Type == QLatin1String("table") &&
+                it->Sql.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(t.key()))))
+                served = exists(t.key());
+        if (served) db.exec(it->Text.toStdString());
+    }
+    if (!exists(words))
+        for (const QString& suffix :
+             {QStringLiteral("_Insert"), QStringLiteral("_Delete"), QStringLiteral("_Update")})
+            db.exec("DROP TRIGGER IF EXISTS " + Quoted(words + suffix).toStdString());
+    else
+        db.exec(FillWordIndexSql(schema));
+    if (!schema.RowCounterTable.isEmpty() && exists(schema.RowCounterTable))
+        db.exec(QStringLiteral("UPDATE %1 SET n = (SELECT count(*) FROM %2)")
+                    .arg(schema.RowCounterTable, schema.Table)
+                    .toStdString());
+    FinalizeStatements();  // prepared against the old schema
+}

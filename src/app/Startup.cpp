@@ -15,6 +15,7 @@
 #include "app/LegacyConversion.h"
 #include "app/SignalWatch.h"
 #include "catalogue/Backups.h"
+#include "catalogue/CatalogueMend.h"
 #include "catalogue/CatalogueTree.h"
 #include "localization/About.h"
 #include "localization/QtTranslation.h"
@@ -26,6 +27,7 @@
 #include "platform/controls/LazyIconStyle.h"
 #include "platform/controls/PictureMemory.h"
 #include "platform/controls/UiLog.h"
+#include "platform/controls/WaitIndicator.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbLog.h"
 #include "platform/db/store/StoreFactory.h"
@@ -91,6 +93,14 @@ TPelidor::TPelidor(const TStartOptions& options) {
         std::make_unique<TfrmMainForm>(DataModule1->ADOtblProducts, DataModule1->dsADOtblProducts);
     TfrmMainForm* f = frmMainForm.get();
     DataModule1->OnEditingChanged = [f](bool) { f->SetModified(f->HasUnsavedChanges()); };
+    // A file's first write waits for the check of the whole file, which says why it may not.
+    FOpenCheck = std::make_unique<TOpenCheck>();
+    DataModule1->ADOConnection1.AwaitSoundCheck = [this](const QString& path) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const QStringList damage = FOpenCheck->AwaitDamage(path);
+        return damage.isEmpty() ? QString() : DamageText(path, damage);
+    };
     // A server's password nothing else gives is asked for in a box, for this session only.
     DataModule1->ADOConnection1.AskPassword = [f](const QString& address, const QString& role,
                                                   bool refused) {
@@ -185,29 +195,74 @@ void TPelidor::CheckTreeInBackground() {
     if (!connection.Connected() || connection.ReadOnly() || connection.Store().KeepsOwnBackups())
         return;
     const QString path = DataModule1->CatalogueLocation;
-    FTreeCheck.reset(QThread::create([this, path] {
-        try {
-            TStoreOptions options;
-            options.ReadOnly = true;
-            const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(path, options);
-            FTreeProblems = CheckCatalogueTree(*store).Count;
-        } catch (const std::exception& e) {
-            qCWarning(lcDb) << "the tree of the catalogue could not be checked:" << e.what();
-        }
-    }));
-    QObject::connect(FTreeCheck.get(), &QThread::finished, frmMainForm.get(), [this, path] {
-        if (FTreeProblems == 0) return;
-        frmMainForm->OfferTreeRepair(FTreeProblems, [path] {
-            const TTreeRepair repair = RepairCatalogueTree(path);
-            return TfrmMainForm::TRepairResult{repair.ChangedCount, repair.Backup};
-        });
+    FOpenCheck->Start(path, frmMainForm.get(), [this, path] { OpenCheckFinished(path); });
+}
+
+void TPelidor::OpenCheckFinished(const QString& path) {
+    // A check of a file since left, or one that a later start took over, says nothing now.
+    if (FOpenCheck->Path() != path || !FOpenCheck->Done() || DataModule1->CatalogueLocation != path)
+        return;
+    // Not in the middle of a request of the store's: asked again once it is answered.
+    if (TWaitIndicator::Waiting())
+        return QTimer::singleShot(100, frmMainForm.get(),
+                                  [this, path] { OpenCheckFinished(path); });
+    const QStringList damage = FOpenCheck->Damage();
+    if (!damage.isEmpty()) {
+        bool mended = false;
+        frmMainForm->OfferMend(DamageText(path, damage) + u' ' +
+                                   UserText("Mend it now? Its indexes are rebuilt if only they are "
+                                            "damaged; else the items that can still be read are "
+                                            "carried into a new file. The damaged file is kept "
+                                            "beside it first."),
+                               [&mended, path] {
+                                   const TMendReport mend = MendDamagedCatalogue(path);
+                                   mended = true;
+                                   const QString copy = QDir::toNativeSeparators(mend.Backup);
+                                   return mend.Reindexed
+                                              ? UserText(
+                                                    "The catalogue's indexes were damaged "
+                                                    "and have been rebuilt; every item (%1) "
+                                                    "is kept. The file as it was is in "
+                                                    "'%2'.")
+                                                    .arg(mend.Saved)
+                                                    .arg(copy)
+                                              : UserText(
+                                                    "%1 item(s) were carried into a new "
+                                                    "catalogue file; %2 could not be read. "
+                                                    "The damaged file is kept in '%3'.")
+                                                    .arg(mend.Saved)
+                                                    .arg(mend.Lost)
+                                                    .arg(copy);
+                               });
+        if (mended) CheckTreeInBackground();  // the mended file, afresh: its tree
+        return;
+    }
+    TADOConnection& connection = DataModule1->ADOConnection1;
+    try {
+        if (connection.Connected()) connection.Store().BeforeWriting();
+    } catch (const EDatabaseError& e) {
+        qCWarning(lcDb) << "the catalogue's upkeep after its check failed:" << e.Message();
+    }
+    const qint64 problems = FOpenCheck->TreeProblems();
+    if (problems == 0) return;
+    frmMainForm->OfferTreeRepair(problems, [path] {
+        const TTreeRepair repair = RepairCatalogueTree(path);
+        return TfrmMainForm::TRepairResult{repair.ChangedCount, repair.Backup};
     });
-    FTreeCheck->start(QThread::LowPriority);
+}
+
+QString TPelidor::DamageText(const QString& path, const QStringList& damage) const {
+    QStringList shown = damage.mid(0, 3);
+    if (damage.size() > 3) shown << UserText("and %1 more").arg(damage.size() - 3);
+    return UserText(
+               "The catalogue '%1' is damaged below the tree (%2); nothing has been written "
+               "to it since it was opened, and your changes are kept.")
+        .arg(QDir::toNativeSeparators(path), shown.join(QStringLiteral("; ")));
 }
 
 TPelidor::~TPelidor() {
     FFirstPaintWatch.reset();
-    if (FTreeCheck) FTreeCheck->wait();
+    if (FOpenCheck) FOpenCheck->Stop();  // interrupted, not waited out
     // The table is closed last, with the window that shows its state already gone.
     if (DataModule1) DataModule1->OnEditingChanged = nullptr;
     AboutBox.reset();

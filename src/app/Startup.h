@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/LegacyConversion.h"
+#include "app/OpenCheck.h"
 #include "localization/SettingsUnit.h"
 #include "mainwindow/MainFormHost.h"
 
@@ -70,9 +71,12 @@ private:
     TSettingsSubject MainFormSubject();
     TSettingsSubject AboutBoxSubject();
     void WithSettings(const std::function<void()>& work);
-    // The tree's shape is checked beside the running window (a whole-table read would slow the
-    // start); problems found are offered for repair.
+    // The file is checked whole beside the running window (a whole-file read would slow the
+    // start): damage is offered for mending, then problems of the tree for repair. Nothing is
+    // written to the file before the first part has passed.
     void CheckTreeInBackground();
+    void OpenCheckFinished(const QString& path);
+    QString DamageText(const QString& path, const QStringList& damage) const;
     void WarnOfPasswordInArguments();
     void AfterFirstPaint();
     void BackUpOncePerDay();
@@ -81,8 +85,7 @@ private:
     std::unique_ptr<QObject> FFirstPaintWatch;
     QStringList FAboutTexts;  // the language's texts, when switched before the window was made
 
-    std::unique_ptr<QThread> FTreeCheck;
-    qint64 FTreeProblems = 0;
+    std::unique_ptr<TOpenCheck> FOpenCheck;
 
     bool FSettingsFailureReported = false;
 };

@@ -12,6 +12,7 @@
 #include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueSchema.h"
 #include "catalogue/CsvImport.h"
+#include "mainwindow/MainForm.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/store/StoreFactory.h"
@@ -36,6 +37,9 @@ bool TPelidor::UseCatalogue(const QString& location) {
         !OfferLegacyConversion(path, FLegacyTable))
         return false;
     DataModule1->CatalogueLocation = QFileInfo(path).absoluteFilePath();
+    // Checked whole from now, beside the window that opens it.
+    const QString opened = DataModule1->CatalogueLocation;
+    FOpenCheck->Start(opened, frmMainForm.get(), [this, opened] { OpenCheckFinished(opened); });
     return true;
 }
 

@@ -222,14 +222,14 @@ void GiveNewKeys(TCatalogueStore& store, const TTable& t, TTreeRepair& report) {
     if (renumbered) store.RaiseKeyCounter(Description(), next);
 }
 
-QString FreeBackupName(const QString& path) {
+}  // namespace
+
+QString RepairCopyName(const QString& path) {
     QString name = path + QStringLiteral(".before-repair");
     for (int n = 1; QFileInfo::exists(name); ++n)
         name = path + QStringLiteral(".before-repair.%1").arg(n);
     return name;
 }
-
-}  // namespace
 
 TTreeCheck CheckCatalogueTree(TCatalogueStore& store) {
     store.BeginReading();
@@ -292,7 +292,7 @@ TTreeRepair RepairCatalogueTree(const QString& location, bool removeForeign) {
     // A server's repair is one transaction of its own, undone whole by anything that fails: no
     // copy is made of it.
     const QString file = LocalFile(location);
-    if (!file.isEmpty()) report.Backup = FreeBackupName(file);
+    if (!file.isEmpty()) report.Backup = RepairCopyName(file);
     try {
         // The catalogue held alone, found sound below the tree, copied; then one transaction.
         store.BeginRepair(Description(), report.Backup);

@@ -50,6 +50,9 @@ struct TTreeRepair {
 // items below the fifth level are put under their fourth-level ancestor, and the level flags
 // and dependents marks are set from the tree. Refuses a file another program has open, and a
 // catalogue its server keeps.
+// The first free name for the copy a repair keeps of a file: FILE.before-repair, then .1, .2...
+QString RepairCopyName(const QString& path);
+
 // removeForeign: what a file holds that the program did not make is taken out too (else it
 // stops the repair).
 TTreeRepair RepairCatalogueTree(const QString& location, bool removeForeign = false);

@@ -974,6 +974,51 @@ const TMessageRow MessageRows[] = {
      u"al darle su nombre"},
     {u"writing its folder to the disk", u"en écrivant son dossier sur le disque",
      u"ao escrever a sua pasta no disco", u"al escribir su carpeta en el disco"},
+    {u"copying failed", u"la copie a échoué", u"a cópia falhou", u"la copia falló"},
+    {u"The mended catalogue could not be put in place of '%1'; the damaged file is as it was, "
+     u"and its copy is in '%2'.",
+     u"Le catalogue réparé n'a pas pu remplacer « %1 » ; le fichier endommagé est tel qu'il "
+     u"était, et sa copie se trouve dans « %2 ».",
+     u"Não foi possível pôr o catálogo reparado no lugar de '%1'; o ficheiro danificado está "
+     u"como estava, e a sua cópia está em '%2'.",
+     u"No se pudo poner el catálogo reparado en lugar de «%1»; el archivo dañado está como "
+     u"estaba, y su copia está en «%2»."},
+    {u"Mend it now? Its indexes are rebuilt if only they are damaged; else the items that can "
+     u"still be read are carried into a new file. The damaged file is kept beside it first.",
+     u"Le réparer maintenant ? Ses index sont reconstruits si eux seuls sont endommagés ; sinon "
+     u"les articles encore lisibles sont reportés dans un nouveau fichier. Le fichier endommagé "
+     u"est d'abord gardé à côté.",
+     u"Repará-lo agora? Os seus índices são reconstruídos se só eles estiverem danificados; "
+     u"senão os itens que ainda se podem ler passam para um ficheiro novo. O ficheiro danificado "
+     u"é primeiro guardado ao lado.",
+     u"¿Repararlo ahora? Sus índices se reconstruyen si solo ellos están dañados; si no, los "
+     u"elementos que aún se pueden leer pasan a un archivo nuevo. El archivo dañado se guarda "
+     u"antes a su lado."},
+    {u"The catalogue's indexes were damaged and have been rebuilt; every item (%1) is kept. The "
+     u"file as it was is in '%2'.",
+     u"Les index du catalogue étaient endommagés et ont été reconstruits ; tous les articles "
+     u"(%1) sont conservés. Le fichier tel qu'il était se trouve dans « %2 ».",
+     u"Os índices do catálogo estavam danificados e foram reconstruídos; todos os itens (%1) "
+     u"foram mantidos. O ficheiro como estava está em '%2'.",
+     u"Los índices del catálogo estaban dañados y se han reconstruido; se conservan todos los "
+     u"elementos (%1). El archivo tal como estaba está en «%2»."},
+    {u"%1 item(s) were carried into a new catalogue file; %2 could not be read. The damaged file "
+     u"is kept in '%3'.",
+     u"%1 article(s) ont été reportés dans un nouveau fichier de catalogue ; %2 n'ont pas pu "
+     u"être lus. Le fichier endommagé est gardé dans « %3 ».",
+     u"%1 item(ns) passaram para um ficheiro de catálogo novo; %2 não se puderam ler. O ficheiro "
+     u"danificado está guardado em '%3'.",
+     u"%1 elemento(s) pasaron a un archivo de catálogo nuevo; %2 no se pudieron leer. El archivo "
+     u"dañado se guarda en «%3»."},
+    {u"and %1 more", u"et %1 de plus", u"e mais %1", u"y %1 más"},
+    {u"The catalogue '%1' is damaged below the tree (%2); nothing has been written to it since "
+     u"it was opened, and your changes are kept.",
+     u"Le catalogue « %1 » est endommagé sous l'arbre (%2) ; rien n'y a été écrit depuis son "
+     u"ouverture, et vos modifications sont conservées.",
+     u"O catálogo '%1' está danificado abaixo da árvore (%2); nada foi escrito nele desde que foi "
+     u"aberto, e as suas alterações estão mantidas.",
+     u"El catálogo «%1» está dañado por debajo del árbol (%2); no se ha escrito nada en él desde "
+     u"que se abrió, y sus cambios se conservan."},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

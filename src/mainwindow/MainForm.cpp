@@ -218,6 +218,27 @@ void TfrmMainForm::OfferTreeRepair(qint64 problems, const std::function<TRepairR
     });
 }
 
+void TfrmMainForm::OfferMend(const QString& question, const std::function<QString()>& mend) {
+    RunShowingErrors(this, [&] {
+        if (ShowMessageBox(this, question, Message(TMsg::Attention), mtWarning, mbYes | mbNo,
+                           mbYes) != mrYes)
+            return;
+        TADOConnection* connection = ADOtblProducts.Connection();
+        ADOtblProducts.Close();
+        connection->Close();
+        QString said;
+        try {
+            said = mend();
+        } catch (...) {
+            OpenTable();
+            throw;
+        }
+        OpenTable();
+        ShowMessageBox(this, said, Message(TMsg::Information), mtInformation, mbOK, mbOK);
+        OfferKeptChanges();
+    });
+}
+
 void TfrmMainForm::ReportNetworkShare() {
     const TADOConnection* connection = ADOtblProducts.Connection();
     if (connection && connection->OnNetworkShare() && !FNetworkShareReported) {

@@ -131,6 +131,10 @@ public:
         QString Backup;
     };
     void OfferTreeRepair(qint64 problems, const std::function<TRepairResult()>& repair);
+    // The same for a file damaged below the tree: the question and the mend's own report are
+    // the caller's. Unsaved work is not saved first (it could not be): it stays in the journal
+    // of unsaved work and is offered back when the mended file opens.
+    void OfferMend(const QString& question, const std::function<QString()>& mend);
     void UpdateActions() override;
     QString StatusPanelText(int panel) const;
     // What panel 1 draws: message 0 in red on the button face, or message 1 in black.

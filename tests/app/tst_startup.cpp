@@ -385,6 +385,90 @@ private slots:
                      qPrintable(DialogScript::Asked().last().Text));
     }
 
+    // A file damaged below the tree is found beside the window; nothing is written to it (a save
+    // is refused and keeps the work), and at the user's word it is mended: its indexes rebuilt,
+    // or the items that can be read carried into a new file, the damaged one kept beside it.
+    void damageBelowTheTreeIsOfferedForMending_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("an index, mended") << "index" << int(mrYes);
+        QTest::newRow("a page of items, mended") << "page" << int(mrYes);
+        QTest::newRow("a page of items, left") << "page" << int(mrNo);
+    }
+    void damageBelowTheTreeIsOfferedForMending() {
+        QFETCH(QString, damage);
+        QFETCH(int, answer);
+        QList<TItemRow> rows = SmallTree();
+        for (int i = 6; i <= 3000; ++i) {
+            rows << Item(i, 1, QStringLiteral("Item %1").arg(i), 2);
+            rows.last().DESCRICAO = QString(150, u'x');
+        }
+        rows[0].HasDependent = true;
+        const QString path = Folder->WriteCatalogue(rows);
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("PRAGMA journal_mode=DELETE");  // so that any write shows in the file
+            if (damage == QLatin1String("index")) {
+                db.exec("PRAGMA writable_schema=ON");
+                db.exec(
+                    "UPDATE sqlite_schema SET sql=replace(sql, '(NODE', '(NOME') WHERE "
+                    "type='index' AND name='Processing_NODE'");
+            }
+        }
+        if (damage == QLatin1String("page")) {
+            int page = 0;
+            {
+                SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+                page = db.execAndGet(
+                             "SELECT pageno FROM dbstat WHERE name='Processing' AND "
+                             "pagetype='leaf' ORDER BY pageno LIMIT 1 OFFSET 40")
+                           .getInt();
+            }
+            QByteArray bytes = ReadFileBytes(path);
+            bytes.replace((page - 1) * 4096, 4096, QByteArray(4096, '\x55'));
+            WriteFileBytes(path, bytes);
+        }
+        const QByteArray before = ReadFileBytes(path);
+        DialogScript::Answer(answer);
+        QVERIFY(StartProgram());
+        PELIDOR_TRY_VERIFY(!DialogScript::Asked().isEmpty());
+        const QString question = DialogScript::Asked().first().Text;
+        QVERIFY2(question.contains(QStringLiteral("danificado abaixo da árvore")) &&
+                     question.contains(QStringLiteral("Repará-lo agora?")),
+                 qPrintable(question));
+        if (answer == mrNo) {
+            // The user's edit is kept, and the file is as it was.
+            TMainFormControls& parts = MainFormParts(*P->frmMainForm);
+            parts.DBEdit1->setFocus();
+            QTest::keyClicks(parts.DBEdit1, QStringLiteral("!"));
+            P->frmMainForm->UpdateActions();
+            QVERIFY(parts.ActSave->Execute());
+            QVERIFY2(DialogScript::Asked().last().Text.contains(QStringLiteral("danificado")),
+                     qPrintable(DialogScript::Asked().last().Text));
+            QVERIFY(P->frmMainForm->HasUnsavedChanges());
+            QCOMPARE(ReadFileBytes(path), before);
+            QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+            return;
+        }
+        PELIDOR_TRY_VERIFY(DialogScript::Asked().size() >= 2);
+        const QString said = DialogScript::Asked().at(1).Text;
+        QVERIFY(QFile::exists(path + QStringLiteral(".before-repair")));
+        QCOMPARE(ReadFileBytes(path + QStringLiteral(".before-repair")), before);
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(db.execAndGet("PRAGMA integrity_check").getString(), std::string("ok"));
+        const int kept = db.execAndGet("SELECT count(*) FROM Processing").getInt();
+        if (damage == QLatin1String("index")) {
+            QCOMPARE(kept, 3000);
+            QVERIFY2(said.contains(QStringLiteral("reconstruídos")), qPrintable(said));
+        } else {
+            QVERIFY(kept > 2800 && kept < 3000);
+            QVERIFY2(said.contains(QStringLiteral("%1 item(ns)").arg(kept)) &&
+                         said.contains(QStringLiteral("%1 não se puderam ler").arg(3000 - kept)),
+                     qPrintable(said));
+        }
+        QCOMPARE(P->DataModule1->ADOtblProducts.RecordCount(), kept);
+    }
+
     void closeCommandAsksTheWindowToClose() {
         Folder->WriteCatalogue(SmallTree());
         QVERIFY(StartProgram());
@@ -596,7 +680,8 @@ private slots:
         TStartOptions options = Options();
         options.NetworkFileSystemProbe = [](const QString&) { return true; };
         QVERIFY(StartProgram(options));
-        QCOMPARE(journal(), std::string("delete"));
+        // Switched once the whole file has been checked beside the window.
+        QTRY_COMPARE_WITH_TIMEOUT(journal(), std::string("delete"), 30000);
         QCOMPARE(DialogScript::Asked().size(), 1);
         QVERIFY(DialogScript::Asked().first().Text.contains(QStringLiteral("rede")));
         // Saving works there; opening the catalogue again says nothing more.

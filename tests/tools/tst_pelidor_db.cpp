@@ -434,6 +434,10 @@ private slots:
         QCOMPARE(Run({QStringLiteral("check"), file}, &out), 1);
         QVERIFY2(out.contains(QStringLiteral("missing from index")), qPrintable(out));
         QCOMPARE(Run({QStringLiteral("check"), QStringLiteral("--quick"), file}, &out), 0);
+        // Only an index is damaged: repair rebuilds the indexes instead of refusing the file.
+        QCOMPARE(Run({QStringLiteral("repair"), file}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("rebuilt; all 66 item(s) kept")), qPrintable(out));
+        QCOMPARE(Run({QStringLiteral("check"), file}, &out), 0);
     }
 
     // What a received file brought along is named by check, and repair takes it out only when

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "catalogue/CatalogueCompact.h"
 #include "catalogue/CatalogueCopy.h"
 #include "catalogue/CatalogueExport.h"
+#include "catalogue/CatalogueMend.h"
 #include "catalogue/CatalogueSchema.h"
 #include "catalogue/CatalogueTree.h"
 #include "catalogue/CsvImport.h"
@@ -480,7 +482,28 @@ int main(int argc, char** argv) {
         }
         if (command == QLatin1String("repair")) {
             QStringList foreign;
-            const QStringList problems = CheckCatalogue(file, &foreign);
+            QStringList problems = CheckCatalogue(file, &foreign);
+            // Damage below the tree is mended first: the indexes rebuilt, or what can be read
+            // carried into a new file.
+            if (!problems.filter(QRegularExpression(QStringLiteral("^damaged: "))).isEmpty() &&
+                !IsServerAddress(file)) {
+                const TMendReport mend = MendDamagedCatalogue(file);
+                Print(stdout,
+                      mend.Reindexed
+                          ? QStringLiteral("%1: its indexes were damaged and are rebuilt; all %2 "
+                                           "item(s) kept; the file as it was is in %3")
+                                .arg(shown)
+                                .arg(mend.Saved)
+                                .arg(QDir::toNativeSeparators(mend.Backup))
+                          : QStringLiteral("%1: damaged; %2 item(s) saved into a new file, %3 "
+                                           "lost; the damaged file is in %4")
+                                .arg(shown)
+                                .arg(mend.Saved)
+                                .arg(mend.Lost)
+                                .arg(QDir::toNativeSeparators(mend.Backup)));
+                foreign.clear();
+                problems = CheckCatalogue(file, &foreign);
+            }
             if (!problems.isEmpty()) {
                 for (const QString& p : problems)
                     Print(stderr, QStringLiteral("%1: not usable: %2").arg(shown, p));

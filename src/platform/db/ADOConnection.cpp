@@ -81,6 +81,7 @@ void TADOConnection::Open() {
     options.NetworkFileSystemProbe = NetworkFileSystemProbe;
     options.TimeoutSeconds = ServerTimeoutSeconds;
     options.AskPassword = AskPassword;
+    options.AwaitSoundCheck = AwaitSoundCheck;
     FStore = OpenCatalogueStore(location, options);
     FStore->SetPendingSource(this);
     FLocation = FStore->Location();

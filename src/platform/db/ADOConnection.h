@@ -68,6 +68,8 @@ public:
     // Runs after the file is open; may raise to refuse the file.
     std::function<void(TADOConnection* sender)> AfterConnect;
     // Tells whether a file lies on a network file system (tests give their own answer).
+    // The check of the whole file that its first write waits for (TStoreOptions).
+    std::function<QString(const QString& path)> AwaitSoundCheck;
     std::function<bool(const QString& path)> NetworkFileSystemProbe = OnNetworkFileSystem;
     // What the store is told beyond the tables it finds: the channel on which saved changes are
     // announced, and the column that names a row in messages.

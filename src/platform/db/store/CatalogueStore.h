@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -141,6 +142,9 @@ public:
     virtual bool OnNetworkShare() const { return false; }
     // After the catalogue was found to be one: the engine settles how it writes.
     virtual void Settle() {}
+    // Once the check of the file opened to write has passed (TStoreOptions::AwaitSoundCheck):
+    // does what the opening held back. Every save waits for that check itself.
+    virtual void BeforeWriting() {}
 
     // Statements. A large read (a whole table) streams its rows where the engine must be told.
     virtual std::unique_ptr<TStoreQuery> Query(const QString& sql) = 0;
@@ -258,6 +262,14 @@ struct TStoreOptions {
     bool ForChecking = false;
     // A repair the user agreed to may take out what a file holds that the program did not make.
     bool RemoveForeignObjects = false;
+    // Where the file is checked whole after it opens (on a thread of its own): nothing is written
+    // to it, the engine's own upkeep included, until this has said it is sound. Called with the
+    // file's path when the first write is due; waits for the check and gives what it found wrong
+    // (empty: sound).
+    std::function<QString(const QString& path)> AwaitSoundCheck;
+    // A long read on a thread of its own is given up soon after this turns true (the program is
+    // closing): it fails as interrupted.
+    const std::atomic<bool>* Stop = nullptr;
     QString ChangeChannel;    // announced saved changes are listened for here
     QString NameColumn;       // names a row in messages (a refused save names its items)
     int TimeoutSeconds = 10;  // the longest a server's statement or lock may hold a request

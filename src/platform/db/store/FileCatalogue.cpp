@@ -324,6 +324,10 @@ bool TFileStore::MakeHistory(const TTableSchema& schema) {
     if (!TableExists(schema.HistoryStateTable)) {
         // Made in a transaction of its own, like the word index.
         if (ReadOnly() || HasPending() || InTransaction()) return false;
+        if (FHeld) {
+            FUpkeep = schema;
+            return false;
+        }
         try {
             SQLite::Database& db = Db();
             SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
@@ -374,7 +378,10 @@ void TFileStore::Verify(const TTableSchema& schema) {
     }
     FTrusted = true;
     TrustSchema(Db().getHandle());
-    WidenNarrowColumns(schema);
+    if (FHeld)
+        FUpkeep = schema;
+    else
+        WidenNarrowColumns(schema);
     if (!schema.HistoryStateTable.isEmpty() && TableExists(schema.HistoryStateTable))
         FHistoryState = schema.HistoryStateTable;
 }
@@ -390,8 +397,8 @@ QString TFileStore::ReadOnlyWarning() const {
 
 // Catalogues made before parents took every key kept them to 16 bits; that limit is dropped
 // when such a file is opened for writing.
-void TFileStore::WidenNarrowColumns(const TTableSchema& schema) {
-    if (ReadOnly() || HasPending()) return;
+void TFileStore::WidenNarrowColumns(const TTableSchema& schema, bool withPending) {
+    if (ReadOnly() || (HasPending() && !withPending) || InTransaction()) return;
     SQLite::Database& db = Db();
     std::string sql;
     {
@@ -511,7 +518,7 @@ bool TFileStore::HasWordIndex(const TTableSchema& schema) { return TableExists(W
 bool TFileStore::MakeWordIndex(const TTableSchema& schema) {
     if (HasWordIndex(schema)) return true;
     // Made in a transaction of its own: never mixed into the user's unsaved changes.
-    if (ReadOnly() || HasPending() || InTransaction()) return false;
+    if (ReadOnly() || HasPending() || InTransaction() || FHeld) return false;
     try {
         SQLite::Database& db = Db();
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);

@@ -171,7 +171,37 @@ TFileStore::TFileStore(const QString& path, const TStoreOptions& options)
         }
         return;
     }
+    FHeld = bool(options.AwaitSoundCheck);
     Open(options.ReadOnly);
+}
+
+// The check's answer, waited for once.
+void TFileStore::AwaitCheck() {
+    if (!FHeld) return;
+    const QString damage = FOptions.AwaitSoundCheck(FPath);
+    if (!damage.isEmpty()) throw EDatabaseError(damage);
+    FHeld = false;
+    try {
+        Settle();
+    } catch (const EDatabaseError& e) {
+        // A save goes on in the journal the file has.
+        qCWarning(lcDb) << "the journal could not be settled:" << e.Message();
+    }
+    // The save about to be made may need the wider columns; the history waits for a moment
+    // with nothing pending (BeforeWriting).
+    if (FUpkeep) WidenNarrowColumns(*FUpkeep, true);
+}
+
+// What the opening held back, done once the check has passed, from the window's own loop: the
+// schema's upkeep needs a moment with nothing pending, like at opening.
+void TFileStore::BeforeWriting() {
+    AwaitCheck();
+    if (FUpkeep && !ReadOnly() && !HasPending() && !InTransaction()) {
+        const TTableSchema schema = *FUpkeep;
+        FUpkeep.reset();
+        WidenNarrowColumns(schema);
+        MakeHistory(schema);
+    }
 }
 
 TFileStore::~TFileStore() {
@@ -205,6 +235,11 @@ void TFileStore::Open(bool readOnly) {
         }
         DefendConnection(db->getHandle());
         if (FTrusted) TrustSchema(db->getHandle());
+        if (FOptions.Stop)
+            sqlite3_progress_handler(
+                db->getHandle(), 10000,
+                [](void* stop) { return int(static_cast<const std::atomic<bool>*>(stop)->load()); },
+                const_cast<std::atomic<bool>*>(FOptions.Stop));
         // The first read shows whether this is a database at all (a damaged header opens fine).
         db->exec("SELECT count(*) FROM sqlite_schema");
         FOnNetworkShare = FOptions.NetworkFileSystemProbe && FOptions.NetworkFileSystemProbe(FPath);
@@ -231,7 +266,7 @@ void TFileStore::Open(bool readOnly) {
 // file's header: only a file that has just been found to be a catalogue and reads whole is
 // changed, so opening a damaged file never writes to it.
 void TFileStore::Settle() {
-    if (ReadOnly()) return;
+    if (ReadOnly() || FHeld) return;
     const std::string wanted = FOnNetworkShare ? "delete" : "wal";
     try {
         if (FDatabase->execAndGet("PRAGMA main.journal_mode").getString() == wanted) return;
@@ -532,6 +567,7 @@ void TFileStore::HideAllPending() {
 // gives the same key to another item, even if this one is never saved.
 qint64 TFileStore::NewKey(const QString& table) {
     ReopenWritableIfIdle();
+    if (!ReadOnly()) AwaitCheck();
     if (ReadOnly())
         throw EDatabaseError(
             UserText("The catalogue '%1' cannot be written: the file or its folder is read-only.")
@@ -567,6 +603,7 @@ qint64 TFileStore::NewKey(const QString& table) {
 QList<QList<qint64>> TFileStore::Save(const QList<TStatement>& statements,
                                       const QList<TStoredRef>& pending) {
     ReopenWritableIfIdle();
+    if (!ReadOnly()) AwaitCheck();
     if (ReadOnly())
         throw EDatabaseError(
             UserText("The catalogue '%1' cannot be written: the file or its folder is read-only. "

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/db/store/CatalogueStore.h"
@@ -30,6 +31,7 @@ public:
     QString ReadOnlyWarning() const override;
     bool OnNetworkShare() const override { return FOnNetworkShare; }
     void Settle() override;
+    void BeforeWriting() override;
 
     std::unique_ptr<TStoreQuery> Query(const QString& sql) override;
     std::unique_ptr<TStoreQuery> LargeQuery(const QString& sql) override;
@@ -114,7 +116,8 @@ private:
     QStringList TableColumns(const QString& table);
     QString KeyColumn(const QString& table);
     void Exec(const QString& sql, const QVariantList& params = {});
-    void WidenNarrowColumns(const TTableSchema& schema);
+    void WidenNarrowColumns(const TTableSchema& schema, bool withPending = false);
+    void AwaitCheck();
     void HoldForRepair(const TTableSchema& schema, const QString& backupPath);
     void AbandonSave() noexcept;
     QString Native() const;
@@ -130,6 +133,8 @@ private:
     TPendingSource* FPendingSource = nullptr;  // shows the batch again on a new connection
     qint64 FDataVersion = -1;                  // the engine's count of others' commits, last read
     QString FHistoryState;  // names the saver during a save, where the history is kept
-    QStringList FForeign;   // what the file holds that the program did not make
-    bool FTrusted = false;  // the schema was found to be the program's own
+    bool FHeld = false;     // writes wait for the check of the whole file
+    std::optional<TTableSchema> FUpkeep;  // the schema's upkeep, held back with the writes
+    QStringList FForeign;                 // what the file holds that the program did not make
+    bool FTrusted = false;                // the schema was found to be the program's own
 };

@@ -1,0 +1,58 @@
+#include "app/OpenCheck.h"
+
+#include <QObject>
+#include <QThread>
+
+#include "catalogue/CatalogueTree.h"
+#include "platform/db/DbLog.h"
+#include "platform/db/store/StoreFactory.h"
+
+TOpenCheck::TOpenCheck() = default;
+TOpenCheck::~TOpenCheck() { Stop(); }
+
+void TOpenCheck::Start(const QString& path, QObject* receiver, std::function<void()> finished) {
+    Stop();
+    FStop = false;
+    FPath = path;
+    FDamage.clear();
+    FTreeProblems = 0;
+    FThread.reset(QThread::create([this, path] {
+        try {
+            TStoreOptions options;
+            options.ReadOnly = true;
+            options.Stop = &FStop;
+            const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(path, options);
+            QStringList damage;
+            {
+                auto q = store->Query(QStringLiteral("PRAGMA integrity_check"));
+                while (q->Step())
+                    if (q->ColumnText(0) != QLatin1String("ok")) damage << q->ColumnText(0);
+            }
+            FDamage = damage;
+            if (damage.isEmpty()) FTreeProblems = CheckCatalogueTree(*store).Count;
+        } catch (const std::exception& e) {
+            if (FStop) return;
+            // A page that cannot be read at all is damage too.
+            if (FDamage.isEmpty()) FDamage << QString::fromUtf8(e.what());
+            qCWarning(lcDb) << "the catalogue could not be checked whole:" << e.what();
+        }
+    }));
+    if (receiver && finished)
+        QObject::connect(FThread.get(), &QThread::finished, receiver, std::move(finished));
+    FThread->start(QThread::LowPriority);
+}
+
+QStringList TOpenCheck::AwaitDamage(const QString& path) {
+    if (!FThread || FPath != path) Start(path, nullptr, {});
+    FThread->wait();
+    return FDamage;
+}
+
+bool TOpenCheck::Done() const { return FThread && FThread->isFinished(); }
+
+void TOpenCheck::Stop() {
+    if (!FThread) return;
+    FStop = true;
+    FThread->wait();
+    FThread.reset();
+}

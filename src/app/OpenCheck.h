@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QObject;
+class QThread;
+
+// A catalogue file just opened, checked whole beside the running window (at a million items the
+// engine's integrity check reads for seconds): first the database itself, every page and index,
+// then the shape of its tree. The file's first write waits for the first part; closing the
+// program interrupts it.
+class TOpenCheck {
+public:
+    TOpenCheck();
+    ~TOpenCheck();
+
+    // Starts checking the file at path; finished runs in the receiver's thread once it is done.
+    void Start(const QString& path, QObject* receiver, std::function<void()> finished);
+    // Waits for the check of path (started now if it was not the one checked): what is wrong
+    // with the database, empty when it is sound.
+    QStringList AwaitDamage(const QString& path);
+    void Stop();
+
+    QString Path() const { return FPath; }
+    bool Done() const;
+    QStringList Damage() const { return FDamage; }
+    qint64 TreeProblems() const { return FTreeProblems; }
+
+private:
+    std::unique_ptr<QThread> FThread;
+    QString FPath;
+    std::atomic<bool> FStop{false};
+    QStringList FDamage;
+    qint64 FTreeProblems = 0;
+};

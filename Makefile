@@ -52,6 +52,7 @@ bench: build
 torture: build
 	$(BUILD)/bin/pelidor-torture crash 1000
 	$(BUILD)/bin/pelidor-torture power 500
+	scripts/io-fault-rounds $(BUILD) 60
 
 # Each fuzz target for a minute under libFuzzer, from its corpus; what fails is kept and counted.
 fuzz: deps

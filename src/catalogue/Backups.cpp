@@ -7,6 +7,7 @@
 
 #include "catalogue/CatalogueCopy.h"
 #include "platform/db/DBTypes.h"
+#include "platform/db/DurableFile.h"
 #include "platform/db/store/StoreFactory.h"
 #include "text/UserText.h"
 
@@ -82,7 +83,7 @@ QString Make(const QString& catalogue, const QDate& day, bool* unchanged) {
     if (store->KeepsOwnBackups()) store.reset();
     const QString folder = Folder(catalogue);
     const QString copy = QDir(folder).filePath(CopyName(catalogue, day));
-    const QString part = copy + QStringLiteral(".part");
+    const QString part = WritingName(copy);
     if (!QDir().mkpath(folder))
         throw EDatabaseError(UserText("The folder '%1' cannot be made.").arg(Native(folder)));
     QFile::remove(part);
@@ -102,10 +103,7 @@ QString Make(const QString& catalogue, const QDate& day, bool* unchanged) {
         if (unchanged) *unchanged = true;
         return before.last();
     }
-    QFile::remove(copy);
-    if (!QFile::rename(part, copy))
-        throw EDatabaseError(
-            UserText("'%1' could not be renamed to '%2'.").arg(Native(part), Native(copy)));
+    PutInPlace(part, copy, TPlacing::Replace);  // on the disk before it takes the name
     const QStringList copies = Existing(catalogue);
     for (int i = 0; i + Kept < copies.size(); ++i) QFile::remove(copies[i]);
     return copy;

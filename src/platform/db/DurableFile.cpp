@@ -25,11 +25,13 @@ bool Synced(const QString& path, int flags) {
     return synced && closed;
 }
 
-[[noreturn]] void Fail(const QString& written, const QString& what, int error) {
+// The half-written file goes; the message names the copy as the user knows it.
+[[noreturn]] void Fail(const QString& written, const QString& final, const QString& what,
+                       int error) {
     QFile::remove(written);
     throw EDatabaseError(UserText("The copy '%1' could not be written (%2: %3); nothing was left "
                                   "under its name.")
-                             .arg(QDir::toNativeSeparators(written), what,
+                             .arg(QDir::toNativeSeparators(final), what,
                                   QString::fromLocal8Bit(std::strerror(error))));
 }
 
@@ -37,28 +39,29 @@ bool Synced(const QString& path, int flags) {
 
 QString WritingName(const QString& final) { return final + QStringLiteral(".part"); }
 
-void PutInPlace(const QString& written, const QString& final) {
+void PutInPlace(const QString& written, const QString& final, TPlacing placing) {
     if (!Synced(written, O_RDONLY)) {
         const int error = errno;
-        Fail(written, UserText("writing it to the disk"), error);
+        Fail(written, final, UserText("writing it to the disk"), error);
     }
-    // A file already under the final name is never replaced.
+    // A file already under the final name is replaced only when asked for.
     const QByteArray from = QFile::encodeName(written), to = QFile::encodeName(final);
-    int renamed =
-        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    int renamed = placing == TPlacing::Replace ? ::rename(from.constData(), to.constData())
+                                               : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD,
+                                                             to.constData(), RENAME_NOREPLACE);
+    if (renamed != 0 && placing == TPlacing::New && (errno == EINVAL || errno == ENOSYS)) {
         // A file system that cannot be asked so (FAT, some network shares).
-        if (QFileInfo::exists(final)) Fail(written, UserText("giving it its name"), EEXIST);
+        if (QFileInfo::exists(final)) Fail(written, final, UserText("giving it its name"), EEXIST);
         renamed = ::rename(from.constData(), to.constData());
     }
     if (renamed != 0) {
         const int error = errno;
-        Fail(written, UserText("giving it its name"), error);
+        Fail(written, final, UserText("giving it its name"), error);
     }
     const QString folder = QFileInfo(final).absolutePath();
     if (!Synced(folder, O_RDONLY | O_DIRECTORY)) {
         const int error = errno;
         QFile::remove(final);
-        Fail(final, UserText("writing its folder to the disk"), error);
+        Fail(final, final, UserText("writing its folder to the disk"), error);
     }
 }

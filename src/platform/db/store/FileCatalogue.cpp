@@ -177,9 +177,7 @@ public:
             throw EDatabaseError(
                 UserText("Cannot write '%1': %2").arg(Native(FPath), QString::fromUtf8(e.what())));
         }
-        if (!QFile::rename(FTempPath, FPath))
-            throw EDatabaseError(UserText("Cannot create '%1': the file could not be put in place.")
-                                     .arg(Native(FPath)));
+        PutInPlace(FTempPath, FPath);  // on the disk before it takes its name
         FDone = true;
     }
 
@@ -632,10 +630,13 @@ void TFileStore::HoldForRepair(const TTableSchema& schema, const QString& backup
         backup.bind(1, writing.toStdString());
         backup.exec();
     } catch (const SQLite::Exception& e) {
-        QFile::remove(writing);
+        // The engine's own journal of the copy too: it is no part of a catalogue.
+        for (const QString& suffix :
+             {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")})
+            QFile::remove(writing + suffix);
         throw EDatabaseError(
             UserText("The copy '%1' could not be written: %2")
-                .arg(QDir::toNativeSeparators(backupPath), DescribeError(e, false)));
+                .arg(QDir::toNativeSeparators(backupPath), QString::fromUtf8(e.what())));
     }
     PutInPlace(writing, backupPath);
     db.exec("BEGIN EXCLUSIVE");

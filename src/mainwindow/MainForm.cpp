@@ -190,6 +190,21 @@ void TfrmMainForm::OpenTable() {
     WriteRecordCount();
 }
 
+// A repair or mend needs the file to itself: the window lets go of it meanwhile and reads it
+// again after, however the work ends.
+void TfrmMainForm::WithCatalogueClosed(const std::function<void()>& work) {
+    TADOConnection* connection = ADOtblProducts.Connection();
+    ADOtblProducts.Close();
+    connection->Close();
+    try {
+        work();
+    } catch (...) {
+        OpenTable();
+        throw;
+    }
+    OpenTable();
+}
+
 void TfrmMainForm::OfferTreeRepair(qint64 problems, const std::function<TRepairResult()>& repair) {
     RunShowingErrors(this, [&] {
         const QString question =
@@ -198,18 +213,8 @@ void TfrmMainForm::OfferTreeRepair(qint64 problems, const std::function<TRepairR
                            mbYes) != mrYes)
             return;
         if (!SaveOrDiscardBeforeClosing()) return;
-        // The repair needs the file to itself.
-        TADOConnection* connection = ADOtblProducts.Connection();
-        ADOtblProducts.Close();
-        connection->Close();
         TRepairResult result;
-        try {
-            result = repair();
-        } catch (...) {
-            OpenTable();
-            throw;
-        }
-        OpenTable();
+        WithCatalogueClosed([&] { result = repair(); });
         ShowMessageBox(this,
                        FormatResource(WindowText(TWinText::TreeRepaired),
                                       {QString::number(result.Changed),
@@ -223,17 +228,8 @@ void TfrmMainForm::OfferMend(const QString& question, const std::function<QStrin
         if (ShowMessageBox(this, question, Message(TMsg::Attention), mtWarning, mbYes | mbNo,
                            mbYes) != mrYes)
             return;
-        TADOConnection* connection = ADOtblProducts.Connection();
-        ADOtblProducts.Close();
-        connection->Close();
         QString said;
-        try {
-            said = mend();
-        } catch (...) {
-            OpenTable();
-            throw;
-        }
-        OpenTable();
+        WithCatalogueClosed([&] { said = mend(); });
         ShowMessageBox(this, said, Message(TMsg::Information), mtInformation, mbOK, mbOK);
         OfferKeptChanges();
     });

@@ -157,6 +157,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void WithCatalogueClosed(const std::function<void()>& work);
     void ApplyLanguage();
     void ApplyTreeTexts();
     void FitTexts();         // room for the texts of the language now shown

@@ -10,5 +10,6 @@ struct sqlite3;
 void DefendConnection(sqlite3* db);
 void TrustSchema(sqlite3* db);
 
-// The longest text or blob one value may be, in bytes.
-inline constexpr int MaxValueBytes = 257 * 1024 * 1024;
+// The longest text or blob one value (and one row) may be, in bytes: the largest picture the
+// program accepts (256 MB) and room for the rest of its item's row.
+inline constexpr int MaxValueBytes = 320 * 1024 * 1024;

@@ -175,27 +175,30 @@ TFileStore::TFileStore(const QString& path, const TStoreOptions& options)
     Open(options.ReadOnly);
 }
 
-// The check's answer, waited for once.
-void TFileStore::AwaitCheck() {
-    if (!FHeld) return;
-    const QString damage = FOptions.AwaitSoundCheck(FPath);
-    if (!damage.isEmpty()) throw EDatabaseError(damage);
-    FHeld = false;
-    try {
-        Settle();
-    } catch (const EDatabaseError& e) {
-        // A save goes on in the journal the file has.
-        qCWarning(lcDb) << "the journal could not be settled:" << e.Message();
+// The check's answer, waited for once. widen: the caller holds no statement of this store (a
+// save, before its first), so the schema may change under it.
+void TFileStore::AwaitCheck(bool widen) {
+    if (FHeld) {
+        const QString damage = FOptions.AwaitSoundCheck(FPath);
+        if (!damage.isEmpty()) throw EDatabaseError(damage);
+        FHeld = false;
+        try {
+            Settle();
+        } catch (const EDatabaseError& e) {
+            // A save goes on in the journal the file has.
+            qCWarning(lcDb) << "the journal could not be settled:" << e.Message();
+        }
     }
     // The save about to be made may need the wider columns; the history waits for a moment
     // with nothing pending (BeforeWriting).
-    if (FUpkeep) WidenNarrowColumns(*FUpkeep, true);
+    if (widen && FUpkeep) WidenNarrowColumns(*FUpkeep, true);
 }
 
 // What the opening held back, done once the check has passed, from the window's own loop: the
 // schema's upkeep needs a moment with nothing pending, like at opening.
 void TFileStore::BeforeWriting() {
-    AwaitCheck();
+    AwaitCheck(false);
+    if (!ReadOnly() && !InTransaction()) Settle();  // again, if a first write could not
     if (FUpkeep && !ReadOnly() && !HasPending() && !InTransaction()) {
         const TTableSchema schema = *FUpkeep;
         FUpkeep.reset();
@@ -567,7 +570,7 @@ void TFileStore::HideAllPending() {
 // gives the same key to another item, even if this one is never saved.
 qint64 TFileStore::NewKey(const QString& table) {
     ReopenWritableIfIdle();
-    if (!ReadOnly()) AwaitCheck();
+    if (!ReadOnly()) AwaitCheck(false);
     if (ReadOnly())
         throw EDatabaseError(
             UserText("The catalogue '%1' cannot be written: the file or its folder is read-only.")
@@ -603,7 +606,7 @@ qint64 TFileStore::NewKey(const QString& table) {
 QList<QList<qint64>> TFileStore::Save(const QList<TStatement>& statements,
                                       const QList<TStoredRef>& pending) {
     ReopenWritableIfIdle();
-    if (!ReadOnly()) AwaitCheck();
+    if (!ReadOnly()) AwaitCheck(true);
     if (ReadOnly())
         throw EDatabaseError(
             UserText("The catalogue '%1' cannot be written: the file or its folder is read-only. "

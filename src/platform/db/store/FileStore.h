@@ -117,7 +117,7 @@ private:
     QString KeyColumn(const QString& table);
     void Exec(const QString& sql, const QVariantList& params = {});
     void WidenNarrowColumns(const TTableSchema& schema, bool withPending = false);
-    void AwaitCheck();
+    void AwaitCheck(bool widen);
     void HoldForRepair(const TTableSchema& schema, const QString& backupPath);
     void AbandonSave() noexcept;
     QString Native() const;

@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueTree.h"
 #include "platform/db/DbLog.h"
 #include "platform/db/store/StoreFactory.h"
+#include "text/UserText.h"
 
 TOpenCheck::TOpenCheck() = default;
 TOpenCheck::~TOpenCheck() { Stop(); }
@@ -32,8 +33,8 @@ void TOpenCheck::Start(const QString& path, QObject* receiver, std::function<voi
             if (damage.isEmpty()) FTreeProblems = CheckCatalogueTree(*store).Count;
         } catch (const std::exception& e) {
             if (FStop) return;
-            // A page that cannot be read at all is damage too.
-            if (FDamage.isEmpty()) FDamage << QString::fromUtf8(e.what());
+            // A page that cannot be read at all is damage too; the engine's words go to the log.
+            if (FDamage.isEmpty()) FDamage << UserText("a part of the file cannot be read");
             qCWarning(lcDb) << "the catalogue could not be checked whole:" << e.what();
         }
     }));

@@ -1019,6 +1019,8 @@ const TMessageRow MessageRows[] = {
      u"aberto, e as suas alterações estão mantidas.",
      u"El catálogo «%1» está dañado por debajo del árbol (%2); no se ha escrito nada en él desde "
      u"que se abrió, y sus cambios se conservan."},
+    {u"a part of the file cannot be read", u"une partie du fichier ne peut pas être lue",
+     u"uma parte do ficheiro não se consegue ler", u"una parte del archivo no se puede leer"},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

@@ -75,7 +75,7 @@ QList<TFound> Strangers(SQLite::Database& db, const TOwnObjects& own) {
             stranger = false;
         if (!stranger && (type == QLatin1String("trigger") || type == QLatin1String("view") ||
                           sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive)))
-            stranger = sql != it->Sql;  // what runs must be the program's word for word
+            stranger = it == own.constEnd() || sql != it->Sql;  // the program's word for word
         const std::string n = name.toStdString();
         if (!stranger && type == QLatin1String("table"))
             // A column worked out from others is an expression the file brings along.

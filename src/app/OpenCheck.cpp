@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QThread>
 
+#include "catalogue/CatalogueMend.h"
 #include "catalogue/CatalogueTree.h"
 #include "platform/db/DbLog.h"
 #include "platform/db/store/StoreFactory.h"
@@ -23,12 +24,7 @@ void TOpenCheck::Start(const QString& path, QObject* receiver, std::function<voi
             options.ReadOnly = true;
             options.Stop = &FStop;
             const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(path, options);
-            QStringList damage;
-            {
-                auto q = store->Query(QStringLiteral("PRAGMA integrity_check"));
-                while (q->Step())
-                    if (q->ColumnText(0) != QLatin1String("ok")) damage << q->ColumnText(0);
-            }
+            const QStringList damage = ::Damage(*store);
             FDamage = damage;
             if (damage.isEmpty()) FTreeProblems = CheckCatalogueTree(*store).Count;
         } catch (const std::exception& e) {

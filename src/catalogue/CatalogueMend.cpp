@@ -20,14 +20,6 @@ using namespace ItemSchema;
 
 namespace {
 
-QStringList Damage(TCatalogueStore& store) {
-    QStringList lines;
-    auto q = store.Query(QStringLiteral("PRAGMA integrity_check"));
-    while (q->Step())
-        if (q->ColumnText(0) != QLatin1String("ok")) lines << q->ColumnText(0);
-    return lines;
-}
-
 std::unique_ptr<TCatalogueStore> OpenToRead(const QString& path) {
     TStoreOptions options;
     options.ReadOnly = true;
@@ -150,6 +142,14 @@ qint64 Salvage(TCatalogueStore& store, const QString& to, qint64* lost) {
 }
 
 }  // namespace
+
+QStringList Damage(TCatalogueStore& store) {
+    QStringList lines;
+    auto q = store.Query(QStringLiteral("PRAGMA integrity_check"));
+    while (q->Step())
+        if (q->ColumnText(0) != QLatin1String("ok")) lines << q->ColumnText(0);
+    return lines;
+}
 
 bool OnlyIndexesDamaged(const QStringList& damage) {
     static const QRegularExpression aboutAnIndex(QStringLiteral(

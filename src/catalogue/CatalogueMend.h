@@ -15,6 +15,12 @@ struct TMendReport {
     QString Backup;          // the damaged file, as it was
 };
 
+class TCatalogueStore;
+
+// What the engine's integrity check of the whole file finds wrong (every page and index); empty
+// when sound.
+QStringList Damage(TCatalogueStore& store);
+
 // Whether every line of an integrity check is about an index, which a rebuild mends.
 bool OnlyIndexesDamaged(const QStringList& damage);
 

@@ -1,6 +1,7 @@
 #include "platform/pg/PgConnection.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -315,6 +316,9 @@ void TPgConnection::ExecScript(const QString& sql) {
 }
 
 namespace {
+// How long a server given up by the user may take to answer the cancel.
+constexpr qint64 CancelGraceMs = 5000;
+
 TWaitObserver*& WaitObserver() {
     static TWaitObserver* observer = nullptr;
     return observer;
@@ -327,20 +331,29 @@ void SetWaitObserver(TWaitObserver* observer) { WaitObserver() = observer; }
 // wait (the window, kept drawn meanwhile) may give it up, which cancels the request on the server.
 pg_result* TPgConnection::Await(int sent, bool one) {
     if (!sent) return nullptr;
-    QElapsedTimer waited;
+    QElapsedTimer waited, silent;
     waited.start();
+    silent.start();
     bool cancelled = false;
     TWaitObserver* observer = WaitObserver();
     while (PQconsumeInput(FConnection) == 1 && PQisBusy(FConnection)) {
         pollfd socket{PQsocket(FConnection), POLLIN, 0};
-        poll(&socket, 1, 50);
+        if (poll(&socket, 1, 50) > 0) silent.restart();
         if (observer && !cancelled && !observer->KeepWaiting(waited.elapsed())) {
             cancelled = true;
+            silent.restart();
             if (PGcancel* cancel = PQgetCancel(FConnection)) {
                 char why[256];
                 PQcancel(cancel, why, sizeof why);
                 PQfreeCancel(cancel);
             }
+        }
+        // Given up by the user, a server that does not even take the cancel is not waited for
+        // long; nor one silent past its limit. Closing the socket makes libpq see the loss.
+        const qint64 limit = cancelled ? CancelGraceMs : FSilenceLimitMs;
+        if (limit > 0 && silent.elapsed() > limit) {
+            ::shutdown(PQsocket(FConnection), SHUT_RDWR);
+            silent.restart();
         }
     }
     if (observer) observer->WaitEnded();

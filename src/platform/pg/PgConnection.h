@@ -82,6 +82,11 @@ public:
     quint64 Session() const { return FSession; }
     // Requests sent to the server so far (each a round trip).
     quint64 RoundTrips() const { return FRoundTrips; }
+    // The longest a request waits without a word from the server before the server is taken for
+    // gone and the connection for lost (0: as long as it takes). A session whose statements the
+    // server cuts off after a timeout sets a little more than that: a server that stays silent
+    // longer than its own limit is no longer there (stopped without closing, a cable pulled).
+    void SetSilenceLimit(int ms) { FSilenceLimitMs = ms; }
     // Tries to connect again when the connection was lost; true when it is usable.
     bool Usable();
     // The connection was found lost and not made again yet.
@@ -111,6 +116,7 @@ private:
     pg_conn* FConnection = nullptr;
     quint64 FSession = 1;
     quint64 FRoundTrips = 0;
+    int FSilenceLimitMs = 0;
     QHash<QString, QByteArray> FPrepared;  // statement text -> its name in this session
     QSet<QString> FSeen;                   // statements sent once, not yet prepared
 };

@@ -5,6 +5,7 @@
 // stays sound; nothing is lost or written twice when the server goes away.
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <signal.h>
 
 #include <QtTest>
 
@@ -454,6 +455,51 @@ private slots:
         }
         QVERIFY(ShowsOthersSave(*B));
         QCOMPARE(Shows(*B, 2, QStringLiteral("NOME")).toString(), QStringLiteral("depois"));
+    }
+
+    // The server stops answering without closing the connection (its process frozen, a cable
+    // pulled): the request is given up a little after the server's own timeout, as a lost
+    // connection, and the work pending stays.
+    void aSilentServerIsGivenUp() {
+        if (!OnServerEngine()) QSKIP("a silent server is a server's");
+        TPgConnection admin(Items->Path());
+        const QString others = QStringLiteral(
+            "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+            "pg_backend_pid()");
+        QSet<qint64> before;
+        const TPgResult seen = admin.Exec(others);
+        for (int i = 0; i < seen.Rows(); ++i) before.insert(seen.Integer(i, 0));
+        TADOConnection connection;
+        Items->Prepare(connection);
+        connection.ServerTimeoutSeconds = 1;
+        TADOTable c;
+        Items->Declare(c);
+        TItemTableFixture::DeclareTree(c);
+        c.SetConnection(&connection);
+        c.Open();
+        Rename(c, 3, QStringLiteral("C antes"));
+        qint64 backend = 0;
+        const TPgResult now = admin.Exec(others);
+        for (int i = 0; i < now.Rows(); ++i)
+            if (!before.contains(now.Integer(i, 0))) backend = now.Integer(i, 0);
+        QVERIFY(backend > 0);
+        QCOMPARE(::kill(pid_t(backend), SIGSTOP), 0);
+        QElapsedTimer waited;
+        waited.start();
+        QString message;
+        try {
+            Rename(c, 2, QStringLiteral("B depois"));
+        } catch (const EDatabaseError& e) {
+            message = e.Message();
+        }
+        ::kill(pid_t(backend), SIGCONT);
+        QVERIFY2(message.contains(QStringLiteral("lost")), qPrintable(message));
+        QVERIFY2(waited.elapsed() < 60000, "given up long after the server's own limit");
+        c.Cancel();
+        Rename(c, 2, QStringLiteral("B depois"));
+        QVERIFY(Save(c).isEmpty());
+        QCOMPARE(Name(3), QStringLiteral("C antes"));
+        QCOMPARE(Name(2), QStringLiteral("B depois"));
     }
 
     // The reply to a save's commit is lost on the way: the save is not known to have happened,

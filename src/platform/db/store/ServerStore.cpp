@@ -8,6 +8,9 @@
 #include "text/UserText.h"
 
 namespace {
+// A server answers every request within its statement timeout (it cuts the statement off);
+// silent this much longer, it is gone.
+constexpr int SilenceMarginSeconds = 10;
 
 // Type oids of the server's built-in types.
 constexpr unsigned BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23,
@@ -115,6 +118,7 @@ TServerStore::TServerStore(const QString& address, const TStoreOptions& options)
       FChannel(options.ChangeChannel),
       FNameColumn(options.NameColumn.toLower()),
       FTimeoutSeconds(options.TimeoutSeconds) {
+    FPg.SetSilenceLimit((std::max(1, FTimeoutSeconds) + SilenceMarginSeconds) * 1000);
     StartSession();
     FSession = FPg.Session();
 }

@@ -48,10 +48,12 @@ install: build
 bench: build
 	scripts/run-benchmarks $(BUILD)
 
-# The long rounds of the proof under faults: 1000 kills during saves, 500 power cuts.
+# The long rounds of the proof under faults: 1000 kills during saves, 500 power cuts, 90 server
+# outages under saves, the tools under failing writes.
 torture: build
 	$(BUILD)/bin/pelidor-torture crash 1000
 	$(BUILD)/bin/pelidor-torture power 500
+	$(BUILD)/bin/pelidor-torture outage 90
 	scripts/io-fault-rounds $(BUILD) 60
 
 # Each fuzz target for a minute under libFuzzer, from its corpus; what fails is kept and counted.

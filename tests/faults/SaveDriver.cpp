@@ -11,31 +11,27 @@
 
 namespace {
 using namespace ItemSchema;
-// The driver saves into a file: its digest reads it through the engine's own handle.
-SQLite::Database& FileDatabase(TADOConnection& connection) {
-    return dynamic_cast<TFileStore&>(connection.Store()).Database();
-}
 constexpr int MaxItems = 2000;  // the file stays small enough to check after every kill
 }  // namespace
 
-TSaveDriver::TSaveDriver(const QString& path, quint32 seed, int largeBytes)
+TSaveDriver::TSaveDriver(const QString& location, quint32 seed, int largeBytes,
+                         const QString& journalFolder)
     : FDm(std::make_unique<TDataModule1>()), FRandom(seed), FLargeBytes(largeBytes) {
-    FDm->CatalogueLocation = path;
-    FDm->JournalFolder = QFileInfo(path).absolutePath();
+    FDm->CatalogueLocation = location;
+    FDm->JournalFolder =
+        journalFolder.isEmpty() ? QFileInfo(location).absolutePath() : journalFolder;
     FDm->ADOtblProducts.Open();
-    SQLite::Statement q(
-        FileDatabase(FDm->ADOConnection1),
+    const auto q = FDm->ADOConnection1.Store().Query(
         QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7 FROM %8")
             .arg(Name(PK), Name(NODE), Name(isPrimeiro), Name(isSegundo), Name(isTerceiro),
-                 Name(isQuarto), Name(isQuinto), QLatin1String(TableName))
-            .toStdString());
-    while (q.executeStep()) {
+                 Name(isQuarto), Name(isQuinto), QLatin1String(TableName)));
+    while (q->Step()) {
         TNode node;
-        node.Parent = q.getColumn(1).getInt64();
+        node.Parent = q->ColumnInt(1);
         for (int level = 0; level < LevelCount; ++level)
-            if (q.getColumn(2 + level).getInt() != 0) node.Level = level + 1;
-        FNodes.insert(q.getColumn(0).getInt64(), node);
-        FSerial = std::max<qint64>(FSerial, q.getColumn(0).getInt64());
+            if (q->Column(2 + level).toBool()) node.Level = level + 1;
+        FNodes.insert(q->ColumnInt(0), node);
+        FSerial = std::max<qint64>(FSerial, q->ColumnInt(0));
     }
     for (auto it = FNodes.begin(); it != FNodes.end(); ++it)
         if (FNodes.contains(it->Parent)) ++FNodes[it->Parent].Children;
@@ -47,8 +43,11 @@ TSaveDriver::~TSaveDriver() = default;
 QByteArray TSaveDriver::Digest() {
     TCatalogueStore& store = FDm->ADOConnection1.Store();
     const QString table = QLatin1String(TableName);
-    return CatalogueDigest(FileDatabase(FDm->ADOConnection1), store.Source(table),
-                           store.RowCountSql(table, QLatin1String(RowCounterTable)));
+    const QString source = store.Source(table);
+    const QString count = store.RowCountSql(table, QLatin1String(RowCounterTable));
+    if (auto* file = dynamic_cast<TFileStore*>(&store))
+        return CatalogueDigest(file->Database(), source, count);
+    return CatalogueDigest(store, source, count);
 }
 
 void TSaveDriver::SaveBatch(const std::function<void(const QByteArray&)>& beforeSave) {
@@ -66,9 +65,15 @@ void TSaveDriver::SaveBatch(const std::function<void(const QByteArray&)>& before
             Remove();
     }
     beforeSave(Digest());
+    Save();
+}
+
+void TSaveDriver::Save() {
     FDm->ADOtblProducts.UpdateBatch();
     ++FCounts.Batches;
 }
+
+bool TSaveDriver::Pending() const { return FDm->ADOConnection1.BatchPending(); }
 
 void TSaveDriver::Locate(qint64 key) {
     if (!FDm->ADOtblProducts.Locate(Name(PK), key, 0))

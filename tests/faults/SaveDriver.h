@@ -19,13 +19,18 @@ public:
         qint64 Inserts = 0, Edits = 0, Moves = 0, Deletes = 0, Large = 0, Batches = 0;
     };
 
-    TSaveDriver(const QString& path, quint32 seed, int largeBytes = 600 * 1024);
+    // location: a file (its unsaved work kept beside it) or a server's address.
+    TSaveDriver(const QString& location, quint32 seed, int largeBytes = 600 * 1024,
+                const QString& journalFolder = QString());
     ~TSaveDriver();
 
     // What the file holds, with the open batch.
     QByteArray Digest();
     // Posts a batch and saves it; told, just before the save, the digest the save must leave.
     void SaveBatch(const std::function<void(const QByteArray& digest)>& beforeSave);
+    // Saves what is pending again, after a save that failed.
+    void Save();
+    bool Pending() const;
     const TCounts& Counts() const { return FCounts; }
 
 private:

@@ -1,6 +1,7 @@
 // pelidor-torture: proves that saving survives a killed program and a power cut.
 //   pelidor-torture crash [KILLS] [SEED]   kill a saving driver KILLS times, check after each
 //   pelidor-torture power [CUTS] [SEED]    rebuild the files at CUTS power cuts, check each
+//   pelidor-torture outage [ROUNDS] [SEED] fail a throw-away server under saves ROUNDS times
 //   pelidor-torture drive FILE LOG SEED    the driver the crash rounds kill
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 
 #include "faults/CrashRounds.h"
 #include "faults/PowerCuts.h"
+#include "faults/ServerOutages.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -36,10 +38,18 @@ int main(int argc, char** argv) {
             options.Seed = quint32(number(2, int(options.Seed)));
             return RunPowerCuts(options) == 0 ? 0 : 1;
         }
+        if (mode == QLatin1String("outage")) {
+            TOutageOptions options;
+            options.Rounds = number(1, options.Rounds);
+            options.Seed = quint32(number(2, int(options.Seed)));
+            return RunServerOutages(options) == 0 ? 0 : 1;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pelidor-torture: %s\n", e.what());
         return 2;
     }
-    std::fprintf(stderr, "usage: pelidor-torture crash [KILLS] [SEED] | power [CUTS] [SEED]\n");
+    std::fprintf(stderr,
+                 "usage: pelidor-torture crash [KILLS] [SEED] | power [CUTS] [SEED] | outage "
+                 "[ROUNDS] [SEED]\n");
     return 2;
 }

@@ -567,6 +567,31 @@ private slots:
         QCOMPARE(F->StatusPanelText(1), QStringLiteral("A tabela não tem alterações por guardar"));
     }
 
+    // A description longer than the window lays out (a file made elsewhere) is shown in part,
+    // cannot be typed into, and stays whole in the file when the item's name is saved.
+    void aHugeDescriptionIsShownInPartAndKeptWhole() {
+        QList<TItemRow> rows = SmallTree();
+        const QString huge = QString(TDBMemo::ShownLimit + 5000, u'd') + QStringLiteral("FIM");
+        rows[0].DESCRICAO = huge;
+        Start(rows);
+        Locate(1);
+        TDBMemo* memo = MainFormParts(*F).DBMemo1;
+        QVERIFY(memo->isReadOnly());
+        const QString shown = memo->toPlainText();
+        QVERIFY(shown.size() < TDBMemo::ShownLimit + 1000);
+        QVERIFY(!shown.contains(QStringLiteral("FIM")));
+        memo->setFocus();
+        QTest::keyClicks(memo, QStringLiteral("xyz"));
+        QTest::keyClick(memo, Qt::Key_Backspace);
+        QCOMPARE(memo->toPlainText(), shown);
+        Type(QStringLiteral("n"));
+        QVERIFY(Run(MainFormParts(*F).ActSave));
+        QCOMPARE(Stored(1, "NOME").toString(), QStringLiteral("An"));
+        QCOMPARE(Stored(1, "DESCRICAO").toString(), huge);
+        Locate(2);
+        QVERIFY(!memo->isReadOnly());
+    }
+
     // Who changed what: the item's history (Ctrl+H) lists a saved rename under the system user
     // and puts the old name back as an unsaved edit; a branch deleted the only way the program
     // allows, dependents first, comes back whole from the deleted items, picture and all, saved

@@ -45,6 +45,16 @@ private:
     QByteArray FBuffer;
 };
 
+}  // namespace
+
+bool CsvCellNeedsGuard(QByteArrayView cell) {
+    qsizetype i = 0;
+    while (i < cell.size() && cell[i] == '\'') ++i;
+    return i < cell.size() && cell[i] != '\0' && std::strchr("=+-@\t\r", cell[i]) != nullptr;
+}
+
+namespace {
+
 // Appends a field, quoted when it holds a separator, a quote or a line break.
 void AppendCsvField(QByteArray& row, const QByteArray& bytes) {
     const char* data = bytes.constData();
@@ -63,6 +73,10 @@ void AppendCsvField(QByteArray& row, const QByteArray& bytes) {
         from = to;
     }
     row += '"';
+}
+
+void AppendCsvText(QByteArray& row, const QByteArray& text) {
+    AppendCsvField(row, CsvCellNeedsGuard(text) ? '\'' + text : text);
 }
 
 void AppendNumber(QByteArray& row, qint64 n) {
@@ -100,11 +114,11 @@ void WriteCsv(const std::vector<TPlacedItem>& items, const QHash<qint64, int>& f
         row += ',';
         AppendNumber(row, p.Level);
         row += ',';
-        AppendCsvField(row, pathTo.back());
+        AppendCsvText(row, pathTo.back());
         row += ',';
-        AppendCsvField(row, i.Name);
+        AppendCsvText(row, i.Name);
         row += ',';
-        AppendCsvField(row, i.Description);
+        AppendCsvText(row, i.Description);
         row += ',';
         if (const int n = further.value(i.Key)) AppendNumber(row, n);
         row += "\r\n";

@@ -23,6 +23,11 @@ QString ExportFormatSuffix(TExportFormat format);
 inline constexpr const char* CsvColumns[] = {"Key",  "Parent",      "Level",           "Path",
                                              "Name", "Description", "Further pictures"};
 inline constexpr char CsvPathSeparator = '/';  // a separator or backslash in a name is escaped
+// A text cell that a spreadsheet would take for a formula (it begins with = + - @, a tab or a
+// carriage return) is written after an apostrophe, as spreadsheets mark text; so is one that
+// begins with an apostrophe before such a cell, so that the import, which takes the apostrophe
+// off again, gives back every text as it was.
+bool CsvCellNeedsGuard(QByteArrayView cell);
 
 // Writes the catalogue file (read through a connection of its own) to the device; gives the
 // number of items written. Throws EDatabaseError when the catalogue cannot be read, the branch

@@ -135,7 +135,11 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
         ++line;
         if (fields.size() == 1 && fields[0].isEmpty()) continue;  // a blank line
         const auto field = [&](int i, QString* text) {
-            return i < 0 || i >= fields.size() || DecodeUtf8(fields[i], text);
+            if (i < 0 || i >= fields.size()) return true;
+            QByteArrayView cell(fields[i]);
+            // the apostrophe the export puts before what a spreadsheet would run
+            if (cell.startsWith('\'') && CsvCellNeedsGuard(cell.sliced(1))) cell = cell.sliced(1);
+            return DecodeUtf8(cell.toByteArray(), text);
         };
         TRow row;
         row.Line = line;

@@ -500,6 +500,50 @@ private slots:
 
     // Rows that cannot be taken are refused with their dependents and listed; a file that cannot
     // be read writes nothing; an existing catalogue is never overwritten.
+    // A text a spreadsheet would run as a formula reaches it as text (after an apostrophe),
+    // and the import gives every text back as it was typed, apostrophes of its own included.
+    void formulasReachASpreadsheetAsText() {
+        const QStringList names{QStringLiteral("=HYPERLINK(\"http://x\";\"ver\")"),
+                                QStringLiteral("+351 912"),
+                                QStringLiteral("-20% desconto"),
+                                QStringLiteral("@soma"),
+                                QStringLiteral("'=já guardado"),
+                                QStringLiteral("'aspas de quem escreveu"),
+                                QStringLiteral("Portátil")};
+        QList<TItemRow> rows;
+        for (int i = 0; i < names.size(); ++i) {
+            rows << Item(i + 1, i == 6 ? 1 : 0, names[i], i == 6 ? 2 : 1, i == 0);
+            rows.last().DESCRICAO = i == 6 ? QStringLiteral("\tcom tab") : QString();
+        }
+        const QString file = Folder.WriteCatalogue(rows, QStringLiteral("formulas.mdb"));
+        const QString csv = Folder.File(QStringLiteral("formulas.csv"));
+        const QString back = Folder.File(QStringLiteral("formulas-de-volta.mdb"));
+        QCOMPARE(Run({QStringLiteral("export"), file, QStringLiteral("--format"),
+                      QStringLiteral("csv"), QStringLiteral("-o"), csv}),
+                 0);
+        const QString text = QString::fromUtf8(ReadFileBytes(csv));
+        // No cell of a name, path or description begins with what a spreadsheet would run.
+        for (const QString& cell : text.split(QRegularExpression(QStringLiteral("[,\r\n]+"))))
+            QVERIFY2(!QRegularExpression(QStringLiteral("^\"?[=+@\t-]")).match(cell).hasMatch(),
+                     qPrintable(cell));
+        QVERIFY2(text.contains(QStringLiteral("\"'=HYPERLINK(")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(",''=já guardado,")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(",'aspas de quem escreveu,")), qPrintable(text));
+        QCOMPARE(Run({QStringLiteral("import-csv"), csv, back}), 0);
+        SQLite::Database db(back.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT NOME, coalesce(DESCRICAO, '') FROM Processing ORDER BY PK");
+        QStringList imported, descriptions;
+        while (q.executeStep()) {
+            imported << QString::fromStdString(q.getColumn(0).getString());
+            descriptions << QString::fromStdString(q.getColumn(1).getString());
+        }
+        QStringList sorted = names, got = imported;
+        sorted.sort();
+        got.sort();
+        QCOMPARE(got, sorted);
+        QVERIFY(descriptions.contains(QStringLiteral("\tcom tab")));
+    }
+
     void importRefusesWhatItCannotTake() {
         const QString csv = Folder.File(QStringLiteral("itens.csv"));
         const QByteArray longName(101, 'x');

@@ -500,6 +500,41 @@ private slots:
 
     // Rows that cannot be taken are refused with their dependents and listed; a file that cannot
     // be read writes nothing; an existing catalogue is never overwritten.
+    // Reading a catalogue (exports, the check, the history) leaves nothing beside it; while
+    // another program has it open, the files it shares stay.
+    void readingLeavesNothingBehind() {
+        const QString file = Folder.File(QStringLiteral("lido.mdb"));
+        QFile::remove(file);
+        QCOMPARE(Run({QStringLiteral("sample"), file}), 0);
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("PRAGMA journal_mode=WAL");  // as the window leaves it
+        }
+        const auto sideFiles = [&] {
+            return QFile::exists(file + QStringLiteral("-wal")) ||
+                   QFile::exists(file + QStringLiteral("-shm"));
+        };
+        QVERIFY(!sideFiles());
+        const QStringList formats{QStringLiteral("csv"), QStringLiteral("json"),
+                                  QStringLiteral("html")};
+        for (const QString& format : formats) {
+            QCOMPARE(Run({QStringLiteral("export"), file, QStringLiteral("--format"), format,
+                          QStringLiteral("-o"), Folder.File(QStringLiteral("lido.") + format)}),
+                     0);
+            QVERIFY2(!sideFiles(), qPrintable(format));
+        }
+        QCOMPARE(Run({QStringLiteral("check"), file}), 0);
+        QCOMPARE(Run({QStringLiteral("history"), file}), 0);
+        QVERIFY(!sideFiles());
+        SQLite::Database open(file.toStdString(), SQLite::OPEN_READWRITE);
+        open.exec("UPDATE Processing SET NOME = 'aberto' WHERE PK = 1");
+        QVERIFY(sideFiles());
+        QCOMPARE(Run({QStringLiteral("check"), file}), 0);
+        QVERIFY(sideFiles());
+        QCOMPARE(open.execAndGet("SELECT NOME FROM Processing WHERE PK = 1").getString(),
+                 std::string("aberto"));
+    }
+
     // A text a spreadsheet would run as a formula reaches it as text (after an apostrophe),
     // and the import gives every text back as it was typed, apostrophes of its own included.
     void formulasReachASpreadsheetAsText() {

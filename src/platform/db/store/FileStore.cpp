@@ -154,6 +154,13 @@ private:
 
 }  // namespace
 
+namespace {
+bool SideFilesExist(const QString& path) {
+    return QFileInfo::exists(path + QStringLiteral("-wal")) ||
+           QFileInfo::exists(path + QStringLiteral("-shm"));
+}
+}  // namespace
+
 // ---- TFileStore
 
 TFileStore::TFileStore(const QString& path, const TStoreOptions& options)
@@ -162,6 +169,7 @@ TFileStore::TFileStore(const QString& path, const TStoreOptions& options)
         // A tool's look at a file as it is: opened to read, nothing asked of it yet; what is no
         // database at all is said by the check.
         if (InspectDatabaseFile(path) != TDatabaseFileKind::SQLite) return;
+        FTidyAfterReading = !SideFilesExist(path);
         try {
             FDatabase = std::make_unique<SQLite::Database>(path.toStdString(),
                                                            SQLite::OPEN_READONLY, BusyTimeoutMs);
@@ -210,11 +218,28 @@ void TFileStore::BeforeWriting() {
 TFileStore::~TFileStore() {
     FinalizeStatements();
     FDatabase.reset();  // an open transaction is rolled back with the connection
+    if (FTidyAfterReading) TidyAfterReading();
+}
+
+// A connection that may write, closed as the last one on the file, takes the engine's files
+// away (a reader's look leaves nothing beside the catalogue); while another program has the
+// file open, they stay, as they must. The log a reader made holds nothing to carry over.
+void TFileStore::TidyAfterReading() {
+    if (!SideFilesExist(FPath)) return;
+    try {
+        SQLite::Database last(FPath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX,
+                              BusyTimeoutMs);
+        DefendConnection(last.getHandle());
+        last.exec("SELECT count(*) FROM sqlite_schema");
+    } catch (const SQLite::Exception& e) {
+        qCWarning(lcDb) << "the engine's files beside" << Native() << "stay:" << e.what();
+    }
 }
 
 QString TFileStore::Native() const { return QDir::toNativeSeparators(FPath); }
 
 void TFileStore::Open(bool readOnly) {
+    FTidyAfterReading = readOnly && !SideFilesExist(FPath);
     try {
         std::unique_ptr<SQLite::Database> db;
         try {

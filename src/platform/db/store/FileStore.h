@@ -130,6 +130,10 @@ private:
     QHash<QString, QString> FKeys;          // table -> its key column
     QHash<QString, QSet<qint64>> FPending;  // table -> the keys of its pending rows
     bool FOnNetworkShare = false;
+    // Only read, where no shared-memory and log files were beside the file: the engine made
+    // them for this reader, and a reader cannot take them away when it closes.
+    bool FTidyAfterReading = false;
+    void TidyAfterReading();
     TPendingSource* FPendingSource = nullptr;  // shows the batch again on a new connection
     qint64 FDataVersion = -1;                  // the engine's count of others' commits, last read
     QString FHistoryState;  // names the saver during a save, where the history is kept

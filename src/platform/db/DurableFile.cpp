@@ -40,6 +40,14 @@ bool Synced(const QString& path, int flags) {
 QString WritingName(const QString& final) { return final + QStringLiteral(".part"); }
 
 void PutInPlace(const QString& written, const QString& final, TPlacing placing) {
+    // A journal the engine left beside a copy it wrote says the copy was not finished cleanly
+    // (a write or sync failed on the way, unreported): nothing half-done takes a trusted name.
+    for (const QString& journal :
+         {written + QStringLiteral("-journal"), written + QStringLiteral("-wal")}) {
+        if (!QFileInfo::exists(journal)) continue;
+        QFile::remove(journal);
+        Fail(written, final, UserText("writing it to the disk"), EIO);
+    }
     if (!Synced(written, O_RDONLY)) {
         const int error = errno;
         Fail(written, final, UserText("writing it to the disk"), error);

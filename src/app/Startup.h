@@ -58,7 +58,7 @@ private:
     bool UseCatalogue(const QString& location) override;
     void CreateCatalogue(const QString& path) override;
     int Export(const QString& path, int format, qint64 branch) override;
-    QPair<int, QStringList> ImportCsv(const QString& csv, const QString& dest) override;
+    TImported ImportCsv(const QString& csv, const QString& dest) override;
     std::unique_ptr<QTextDocument> PrintDocument() override;
     TCompacted Compact() override;
     QStringList RecentCatalogues() override;

@@ -50,9 +50,9 @@ int TPelidor::Export(const QString& path, int format, qint64 branch) {
                                  branch);
 }
 
-QPair<int, QStringList> TPelidor::ImportCsv(const QString& csv, const QString& dest) {
+TCatalogueService::TImported TPelidor::ImportCsv(const QString& csv, const QString& dest) {
     const TCsvImportReport report = ::ImportCsv(csv, dest);
-    return {report.Items, report.Refused};
+    return {report.Items, report.Notes, report.Refused};
 }
 
 std::unique_ptr<QTextDocument> TPelidor::PrintDocument() {

@@ -641,12 +641,48 @@ const TMessageRow MessageRows[] = {
      u"Não é possível ler o catálogo '%1': %2", u"No se puede leer el catálogo «%1»: %2"},
     {u"The file '%1' cannot be read: %2", u"Le fichier « %1 » ne peut pas être lu : %2",
      u"Não é possível ler o ficheiro '%1': %2", u"No se puede leer el archivo «%1»: %2"},
-    {u"'%1' is not a list of items: its first row names no column \"Name\".",
-     u"« %1 » n'est pas une liste d'articles : sa première ligne ne nomme aucune colonne « Name ».",
-     u"'%1' não é uma lista de itens: a sua primeira linha não indica nenhuma coluna \"Name\".",
-     u"«%1» no es una lista de elementos: su primera fila no indica ninguna columna «Name»."},
+    {u"'%1' is not a list of items: its first row names no column \"Name\" (read as fields "
+     u"separated by %2). The first row names the columns: Name, and Description, Key and "
+     u"Parent, or Path.",
+     u"« %1 » n'est pas une liste d'articles : sa première ligne ne nomme aucune colonne « Name » "
+     u"(lue comme des champs séparés par des %2). La première ligne nomme les colonnes : Name, "
+     u"et Description, Key et Parent, ou Path.",
+     u"'%1' não é uma lista de itens: a sua primeira linha não indica nenhuma coluna \"Name\" "
+     u"(lida como campos separados por %2). A primeira linha indica as colunas: Name, e "
+     u"Description, Key e Parent, ou Path.",
+     u"«%1» no es una lista de elementos: su primera fila no indica ninguna columna «Name» "
+     u"(leída como campos separados por %2). La primera fila indica las columnas: Name, y "
+     u"Description, Key y Parent, o Path."},
+    {u"semicolons", u"points-virgules", u"pontos e vírgulas", u"puntos y comas"},
+    {u"tabs", u"tabulations", u"tabulações", u"tabuladores"},
+    {u"commas", u"virgules", u"vírgulas", u"comas"},
+    {u"The file is not in UTF-8: it was read as Windows-1252.",
+     u"Le fichier n'est pas en UTF-8 : il a été lu comme Windows-1252.",
+     u"O ficheiro não está em UTF-8: foi lido como Windows-1252.",
+     u"El archivo no está en UTF-8: se leyó como Windows-1252."},
+    {u"Its fields are separated by %1.", u"Ses champs sont séparés par des %1.",
+     u"Os seus campos estão separados por %1.", u"Sus campos están separados por %1."},
+    {u"'%1' cannot be read: the quote opened on line %2 is never closed, which would take every "
+     u"row after it into one field.",
+     u"« %1 » ne peut pas être lu : le guillemet ouvert à la ligne %2 n'est jamais fermé, ce qui "
+     u"mettrait toutes les lignes suivantes dans un seul champ.",
+     u"'%1' não pode ser lido: as aspas abertas na linha %2 nunca são fechadas, o que poria "
+     u"todas as linhas seguintes num só campo.",
+     u"«%1» no se puede leer: las comillas abiertas en la línea %2 nunca se cierran, lo que "
+     u"pondría todas las filas siguientes en un solo campo."},
+    {u"its key %1 is that of row %2", u"sa clé %1 est celle de la ligne %2",
+     u"a sua chave %1 é a da linha %2", u"su clave %1 es la de la fila %2"},
+    {u"%1 item(s) named in paths but missing were made.",
+     u"%1 article(s) nommé(s) dans des chemins mais absent(s) ont été créé(s).",
+     u"Foram criados %1 item(s) indicados em caminhos mas em falta.",
+     u"Se crearon %1 elemento(s) nombrados en rutas pero ausentes."},
+    {u"its parents go round in a cycle (rows %1)", u"ses parents tournent en rond (lignes %1)",
+     u"os seus pais andam em círculo (linhas %1)", u"sus padres forman un ciclo (filas %1)"},
+    {u"No row of '%1' could be taken; no catalogue was made.",
+     u"Aucune ligne de « %1 » n'a pu être reprise ; aucun catalogue n'a été créé.",
+     u"Nenhuma linha de '%1' pôde ser aceite; não foi criado nenhum catálogo.",
+     u"No se pudo tomar ninguna fila de «%1»; no se creó ningún catálogo."},
     {u"row %1: %2", u"ligne %1 : %2", u"linha %1: %2", u"fila %1: %2"},
-    {u"it is not in UTF-8", u"elle n'est pas en UTF-8", u"não está em UTF-8", u"no está en UTF-8"},
     {u"its parent is not in the file", u"son parent n'est pas dans le fichier",
      u"o seu pai não está no ficheiro", u"su padre no está en el archivo"},
     {u"its parent was refused", u"son parent a été refusé", u"o seu pai foi recusado",

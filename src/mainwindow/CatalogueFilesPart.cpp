@@ -239,17 +239,18 @@ void TCatalogueFilesPart::ImportCsvCommand() {
             QStringLiteral(".mdb"));
     if (dest.isEmpty()) return;
     if (QFileInfo(dest).suffix().isEmpty()) dest += QStringLiteral(".mdb");
-    QPair<int, QStringList> result;
+    TCatalogueService::TImported result;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         result = FService->ImportCsv(csv, dest);
     }
     QString text = FormatResource(FWindow.WindowText(TWinText::Imported),
-                                  {QString::number(result.first), Native(dest)});
-    if (!result.second.isEmpty())
+                                  {QString::number(result.Items), Native(dest)});
+    if (!result.Notes.isEmpty()) text += QStringLiteral("\r\r") + result.Notes.join(u'\r');
+    if (!result.Refused.isEmpty())
         text += QStringLiteral("\r\r") + FWindow.WindowText(TWinText::RowsRefused) + u'\r' +
-                LinesForBox(result.second, 20);
+                LinesForBox(result.Refused, 20);
     if (ShowMessageBox(FWindow.Owner(), text, QApplication::applicationName(), mtConfirmation,
                        mbYes | mbNo, mbYes) == mrYes)
         Open(dest);

@@ -54,7 +54,12 @@ public:
     virtual void CreateCatalogue(const QString& path) = 0;
     virtual int Export(const QString& path, int format, qint64 branch) = 0;  // items written
     // Items imported, and the rows refused ("row N: why").
-    virtual QPair<int, QStringList> ImportCsv(const QString& csv, const QString& dest) = 0;
+    struct TImported {
+        int Items = 0;
+        QStringList Notes;    // how the file was read
+        QStringList Refused;  // the rows not taken, and why
+    };
+    virtual TImported ImportCsv(const QString& csv, const QString& dest) = 0;
     virtual std::unique_ptr<QTextDocument> PrintDocument() = 0;
     // The open catalogue made small again, closed meanwhile: pictures converted, the sizes before
     // and after in bytes, and where the file as it was is kept.

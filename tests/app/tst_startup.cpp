@@ -645,6 +645,18 @@ private slots:
         entry("ImportarCsv")->trigger();
         QCOMPARE(f->windowTitle(), QStringLiteral("Pelidor - importado.mdb"));
         QCOMPARE(c.lblCount->text(), QStringLiteral("2"));
+        // A spreadsheet's file: how it was read and what was refused, in the user's language.
+        const QString sheet = Folder->File(QStringLiteral("folha.csv"));
+        WriteFileBytes(sheet, "Name;Path\r\nPort\xe1teis;\r\nEcr\xe3;Port\xe1teis\r\n;\r\n");
+        DialogScript::AnswerFile(sheet);
+        DialogScript::AnswerFile(Folder->File(QStringLiteral("folha.mdb")));
+        DialogScript::Answer(mrNo);
+        entry("ImportarCsv")->trigger();
+        const QString report = DialogScript::Asked().last().Text;
+        for (const char* part :
+             {"lido como Windows-1252", "separados por pontos e vírgulas", "linha 4: não tem nome"})
+            QVERIFY2(report.contains(QString::fromUtf8(part)), qPrintable(report));
+        QCOMPARE(f->windowTitle(), QStringLiteral("Pelidor - importado.mdb"));
 
         const QString empty = Folder->File(QStringLiteral("vazio.mdb"));
         DialogScript::AnswerFile(empty);

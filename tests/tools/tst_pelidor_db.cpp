@@ -579,6 +579,69 @@ private slots:
         QVERIFY(descriptions.contains(QStringLiteral("\tcom tab")));
     }
 
+    // What spreadsheets and hands write: the separator and the encoding found, keys kept, the
+    // items a path names made, and what cannot be taken named, never reported as a success.
+    void importReadsWhatSpreadsheetsWrite_data() {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stored");  // PK/NODE/NOME by key; empty: no catalogue
+        QTest::addColumn<QString>("said");
+        QTest::newRow("semicolons")
+            << QByteArray("Name;Description\r\nA;\"um; dois\"\r\n") << 0 << "1/0/A"
+            << "separated by semicolons";
+        QTest::newRow("tabs") << QByteArray("Key\tParent\tName\r\n1\t\tA\r\n2\t1\tB\r\n") << 0
+                              << "1/0/A 2/1/B"
+                              << "separated by tabs";
+        QTest::newRow("Windows-1252")
+            << QByteArray("Name,Path\r\nPort\xe1teis,\r\nEcr\xe3 \x80,Port\xe1teis\r\n") << 0
+            << QStringLiteral("1/0/Portáteis 2/1/Ecrã €") << "read as Windows-1252";
+        QTest::newRow("keys kept")
+            << QByteArray("Key,Parent,Name\r\n10,,A\r\n20,10,B\r\nx,10,C\r\n") << 0
+            << "10/0/A 20/10/B 21/10/C"
+            << "3 items imported";
+        QTest::newRow("parents a path names")
+            << QByteArray("Name,Path\r\nC,A/B\r\nD,A\r\n") << 0 << "1/0/A 2/1/D 3/1/B 4/3/C"
+            << "2 item(s) named in paths but missing were made";
+        QTest::newRow("a key twice")
+            << QByteArray("Key,Parent,Name\r\n1,,A\r\n1,,B\r\n2,1,C\r\n") << 1 << "1/0/A 2/1/C"
+            << "row 3: its key 1 is that of row 2";
+        QTest::newRow("parents in a cycle")
+            << QByteArray("Key,Parent,Name\r\n1,2,A\r\n2,1,B\r\n3,,C\r\n4,1,D\r\n") << 1 << "3/0/C"
+            << "its parents go round in a cycle (rows 2, 3)";
+        QTest::newRow("a quote never closed")
+            << QByteArray("Name,Description\r\nA,x\r\nB,\"never closed\r\nC,y\r\n") << 1 << ""
+            << "the quote opened on line 3 is never closed";
+        QTest::newRow("nothing taken") << QByteArray("Key,Parent,Name\r\n1,9,A\r\n") << 1 << ""
+                                       << "no catalogue was made";
+        QTest::newRow("no Name column") << QByteArray("Nome;Descricao\r\nA;b\r\n") << 1 << ""
+                                        << "separated by semicolons). The first row names";
+    }
+    void importReadsWhatSpreadsheetsWrite() {
+        QFETCH(QByteArray, csv);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stored);
+        QFETCH(QString, said);
+        const QString source = Folder.File(QStringLiteral("folha.csv"));
+        const QString dest = Folder.File(QStringLiteral("folha.mdb"));
+        QFile::remove(dest);
+        WriteFileBytes(source, csv);
+        QString out;
+        QCOMPARE(Run({QStringLiteral("import-csv"), source, dest}, &out), exitCode);
+        QVERIFY2(out.contains(said), qPrintable(out));
+        QCOMPARE(QFile::exists(dest), !stored.isEmpty());
+        if (stored.isEmpty()) return;
+        SQLite::Database db(dest.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db, "SELECT PK, NODE, NOME FROM Processing ORDER BY PK");
+        QStringList rows;
+        while (q.executeStep())
+            rows << QStringLiteral("%1/%2/%3")
+                        .arg(q.getColumn(0).getInt64())
+                        .arg(q.getColumn(1).getInt64())
+                        .arg(QString::fromStdString(q.getColumn(2).getString()));
+        QCOMPARE(rows.join(u' '), stored);
+        QCOMPARE(Run({QStringLiteral("check"), dest}), 0);
+    }
+
     void importRefusesWhatItCannotTake() {
         const QString csv = Folder.File(QStringLiteral("itens.csv"));
         const QByteArray longName(101, 'x');
@@ -598,12 +661,12 @@ private slots:
         const QString dest = Folder.File(QStringLiteral("itens.mdb"));
         QFile::remove(dest);
         QString out;
-        QCOMPARE(Run({QStringLiteral("import-csv"), csv, dest}, &out), 0);
-        QVERIFY2(out.contains(QStringLiteral("7 items imported")), qPrintable(out));
+        QCOMPARE(Run({QStringLiteral("import-csv"), csv, dest}, &out), 1);  // rows refused
+        QVERIFY2(out.contains(QStringLiteral("10 items imported")), qPrintable(out));
         for (const char* why :
              {"row 7: it would be deeper than 5 levels", "row 8: its parent was refused",
-              "row 9: it is not in UTF-8", "row 10: its parent is not in the file",
-              "row 11: its name is longer than 100 characters"})
+              "row 11: its name is longer than 100 characters", "read as Windows-1252",
+              "1 item(s) named in paths but missing were made", "3 row(s)"})
             QVERIFY2(out.contains(QLatin1String(why)), qPrintable(out));
         SQLite::Database db(dest.toStdString(), SQLite::OPEN_READONLY);
         QCOMPARE(db.execAndGet("SELECT DESCRICAO FROM Processing WHERE NOME='B'").getString(),

@@ -212,11 +212,16 @@ int Check(const QString& location, TCheckDepth depth) {
 int ImportCsvFile(const QString& csv, const QString& dest) {
     try {
         const TCsvImportReport report = ImportCsv(csv, dest, ShowImportProgress);
+        for (const QString& note : report.Notes) Print(stdout, note);
         Print(stdout,
               QStringLiteral("%1: %2 items imported").arg(ShownLocation(dest)).arg(report.Items));
         for (const QString& r : report.Refused)
             Print(stdout, QStringLiteral("  refused: %1").arg(r));
-        return 0;
+        // A catalogue without some of the rows is no success to a script.
+        if (report.Refused.isEmpty()) return 0;
+        return Failed(QStringLiteral("%1 row(s) of %2 were refused")
+                          .arg(report.Refused.size())
+                          .arg(QDir::toNativeSeparators(csv)));
     } catch (const EDatabaseError& e) {
         return Failed(e.Message());
     }

@@ -59,7 +59,7 @@ private:
     void CreateCatalogue(const QString& path) override;
     int Export(const QString& path, int format, qint64 branch) override;
     TImported ImportCsv(const QString& csv, const QString& dest) override;
-    std::unique_ptr<QTextDocument> PrintDocument() override;
+    void Print(QPagedPaintDevice& printer) override;
     TCompacted Compact() override;
     QStringList RecentCatalogues() override;
     void SaveRecentCatalogues(const QStringList& paths) override;

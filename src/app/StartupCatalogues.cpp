@@ -3,7 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTextDocument>
+#include <QPagedPaintDevice>
 
 #include "app/DM.h"
 #include "app/LegacyConversion.h"
@@ -55,8 +55,8 @@ TCatalogueService::TImported TPelidor::ImportCsv(const QString& csv, const QStri
     return {report.Items, report.Notes, report.Refused};
 }
 
-std::unique_ptr<QTextDocument> TPelidor::PrintDocument() {
-    return CatalogueDocument(DataModule1->CatalogueLocation);
+void TPelidor::Print(QPagedPaintDevice& printer) {
+    PrintCatalogue(DataModule1->CatalogueLocation, printer);
 }
 
 TCatalogueService::TCompacted TPelidor::Compact() {

@@ -1,18 +1,19 @@
 #include "catalogue/CatalogueExport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QImage>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QTextDocument>
 #include <QUrl>
 #include <charconv>
 #include <cstring>
 #include <functional>
 #include <vector>
 
+#include "catalogue/CataloguePages.h"
 #include "catalogue/ItemPictures.h"
 #include "catalogue/TreeOrder.h"
 #include "platform/controls/PictureFile.h"
@@ -271,36 +272,6 @@ std::unique_ptr<TOpened> Open(const QString& catalogue, qint64 branch) {
     return o;
 }
 
-std::unique_ptr<QTextDocument> Document(TOpened& o) {
-    auto document = std::make_unique<QTextDocument>();
-    QTextDocument* d = document.get();
-    const QString html = CatalogueHtml(
-        *o.Store, o.Items, [d](qint64 key, const QByteArray& bytes, int n, QString* size) {
-            // Decoded no larger than the page needs; one that cannot be decoded is left out.
-            QImage image;
-            try {
-                image = DecodePicture(bytes, UserText("The stored picture"), QSize(1600, 1600));
-            } catch (const EPictureError&) {
-                return QString();
-            }
-            const QString name = QStringLiteral("picture:%1-%2").arg(key).arg(n);
-            d->addResource(QTextDocument::ImageResource, QUrl(name), image);
-            // Shown across at most half the page's width at print resolution; further pictures
-            // smaller, side by side.
-            const int widest = n == 0 ? 360 : 170;
-            const QSize shown =
-                image.size()
-                    .boundedTo(QSize(4000, 4000))
-                    .scaled(std::min(image.width(), widest), 100000, Qt::KeepAspectRatio);
-            *size = QStringLiteral(" width=\"%1\" height=\"%2\"")
-                        .arg(shown.width())
-                        .arg(shown.height());
-            return name;
-        });
-    document->setHtml(html);
-    return document;
-}
-
 }  // namespace
 
 bool ExportFormatByName(const QString& name, TExportFormat* format) {
@@ -351,11 +322,13 @@ int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& d
                         .toUtf8());
             break;
         case TExportFormat::Pdf: {
-            const std::unique_ptr<QTextDocument> document = Document(o);
+            const QString title = QFileInfo(o.Store->Location()).completeBaseName();
             QPdfWriter pdf(&device);
-            pdf.setTitle(QFileInfo(o.Store->Location()).completeBaseName());
+            pdf.setTitle(title);
+            pdf.setCreator(QCoreApplication::applicationName());
             pdf.setPageSize(QPageSize(QPageSize::A4));
-            document->print(&pdf);
+            pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+            PaintCatalogue(*o.Store, o.Items, pdf, title);
             break;
         }
     }
@@ -386,9 +359,8 @@ int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const 
     return items;
 }
 
-std::unique_ptr<QTextDocument> CatalogueDocument(const QString& catalogue, qint64 branch,
-                                                 int* items) {
+int PrintCatalogue(const QString& catalogue, QPagedPaintDevice& device, qint64 branch) {
     const std::unique_ptr<TOpened> o = Open(catalogue, branch);
-    if (items) *items = int(o->Items.size());
-    return Document(*o);
+    PaintCatalogue(*o->Store, o->Items, device, QFileInfo(o->Store->Location()).completeBaseName());
+    return int(o->Items.size());
 }

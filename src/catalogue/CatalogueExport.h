@@ -6,7 +6,7 @@
 #include "catalogue/ExportPictures.h"
 
 class QIODevice;
-class QTextDocument;
+class QPagedPaintDevice;
 
 // A catalogue written out for other programs and for reading: CSV (one row per item, with the
 // path of names above it), JSON (nested), HTML and PDF (a printable catalogue: the items in
@@ -41,6 +41,5 @@ int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& o
 int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const QString& path,
                           qint64 branch = 0);
 
-// The printable catalogue as a document, for printing (PDF is this document, printed to a file).
-std::unique_ptr<QTextDocument> CatalogueDocument(const QString& catalogue, qint64 branch = 0,
-                                                 int* items = nullptr);
+// The printable catalogue on a printer, laid out as the PDF is; gives the number of items.
+int PrintCatalogue(const QString& catalogue, QPagedPaintDevice& device, qint64 branch = 0);

@@ -8,7 +8,6 @@
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QTextDocument>
 
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/MainFormHost.h"
@@ -265,7 +264,7 @@ void TCatalogueFilesPart::PrintCommand() {
     if (DialogScript::Active() || dialog.exec() != QDialog::Accepted) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    FService->PrintDocument()->print(&printer);
+    FService->Print(printer);
 }
 
 void TCatalogueFilesPart::CompactCommand() {

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <memory>
 
-class QTextDocument;
+class QPagedPaintDevice;
 
 // What the main window asks of the program around it, in three small interfaces the composition
 // root implements. A window without them (a test's) does without: nothing is loaded, saved or
@@ -60,7 +60,7 @@ public:
         QStringList Refused;  // the rows not taken, and why
     };
     virtual TImported ImportCsv(const QString& csv, const QString& dest) = 0;
-    virtual std::unique_ptr<QTextDocument> PrintDocument() = 0;
+    virtual void Print(QPagedPaintDevice& printer) = 0;
     // The open catalogue made small again, closed meanwhile: pictures converted, the sizes before
     // and after in bytes, and where the file as it was is kept.
     struct TCompacted {

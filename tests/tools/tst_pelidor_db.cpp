@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QtTest>
 #include <functional>
 
@@ -533,6 +534,55 @@ private slots:
         QVERIFY(sideFiles());
         QCOMPARE(open.execAndGet("SELECT NOME FROM Processing WHERE PK = 1").getString(),
                  std::string("aberto"));
+    }
+
+    // A catalogue of thousands of pages comes out whole in its PDF (it once came out as one
+    // blank page past about 2,400, reported written): every name, in tree order, the text as
+    // typed.
+    void aPdfOfThousandsOfPagesHoldsEveryItem() {
+        const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdfinfo.isEmpty() || pdftotext.isEmpty())
+            QFAIL("poppler-utils is missing (scripts/install-deps)");
+        const QString file = Folder.File(QStringLiteral("grande.mdb"));
+        GenerateCatalogue(file, 80000);
+        const QString pdf = Folder.File(QStringLiteral("grande.pdf"));
+        const QString csv = Folder.File(QStringLiteral("grande.csv"));
+        const auto run = [](const QString& program, const QStringList& args) {
+            QProcess p;
+            p.start(program, args);
+            if (!p.waitForFinished(900000) || p.exitCode() != 0)
+                return QByteArray("failed: ") + p.readAllStandardError();
+            return p.readAllStandardOutput();
+        };
+        QVERIFY(!run(QStringLiteral(PELIDOR_DB_BINARY),
+                     {QStringLiteral("export"), file, QStringLiteral("--format"),
+                      QStringLiteral("pdf"), QStringLiteral("-o"), pdf})
+                     .startsWith("failed"));
+        QVERIFY(!run(QStringLiteral(PELIDOR_DB_BINARY),
+                     {QStringLiteral("export"), file, QStringLiteral("--format"),
+                      QStringLiteral("csv"), QStringLiteral("-o"), csv})
+                     .startsWith("failed"));
+        const QString info = QString::fromUtf8(run(pdfinfo, {pdf}));
+        const QRegularExpressionMatch pages =
+            QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+        QVERIFY2(pages.hasMatch() && pages.captured(1).toInt() > 2400, qPrintable(info));
+        const QString text = QString::fromUtf8(run(pdftotext, {pdf, QStringLiteral("-")}));
+        QVERIFY(!text.contains(QChar(0xFB01)));  // no ligature stands for "fi"
+        QStringList rows = QString::fromUtf8(ReadFileBytes(csv)).split(QStringLiteral("\r\n"));
+        rows.removeFirst();
+        qsizetype at = 0;
+        int found = 0;
+        for (const QString& row : rows) {
+            if (row.isEmpty()) continue;
+            const QString name = row.section(u',', 4, 4);
+            at = text.indexOf(name, at);
+            QVERIFY2(at >= 0,
+                     qPrintable(QStringLiteral("%1 missing after %2 names").arg(name).arg(found)));
+            at += name.size();
+            ++found;
+        }
+        QVERIFY(found >= 80000);
     }
 
     // A text a spreadsheet would run as a formula reaches it as text (after an apostrophe),

@@ -1,0 +1,205 @@
+#include "catalogue/CataloguePages.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
+#include <memory>
+
+#include "catalogue/ItemPictures.h"
+#include "platform/controls/PictureFile.h"
+#include "platform/db/DBTypes.h"
+#include "platform/db/store/CatalogueStore.h"
+#include "schema/ItemSchema.h"
+#include "text/UserText.h"
+
+namespace {
+
+constexpr double IndentMm = 8, GapMm = 2.5, OwnPictureMm = 45, FurtherPictureMm = 24;
+constexpr int KeptDescriptionLines = 2;  // kept on the page of the item's name
+
+// Any spacing between letters makes the shaper leave ligatures out: "fi" stays two letters.
+QFont TextFont(int pointSize, bool bold) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.05);
+    return font;
+}
+
+class TPages {
+public:
+    TPages(QPagedPaintDevice& device, const QString& title) : FDevice(device), FTitle(title) {
+        if (!FPainter.begin(&FDevice))
+            throw EDatabaseError(UserText("The catalogue could not be laid out on pages."));
+        FMm = FDevice.logicalDpiY() / 25.4;
+        FWidth = FDevice.width();
+        FFooter = QFontMetricsF(TextFont(8, false), &FDevice).height() * 1.6;
+        FHeight = FDevice.height() - FFooter;
+    }
+    ~TPages() {
+        if (FPainter.isActive()) FPainter.end();
+    }
+    double Mm(double mm) const { return mm * FMm; }
+    double Width() const { return FWidth; }
+    double Y() const { return FY; }
+    void Down(double by) { FY += by; }
+    // Room for this much below the last thing painted, on a new page if this one has not.
+    void Room(double height) {
+        if (FY > 0 && FY + height > FHeight) NewPage();
+    }
+    QPainter& Painter() { return FPainter; }
+    int Finish() {
+        Footer();
+        if (!FPainter.end())
+            throw EDatabaseError(UserText("The catalogue could not be laid out on pages."));
+        return FPage;
+    }
+
+private:
+    void NewPage() {
+        Footer();
+        if (!FDevice.newPage())
+            throw EDatabaseError(UserText("The catalogue could not be laid out on pages."));
+        ++FPage;
+        FY = 0;
+    }
+    void Footer() {
+        FPainter.setFont(TextFont(8, false));
+        FPainter.setPen(Qt::darkGray);
+        FPainter.drawText(QRectF(0, FHeight, FWidth, FFooter), Qt::AlignRight | Qt::AlignBottom,
+                          QStringLiteral("%1 · %2").arg(FTitle).arg(FPage));
+        FPainter.setPen(Qt::black);
+    }
+
+    QPagedPaintDevice& FDevice;
+    QString FTitle;
+    QPainter FPainter;
+    double FMm = 1, FWidth = 0, FHeight = 0, FFooter = 0, FY = 0;
+    int FPage = 1;
+};
+
+// A text wrapped to a width; its lines painted one by one.
+class TWrapped {
+public:
+    TWrapped(const QString& text, const QFont& font, double width, QPaintDevice* device)
+        : FLayout(QString(text).replace(u'\n', QChar::LineSeparator), font, device) {
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        FLayout.setTextOption(option);
+        FLayout.beginLayout();
+        for (QTextLine line = FLayout.createLine(); line.isValid(); line = FLayout.createLine())
+            line.setLineWidth(width);
+        FLayout.endLayout();
+    }
+    int Lines() const { return FLayout.text().isEmpty() ? 0 : FLayout.lineCount(); }
+    double Height(int lines) const {
+        double h = 0;
+        for (int i = 0; i < std::min(lines, Lines()); ++i) h += FLayout.lineAt(i).height();
+        return h;
+    }
+    // Each line where there is room for it, on the next page where there is not.
+    void Paint(TPages& pages, double x) {
+        for (int i = 0; i < Lines(); ++i) {
+            const QTextLine line = FLayout.lineAt(i);
+            pages.Room(line.height());
+            line.draw(&pages.Painter(), QPointF(x, pages.Y() - line.y()));
+            pages.Down(line.height());
+        }
+    }
+
+private:
+    QTextLayout FLayout;
+};
+
+struct TShownPicture {
+    QImage Image;
+    QSizeF Size;  // on the page
+};
+
+}  // namespace
+
+int PaintCatalogue(TCatalogueStore& store, const std::vector<TPlacedItem>& items,
+                   QPagedPaintDevice& device, const QString& title) {
+    using namespace ItemSchema;
+    TPages pages(device, title);
+    QPaintDevice* measure = &device;
+    const QFont titleFont = TextFont(18, true), topName = TextFont(13, true),
+                name = TextFont(11, true), text = TextFont(10, false);
+    TWrapped heading(title, titleFont, pages.Width(), measure);
+    heading.Paint(pages, 0);
+    pages.Down(pages.Mm(GapMm * 2));
+
+    const QHash<qint64, int> further = ItemPictures::Counts(store);
+    const QString pictureSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                   .arg(Name(IMAGEM), QLatin1String(TableName), Name(PK));
+    const auto shown = [&](const QByteArray& bytes, double mm) {
+        TShownPicture p;
+        try {
+            p.Image = DecodePicture(bytes, UserText("The stored picture"), QSize(1600, 1600));
+        } catch (const EPictureError&) {
+            return p;  // one that cannot be decoded is left out
+        }
+        const double side = pages.Mm(mm);
+        p.Size = QSizeF(p.Image.size()).scaled(side, side, Qt::KeepAspectRatio);
+        return p;
+    };
+
+    for (const TPlacedItem& placed : items) {
+        const TOrderedItem& item = *placed.Item;
+        const double x = pages.Mm(IndentMm) * (placed.Level - 1);
+        const double width = std::max(pages.Width() - x, pages.Mm(40));
+        TWrapped nameLines(QString::fromUtf8(item.Name), placed.Level == 1 ? topName : name, width,
+                           measure);
+        TWrapped description(QString::fromUtf8(item.Description), text, width, measure);
+        // The item's own picture, then its further ones in a row below it.
+        std::vector<TShownPicture> pictures;
+        QByteArray own;
+        {
+            const auto pictureOf = store.Query(pictureSql);
+            pictureOf->Bind(1, item.Key);
+            if (pictureOf->Step() && !pictureOf->ColumnIsNull(0)) own = pictureOf->ColumnBytes(0);
+        }
+        if (!own.isEmpty()) pictures.push_back(shown(own, OwnPictureMm));
+        if (further.contains(item.Key))
+            for (const TFurtherPicture& f : ItemPictures::Of(store, item.Key))
+                pictures.push_back(shown(f.Bytes, FurtherPictureMm));
+        double picturesHeight = 0, rowHeight = 0, rowWidth = 0;
+        for (const TShownPicture& p : pictures) {
+            if (p.Image.isNull()) continue;
+            if (rowWidth > 0 && rowWidth + p.Size.width() > width) {
+                picturesHeight += rowHeight + pages.Mm(1);
+                rowWidth = rowHeight = 0;
+            }
+            rowWidth += p.Size.width() + pages.Mm(2);
+            rowHeight = std::max(rowHeight, p.Size.height());
+        }
+        picturesHeight += rowHeight ? rowHeight + pages.Mm(1) : 0;
+
+        // The name, its pictures and the first lines of its description on one page.
+        pages.Room(nameLines.Height(nameLines.Lines()) + picturesHeight +
+                   description.Height(KeptDescriptionLines));
+        nameLines.Paint(pages, x);
+        double px = x;
+        rowHeight = 0;
+        for (const TShownPicture& p : pictures) {
+            if (p.Image.isNull()) continue;
+            if (px > x && px + p.Size.width() > x + width) {
+                pages.Down(rowHeight + pages.Mm(1));
+                px = x;
+                rowHeight = 0;
+            }
+            pages.Room(p.Size.height());
+            pages.Painter().drawImage(QRectF(QPointF(px, pages.Y() + pages.Mm(0.5)), p.Size),
+                                      p.Image);
+            px += p.Size.width() + pages.Mm(2);
+            rowHeight = std::max(rowHeight, p.Size.height());
+        }
+        if (rowHeight) pages.Down(rowHeight + pages.Mm(1));
+        description.Paint(pages, x);
+        pages.Down(pages.Mm(GapMm));
+    }
+    return pages.Finish();
+}

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QSet>
 #include <QUrl>
 #include <charconv>
 #include <cstring>
@@ -159,7 +160,7 @@ QByteArray JsonString(const QByteArray& text) {
 }
 
 void WriteJson(const std::vector<TPlacedItem>& items, const QHash<qint64, int>& further,
-               TOutput& out) {
+               const QSet<qint64>& pictured, TOutput& out) {
     out.Add("[");
     int open = 0;  // items whose children's list is open
     for (size_t n = 0; n < items.size(); ++n) {
@@ -167,8 +168,10 @@ void WriteJson(const std::vector<TPlacedItem>& items, const QHash<qint64, int>& 
         const bool first = n == 0 || items[n - 1].Level < p.Level;
         QByteArray text = first ? "\n" : ",\n";
         text += QByteArray(2 * p.Level, ' ') + "{\"key\": " + QByteArray::number(p.Item->Key) +
+                ", \"level\": " + QByteArray::number(p.Level) +
                 ", \"name\": " + JsonString(p.Item->Name) +
-                ", \"description\": " + JsonString(p.Item->Description);
+                ", \"description\": " + JsonString(p.Item->Description) +
+                ", \"picture\": " + (pictured.contains(p.Item->Key) ? "true" : "false");
         if (const int pictures = further.value(p.Item->Key))
             text += ", \"further_pictures\": " + QByteArray::number(pictures);
         const int next = n + 1 < items.size() ? items[n + 1].Level : 1;
@@ -185,6 +188,16 @@ void WriteJson(const std::vector<TPlacedItem>& items, const QHash<qint64, int>& 
     out.Add("\n]\n");
 }
 
+// The items with a picture of their own (read from the rows' headers, not the pictures).
+QSet<qint64> Pictured(TCatalogueStore& store) {
+    using namespace ItemSchema;
+    QSet<qint64> keys;
+    const auto q = store.Query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NOT NULL")
+                                   .arg(Name(PK), QLatin1String(TableName), Name(IMAGEM)));
+    while (q->Step()) keys.insert(q->ColumnInt(0));
+    return keys;
+}
+
 // The address of an item's picture (n: 0 its own, then the further ones) and, where the page
 // must be told, its size as attributes.
 using TPictureAddress =
@@ -199,13 +212,16 @@ QString CatalogueHtml(TCatalogueStore& store, const std::vector<TPlacedItem>& it
     const QHash<qint64, int> further = ItemPictures::Counts(store);
     const QString pictureSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
                                    .arg(Name(IMAGEM), QLatin1String(TableName), Name(PK));
+    // The page says its language (the tag "en" as the user's language gives it) and is named
+    // after the catalogue.
+    const QString title = QFileInfo(store.Location()).completeBaseName().toHtmlEscaped();
     QString html =
         QStringLiteral(
-            "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n"
+            "<!DOCTYPE html>\n<html lang=\"%1\"><head><meta charset=\"utf-8\"><title>%2</title>\n"
             "<style>body{font-family:sans-serif} .item{margin:0.4em 0} .name{font-weight:bold}"
             " .description{white-space:pre-wrap;margin:0.2em 0} img{max-width:100%}</style>"
-            "</head><body>\n")
-            .arg(UserText("Catalogue"));
+            "</head><body>\n<h1>%2</h1>\n")
+            .arg(UserText("en"), title);
     for (const TPlacedItem& p : items) {
         const TOrderedItem& i = *p.Item;
         QByteArray bytes;
@@ -313,7 +329,7 @@ int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& d
             WriteCsv(o.Items, ItemPictures::Counts(*o.Store), out);
             break;
         case TExportFormat::Json:
-            WriteJson(o.Items, ItemPictures::Counts(*o.Store), out);
+            WriteJson(o.Items, ItemPictures::Counts(*o.Store), Pictured(*o.Store), out);
             break;
         case TExportFormat::Html:
             out.Add(CatalogueHtml(*o.Store, o.Items,

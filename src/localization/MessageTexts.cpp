@@ -636,7 +636,6 @@ const TMessageRow MessageRows[] = {
      u"Ningún elemento tiene la clave %1."},
     {u"The export could not be written: %1", u"L'exportation n'a pas pu être écrite : %1",
      u"Não foi possível escrever a exportação: %1", u"No se pudo escribir la exportación: %1"},
-    {u"Catalogue", u"Catalogue", u"Catálogo", u"Catálogo"},
     {u"The catalogue '%1' cannot be read: %2", u"Le catalogue « %1 » ne peut pas être lu : %2",
      u"Não é possível ler o catálogo '%1': %2", u"No se puede leer el catálogo «%1»: %2"},
     {u"The file '%1' cannot be read: %2", u"Le fichier « %1 » ne peut pas être lu : %2",
@@ -1057,6 +1056,12 @@ const TMessageRow MessageRows[] = {
      u"que se abrió, y sus cambios se conservan."},
     {u"a part of the file cannot be read", u"une partie du fichier ne peut pas être lue",
      u"uma parte do ficheiro não se consegue ler", u"una parte del archivo no se puede leer"},
+    // the language's tag, for what a page or a document declares
+    {u"en", u"fr", u"pt-PT", u"es"},
+    {u"The catalogue could not be laid out on pages.",
+     u"Le catalogue n'a pas pu être mis en pages.",
+     u"Não foi possível paginar o catálogo.",
+     u"No se pudo paginar el catálogo."},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <memory>
-
-class QTextDocument;
-
 #include <QColor>
 #include <QMainWindow>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 #include "mainwindow/LanguagePart.h"
 #include "mainwindow/Messages.h"

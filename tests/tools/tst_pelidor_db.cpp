@@ -264,17 +264,23 @@ private slots:
         QJsonParseError error;
         const QJsonDocument json = QJsonDocument::fromJson(p.readAllStandardOutput(), &error);
         QCOMPARE(error.error, QJsonParseError::NoError);
-        int count = 0;
-        std::function<void(const QJsonArray&)> walk = [&](const QJsonArray& items) {
+        int count = 0, pictured = 0;
+        std::function<void(const QJsonArray&, int)> walk = [&](const QJsonArray& items, int level) {
             for (const QJsonValue& v : items) {
                 ++count;
                 QVERIFY(!v[QStringLiteral("name")].toString().isEmpty());
+                QCOMPARE(v[QStringLiteral("level")].toInt(), level);
+                QVERIFY(v[QStringLiteral("picture")].isBool());
+                if (v[QStringLiteral("picture")].toBool()) ++pictured;
+                if (v[QStringLiteral("key")].toInteger() == gallery)
+                    QVERIFY(v[QStringLiteral("picture")].toBool());
                 QCOMPARE(v[QStringLiteral("further_pictures")].toInt(),
                          v[QStringLiteral("key")].toInteger() == gallery ? 2 : 0);
-                walk(v[QStringLiteral("children")].toArray());
+                walk(v[QStringLiteral("children")].toArray(), level + 1);
             }
         };
-        walk(json.array());
+        walk(json.array(), 1);
+        QVERIFY(pictured > 0 && pictured < count);
         QCOMPARE(count, before.size() - 2);  // the header and the final line break
         const QString html = Folder.File(QStringLiteral("origem.html"));
         QCOMPARE(Run({QStringLiteral("export"), file, QStringLiteral("--format"),
@@ -282,6 +288,11 @@ private slots:
                  0);
         const QString page = QString::fromUtf8(ReadFileBytes(html));
         QVERIFY(page.contains(QStringLiteral("Portátil Lumina 14")));
+        // It says its language and is named after the catalogue.
+        QVERIFY(QRegularExpression(QStringLiteral("<html lang=\"(en|fr|pt-PT|es)\">"))
+                    .match(page)
+                    .hasMatch());
+        QVERIFY(page.contains(QStringLiteral("<title>origem</title>")));
         // Each picture a file beside the page, as stored, named by the page, the item's name
         // its alternative text.
         QVERIFY(!page.contains(QStringLiteral("data:")));

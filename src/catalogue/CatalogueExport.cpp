@@ -130,7 +130,9 @@ void WriteCsv(const std::vector<TPlacedItem>& items, const QHash<qint64, int>& f
     }
 }
 
-QByteArray JsonString(const QByteArray& text) {
+}  // namespace
+
+QByteArray JsonText(const QByteArray& text) {
     QByteArray out = "\"";
     for (const char c : text) {
         switch (c) {
@@ -159,6 +161,8 @@ QByteArray JsonString(const QByteArray& text) {
     return out + '"';
 }
 
+namespace {
+
 void WriteJson(const std::vector<TPlacedItem>& items, const QHash<qint64, int>& further,
                const QSet<qint64>& pictured, TOutput& out) {
     out.Add("[");
@@ -169,8 +173,8 @@ void WriteJson(const std::vector<TPlacedItem>& items, const QHash<qint64, int>& 
         QByteArray text = first ? "\n" : ",\n";
         text += QByteArray(2 * p.Level, ' ') + "{\"key\": " + QByteArray::number(p.Item->Key) +
                 ", \"level\": " + QByteArray::number(p.Level) +
-                ", \"name\": " + JsonString(p.Item->Name) +
-                ", \"description\": " + JsonString(p.Item->Description) +
+                ", \"name\": " + JsonText(p.Item->Name) +
+                ", \"description\": " + JsonText(p.Item->Description) +
                 ", \"picture\": " + (pictured.contains(p.Item->Key) ? "true" : "false");
         if (const int pictures = further.value(p.Item->Key))
             text += ", \"further_pictures\": " + QByteArray::number(pictures);

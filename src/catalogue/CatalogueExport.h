@@ -29,6 +29,9 @@ inline constexpr char CsvPathSeparator = '/';  // a separator or backslash in a 
 // off again, gives back every text as it was.
 bool CsvCellNeedsGuard(QByteArrayView cell);
 
+// A JSON string of UTF-8 text, quoted and escaped.
+QByteArray JsonText(const QByteArray& utf8);
+
 // Writes the catalogue file (read through a connection of its own) to the device; gives the
 // number of items written. Throws EDatabaseError when the catalogue cannot be read, the branch
 // is no item's, or the device cannot be written. PDF needs a GUI application.

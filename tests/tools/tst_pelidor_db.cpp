@@ -328,6 +328,46 @@ private slots:
                       QStringLiteral("pdf"), QStringLiteral("-o"), pdf}),
                  0);
         QVERIFY(ReadFileBytes(pdf).startsWith("%PDF"));
+        // The archive carries the catalogue whole: every field of every item, keys and
+        // pictures as stored, further pictures in their order.
+        const QString zip = Folder.File(QStringLiteral("origem.zip"));
+        const QString unpacked = Folder.File(QStringLiteral("desarquivado.mdb"));
+        QFile::remove(unpacked);
+        QCOMPARE(Run({QStringLiteral("export"), file, QStringLiteral("--format"),
+                      QStringLiteral("archive"), QStringLiteral("-o"), zip}),
+                 0);
+        QCOMPARE(Run({QStringLiteral("import-archive"), zip, unpacked}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("with 9 pictures")), qPrintable(out));
+        {
+            SQLite::Database db(unpacked.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("ATTACH DATABASE '" + file.toStdString() + "' AS o");
+            const std::string items =
+                "SELECT PK, NODE, NOME, isPrimeiro, isSegundo, isTerceiro, "
+                "isQuarto, isQuinto, HasDependent, DESCRICAO, IMAGEM FROM ";
+            const std::string pictures = "SELECT ITEM, POS, IMAGEM FROM ";
+            for (const std::string& q : {items, pictures}) {
+                const std::string table = q == items ? "Processing" : "Processing_Pictures";
+                QCOMPARE(db.execAndGet("SELECT count(*) FROM (" + q + "main." + table + " EXCEPT " +
+                                       q + "o." + table + ")")
+                             .getInt(),
+                         0);
+                QCOMPARE(db.execAndGet("SELECT count(*) FROM (" + q + "o." + table + " EXCEPT " +
+                                       q + "main." + table + ")")
+                             .getInt(),
+                         0);
+            }
+        }
+        QCOMPARE(Run({QStringLiteral("check"), unpacked}), 0);
+        // Never over a catalogue; nothing from what is no archive of the program's.
+        QCOMPARE(Run({QStringLiteral("import-archive"), zip, unpacked}, &out), 1);
+        const QString notZip = Folder.File(QStringLiteral("nao-e.zip"));
+        const QString none = Folder.File(QStringLiteral("nada-de-zip.mdb"));
+        for (const QByteArray& bytes : {QByteArray("PK\x03\x04 not really"), ReadFileBytes(csv)}) {
+            WriteFileBytes(notZip, bytes);
+            QCOMPARE(Run({QStringLiteral("import-archive"), notZip, none}, &out), 1);
+            QVERIFY2(out.contains(QStringLiteral("cannot be read")), qPrintable(out));
+            QVERIFY(!QFile::exists(none));
+        }
         // One branch: the item and what is below it, the item at level 1.
         QCOMPARE(
             Run({QStringLiteral("export"), file, QStringLiteral("--format"), QStringLiteral("csv"),

@@ -15,6 +15,7 @@
 
 #include "SampleCatalogue.h"
 #include "catalogue/Backups.h"
+#include "catalogue/CatalogueArchive.h"
 #include "catalogue/CatalogueCompact.h"
 #include "catalogue/CatalogueCopy.h"
 #include "catalogue/CatalogueExport.h"
@@ -55,9 +56,15 @@ int Usage(FILE* out) {
         "       pelidor-db export FILE --format csv|json|html|pdf [--branch KEY] [-o OUT]\n"
         "                                write the catalogue (or the branch under the item KEY)\n"
         "                                to OUT, or to standard output\n"
+        "       pelidor-db export FILE --format archive [--branch KEY] -o OUT.zip\n"
+        "                                the catalogue whole in one .zip: its items (JSON) with\n"
+        "                                their keys, and their pictures as stored\n"
         "       pelidor-db import-csv CSV DEST\n"
         "                                make the catalogue DEST from a CSV file of items (as\n"
         "                                export writes them); DEST is never overwritten\n"
+        "       pelidor-db import-archive ZIP DEST\n"
+        "                                make the catalogue DEST from an archive the export\n"
+        "                                wrote, keys and pictures included\n"
         "       pelidor-db import-mdb SOURCE DEST\n"
         "                                carry a catalogue of the older Access version over into "
         "DEST\n"
@@ -136,6 +143,19 @@ int Export(const QStringList& args) {
             file = a;
         } else {
             return Usage(stderr);
+        }
+    }
+    if (!file.isEmpty() && formatName == QLatin1String("archive")) {
+        if (out.isEmpty())
+            return Failed(QStringLiteral("an archive is written to a file: give -o"));
+        try {
+            const int items = ExportCatalogueArchive(file, out, branch);
+            Print(stderr, QStringLiteral("%1: %2 items written")
+                              .arg(QDir::toNativeSeparators(out))
+                              .arg(items));
+            return 0;
+        } catch (const std::exception& e) {
+            return Failed(QString::fromUtf8(e.what()));
         }
     }
     TExportFormat format;
@@ -222,6 +242,24 @@ int ImportCsvFile(const QString& csv, const QString& dest) {
         return Failed(QStringLiteral("%1 row(s) of %2 were refused")
                           .arg(report.Refused.size())
                           .arg(QDir::toNativeSeparators(csv)));
+    } catch (const EDatabaseError& e) {
+        return Failed(e.Message());
+    }
+}
+
+int ImportArchiveFile(const QString& zip, const QString& dest) {
+    try {
+        const TArchiveImportReport report = ImportCatalogueArchive(zip, dest);
+        Print(stdout, QStringLiteral("%1: %2 items imported, with %3 pictures")
+                          .arg(ShownLocation(dest))
+                          .arg(report.Items)
+                          .arg(report.Pictures));
+        for (const QString& r : report.Refused)
+            Print(stdout, QStringLiteral("  refused: %1").arg(r));
+        if (report.Refused.isEmpty()) return 0;
+        return Failed(QStringLiteral("%1 item(s) of %2 were refused")
+                          .arg(report.Refused.size())
+                          .arg(QDir::toNativeSeparators(zip)));
     } catch (const EDatabaseError& e) {
         return Failed(e.Message());
     }
@@ -435,6 +473,8 @@ int main(int argc, char** argv) {
     if (!args.isEmpty() && args[0] == QLatin1String("export")) return Export(args.mid(1));
     if (args.size() == 3 && args[0] == QLatin1String("import-csv"))
         return ImportCsvFile(args[1], args[2]);
+    if (args.size() == 3 && args[0] == QLatin1String("import-archive"))
+        return ImportArchiveFile(args[1], args[2]);
     if (args.size() == 3 && args[0] == QLatin1String("check") &&
         args[1] == QLatin1String("--quick"))
         return Check(args[2], TCheckDepth::Quick);

@@ -1,0 +1,307 @@
+#include "catalogue/CatalogueArchive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <ctime>
+#include <limits>
+#include <memory>
+
+#include "catalogue/CatalogueExport.h"
+#include "catalogue/CatalogueSchema.h"
+#include "catalogue/ItemPictures.h"
+#include "catalogue/TreeOrder.h"
+#include "platform/controls/PictureFile.h"
+#include "platform/db/DBTypes.h"
+#include "platform/db/DurableFile.h"
+#include "platform/db/store/StoreFactory.h"
+#include "schema/ItemSchema.h"
+#include "text/UserText.h"
+
+namespace {
+
+using namespace ItemSchema;
+
+constexpr char IndexName[] = "catalogue.json";
+constexpr char FormatName[] = "pelidor-catalogue-archive";
+constexpr qint64 MaxKey = std::numeric_limits<qint32>::max();  // what the key field holds
+// Nothing larger is read from an archive: a picture the program takes, or an index of items
+// far beyond any catalogue's.
+constexpr qint64 MaxPictureBytes = qint64(PictureAllocationLimitMB) * 1024 * 1024;
+constexpr qint64 MaxIndexBytes = qint64(1) << 31;
+
+struct TArchiveDeleter {
+    void operator()(archive* a) const {
+        if (a) archive_write_free(a);
+    }
+};
+struct TReaderDeleter {
+    void operator()(archive* a) const {
+        if (a) archive_read_free(a);
+    }
+};
+
+QString PictureName(qint64 key, int n, const QByteArray& bytes) {
+    QByteArray format = PictureFormatOf(bytes);
+    if (format == "jpeg") format = "jpg";
+    if (format == "tiff") format = "tif";
+    if (format.isEmpty()) format = "bin";
+    return (n == 0 ? QStringLiteral("pictures/%1").arg(key)
+                   : QStringLiteral("pictures/%1-%2").arg(key).arg(n)) +
+           u'.' + QString::fromLatin1(format);
+}
+
+class TArchiveWriter {
+public:
+    TArchiveWriter(const QString& path, const QString& shown) : FShown(shown) {
+        FArchive.reset(archive_write_new());
+        if (!FArchive || archive_write_set_format_zip(FArchive.get()) != ARCHIVE_OK ||
+            archive_write_open_filename(FArchive.get(), QFile::encodeName(path).constData()) !=
+                ARCHIVE_OK)
+            Fail();
+    }
+    void Add(const QString& name, const QByteArray& bytes) {
+        std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
+                                                                       archive_entry_free);
+        archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_mtime(entry.get(), std::time(nullptr), 0);
+        archive_entry_set_size(entry.get(), bytes.size());
+        if (archive_write_header(FArchive.get(), entry.get()) != ARCHIVE_OK) Fail();
+        if (!bytes.isEmpty() && archive_write_data(FArchive.get(), bytes.constData(),
+                                                   size_t(bytes.size())) != bytes.size())
+            Fail();
+    }
+    void Close() {
+        if (archive_write_close(FArchive.get()) != ARCHIVE_OK) Fail();
+    }
+
+private:
+    [[noreturn]] void Fail() {
+        const char* why = FArchive ? archive_error_string(FArchive.get()) : nullptr;
+        throw EDatabaseError(UserText("The export could not be written: %1")
+                                 .arg(FShown + QStringLiteral(": ") +
+                                      QString::fromUtf8(why ? why : "out of memory")));
+    }
+    std::unique_ptr<archive, TArchiveDeleter> FArchive;
+    QString FShown;
+};
+
+}  // namespace
+
+int ExportCatalogueArchive(const QString& catalogue, const QString& path, qint64 branch) {
+    TStoreOptions options;
+    options.ReadOnly = true;
+    const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(catalogue, options);
+    store->Verify(Description());
+    store->BeginReading();
+    const TTreeOrder order(*store);
+    const std::vector<TPlacedItem> items = order.Items(branch);
+    const QHash<qint64, int> further = ItemPictures::Counts(*store);
+    const QString ownSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                               .arg(Name(IMAGEM), QLatin1String(TableName), Name(PK));
+    const auto own = [&](qint64 key) {
+        const auto q = store->Query(ownSql);
+        q->Bind(1, key);
+        return q->Step() && !q->ColumnIsNull(0) ? q->ColumnBytes(0) : QByteArray();
+    };
+
+    // The index first, so that a reader knows every item before the pictures come.
+    QByteArray index =
+        QByteArray("{\"format\": \"") + FormatName + "\", \"version\": 1,\n" + "\"items\": [";
+    bool first = true;
+    for (const TPlacedItem& p : items) {
+        const TOrderedItem& i = *p.Item;
+        const QByteArray picture = own(i.Key);
+        index += (first ? "\n" : ",\n") + QByteArray("{\"key\": ") + QByteArray::number(i.Key) +
+                 ", \"parent\": " + QByteArray::number(p.Level == 1 ? 0 : i.Parent) +
+                 ", \"level\": " + QByteArray::number(p.Level) + ", \"name\": " + JsonText(i.Name) +
+                 ", \"description\": " + JsonText(i.Description);
+        if (!picture.isEmpty())
+            index += ", \"picture\": " + JsonText(PictureName(i.Key, 0, picture).toUtf8());
+        if (further.contains(i.Key)) {
+            index += ", \"further_pictures\": [";
+            int n = 0;
+            for (const TFurtherPicture& f : ItemPictures::Of(*store, i.Key)) {
+                if (n++) index += ", ";
+                index += JsonText(PictureName(i.Key, n, f.Bytes).toUtf8());
+            }
+            index += "]";
+        }
+        index += "}";
+        first = false;
+    }
+    index += "\n]}\n";
+
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString writing = WritingName(path);
+    QFile::remove(writing);
+    try {
+        TArchiveWriter zip(writing, shown);
+        zip.Add(QLatin1String(IndexName), index);
+        index.clear();
+        // The items' own pictures, then their further ones: a reader makes each item with its
+        // picture, and adds the further ones after every item.
+        for (const TPlacedItem& p : items) {
+            const QByteArray picture = own(p.Item->Key);
+            if (!picture.isEmpty()) zip.Add(PictureName(p.Item->Key, 0, picture), picture);
+        }
+        for (const TPlacedItem& p : items) {
+            if (!further.contains(p.Item->Key)) continue;
+            int n = 0;
+            for (const TFurtherPicture& f : ItemPictures::Of(*store, p.Item->Key))
+                zip.Add(PictureName(p.Item->Key, ++n, f.Bytes), f.Bytes);
+        }
+        zip.Close();
+    } catch (...) {
+        QFile::remove(writing);
+        throw;
+    }
+    store->EndReading();
+    PutInPlace(writing, path, TPlacing::Replace);
+    return int(items.size());
+}
+
+TArchiveImportReport ImportCatalogueArchive(const QString& path, const QString& dest) {
+    const QString shown = QDir::toNativeSeparators(path);
+    const auto unreadable = [&](const QString& why) {
+        return EDatabaseError(UserText("The archive '%1' cannot be read: %2").arg(shown, why));
+    };
+    std::unique_ptr<archive, TReaderDeleter> zip(archive_read_new());
+    if (!zip || archive_read_support_format_zip(zip.get()) != ARCHIVE_OK ||
+        archive_read_open_filename(zip.get(), QFile::encodeName(path).constData(), 1 << 16) !=
+            ARCHIVE_OK)
+        throw unreadable(QString::fromUtf8(zip ? archive_error_string(zip.get()) : "no memory"));
+    // One entry's bytes, never more than the limit.
+    const auto read = [&](archive_entry* entry, qint64 limit) {
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > limit)
+            throw unreadable(
+                UserText("%1 is too large").arg(QString::fromUtf8(archive_entry_pathname(entry))));
+        QByteArray bytes;
+        char chunk[1 << 16];
+        for (;;) {
+            const la_ssize_t n = archive_read_data(zip.get(), chunk, sizeof chunk);
+            if (n < 0) throw unreadable(QString::fromUtf8(archive_error_string(zip.get())));
+            if (n == 0) return bytes;
+            if (bytes.size() + n > limit)
+                throw unreadable(UserText("%1 is too large")
+                                     .arg(QString::fromUtf8(archive_entry_pathname(entry))));
+            bytes.append(chunk, qsizetype(n));
+        }
+    };
+    archive_entry* entry = nullptr;
+    if (archive_read_next_header(zip.get(), &entry) != ARCHIVE_OK ||
+        QString::fromUtf8(archive_entry_pathname(entry)) != QLatin1String(IndexName))
+        throw unreadable(UserText("it does not begin with the list of its items (%1)")
+                             .arg(QLatin1String(IndexName)));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(read(entry, MaxIndexBytes), &error);
+    const QJsonObject root = document.object();
+    if (error.error != QJsonParseError::NoError ||
+        root.value(QStringLiteral("format")).toString() != QLatin1String(FormatName))
+        throw unreadable(UserText("its list of items is not one this program wrote"));
+
+    // The items in tree order: each taken when its parent was, at the level below it.
+    TArchiveImportReport report;
+    QHash<qint64, int> levels;        // the items taken, by key
+    QHash<qint64, TItemRow> waiting;  // taken, waiting for their picture
+    QHash<QString, qint64> ownPicture;
+    QSet<qint64> pictured;
+    QHash<QString, QPair<qint64, int>> furtherPicture;
+    std::vector<TItemRow> rows;
+    QSet<qint64> parents;
+    for (const QJsonValue& v : root.value(QStringLiteral("items")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const qint64 key = o.value(QStringLiteral("key")).toInteger(-1);
+        const qint64 parent = o.value(QStringLiteral("parent")).toInteger(-1);
+        const int level = o.value(QStringLiteral("level")).toInt(-1);
+        const QString name = o.value(QStringLiteral("name")).toString();
+        QString why;
+        if (key < 1 || key > MaxKey)
+            why = UserText("its key is out of range (1 to %1)").arg(MaxKey);
+        else if (levels.contains(key))
+            why = UserText("its key is another item's");
+        else if (parent != 0 && !levels.contains(parent))
+            why = UserText("its parent was refused or comes after it");
+        else if (level != (parent == 0 ? 1 : levels.value(parent) + 1) || level > LevelCount)
+            why = UserText("its level is not its place in the tree");
+        else if (name.trimmed().isEmpty())
+            why = UserText("it has no name");
+        else if (name.size() > NameLength)
+            why = UserText("its name is longer than %1 characters").arg(NameLength);
+        if (!why.isEmpty()) {
+            report.Refused << UserText("item %1: %2")
+                                  .arg(o.value(QStringLiteral("key")).toVariant().toString(), why);
+            continue;
+        }
+        levels.insert(key, level);
+        if (parent) parents.insert(parent);
+        TItemRow row;
+        row.PK = key;
+        row.NODE = parent;
+        row.NOME = name;
+        row.Level = level;
+        row.DESCRICAO = o.value(QStringLiteral("description")).toString();
+        rows.push_back(row);
+        const QString picture = o.value(QStringLiteral("picture")).toString();
+        if (!picture.isEmpty()) {
+            ownPicture.insert(picture, key);
+            pictured.insert(key);
+        }
+        int n = 0;
+        for (const QJsonValue& f : o.value(QStringLiteral("further_pictures")).toArray())
+            furtherPicture.insert(f.toString(), {key, ++n});
+    }
+    if (rows.empty())
+        throw EDatabaseError(
+            UserText("No item of '%1' could be taken; no catalogue was made.").arg(shown));
+
+    TCatalogueWriter writer(dest);
+    for (TItemRow& row : rows) {
+        row.HasDependent = parents.contains(row.PK);
+        if (!pictured.contains(row.PK))
+            writer.Add(row);
+        else
+            waiting.insert(row.PK, row);
+    }
+    rows.clear();
+    // Items waiting for a picture the archive does not hold are made without it.
+    const auto makeTheRest = [&] {
+        for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+            writer.Add(*it);
+            report.Refused << UserText("item %1: its picture is not in the archive").arg(it.key());
+        }
+        waiting.clear();
+    };
+    int next;
+    while ((next = archive_read_next_header(zip.get(), &entry)) == ARCHIVE_OK ||
+           next == ARCHIVE_WARN) {
+        const QString name = QString::fromUtf8(archive_entry_pathname(entry));
+        if (const auto own = ownPicture.constFind(name); own != ownPicture.constEnd()) {
+            auto it = waiting.find(*own);
+            if (it == waiting.end()) continue;  // twice in the archive
+            it->IMAGEM = read(entry, MaxPictureBytes);
+            writer.Add(*it);
+            waiting.erase(it);
+            ++report.Pictures;
+        } else if (const auto f = furtherPicture.constFind(name); f != furtherPicture.constEnd()) {
+            makeTheRest();
+            writer.AddPicture(f->first, f->second, read(entry, MaxPictureBytes));
+            ++report.Pictures;
+        }
+    }
+    if (next != ARCHIVE_EOF) throw unreadable(QString::fromUtf8(archive_error_string(zip.get())));
+    makeTheRest();
+    writer.Commit();
+    report.Items = int(levels.size());
+    return report;
+}

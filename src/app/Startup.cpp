@@ -386,6 +386,8 @@ void ShowMissingDatabaseBox(const QString& path) {
 
 std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& given) {
     QApplication::setApplicationName(QStringLiteral("Pelidor"));
+    // Docks match the window to the desktop entry by this name (and the entry's StartupWMClass).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.pelidor.Pelidor"));
     KeepPictureBuffersInHeap();
     // The catalogue given at start, else the one the settings name, else the usual one.
     TStartOptions options = given;

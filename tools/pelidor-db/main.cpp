@@ -229,19 +229,22 @@ int Check(const QString& location, TCheckDepth depth) {
     }
 }
 
+// What an import refused, listed; a catalogue without some of it is no success to a script.
+int EndImport(const QStringList& refused, const QString& what, const QString& source) {
+    for (const QString& r : refused) Print(stdout, QStringLiteral("  refused: %1").arg(r));
+    if (refused.isEmpty()) return 0;
+    return Failed(QStringLiteral("%1 %2 of %3 were refused")
+                      .arg(refused.size())
+                      .arg(what, QDir::toNativeSeparators(source)));
+}
+
 int ImportCsvFile(const QString& csv, const QString& dest) {
     try {
         const TCsvImportReport report = ImportCsv(csv, dest, ShowImportProgress);
         for (const QString& note : report.Notes) Print(stdout, note);
         Print(stdout,
               QStringLiteral("%1: %2 items imported").arg(ShownLocation(dest)).arg(report.Items));
-        for (const QString& r : report.Refused)
-            Print(stdout, QStringLiteral("  refused: %1").arg(r));
-        // A catalogue without some of the rows is no success to a script.
-        if (report.Refused.isEmpty()) return 0;
-        return Failed(QStringLiteral("%1 row(s) of %2 were refused")
-                          .arg(report.Refused.size())
-                          .arg(QDir::toNativeSeparators(csv)));
+        return EndImport(report.Refused, QStringLiteral("row(s)"), csv);
     } catch (const EDatabaseError& e) {
         return Failed(e.Message());
     }
@@ -254,12 +257,7 @@ int ImportArchiveFile(const QString& zip, const QString& dest) {
                           .arg(ShownLocation(dest))
                           .arg(report.Items)
                           .arg(report.Pictures));
-        for (const QString& r : report.Refused)
-            Print(stdout, QStringLiteral("  refused: %1").arg(r));
-        if (report.Refused.isEmpty()) return 0;
-        return Failed(QStringLiteral("%1 item(s) of %2 were refused")
-                          .arg(report.Refused.size())
-                          .arg(QDir::toNativeSeparators(zip)));
+        return EndImport(report.Refused, QStringLiteral("item(s)"), zip);
     } catch (const EDatabaseError& e) {
         return Failed(e.Message());
     }

@@ -51,6 +51,13 @@ private:
         B->Open();
     }
 
+    // A further copy's table over its own connection, declared like the others.
+    void OpenAnother(TADOConnection& connection, TADOTable& t) {
+        Items->Declare(t);
+        TItemTableFixture::DeclareTree(t);
+        t.SetConnection(&connection);
+        t.Open();
+    }
     static void Set(TADOTable& t, qint64 key, const QString& field, const QVariant& value) {
         QVERIFY(t.Locate(QStringLiteral("PK"), key, 0));
         t.Edit();
@@ -473,10 +480,7 @@ private slots:
         Items->Prepare(connection);
         connection.ServerTimeoutSeconds = 1;
         TADOTable c;
-        Items->Declare(c);
-        TItemTableFixture::DeclareTree(c);
-        c.SetConnection(&connection);
-        c.Open();
+        OpenAnother(connection, c);
         Rename(c, 3, QStringLiteral("C antes"));
         qint64 backend = 0;
         const TPgResult now = admin.Exec(others);
@@ -516,10 +520,7 @@ private slots:
         Items->Prepare(connection);
         connection.ConnectionString = QStringLiteral("Data Source=") + address + u';';
         TADOTable c;
-        Items->Declare(c);
-        TItemTableFixture::DeclareTree(c);
-        c.SetConnection(&connection);
-        c.Open();
+        OpenAnother(connection, c);
         Rename(c, 3, QStringLiteral("C de longe"));
         const qint64 added = AddUnder(c, 4, QStringLiteral("novo de longe"), 2);
         Remove(c, 5);

@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <charconv>
 #include <cstring>
@@ -16,6 +17,7 @@
 
 #include "catalogue/CataloguePages.h"
 #include "catalogue/ItemPictures.h"
+#include "catalogue/PdfOutline.h"
 #include "catalogue/TreeOrder.h"
 #include "platform/controls/PictureFile.h"
 #include "platform/db/DBTypes.h"
@@ -280,16 +282,65 @@ struct TOpened {
     }
 };
 
-std::unique_ptr<TOpened> Open(const QString& catalogue, qint64 branch) {
+std::unique_ptr<TOpened> OpenStore(const QString& catalogue) {
     auto o = std::make_unique<TOpened>();
     TStoreOptions options;
     options.ReadOnly = true;
     o->Store = OpenCatalogueStore(catalogue, options);
     o->Store->Verify(ItemSchema::Description());
     o->Store->BeginReading();
+    return o;
+}
+
+std::unique_ptr<TOpened> Open(const QString& catalogue, qint64 branch) {
+    auto o = OpenStore(catalogue);
     o->Order = std::make_unique<TTreeOrder>(*o->Store);
     o->Items = o->Order->Items(branch);
     return o;
+}
+
+QString PrintTitle(const TCatalogueStore& store) {
+    return QFileInfo(store.Location()).completeBaseName();
+}
+
+// The PDF is laid out into a file of its own first: its bookmarks are added to it by an update
+// that names the pages Qt's writer made, which only the finished file tells.
+int WritePdf(const QString& catalogue, QIODevice& device, qint64 branch) {
+    const std::unique_ptr<TOpened> o = OpenStore(catalogue);
+    const QString title = PrintTitle(*o->Store);
+    QTemporaryFile laidOut;
+    if (!laidOut.open())
+        throw EDatabaseError(
+            UserText("The export could not be written: %1").arg(laidOut.errorString()));
+    std::vector<TPageMark> marks;
+    TPaintedCatalogue painted;
+    double dotsPerPoint = 1;
+    QRectF page, painting;
+    {
+        QPdfWriter pdf(&laidOut);
+        pdf.setTitle(title);
+        pdf.setCreator(QCoreApplication::applicationName());
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        dotsPerPoint = pdf.resolution() / 72.0;
+        page = pdf.pageLayout().fullRect(QPageLayout::Point);
+        painting = pdf.pageLayout().paintRect(QPageLayout::Point);
+        painted = PaintCatalogue(*o->Store, branch, pdf, title, &marks);
+    }
+    std::vector<TPdfBookmark> bookmarks;
+    bookmarks.reserve(marks.size());
+    for (const TPageMark& m : marks)
+        bookmarks.push_back(
+            {m.Level, m.Page, page.height() - painting.top() - m.Y / dotsPerPoint + 2, m.Title});
+    AddPdfBookmarks(laidOut, bookmarks);
+    if (!laidOut.seek(0))
+        throw EDatabaseError(
+            UserText("The export could not be written: %1").arg(laidOut.errorString()));
+    TOutput out(device);
+    for (QByteArray chunk = laidOut.read(1 << 20); !chunk.isEmpty(); chunk = laidOut.read(1 << 20))
+        out.Add(chunk);
+    out.Flush();
+    return painted.Items;
 }
 
 }  // namespace
@@ -325,6 +376,7 @@ QString ExportFormatSuffix(TExportFormat format) {
 
 int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& device,
                     qint64 branch, TExportPictures pictures) {
+    if (format == TExportFormat::Pdf) return WritePdf(catalogue, device, branch);
     const std::unique_ptr<TOpened> opened = Open(catalogue, branch);
     TOpened& o = *opened;
     TOutput out(device);
@@ -341,16 +393,8 @@ int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& d
                                               QString*) { return pictures.Address(key, bytes, n); })
                         .toUtf8());
             break;
-        case TExportFormat::Pdf: {
-            const QString title = QFileInfo(o.Store->Location()).completeBaseName();
-            QPdfWriter pdf(&device);
-            pdf.setTitle(title);
-            pdf.setCreator(QCoreApplication::applicationName());
-            pdf.setPageSize(QPageSize(QPageSize::A4));
-            pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-            PaintCatalogue(*o.Store, o.Items, pdf, title);
+        case TExportFormat::Pdf:
             break;
-        }
     }
     out.Flush();
     return int(o.Items.size());
@@ -380,7 +424,6 @@ int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const 
 }
 
 int PrintCatalogue(const QString& catalogue, QPagedPaintDevice& device, qint64 branch) {
-    const std::unique_ptr<TOpened> o = Open(catalogue, branch);
-    PaintCatalogue(*o->Store, o->Items, device, QFileInfo(o->Store->Location()).completeBaseName());
-    return int(o->Items.size());
+    const std::unique_ptr<TOpened> o = OpenStore(catalogue);
+    return PaintCatalogue(*o->Store, branch, device, PrintTitle(*o->Store)).Items;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "catalogue/ItemPictures.h"
+#include "catalogue/TreeWalk.h"
 #include "platform/controls/PictureFile.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/CatalogueStore.h"
@@ -51,6 +52,7 @@ public:
         if (FY > 0 && FY + height > FHeight) NewPage();
     }
     QPainter& Painter() { return FPainter; }
+    int Page() const { return FPage - 1; }
     int Finish() {
         Footer();
         if (!FPainter.end())
@@ -121,9 +123,11 @@ struct TShownPicture {
 
 }  // namespace
 
-int PaintCatalogue(TCatalogueStore& store, const std::vector<TPlacedItem>& items,
-                   QPagedPaintDevice& device, const QString& title) {
+TPaintedCatalogue PaintCatalogue(TCatalogueStore& store, qint64 branch, QPagedPaintDevice& device,
+                                 const QString& title, std::vector<TPageMark>* marks,
+                                 int markedLevels) {
     using namespace ItemSchema;
+    TTreeWalk walk(store, branch);
     TPages pages(device, title);
     QPaintDevice* measure = &device;
     const QFont titleFont = TextFont(18, true), topName = TextFont(13, true),
@@ -133,8 +137,9 @@ int PaintCatalogue(TCatalogueStore& store, const std::vector<TPlacedItem>& items
     pages.Down(pages.Mm(GapMm * 2));
 
     const QHash<qint64, int> further = ItemPictures::Counts(store);
-    const QString pictureSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
-                                   .arg(Name(IMAGEM), QLatin1String(TableName), Name(PK));
+    const QString itemSql =
+        QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5=?")
+            .arg(Name(NOME), Name(DESCRICAO), Name(IMAGEM), QLatin1String(TableName), Name(PK));
     const auto shown = [&](const QByteArray& bytes, double mm) {
         TShownPicture p;
         try {
@@ -147,24 +152,30 @@ int PaintCatalogue(TCatalogueStore& store, const std::vector<TPlacedItem>& items
         return p;
     };
 
-    for (const TPlacedItem& placed : items) {
-        const TOrderedItem& item = *placed.Item;
-        const double x = pages.Mm(IndentMm) * (placed.Level - 1);
-        const double width = std::max(pages.Width() - x, pages.Mm(40));
-        TWrapped nameLines(QString::fromUtf8(item.Name), placed.Level == 1 ? topName : name, width,
-                           measure);
-        TWrapped description(QString::fromUtf8(item.Description), text, width, measure);
-        // The item's own picture, then its further ones in a row below it.
-        std::vector<TShownPicture> pictures;
+    TPaintedCatalogue painted;
+    while (walk.Next()) {
+        const qint64 key = walk.Key();
+        const int level = walk.Level();
+        QString itemName, itemDescription;
         QByteArray own;
         {
-            const auto pictureOf = store.Query(pictureSql);
-            pictureOf->Bind(1, item.Key);
-            if (pictureOf->Step() && !pictureOf->ColumnIsNull(0)) own = pictureOf->ColumnBytes(0);
+            const auto row = store.Query(itemSql);
+            row->Bind(1, key);
+            if (!row->Step()) continue;  // gone since the walk saw it
+            itemName = QString::fromUtf8(row->ColumnBytes(0));
+            if (!row->ColumnIsNull(1)) itemDescription = QString::fromUtf8(row->ColumnBytes(1));
+            if (!row->ColumnIsNull(2)) own = row->ColumnBytes(2);
         }
+        ++painted.Items;
+        const double x = pages.Mm(IndentMm) * (level - 1);
+        const double width = std::max(pages.Width() - x, pages.Mm(40));
+        TWrapped nameLines(itemName, level == 1 ? topName : name, width, measure);
+        TWrapped description(itemDescription, text, width, measure);
+        // The item's own picture, then its further ones in a row below it.
+        std::vector<TShownPicture> pictures;
         if (!own.isEmpty()) pictures.push_back(shown(own, OwnPictureMm));
-        if (further.contains(item.Key))
-            for (const TFurtherPicture& f : ItemPictures::Of(store, item.Key))
+        if (further.contains(key))
+            for (const TFurtherPicture& f : ItemPictures::Of(store, key))
                 pictures.push_back(shown(f.Bytes, FurtherPictureMm));
         double picturesHeight = 0, rowHeight = 0, rowWidth = 0;
         for (const TShownPicture& p : pictures) {
@@ -181,6 +192,8 @@ int PaintCatalogue(TCatalogueStore& store, const std::vector<TPlacedItem>& items
         // The name, its pictures and the first lines of its description on one page.
         pages.Room(nameLines.Height(nameLines.Lines()) + picturesHeight +
                    description.Height(KeptDescriptionLines));
+        if (marks && level <= markedLevels)
+            marks->push_back({level, pages.Page(), pages.Y(), itemName.simplified()});
         nameLines.Paint(pages, x);
         double px = x;
         rowHeight = 0;
@@ -201,5 +214,6 @@ int PaintCatalogue(TCatalogueStore& store, const std::vector<TPlacedItem>& items
         description.Paint(pages, x);
         pages.Down(pages.Mm(GapMm));
     }
-    return pages.Finish();
+    painted.Pages = pages.Finish();
+    return painted;
 }

@@ -469,6 +469,109 @@ private slots:
                          QStringLiteral("4,,1,,Orphan,,")}));
     }
 
+    // The PDF shows the items in the order the CSV lists them, damaged trees and branches too,
+    // and its bookmarks are the tree's first three levels, nested, each opening the page where
+    // its item's name is.
+    void thePdfFollowsTheTreeAndBookmarksItsUpperLevels_data() {
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("sound, whole") << QString() << false;
+        QTest::newRow("sound, a branch") << QStringLiteral("2") << false;
+        QTest::newRow("damaged, whole") << QString() << true;
+        QTest::newRow("damaged, a branch in a loop") << QStringLiteral("3") << true;
+    }
+    void thePdfFollowsTheTreeAndBookmarksItsUpperLevels() {
+        QFETCH(QString, branch);
+        QFETCH(bool, damaged);
+        const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (qpdf.isEmpty() || pdftotext.isEmpty())
+            QFAIL("qpdf or poppler-utils is missing (scripts/install-deps)");
+        const auto row = [](qint64 key, qint64 parent, const QString& name) {
+            TItemRow r;
+            r.PK = key;
+            r.NODE = parent;
+            r.NOME = name;
+            r.DESCRICAO = QStringLiteral("Descrição de %1").arg(name);
+            return r;
+        };
+        QList<TItemRow> rows;
+        if (damaged) {
+            // A loop with an item below it, an item that is its own parent, one whose parent is
+            // gone, and a chain deeper than five levels.
+            rows = {
+                row(1, 0, QStringLiteral("Topo")),        row(2, 3, QStringLiteral("Anel a")),
+                row(3, 2, QStringLiteral("Anel b")),      row(4, 3, QStringLiteral("Sob o anel")),
+                row(5, 5, QStringLiteral("Próprio pai")), row(6, 99, QStringLiteral("Órfão")),
+                row(7, 1, QStringLiteral("Filho"))};
+            for (qint64 k = 8; k < 16; ++k)
+                rows << row(k, k == 8 ? 1 : k - 1, QStringLiteral("Fundo %1").arg(k));
+        } else {
+            rows = SmallTree();
+            for (qint64 k = 100; k < 400; ++k)  // pages enough for bookmarks on several
+                rows << row(k, 1 + k % 4, QStringLiteral("Artigo %1").arg(k));
+        }
+        static int made = 0;
+        const QString file =
+            Folder.WriteCatalogue(rows, QStringLiteral("marcas%1.mdb").arg(++made));
+        const QString pdf = file + QStringLiteral(".pdf");
+        const auto output = [](const QString& program, const QStringList& args) {
+            QProcess p;
+            p.start(program, args);
+            if (!p.waitForFinished(120000) || p.exitCode() != 0)
+                qWarning() << program << args << p.readAllStandardError();
+            return p.readAllStandardOutput();
+        };
+        const auto exportArgs = [&](const char* format) {
+            QStringList args{QStringLiteral("export"), file, QStringLiteral("--format"),
+                             QLatin1String(format)};
+            if (!branch.isEmpty()) args << QStringLiteral("--branch") << branch;
+            return args;
+        };
+        output(QStringLiteral(PELIDOR_DB_BINARY), exportArgs("pdf") << QStringLiteral("-o") << pdf);
+        const QStringList csv =
+            QString::fromUtf8(output(QStringLiteral(PELIDOR_DB_BINARY), exportArgs("csv")))
+                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                .mid(1);
+        QVERIFY(!csv.isEmpty());
+        QCOMPARE(output(qpdf, {QStringLiteral("--check"), pdf}).contains("No syntax or stream"),
+                 true);
+        const QStringList pages =
+            QString::fromUtf8(output(pdftotext, {pdf, QStringLiteral("-")})).split(u'\f');
+        const QString text = pages.join(u'\n');
+        // Each name after the one before it, as the CSV lists them; the bookmarks expected from
+        // the same rows: name and level.
+        QList<QPair<QString, int>> expected;
+        qsizetype at = 0;
+        for (const QString& line : csv) {
+            const QString name = line.section(u',', 4, 4);
+            const int level = line.section(u',', 2, 2).toInt();
+            at = text.indexOf(name + u'\n', at);
+            QVERIFY2(at >= 0, qPrintable(name));
+            at += name.size();
+            if (level <= 3) expected << qMakePair(name, level);
+        }
+        const QJsonObject json =
+            QJsonDocument::fromJson(output(qpdf, {QStringLiteral("--json"),
+                                                  QStringLiteral("--json-key=outlines"), pdf}))
+                .object();
+        QList<QPair<QString, int>> found;
+        std::function<void(const QJsonArray&, int)> walk = [&](const QJsonArray& marks, int level) {
+            for (const QJsonValue& m : marks) {
+                const QString title = m[QStringLiteral("title")].toString();
+                const int page = m[QStringLiteral("destpageposfrom1")].toInt();
+                QVERIFY2(
+                    page >= 1 && page <= pages.size() && pages[page - 1].contains(title + u'\n'),
+                    qPrintable(QStringLiteral("%1 on page %2").arg(title).arg(page)));
+                found << qMakePair(title, level);
+                walk(m[QStringLiteral("kids")].toArray(), level + 1);
+            }
+        };
+        walk(json[QStringLiteral("outlines")].toArray(), 1);
+        QCOMPARE(found, expected);
+        if (!damaged && branch.isEmpty()) QVERIFY(pages.size() > 3);
+    }
+
     // An index that no longer matches its table passes SQLite's quick check but not the full
     // one, which check runs unless told --quick.
     void checkReadsEveryIndex() {

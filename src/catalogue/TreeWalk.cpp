@@ -1,0 +1,146 @@
+#include "catalogue/TreeWalk.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+
+#include "platform/db/DBTypes.h"
+#include "platform/db/store/CatalogueStore.h"
+#include "schema/ItemSchema.h"
+#include "text/UserText.h"
+
+namespace {
+constexpr qint64 Before = std::numeric_limits<qint64>::min();
+}
+
+TTreeWalk::TTreeWalk(TCatalogueStore& store, qint64 branch) : FStore(store), FBranch(branch) {
+    using namespace ItemSchema;
+    const QString table = QLatin1String(TableName), pk = Name(PK), node = Name(NODE);
+    FChildSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %1>? ORDER BY %1 LIMIT 1")
+                    .arg(pk, table, node);
+    // At the top: no parent, itself as its parent, or a parent that is not there.
+    FTopSql = QStringLiteral(
+                  "SELECT a.%1 FROM %2 a WHERE a.%1>? AND (a.%3 IS NULL OR a.%3=0 OR "
+                  "a.%3=a.%1 OR NOT EXISTS (SELECT 1 FROM %2 b WHERE b.%1=a.%3)) "
+                  "ORDER BY a.%1 LIMIT 1")
+                  .arg(pk, table, node);
+    if (branch != 0) {
+        const auto q = store.Query(QStringLiteral("SELECT 1 FROM %1 WHERE %2=?").arg(table, pk));
+        q->Bind(1, branch);
+        if (!q->Step()) throw EDatabaseError(UserText("No item has the key %1.").arg(branch));
+    }
+    FindLoops();
+}
+
+// Items in a loop are reached from no top item: a walk that misses some finds them. Each loop
+// is then shown from its smallest key, the items below it with it.
+void TTreeWalk::FindLoops() {
+    using namespace ItemSchema;
+    const QString table = QLatin1String(TableName);
+    qint64 total = 0;
+    {
+        const auto q = FStore.Query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+        if (q->Step()) total = q->ColumnInt(0);
+    }
+    const qint64 branch = FBranch;
+    FBranch = 0;
+    qint64 reachedCount = 0;
+    while (Next()) ++reachedCount;
+    if (reachedCount < total) {
+        std::vector<qint64> reached;
+        reached.reserve(size_t(reachedCount));
+        Restart();
+        while (Next()) reached.push_back(Key());
+        std::sort(reached.begin(), reached.end());
+        std::vector<qint64> unreached;
+        {
+            const auto q = FStore.LargeQuery(
+                QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(Name(PK), table));
+            while (q->Step()) {
+                const qint64 key = q->ColumnInt(0);
+                if (!std::binary_search(reached.begin(), reached.end(), key))
+                    unreached.push_back(key);
+            }
+        }
+        std::unordered_set<qint64> reachedLater;
+        for (qint64 key : unreached) {
+            if (reachedLater.count(key)) continue;
+            FDetached.push_back(key);  // in key order, so the list stays sorted
+            FBranch = key;
+            Restart();
+            while (Next()) reachedLater.insert(Key());
+        }
+    }
+    FBranch = branch;
+    Restart();
+}
+
+void TTreeWalk::Restart() {
+    FPath.clear();
+    FLastTop = 0;
+    FStarted = FDone = false;
+}
+
+std::optional<qint64> TTreeWalk::NextChild(qint64 parent, qint64 after) {
+    for (;;) {
+        const auto q = FStore.Query(FChildSql);
+        q->Bind(1, parent);
+        q->Bind(2, after);
+        if (!q->Step()) return std::nullopt;
+        const qint64 key = q->ColumnInt(0);
+        // Not itself, not the branch's own item again (a loop inside the branch), not a loop's
+        // item that is shown at the top.
+        if (key != parent && !(FBranch != 0 && key == FBranch) &&
+            !std::binary_search(FDetached.begin(), FDetached.end(), key))
+            return key;
+        after = key;
+    }
+}
+
+std::optional<qint64> TTreeWalk::NextTop(qint64 after) {
+    std::optional<qint64> top;
+    {
+        const auto q = FStore.Query(FTopSql);
+        q->Bind(1, after);
+        if (q->Step()) top = q->ColumnInt(0);
+    }
+    const auto detached = std::upper_bound(FDetached.begin(), FDetached.end(), after);
+    if (detached != FDetached.end() && (!top || *detached < *top)) top = *detached;
+    return top;
+}
+
+bool TTreeWalk::Next() {
+    if (FDone) return false;
+    if (!FStarted) {
+        FStarted = true;
+        const std::optional<qint64> top = FBranch != 0 ? FBranch : NextTop(Before);
+        if (!top) {
+            FDone = true;
+            return false;
+        }
+        FPath.assign(1, *top);
+        FLastTop = *top;
+        return true;
+    }
+    if (const auto child = NextChild(FPath.back(), Before)) {
+        FPath.push_back(*child);
+        return true;
+    }
+    while (FPath.size() > 1) {
+        const qint64 done = FPath.back();
+        FPath.pop_back();
+        if (const auto sibling = NextChild(FPath.back(), done)) {
+            FPath.push_back(*sibling);
+            return true;
+        }
+    }
+    const std::optional<qint64> top = FBranch != 0 ? std::nullopt : NextTop(FLastTop);
+    if (!top) {
+        FPath.clear();
+        FDone = true;
+        return false;
+    }
+    FPath.assign(1, *top);
+    FLastTop = *top;
+    return true;
+}

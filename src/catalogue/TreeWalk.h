@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+class TCatalogueStore;
+
+// The items of a catalogue in the order the tree shows them (each parent before its dependents,
+// siblings by key), read one at a time by the key index, so that what it holds does not grow
+// with the catalogue: only the path from the top to the item it is at. The same order as
+// TTreeOrder gives, damaged trees included: an item whose parent is missing is shown at the top,
+// and each loop of parents from its smallest key (finding those costs a list of keys, and only
+// in a catalogue that has loops).
+class TTreeWalk {
+public:
+    // The whole catalogue, or one branch (the item and everything below it). Throws
+    // EDatabaseError when the branch's key is not an item's.
+    explicit TTreeWalk(TCatalogueStore& store, qint64 branch = 0);
+    // On to the next item; false after the last.
+    bool Next();
+    qint64 Key() const { return FPath.back(); }
+    int Level() const { return int(FPath.size()); }  // 1 at the top (or at the branch)
+
+private:
+    std::optional<qint64> NextChild(qint64 parent, qint64 after);
+    std::optional<qint64> NextTop(qint64 after);
+    void Restart();
+    void FindLoops();
+
+    TCatalogueStore& FStore;
+    qint64 FBranch;
+    QString FChildSql, FTopSql;
+    std::vector<qint64> FPath;      // the current item last, the walk's top first
+    std::vector<qint64> FDetached;  // sorted: items shown at the top out of a loop
+    qint64 FLastTop = 0;
+    bool FStarted = false, FDone = false;
+};

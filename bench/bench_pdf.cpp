@@ -1,0 +1,74 @@
+// The PDF of a catalogue at two sizes, 100,000 and 1,000,000 items, written by the tool as a user
+// runs it: the whole process timed, and its peak memory. The PDF is laid out page by page, so the
+// larger catalogue should cost about ten times the time and no more memory.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "support/CatalogueGenerator.h"
+
+namespace {
+
+struct TRun {
+    double Seconds = 0;
+    double PeakMb = 0;
+    qint64 Bytes = 0;
+};
+
+// One export in a process of its own, so that its peak memory is its own.
+TRun ExportPdf(const QString& catalogue, const QString& pdf) {
+    const QByteArray tool = QByteArray(PELIDOR_DB_BINARY);
+    const QByteArray in = catalogue.toLocal8Bit(), out = pdf.toLocal8Bit();
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        execl(tool.constData(), tool.constData(), "export", in.constData(), "--format", "pdf", "-o",
+              out.constData(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    TRun run;
+    run.Seconds = clock.elapsed() / 1000.0;
+    run.PeakMb = usage.ru_maxrss / 1024.0;
+    run.Bytes = QFileInfo(pdf).size();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the export of %s failed\n", in.constData());
+        std::exit(1);
+    }
+    return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data");
+    QTemporaryDir work;
+    const int sizes[] = {100000, 1000000};
+    TRun runs[2];
+    for (int i = 0; i < 2; ++i) {
+        const TGeneratedCatalogue cat = CachedCatalogue(folder, sizes[i]);
+        runs[i] = ExportPdf(cat.Path, work.filePath(QStringLiteral("%1.pdf").arg(sizes[i])));
+        std::printf("PDF of %7d items: %8.1f s, peak %7.1f MB, %8.1f MB of PDF\n", sizes[i],
+                    runs[i].Seconds, runs[i].PeakMb, runs[i].Bytes / 1048576.0);
+        std::fflush(stdout);
+    }
+    std::printf("1M against 100k: time %.2f (at most 11), peak memory %.2f (at most 1.2)\n",
+                runs[1].Seconds / runs[0].Seconds, runs[1].PeakMb / runs[0].PeakMb);
+    return 0;
+}

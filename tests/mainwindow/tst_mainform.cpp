@@ -859,6 +859,29 @@ private slots:
         QVERIFY(MainFormParts(*F).ZEVUVUrir1->EndOfTree());
         QCOMPARE(Key(), 2LL);
     }
+
+    // The window as the software centre shows it: build/screenshots/main-window.png, which the
+    // metainfo names, is this grab of the sample catalogue, painted, not blank.
+    void aScreenshotOfTheWindow() {
+        QCOMPARE(QProcess::execute(QStringLiteral(PELIDOR_DB_BINARY),
+                                   {QStringLiteral("sample"), Folder->CataloguePath()}),
+                 0);
+        QVERIFY(StartProgram());
+        F = P->frmMainForm.get();
+        T = &P->DataModule1->ADOtblProducts;
+        QVERIFY(T->Locate(QStringLiteral("NOME"), QStringLiteral("Ultraportáteis"), 0));
+        F->resize(1024, 680);
+        PELIDOR_TRY_COMPARE(F->size(), QSize(1024, 680));
+        const QImage shot = F->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4) colours.insert(shot.pixel(x, y));
+        QVERIFY2(colours.size() > 50, qPrintable(QString::number(colours.size())));
+        const QString folder =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(shot.save(folder + QStringLiteral("/main-window.png")));
+    }
 };
 
 QTEST_MAIN(TestMainForm)

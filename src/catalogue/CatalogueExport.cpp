@@ -309,9 +309,15 @@ int WritePdf(const QString& catalogue, QIODevice& device, qint64 branch) {
     const std::unique_ptr<TOpened> o = OpenStore(catalogue);
     const QString title = PrintTitle(*o->Store);
     QTemporaryFile laidOut;
-    if (!laidOut.open())
-        throw EDatabaseError(
+    // Qt's writer does not say when a write failed: the file does.
+    const auto failed = [&laidOut] {
+        return EDatabaseError(
             UserText("The export could not be written: %1").arg(laidOut.errorString()));
+    };
+    const auto sound = [&laidOut] {
+        return laidOut.flush() && laidOut.error() == QFileDevice::NoError;
+    };
+    if (!laidOut.open()) throw failed();
     std::vector<TPageMark> marks;
     TPaintedCatalogue painted;
     double dotsPerPoint = 1;
@@ -332,13 +338,13 @@ int WritePdf(const QString& catalogue, QIODevice& device, qint64 branch) {
     for (const TPageMark& m : marks)
         bookmarks.push_back(
             {m.Level, m.Page, page.height() - painting.top() - m.Y / dotsPerPoint + 2, m.Title});
+    if (!sound()) throw failed();
     AddPdfBookmarks(laidOut, bookmarks);
-    if (!laidOut.seek(0))
-        throw EDatabaseError(
-            UserText("The export could not be written: %1").arg(laidOut.errorString()));
+    if (!sound() || !laidOut.seek(0)) throw failed();
     TOutput out(device);
     for (QByteArray chunk = laidOut.read(1 << 20); !chunk.isEmpty(); chunk = laidOut.read(1 << 20))
         out.Add(chunk);
+    if (!laidOut.atEnd()) throw failed();
     out.Flush();
     return painted.Items;
 }

@@ -266,6 +266,10 @@ private:
     void ReportNetworkShare();    // once a session
     void UpdateHasDependent(const QVariant& ParentKey);
     int LevelFlagOfCurrent(bool deeper) const;
+    // How long a name may be (what the prompt lets the user type), and the new item's name
+    // put under the keyboard, selected, once the item is made.
+    int NameLength();
+    void NameReadyForTyping();
     bool CurrentHasChildren();
     void Edit1Click();
 

@@ -6,6 +6,7 @@
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/NamePrompt.h"
 #include "platform/controls/ActionList.h"
+#include "platform/controls/DBControls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/UiLog.h"
 #include "platform/db/ADOConnection.h"
@@ -41,12 +42,25 @@ int TfrmMainForm::LevelFlagOfCurrent(bool deeper) const {
     return deeper ? last + 1 : last;
 }
 
+int TfrmMainForm::NameLength() {
+    const int size =
+        ADOtblProducts.FieldByName(ZEVUVUrir1->DBTreeFields()->ListFieldName())->Size();
+    return size > 0 ? size : 255;
+}
+
+void TfrmMainForm::NameReadyForTyping() {
+    if (!DBEdit1->isEnabled() || !DBEdit1->isVisible()) return;
+    DBEdit1->setFocus(Qt::OtherFocusReason);
+    DBEdit1->selectAll();
+}
+
 void TfrmMainForm::ActNewSiblingExecute() {
     QString name;
-    // A cancelled prompt created nothing, so it throws nothing away.
-    if (!PromptForText(Message(TMsg::NewMainItem), Message(TMsg::EnterName), name) || IsBlank(name))
-        return;
     TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
+    // A cancelled prompt created nothing, so it throws nothing away.
+    if (!PromptForText(Message(TMsg::NewMainItem), Message(TMsg::EnterName), name, NameLength()) ||
+        IsBlank(name))
+        return;
     ADOtblProducts.FieldByName(fields->ListFieldName())
         ->Convert(name);  // a name that does not fit changes nothing
     const int flag = LevelFlagOfCurrent(false);
@@ -73,6 +87,7 @@ void TfrmMainForm::ActNewSiblingExecute() {
         SaveBatch();
     }
     WriteRecordCount();
+    NameReadyForTyping();
 }
 
 void TfrmMainForm::ActNewChildExecute() {
@@ -82,7 +97,8 @@ void TfrmMainForm::ActNewChildExecute() {
         return;
     }
     QString name;
-    if (!PromptForText(Message(TMsg::NewDependentItem), Message(TMsg::EnterName), name) ||
+    if (!PromptForText(Message(TMsg::NewDependentItem), Message(TMsg::EnterName), name,
+                       NameLength()) ||
         IsBlank(name))
         return;
     TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
@@ -111,6 +127,7 @@ void TfrmMainForm::ActNewChildExecute() {
         if (ADOtblProducts.Connection()->BatchPending()) SaveBatch();
     }
     WriteRecordCount();
+    NameReadyForTyping();
 }
 
 void TfrmMainForm::UpdateHasDependent(const QVariant& ParentKey) {

@@ -23,13 +23,13 @@ QSize MeasureAverageCharSize(const QFont& font) {
     return QSize(metrics.horizontalAdvance(letters) / 52, metrics.height());
 }
 
-bool PromptForText(const QString& Caption, const QString& Prompt, QString& Value) {
+bool PromptForText(const QString& Caption, const QString& Prompt, QString& Value, int maxLength) {
     if (DialogScript::Active()) {
         DialogScript::RecordTitle(Caption);
         bool confirmed = false;
         QString text;
         DialogScript::TakePromptAnswer(confirmed, text);
-        if (confirmed) Value = text.left(255);
+        if (confirmed) Value = text.left(maxLength);
         return confirmed;
     }
     QDialog form(QApplication::activeWindow());
@@ -44,7 +44,7 @@ bool PromptForText(const QString& Caption, const QString& Prompt, QString& Value
     label->setGeometry(MulDiv(8, W, 4), MulDiv(8, H, 8), labelWidth,
                        label->heightForWidth(labelWidth));
     auto* edit = new QLineEdit(Value, &form);
-    edit->setMaxLength(255);
+    edit->setMaxLength(maxLength);
     edit->setGeometry(label->x(), label->y() + label->height() + 5, MulDiv(164, W, 4),
                       edit->sizeHint().height());
     edit->selectAll();

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include "MainFormFixture.h"
@@ -858,6 +860,39 @@ private slots:
             QVERIFY(Run(MainFormParts(*F).ActNext));
         QVERIFY(MainFormParts(*F).ZEVUVUrir1->EndOfTree());
         QCOMPARE(Key(), 2LL);
+    }
+
+    // The real prompt takes no more than a name holds (100 characters), so a long name typed
+    // is kept as far as it fits instead of refused once the prompt has closed; the new item's
+    // name is then under the keyboard, selected, so that typing replaces it.
+    void aNewItemsNameFitsThePromptAndIsThenSelected() {
+        Start(SmallTree());
+        Locate(1);
+        QToolButton* create = F->findChild<QToolButton*>(QStringLiteral("tbNewSibling"));
+        QVERIFY(create);
+        MainFormParts(*F).DBMemo1->setFocus();
+        DialogScript::Stop();
+        const auto scripted = qScopeGuard([] { DialogScript::Start(); });
+        bool typed = false;
+        QTimer prompt;
+        connect(&prompt, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QLineEdit* edit = dialog ? dialog->findChild<QLineEdit*>() : nullptr;
+            if (!edit || typed) return;
+            typed = true;
+            QTest::keyClicks(edit, QString(120, u'n'));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        prompt.start(20);
+        QTest::mouseClick(create, Qt::LeftButton);
+        QVERIFY(typed);
+        const qint64 made = T->FieldByName(QStringLiteral("PK"))->AsInteger();
+        QCOMPARE(Stored(made, "NOME").toString(), QString(100, u'n'));
+        F->activateWindow();  // as the window manager does when the prompt has gone
+        QVERIFY(QTest::qWaitForWindowActive(F));
+        QCOMPARE(QApplication::focusWidget(), MainFormParts(*F).DBEdit1);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Rato"));
+        QCOMPARE(MainFormParts(*F).DBEdit1->text(), QStringLiteral("Rato"));
     }
 
     // The window as the software centre shows it: build/screenshots/main-window.png, which the

@@ -231,6 +231,12 @@ QList<QKeySequence> TfrmMainForm::StandardKeys(const QAction* entry) const {
     // Text fields keep Escape and Delete for themselves.
     if (name == QLatin1String("Cancelar1")) return {QKeySequence(Qt::Key_Escape)};
     if (name == QLatin1String("Eliminar1")) return {QKeySequence(Qt::Key_Delete)};
+    // The walk through the tree, beside the arrows that move in the tree alone.
+    if (name == QLatin1String("primeiroitem1")) return {QKeySequence(Qt::ALT | Qt::Key_Home)};
+    if (name == QLatin1String("itemanterior1")) return {QKeySequence(Qt::ALT | Qt::Key_Up)};
+    if (name == QLatin1String("itemseguinte1")) return {QKeySequence(Qt::ALT | Qt::Key_Right)};
+    if (name == QLatin1String("itemseguintefilho1"))
+        return {QKeySequence(Qt::ALT | Qt::Key_Down)};
     return {};
 }
 
@@ -386,6 +392,12 @@ void TfrmMainForm::CreateToolBar() {
         Edit1->selectAll();
     });
     addAction(find);
+    // F6: the keyboard to the toolbar, whose buttons Tab passes by.
+    auto* toToolBar = new QAction(this);
+    toToolBar->setObjectName(QStringLiteral("ToolBarShortcut"));
+    toToolBar->setShortcut(QKeySequence(Qt::Key_F6));
+    connect(toToolBar, &QAction::triggered, this, [this] { ToolBar->EnterByKeyboard(); });
+    addAction(toToolBar);
     FSearch->AddChoice(Edit1, ActSearch->icon());
     ToolBar->AddChild(Edit1, 0);
     button("tbSearch", ActSearch, 11);
@@ -465,6 +477,18 @@ void TfrmMainForm::CreatePanels() {
     ZEVUVUrir1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ZEVUVUrir1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(ZEVUVUrir1->viewport()->mapToGlobal(p)); });
+    // From the keyboard (Shift+F10, the Menu key) the menu opens at the focused item.
+    auto* treeMenu = new QAction(ZEVUVUrir1);
+    treeMenu->setObjectName(QStringLiteral("TreeMenuShortcut"));
+    treeMenu->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+    treeMenu->setShortcutContext(Qt::WidgetShortcut);
+    connect(treeMenu, &QAction::triggered, this, [this] {
+        const QRect at = ZEVUVUrir1->visualRect(ZEVUVUrir1->currentIndex());
+        const QPoint p = at.isValid() ? at.bottomLeft() + QPoint(at.height(), 0)
+                                      : ZEVUVUrir1->viewport()->rect().center();
+        PopupMenu1->popup(ZEVUVUrir1->viewport()->mapToGlobal(p));
+    });
+    ZEVUVUrir1->addAction(treeMenu);
     ZEVUVUrir1->SetDataSource(&dsADOtblProducts);
     DBEdit1->SetDataSource(
         &dsADOtblProducts);  // after the tree: its change handler reads the tree's focus

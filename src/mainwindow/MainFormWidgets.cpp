@@ -1,6 +1,9 @@
 #include "mainwindow/MainFormWidgets.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOption>
 
@@ -8,7 +11,64 @@ TToolBar::TToolBar(QWidget* parent) : QWidget(parent) { setObjectName(QStringLit
 
 void TToolBar::AddChild(QWidget* control, int tag, bool divider) {
     control->setParent(this);
+    if (qobject_cast<QAbstractButton*>(control)) {
+        control->setFocusPolicy(Qt::NoFocus);
+        control->installEventFilter(this);
+    }
     FChildren.append({control, tag, divider});
+}
+
+void TToolBar::EnterByKeyboard() {
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now->parentWidget() != this) FCameFrom = now;
+    FocusButton(-1, 1);
+}
+
+// The next enabled, visible button from `from` in the direction of `step`, round the ends.
+void TToolBar::FocusButton(int from, int step) {
+    const int count = int(FChildren.size());
+    for (int i = 1; i <= count; ++i) {
+        QWidget* c = FChildren[((from + step * i) % count + count) % count].Control;
+        if (qobject_cast<QAbstractButton*>(c) && c->isEnabled() && c->isVisible()) {
+            c->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
+}
+
+bool TToolBar::eventFilter(QObject* watched, QEvent* event) {
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (!button) return QWidget::eventFilter(watched, event);
+    // The window's own keys (Escape cancels an edit) wait while a button has the keyboard.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter ||
+            key == Qt::Key_Left || key == Qt::Key_Right) {
+            event->accept();
+            return true;
+        }
+    }
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    int at = 0;
+    while (at < FChildren.size() && FChildren[at].Control != button) ++at;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Left:
+            FocusButton(at, -1);
+            return true;
+        case Qt::Key_Right:
+            FocusButton(at, 1);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            button->click();
+            return true;
+        case Qt::Key_Escape:
+            if (FCameFrom) FCameFrom->setFocus(Qt::ShortcutFocusReason);
+            else button->clearFocus();
+            return true;
+        default:
+            return QWidget::eventFilter(watched, event);
+    }
 }
 
 const TToolBar::TChild* TToolBar::Child(const QString& name) const {

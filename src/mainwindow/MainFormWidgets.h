@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -23,13 +24,20 @@ public:
     // Places the children in one row in their order: buttons at the width the rule gave them,
     // dividers thin, the search box as wide as it needs to be usable.
     void Arrange(int searchBoxWidth);
+    // The buttons are no stops of Tab (which walks the fields); the toolbar's own key brings
+    // the keyboard to its first enabled button, Left and Right walk the buttons, Enter or Space
+    // presses one, Escape goes back to where the keyboard was.
+    void EnterByKeyboard();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QList<TChild> FChildren;
+    QPointer<QWidget> FCameFrom;
+    void FocusButton(int from, int step);
 };
 
 // The owner-drawn status panel: it stores a text and asks its owner to draw it.

@@ -199,6 +199,8 @@ private slots:
         f->UpdateActions();
         DialogScript::AnswerPrompt(true, QStringLiteral("Da editora"));
         QVERIFY(MainFormParts(*f).ActNewSibling->Execute());
+        // (the new name comes selected: End, then the addition)
+        QTest::keyClick(MainFormParts(*f).DBEdit1, Qt::Key_End);
         QTest::keyClicks(MainFormParts(*f).DBEdit1, QStringLiteral("!"));
         QVERIFY(MainFormParts(*f).ActSave->Execute());
         QCOMPARE(admin

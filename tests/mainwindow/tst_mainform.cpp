@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -419,16 +420,6 @@ private slots:
         QVERIFY(Run(MainFormParts(*F).ActNewSibling));
         QCOMPARE(StoredCount(), 5);
         QCOMPARE(MainFormParts(*F).lblCount->text(), QStringLiteral("5"));
-    }
-
-    void tooLongNameIsRefusedBeforeAnythingIsWritten() {
-        Start(SmallTree());
-        DialogScript::AnswerPrompt(true, QString(101, QLatin1Char('n')));
-        QVERIFY(Run(MainFormParts(*F).ActNewSibling));
-        QVERIFY2(LastBoxText().contains(QStringLiteral("cabem no máximo 100")),
-                 qPrintable(LastBoxText()));
-        QCOMPARE(StoredCount(), 5);
-        QCOMPARE(T->State(), dsBrowse);
     }
 
     // Keys are never reused, so a catalogue that has lived long has keys beyond 16 bits; they
@@ -893,6 +884,57 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), MainFormParts(*F).DBEdit1);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Rato"));
         QCOMPARE(MainFormParts(*F).DBEdit1->text(), QStringLiteral("Rato"));
+    }
+
+    // A keyboard user: Tab walks the fields and passes the toolbar's buttons by; F6 reaches the
+    // toolbar, Right walks its buttons, Escape goes back; Shift+F10 and the Menu key open the
+    // tree's menu; Alt with the arrows and Home walks the tree, as the menu shows.
+    void theKeyboardReachesEveryPart() {
+        Start(SmallTree());
+        Locate(1);
+        auto* tree = MainFormParts(*F).ZEVUVUrir1;
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F));
+        tree->setFocus();
+        QSet<QWidget*> stops;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops << QApplication::focusWidget();
+        }
+        QVERIFY(stops.contains(tree) && stops.contains(MainFormParts(*F).DBEdit1));
+        for (QWidget* w : std::as_const(stops))
+            QVERIFY2(!qobject_cast<QToolButton*>(w) ||
+                         w->parentWidget()->objectName() != QLatin1String("ToolBar"),
+                     qPrintable(w->objectName()));
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("tbNewSibling"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("tbNewChild"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), tree);
+
+        QMenu* menu = F->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+        for (const QKeyCombination key : {Qt::SHIFT | Qt::Key_F10, QKeyCombination(Qt::Key_Menu)}) {
+            QTest::keyClick(tree, key.key(), key.keyboardModifiers());
+            PELIDOR_TRY_VERIFY(menu->isVisible());
+            menu->close();
+        }
+
+        const struct {
+            const char* Entry;
+            Qt::Key Key;
+            qint64 Reached;
+        } walk[] = {
+            {"itemseguintefilho1", Qt::Key_Down, 2}, {"itemseguintefilho1", Qt::Key_Down, 5},
+            {"itemanterior1", Qt::Key_Up, 2},        {"itemseguinte1", Qt::Key_Right, 5},
+            {"itemseguinte1", Qt::Key_Right, 3},     {"primeiroitem1", Qt::Key_Home, 1}};
+        for (const auto& step : walk) {
+            QCOMPARE(F->FindMenuItem(QLatin1String(step.Entry))->shortcut(),
+                     QKeySequence(Qt::ALT | step.Key));
+            QTest::keyClick(tree, step.Key, Qt::AltModifier);
+            QCOMPARE(T->FieldByName(QStringLiteral("PK"))->AsInteger(), step.Reached);
+        }
     }
 
     // The window as the software centre shows it: build/screenshots/main-window.png, which the

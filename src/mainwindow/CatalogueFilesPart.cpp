@@ -1,5 +1,6 @@
 #include "mainwindow/CatalogueFilesPart.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QThread>
 
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/MainFormHost.h"
@@ -47,8 +49,9 @@ QList<QAction*> TCatalogueFilesPart::CreateMenu(QMenu* file, QAction* before) {
     const auto entry = [&](const char* name, void (TCatalogueFilesPart::*handler)()) {
         auto* a = new QAction(file);
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, owner, handler] {
-            RunShowingErrors(owner, [this, handler] { (this->*handler)(); });
+        connect(a, &QAction::triggered, this, [this, owner, handler, a] {
+            UpdateEntries();
+            if (a->isEnabled()) RunShowingErrors(owner, [this, handler] { (this->*handler)(); });
         });
         file->insertAction(before, a);
         return a;
@@ -61,7 +64,10 @@ QList<QAction*> TCatalogueFilesPart::CreateMenu(QMenu* file, QAction* before) {
     FRecentMenu->setObjectName(QStringLiteral("CatalogosRecentes"));
     file->insertMenu(before, FRecentMenu);
     // Filled as the file menu opens, so an empty list shows as a disabled entry.
-    connect(file, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
+    connect(file, &QMenu::aboutToShow, this, [this] {
+        FillRecentMenu();
+        UpdateEntries();
+    });
     file->insertSeparator(before);
     FEntries << entry("ExportarCatalogo", &TCatalogueFilesPart::ExportCatalogueCommand)
              << entry("ExportarRamo", &TCatalogueFilesPart::ExportBranchCommand)
@@ -70,7 +76,20 @@ QList<QAction*> TCatalogueFilesPart::CreateMenu(QMenu* file, QAction* before) {
     FEntries.last()->setShortcut(QKeySequence::Print);
     FEntries << entry("CompactarCatalogo", &TCatalogueFilesPart::CompactCommand);
     file->insertSeparator(before);
+    // Kept up to date when the program is idle, as the window's commands are.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &TCatalogueFilesPart::UpdateEntries);
     return MenuEntries();
+}
+
+void TCatalogueFilesPart::UpdateEntries() {
+    if (FEntries.size() < 7) return;
+    const bool open = FProducts.Active();
+    FEntries[2]->setEnabled(open);
+    FEntries[3]->setEnabled(open && !FProducts.IsEmpty());
+    FEntries[5]->setEnabled(open);
+    FEntries[6]->setEnabled(open);
 }
 
 QList<QAction*> TCatalogueFilesPart::MenuEntries() const {
@@ -217,10 +236,14 @@ void TCatalogueFilesPart::ExportCommand(bool branch) {
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         items = FService->Export(path, format, key);
     }
-    ShowMessageBox(FWindow.Owner(),
-                   FormatResource(FWindow.WindowText(TWinText::Exported),
-                                  {QString::number(items), Native(path)}),
-                   QApplication::applicationName(), mtInformation, mbOK, mbOK);
+    // Unsaved changes are not in an export: said only when there are some.
+    const QString written =
+        FWindow.HasUnsavedChanges()
+            ? FormatResource(FWindow.WindowText(TWinText::Exported),
+                             {QString::number(items), Native(path)})
+            : UserText("%1 item(s) written to %2.").arg(items).arg(Native(path));
+    ShowMessageBox(FWindow.Owner(), written, QApplication::applicationName(), mtInformation, mbOK,
+                   mbOK);
 }
 
 void TCatalogueFilesPart::ExportCatalogueCommand() { ExportCommand(false); }
@@ -231,11 +254,12 @@ void TCatalogueFilesPart::ImportCsvCommand() {
     const QString csv = ShowOpenFileDialogQt(FWindow.Owner(), CaptionOf(FEntries[4]),
                                              FWindow.WindowText(TWinText::CsvFiles), StartFolder());
     if (csv.isEmpty()) return;
-    // The new catalogue the rows go into, asked under the same title.
-    QString dest = ShowSaveFileDialog(
-        FWindow.Owner(), CaptionOf(FEntries[4]), FWindow.WindowText(TWinText::CatalogueFiles),
-        QFileInfo(csv).absolutePath() + u'/' + QFileInfo(csv).completeBaseName() +
-            QStringLiteral(".mdb"));
+    // The new catalogue the rows go into, asked under a title of its own.
+    QString dest =
+        ShowSaveFileDialog(FWindow.Owner(), UserText("The new catalogue for the imported items"),
+                           FWindow.WindowText(TWinText::CatalogueFiles),
+                           QFileInfo(csv).absolutePath() + u'/' +
+                               QFileInfo(csv).completeBaseName() + QStringLiteral(".mdb"));
     if (dest.isEmpty()) return;
     if (QFileInfo(dest).suffix().isEmpty()) dest += QStringLiteral(".mdb");
     TCatalogueService::TImported result;

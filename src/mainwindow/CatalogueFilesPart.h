@@ -22,6 +22,9 @@ public:
     // Its entries, put into the file menu before `before`.
     QList<QAction*> CreateMenu(QMenu* file, QAction* before);
     void ApplyTexts();
+    // What needs an open catalogue (export, print, compact) is offered only with one open; the
+    // branch's export, with an item to start from.
+    void UpdateEntries();
     QList<QAction*> MenuEntries() const;
 
     // Where the open catalogue lies (a file's path, or a server's address without its password),

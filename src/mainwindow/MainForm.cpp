@@ -423,6 +423,7 @@ void TfrmMainForm::SetStatusPanelText(int panel, const QString& text) {
 
 void TfrmMainForm::UpdateActions() {
     ActionManager1->UpdateActions();
+    if (FCatalogueFiles) FCatalogueFiles->UpdateEntries();
     ShowCatalogueAccess();
     ShowPendingState();
 }

@@ -235,8 +235,7 @@ QList<QKeySequence> TfrmMainForm::StandardKeys(const QAction* entry) const {
     if (name == QLatin1String("primeiroitem1")) return {QKeySequence(Qt::ALT | Qt::Key_Home)};
     if (name == QLatin1String("itemanterior1")) return {QKeySequence(Qt::ALT | Qt::Key_Up)};
     if (name == QLatin1String("itemseguinte1")) return {QKeySequence(Qt::ALT | Qt::Key_Right)};
-    if (name == QLatin1String("itemseguintefilho1"))
-        return {QKeySequence(Qt::ALT | Qt::Key_Down)};
+    if (name == QLatin1String("itemseguintefilho1")) return {QKeySequence(Qt::ALT | Qt::Key_Down)};
     return {};
 }
 

@@ -63,8 +63,10 @@ bool TToolBar::eventFilter(QObject* watched, QEvent* event) {
             button->click();
             return true;
         case Qt::Key_Escape:
-            if (FCameFrom) FCameFrom->setFocus(Qt::ShortcutFocusReason);
-            else button->clearFocus();
+            if (FCameFrom)
+                FCameFrom->setFocus(Qt::ShortcutFocusReason);
+            else
+                button->clearFocus();
             return true;
         default:
             return QWidget::eventFilter(watched, event);

@@ -512,6 +512,21 @@ private slots:
                  qPrintable(DialogScript::Asked().first().Text));
         QVERIFY(P->frmMainForm->isVisible());
         QVERIFY(MainFormParts(*P->frmMainForm).lblCount->text().isEmpty());
+        // With no catalogue open, what needs one is not offered; opening or making one is.
+        TfrmMainForm* w = P->frmMainForm.get();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w, WaitMs));
+        QMenu* fileMenu = w->menuBar()->actions().first()->menu();
+        fileMenu->popup(w->mapToGlobal(QPoint(0, 0)));
+        PELIDOR_TRY_VERIFY(fileMenu->isVisible());
+        fileMenu->close();
+        for (const char* name :
+             {"ExportarCatalogo", "ExportarRamo", "ImprimirCatalogo", "CompactarCatalogo"})
+            QVERIFY2(!w->findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
+        for (const char* name : {"AbrirCatalogo", "NovoCatalogo", "ImportarCsv"})
+            QVERIFY2(w->findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
+        QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(DialogScript::Asked().size(), 1);
         QVERIFY(P->frmMainForm->close());
     }
 
@@ -637,8 +652,18 @@ private slots:
         QVERIFY(entry("ExportarCatalogo"));
         entry("ExportarCatalogo")->trigger();
         QVERIFY(QString::fromUtf8(ReadFileBytes(csv)).startsWith(QStringLiteral("Key,Parent")));
-        QVERIFY(DialogScript::Asked().last().Text.startsWith(QStringLiteral("2 item(s)")) ||
-                DialogScript::Asked().last().Text.startsWith(QStringLiteral("2 ")));
+        // What was not saved is not in the export: said when there is some, and only then.
+        const QString unsaved = QStringLiteral("ainda não guardadas");
+        QVERIFY(DialogScript::Asked().last().Text.startsWith(QStringLiteral("2 item(s)")));
+        QVERIFY2(!DialogScript::Asked().last().Text.contains(unsaved),
+                 qPrintable(DialogScript::Asked().last().Text));
+        c.DBEdit1->setFocus();
+        QTest::keyClicks(c.DBEdit1, QStringLiteral("z"));
+        DialogScript::AnswerFile(csv);
+        entry("ExportarCatalogo")->trigger();
+        QVERIFY2(DialogScript::Asked().last().Text.contains(unsaved),
+                 qPrintable(DialogScript::Asked().last().Text));
+        QVERIFY(c.ActCancel->Execute());
 
         const QString imported = Folder->File(QStringLiteral("importado.mdb"));
         DialogScript::AnswerFile(csv);
@@ -647,6 +672,11 @@ private slots:
         entry("ImportarCsv")->trigger();
         QCOMPARE(f->windowTitle(), QStringLiteral("Pelidor - importado.mdb"));
         QCOMPARE(c.lblCount->text(), QStringLiteral("2"));
+        // The file to read and the catalogue to make are asked under titles of their own.
+        const QStringList titles =
+            DialogScript::AskedTitles().mid(DialogScript::AskedTitles().size() - 2);
+        QCOMPARE(titles.last(), QStringLiteral("O novo catálogo dos itens importados"));
+        QVERIFY(titles.first() != titles.last());
         // A spreadsheet's file: how it was read and what was refused, in the user's language.
         const QString sheet = Folder->File(QStringLiteral("folha.csv"));
         WriteFileBytes(sheet, "Name;Path\r\nPort\xe1teis;\r\nEcr\xe3;Port\xe1teis\r\n;\r\n");

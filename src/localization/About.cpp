@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <algorithm>
 
@@ -112,8 +113,18 @@ TTextTargets TAboutBox::TextTargets() {
                   ProductName->setText(v);
                   FitText(ProductName, HeadingPointSize);
               }});
-    label(QStringLiteral("VersionCaption"), Version);
+    // Whatever the texts say of the version, the window shows the program's own.
+    t.append({QStringLiteral("VersionCaption"), [this] { return Version->text(); },
+              [this](const QString& v) { Version->setText(WithProgramVersion(v)); }});
     return t;
+}
+
+QString TAboutBox::WithProgramVersion(QString text) {
+    const QString version = QStringLiteral(PELIDOR_VERSION);
+    static const QRegularExpression number(QStringLiteral("\\d+(\\.\\d+)+"));
+    const QRegularExpressionMatch m = number.match(text);
+    return m.hasMatch() ? text.replace(m.capturedStart(), m.capturedLength(), version)
+                        : text + u' ' + version;
 }
 
 void TAboutBox::SetTexts(const QStringList& texts) {

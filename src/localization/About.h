@@ -36,6 +36,8 @@ public:
     TTextTargets TextTargets();  // positions 75 to 86, in order
     QStringList DefaultTexts() const { return FDefaultTexts; }
     void SetTexts(const QStringList& texts);
+    // A version text with its number made the program's (the one --version gives).
+    static QString WithProgramVersion(QString text);
 
     QFrame* Panel1;
     QLabel *ProgramIcon, *ProductName, *Version, *Copyright, *lblemail;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/DM.h"
@@ -329,29 +330,49 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("records");
+        QTest::addColumn<QString>("about");
         QTest::newRow("French") << "fr_FR"
                                 << "Français"
-                                << "Total des enregistrements :";
+                                << "Total des enregistrements :"
+                                << "À propos du programme ...";
         QTest::newRow("English") << "en_GB"
                                  << "English"
-                                 << "Total records:";
+                                 << "Total records:"
+                                 << "About the program ...";
         QTest::newRow("Portuguese") << "pt_BR"
                                     << "Português"
-                                    << "Total de registos:";
+                                    << "Total de registos:"
+                                    << "Acerca do programa...";
         QTest::newRow("another") << "de_DE"
                                  << "Português"
-                                 << "Total de registos:";
+                                 << "Total de registos:"
+                                 << "Acerca do programa...";
     }
     void firstStartFollowsTheSystemLanguage() {
         QFETCH(QString, locale);
         QFETCH(QString, language);
         QFETCH(QString, records);
+        QFETCH(QString, about);
         Folder->WriteCatalogue(SmallTree());
         TStartOptions options;
         options.SystemLocale = QLocale(locale);
         QVERIFY(StartProgram(options));
         QCOMPARE(P->frmMainForm->sLanguage, language);
         QCOMPARE(MainFormParts(*P->frmMainForm).lblRecords->text(), records);
+        // The About window speaks it too, and shows the program's own version.
+        QString title, version;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !title.isEmpty()) return;
+            title = box->windowTitle();
+            version = box->findChild<QLabel*>(QStringLiteral("Version"))->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        closer.start(20);
+        P->frmMainForm->FindMenuItem(QStringLiteral("Acerca1"))->trigger();
+        QCOMPARE(title, about);
+        QVERIFY2(version.endsWith(QStringLiteral(" " PELIDOR_VERSION)), qPrintable(version));
         options.SystemLocale = QLocale(QStringLiteral("es_ES"));
         QVERIFY(StartProgram(options));
         QCOMPARE(P->frmMainForm->sLanguage, language);

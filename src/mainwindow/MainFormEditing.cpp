@@ -5,6 +5,7 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/NamePrompt.h"
+#include "mainwindow/SearchPart.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/DBControls.h"
 #include "platform/controls/Dialogs.h"
@@ -353,9 +354,11 @@ void TfrmMainForm::ActDeleteExecute() {
     {
         TControlsDisabled quiet(ADOtblProducts);
         const QVariant parent = ADOtblProducts.FieldByName(fields->ParentFieldName())->Value();
+        const qint64 key = ADOtblProducts.FieldByName(fields->KeyFieldName())->AsInteger();
         ADOtblProducts.Delete();
         UpdateHasDependent(parent);
         SaveBatch();
+        if (FSearch) FSearch->Forget(key);
     }
     WriteRecordCount();
 }

@@ -31,13 +31,12 @@ void TSearchPart::Search() {
     }
     FMatchIndex = -1;
     if (FScope == TSearchScope::NameBegins) {
-        // The first name, in the table's order, that begins with the text exactly as typed;
-        // letter case and accents do not matter.
+        // The first name, in the order of the names, that begins with the text exactly as
+        // typed; letter case does not matter. The matches are in the same order, so the counter
+        // and F3 go on from it.
         if (FProducts.Locate(ItemSchema::Name(ItemSchema::NOME), text,
                              loPartialKey | loCaseInsensitive))
             FMatchIndex = int(FMatches.indexOf(FProducts.Fields(ItemSchema::PK)->AsInteger()));
-    } else if (!FMatches.isEmpty()) {
-        GoToMatch(0);
     }
     if (FMatches.isEmpty())
         FWindow.ShowHint(FormatResource(FWindow.WindowText(TWinText::NothingFound), {text}));
@@ -50,6 +49,22 @@ void TSearchPart::GoToMatch(int index) {
     FProducts.Locate(ItemSchema::Name(ItemSchema::PK), FMatches[index], 0);
     FWindow.ShowHint(FormatResource(FWindow.WindowText(TWinText::MatchOf),
                                     {QString::number(index + 1), QString::number(FMatchTotal)}));
+}
+
+void TSearchPart::Forget(qint64 key) {
+    const int at = int(FMatches.indexOf(key));
+    if (at < 0) return;
+    FMatches.removeAt(at);
+    --FMatchTotal;
+    // F3 goes on to the match after the one that went.
+    if (at <= FMatchIndex) --FMatchIndex;
+    if (FMatches.isEmpty()) {
+        FWindow.ShowHint(FormatResource(FWindow.WindowText(TWinText::NothingFound), {FMatchText}));
+        return;
+    }
+    FWindow.ShowHint(FormatResource(
+        FWindow.WindowText(TWinText::MatchOf),
+        {QString::number(std::max(FMatchIndex, 0) + 1), QString::number(FMatchTotal)}));
 }
 
 void TSearchPart::FindAgain(int step) {

@@ -15,8 +15,8 @@ class TADOTable;
 class TWindowServices;
 
 // The search box's work: what it looks at (names that begin with the text, names that contain
-// it, names and descriptions word by word), the matches of the last search in tree order, and
-// F3 / Shift+F3 through them.
+// it, names and descriptions word by word), the matches of the last search in the order the
+// search gives them, and F3 / Shift+F3 through them.
 class TSearchPart : public QObject {
 public:
     TSearchPart(TWindowServices& window, TADOTable& products, TAction* search);
@@ -32,6 +32,8 @@ public:
     void Search();
     // The next (1) or previous (-1) match; a new text or choice is a new search.
     void FindAgain(int step);
+    // An item deleted: no longer among the matches, and the counter says so.
+    void Forget(qint64 key);
 
 private:
     void GoToMatch(int index);

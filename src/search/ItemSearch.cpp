@@ -105,9 +105,15 @@ TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QS
             // between it and the text with its last character raised.
             QString above = folded;
             if (!above.isEmpty()) above.back() = QChar(char16_t(above.back().unicode() + 1));
-            result.Keys = run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? AND %3 < ?")
-                                  .arg(Name(PK), Items(connection), QLatin1String(FoldedColumn)),
-                              {folded, above});
+            const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? AND %3 < ?")
+                                    .arg(Name(PK), Items(connection), QLatin1String(FoldedColumn));
+            asked = sql;
+            askedValues = {folded, above};
+            result.Keys = Keys(connection,
+                               sql + QStringLiteral(" ORDER BY %1, %2 LIMIT %3")
+                                         .arg(QLatin1String(FoldedColumn), Name(PK))
+                                         .arg(MaxMatches + 1),
+                               askedValues);
             break;
         }
         case TSearchScope::NameContains:
@@ -141,6 +147,6 @@ TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QS
         count.BindAll(askedValues);
         result.Total = count.Step() ? count.ColumnInt(0) : result.Total;
     }
-    SortInTreeOrder(connection, result.Keys);
+    if (scope != TSearchScope::NameBegins) SortInTreeOrder(connection, result.Keys);
     return result;
 }

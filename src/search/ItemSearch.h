@@ -13,9 +13,12 @@ enum class TSearchScope {
 };
 
 struct TSearchResult {
-    QList<qint64> Keys;  // in tree order: parents before their dependents, siblings by key
-    bool Cut = false;    // more matched than MaxMatches; the first ones in key order are kept
-    qint64 Total = 0;    // how many matched, all of them counted even when cut
+    // Names that begin with the text: in the order of the names (then keys), the order in which
+    // the table finds the first of them. The others: in tree order (parents before their
+    // dependents, siblings by key).
+    QList<qint64> Keys;
+    bool Cut = false;  // more matched than MaxMatches; the first ones in that order are kept
+    qint64 Total = 0;  // how many matched, all of them counted even when cut
 };
 
 // The items that match, read through the connection, so unsaved changes count.

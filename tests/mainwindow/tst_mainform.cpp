@@ -247,7 +247,7 @@ private slots:
         QTest::addColumn<QList<qlonglong>>("matches");
         using L = QList<qlonglong>;
         // Names that begin with the text: letter case does not matter, accents do; the first is
-        // the first in name order, as ever, and F3 goes on in tree order.
+        // the first in name order, as ever, and the counter and F3 go on in name order.
         QTest::newRow("begins, case") << "ScopeBegins"
                                       << "ECRÃ" << L{6, 1};
         QTest::newRow("begins, accents count") << "ScopeBegins"
@@ -290,6 +290,29 @@ private slots:
                  qPrintable(F->StatusPanelText(0)));
     }
 
+    // A match deleted leaves the matches: the counter says how many are left, and F3 goes on
+    // to the match after it.
+    void aDeletedMatchLeavesTheCounter() {
+        Start(SearchTree());
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        F->FindMenuItem(QStringLiteral("ScopeContains"))->trigger();
+        MainFormParts(*F).Edit1->setFocus();
+        MainFormParts(*F).Edit1->setText(QStringLiteral("crã"));
+        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_Return);
+        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3);
+        QCOMPARE(Key(), 6LL);
+        DialogScript::Answer(mrYes);
+        QTest::keyClick(MainFormParts(*F).ZEVUVUrir1, Qt::Key_Delete);
+        QCOMPARE(StoredCount(), 5);
+        QVERIFY2(F->StatusPanelText(0).endsWith(QStringLiteral("1 de 2")),
+                 qPrintable(F->StatusPanelText(0)));
+        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3);
+        QCOMPARE(Key(), 5LL);
+        QVERIFY2(F->StatusPanelText(0).endsWith(QStringLiteral("2 de 2")),
+                 qPrintable(F->StatusPanelText(0)));
+    }
+
     void searches() {
         QFETCH(QString, scope);
         QFETCH(QString, text);
@@ -308,7 +331,7 @@ private slots:
                      qPrintable(F->StatusPanelText(0)));
             return;
         }
-        QVERIFY2(F->StatusPanelText(0).endsWith(QStringLiteral(" de %1").arg(matches.size())),
+        QVERIFY2(F->StatusPanelText(0).endsWith(QStringLiteral(" 1 de %1").arg(matches.size())),
                  qPrintable(F->StatusPanelText(0)));
         QList<qlonglong> walked{Key()};
         for (int i = 1; i < matches.size(); ++i) {

@@ -408,8 +408,12 @@ void TfrmMainForm::CreatePanels() {
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(91);
     Panel1->setAutoFillBackground(true);
+    // Its cream is fixed, so its labels' text is too: dark, whatever the desktop's palette.
     QPalette panelPalette = Panel1->palette();
     panelPalette.setColor(QPalette::Window, QColor(253, 251, 242));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        panelPalette.setColor(group, QPalette::WindowText, QColor(0, 0, 0));
+    panelPalette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(110, 110, 110));
     Panel1->setPalette(panelPalette);
     lblRecords = Label(QStringLiteral("lblRecords"), QStringLiteral("Total de registos:"), Panel1);
     lblRecords->setGeometry(8, 8, 110, 17);

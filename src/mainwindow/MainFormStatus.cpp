@@ -7,6 +7,7 @@
 
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormWidgets.h"
+#include "platform/controls/Contrast.h"
 
 void TfrmMainForm::ApplicationEvents1Hint(const QString& hint) { SetStatusPanelText(0, hint); }
 
@@ -22,7 +23,15 @@ void TfrmMainForm::StatusBar1DrawPanel(QPainter& canvas, int Panel, const QRect&
     if (Panel != 1) return;
     const TPanelLook look = StatusPanelLook();
     const QString& text = look.Text;
-    if (look.Filled) canvas.fillRect(Rect, palette().color(QPalette::Button));
+    // The text's colour is fixed: on a background it does not read on (a dark desktop's), the
+    // panel is filled with one it does.
+    QColor background = palette().color(look.Filled ? QPalette::Button : QPalette::Window);
+    if (!Readable(look.Colour, background)) {
+        background = QColor(255, 255, 255);
+        canvas.fillRect(Rect, background);
+    } else if (look.Filled) {
+        canvas.fillRect(Rect, background);
+    }
     canvas.setPen(look.Colour);
     // Centred on the middle of the panel, its top 6 pixels down (a little less when the bar is
     // low).

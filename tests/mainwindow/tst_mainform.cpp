@@ -21,6 +21,7 @@
 #include "app/Startup.h"
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/MainFormWidgets.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/Contrast.h"
 #include "platform/controls/DBControls.h"
@@ -862,6 +863,62 @@ private slots:
                  {tree.color(QPalette::Base), tree.color(QPalette::Highlight)})
                 QVERIFY2(ContrastRatio(level, background) >= 3.0,
                          qPrintable(level.name() + QStringLiteral(" on ") + background.name()));
+    }
+
+    // Every text of the window reads on what it is drawn on, under a light desktop palette and
+    // a dark one: the fixed colours (the top panel's cream, the status texts' black and red)
+    // come with a text or a background that reads on them. Judged on the window's own picture.
+    void everyTextReadsUnderALightAndADarkPalette_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void everyTextReadsUnderALightAndADarkPalette() {
+        QFETCH(bool, dark);
+        const QPalette system = QApplication::palette();
+        if (dark) {
+            QPalette p = system;
+            for (const auto& [role, colour] : {std::pair{QPalette::Window, QColor(53, 53, 53)},
+                                               {QPalette::WindowText, QColor(240, 240, 240)},
+                                               {QPalette::Base, QColor(35, 35, 35)},
+                                               {QPalette::Text, QColor(240, 240, 240)},
+                                               {QPalette::Button, QColor(53, 53, 53)},
+                                               {QPalette::ButtonText, QColor(240, 240, 240)},
+                                               {QPalette::Highlight, QColor(42, 130, 218)}})
+                p.setColor(role, colour);
+            QApplication::setPalette(p);
+        }
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(system); });
+        Start(SmallTree());
+        Locate(2);
+        F->resize(1000, 640);
+        QCoreApplication::processEvents();
+        const QImage shot = F->grab().toImage();
+        // Some of the text's pixels stand out from the most common colour of its place.
+        const auto reads = [&](QWidget* w) {
+            const QRect r(w->mapTo(F, QPoint(0, 0)), w->size());
+            QHash<QRgb, int> counts;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) ++counts[shot.pixel(x, y)];
+            QRgb background = 0;
+            int most = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (it.value() > most) most = it.value(), background = it.key();
+            double best = 1;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                best = std::max(best, ContrastRatio(QColor(it.key()), QColor(background)));
+            return best;
+        };
+        QList<QWidget*> texts;
+        for (QLabel* l : F->findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().isEmpty() && l->window() == F) texts << l;
+        texts << F->findChild<TStatusPanel*>();
+        QVERIFY(texts.size() > 8);
+        for (QWidget* w : std::as_const(texts)) {
+            const double ratio = reads(w);
+            QVERIFY2(ratio >= 3.0,
+                     qPrintable(QStringLiteral("%1: %2").arg(w->objectName()).arg(ratio)));
+        }
     }
 
     void startsOverACatalogueWhoseFirstItemIsItsOwnParent() {

@@ -5,13 +5,14 @@
 #include <QTranslator>
 #include <memory>
 
+#include "localization/EuropeanPortuguese.h"
 #include "localization/MessageTexts.h"
 #include "platform/controls/UiLog.h"
 
 namespace {
 // The languages other than English (the texts as written): the name the language list gives,
 // the system language it stands for, Qt's translation file (Debian ships Qt's Portuguese only as
-// Brazilian; its button and dialog words are the same) and the message table's column.
+// Brazilian: TEuropeanPortuguese goes before it) and the message table's column.
 struct TLanguage {
     const char16_t* Name;
     QLocale::Language System;
@@ -50,6 +51,12 @@ void ApplyQtTranslation(const QString& languageName) {
         messages = std::make_unique<TMessageTranslator>(language->MessageColumn);
         QCoreApplication::installTranslator(messages.get());
     }
+    // Qt's Portuguese is Brazilian: the program's own Portuguese goes before it.
+    static std::unique_ptr<TEuropeanPortuguese> european;
+    if (european) {
+        QCoreApplication::removeTranslator(european.get());
+        european.reset();
+    }
     // Qt's own texts, from Debian's translations.
     static std::unique_ptr<QTranslator> installed;
     if (installed) {
@@ -59,10 +66,14 @@ void ApplyQtTranslation(const QString& languageName) {
     if (!language) return;
     auto translator = std::make_unique<QTranslator>();
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (!translator->load(QLatin1String(language->QtFile), folder)) {
+    if (translator->load(QLatin1String(language->QtFile), folder)) {
+        QCoreApplication::installTranslator(translator.get());
+        installed = std::move(translator);
+    } else {
         qCWarning(lcUi) << language->QtFile << "is not installed in" << folder;
-        return;
     }
-    QCoreApplication::installTranslator(translator.get());
-    installed = std::move(translator);
+    if (language->System == QLocale::Portuguese) {
+        european = std::make_unique<TEuropeanPortuguese>();
+        QCoreApplication::installTranslator(european.get());
+    }
 }

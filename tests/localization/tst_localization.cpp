@@ -1,12 +1,18 @@
 // The string catalogue, the INI file, the settings of both windows and the language switch.
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 
 #include "app/DM.h"
@@ -300,6 +306,45 @@ private slots:
         // The tree's column is named in the same words, as a screen reader reads its header.
         QCOMPARE(c.ZEVUVUrir1->model()->headerData(0, Qt::Horizontal).toString(),
                  c.ZEVUVUrir1->accessibleName());
+    }
+
+    // Qt's own file dialog speaks the program's Portuguese (Guardar, ficheiro), not the
+    // Brazilian of Qt's translation (Salvar, arquivo), and goes back to English with the window.
+    void theFileDialogSpeaksEuropeanPortuguese() {
+        QVERIFY(StartProgram());
+        TMainFormControls& c = MainFormParts(*P->frmMainForm);
+        P->frmMainForm->UpdateActions();
+        QVERIFY(c.ActEnglish->Execute());
+        P->frmMainForm->UpdateActions();
+        QVERIFY(c.ActPortuguese->Execute());
+        DialogScript::Stop();
+        const auto scripted = qScopeGuard([] { DialogScript::Start(); });
+        QStringList texts;
+        QTimer reader;
+        connect(&reader, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !texts.isEmpty()) return;
+            texts << dialog->windowTitle();
+            for (QLabel* l : dialog->findChildren<QLabel*>()) texts << l->text();
+            for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+                texts << b->text() << b->toolTip();
+            for (QComboBox* box : dialog->findChildren<QComboBox*>())
+                for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+            if (auto* view = dialog->findChild<QTreeView*>())
+                for (int i = 0; i < view->model()->columnCount(); ++i)
+                    texts << view->model()->headerData(i, Qt::Horizontal).toString();
+            dialog->reject();
+        });
+        reader.start(20);
+        P->frmMainForm->findChild<QAction*>(QStringLiteral("NovoCatalogo"))->trigger();
+        const QString all = texts.join(u'|');
+        QVERIFY2(!texts.isEmpty(), "no file dialog was shown");
+        for (const char* brazilian : {"Salvar", "arquivo", "Arquivo", "Exibição", "Excluir"})
+            QVERIFY2(!all.contains(QLatin1String(brazilian)), qPrintable(all));
+        for (const char* european : {"Guardar", "Nome do ficheiro:", "Ficheiros do tipo:"})
+            QVERIFY2(all.contains(QString::fromUtf8(european)), qPrintable(all));
+        QVERIFY(c.ActEnglish->Execute());
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "&Save"), QStringLiteral("&Save"));
     }
 
     // Every menu title and field label has its own Alt+letter in every language, the keys open

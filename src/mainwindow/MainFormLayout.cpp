@@ -128,6 +128,8 @@ void TfrmMainForm::CreateControls() {
                                          lblHasDependent, btPKNODE, btNode})
         ResizeKit1->AddPlaced(w);
     ResizeKit1->AddFollower(lblCount, lblRecords, 4);
+    // A longer item-name label pushes the dependents' labels along instead of running into them.
+    ResizeKit1->AddFollower(lblDependent, lblItemName, 8);
     ResizeKit1->AddFollower(lblHasDependent, lblDependent, 4);
     ResizeKit1->AddFixedHeight(ToolBar, 26);
     ResizeKit1->AddFixedHeight(Panel1, 91);

@@ -423,6 +423,26 @@ private slots:
                                  .arg(need)
                                  .arg(room);
             }
+            // Nor does the text of one label run into another's beside it.
+            QList<QPair<QWidget*, QRect>> texts;
+            for (QLabel* l : window->findChildren<QLabel*>()) {
+                if (!l->isVisibleTo(window) || l->wordWrap() || !l->pixmap().isNull() ||
+                    l->text().isEmpty() || !(l->alignment() & Qt::AlignLeft))
+                    continue;
+                const int need = l->fontMetrics().horizontalAdvance(l->text().remove(u'&'));
+                texts << qMakePair(static_cast<QWidget*>(l),
+                                   QRect(l->x(), l->y(), need, l->height()));
+            }
+            for (QPushButton* b : window->findChildren<QPushButton*>())
+                if (b->isVisibleTo(window))
+                    texts << qMakePair(static_cast<QWidget*>(b), b->geometry());
+            for (int i = 0; i < texts.size(); ++i)
+                for (int j = i + 1; j < texts.size(); ++j)
+                    if (texts[i].first->parentWidget() == texts[j].first->parentWidget() &&
+                        texts[i].second.intersects(texts[j].second))
+                        found << QStringLiteral("%1 runs into %2")
+                                     .arg(texts[i].first->objectName(),
+                                          texts[j].first->objectName());
             return found;
         };
         for (TAction* language : {c.ActEnglish, c.ActFrench, c.ActSpanish, c.ActPortuguese}) {

@@ -231,6 +231,47 @@ private slots:
         QVERIFY(refused(QStringLiteral("INSERT INTO processing(node, nome) VALUES (99, 'Órfão')")));
     }
 
+    // One save of a batch the server's rules take only in the right order: an item deleted
+    // from under another, which then moves to the last level. Deletions that free an item go
+    // before the moves (they once went after, and the server refused the save for ever).
+    void aBatchIsSavedInAnOrderTheServerTakes() {
+        const QString address = Server->NewDatabase();
+        const QString file = Folder.File(QStringLiteral("ordem.mdb"));
+        Folder.WriteCatalogue(
+            {Item(1, 0, QStringLiteral("A"), 1, true), Item(2, 1, QStringLiteral("B"), 2, true),
+             Item(3, 2, QStringLiteral("C"), 3, true), Item(4, 3, QStringLiteral("D"), 4, true),
+             Item(5, 4, QStringLiteral("E"), 5), Item(6, 0, QStringLiteral("F"), 1, true),
+             Item(7, 6, QStringLiteral("G"), 2, true), Item(8, 7, QStringLiteral("H"), 3, true),
+             Item(9, 8, QStringLiteral("I"), 4)},
+            QStringLiteral("ordem.mdb"));
+        QString out;
+        QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
+        TDataModule1 dm;
+        dm.CatalogueLocation = address;
+        TADOTable& t = dm.ADOtblProducts;
+        t.Open();
+        QVERIFY(t.Locate(QStringLiteral("PK"), 5, 0));
+        t.Delete();
+        QVERIFY(t.Locate(QStringLiteral("PK"), 4, 0));
+        t.Edit();
+        t.FieldByName(QStringLiteral("NODE"))->SetAsInteger(9);
+        for (int level = 0; level < ItemSchema::LevelCount; ++level)
+            t.Fields(ItemSchema::LevelFields[level])->SetAsBoolean(level == 4);
+        t.FieldByName(QStringLiteral("HasDependent"))->SetAsBoolean(false);
+        t.Post();
+        t.UpdateBatch(arAll);
+        QVERIFY(!dm.ADOConnection1.BatchPending());
+        TPgConnection pg(address);
+        QCOMPARE(pg.Exec(QStringLiteral("SELECT node::text, isquinto::text FROM processing "
+                                        "WHERE pk = 4"))
+                     .Text(0, 0),
+                 QStringLiteral("9"));
+        QCOMPARE(
+            pg.Exec(QStringLiteral("SELECT count(*) FROM processing WHERE pk = 5")).Integer(0, 0),
+            0);
+        QVERIFY2(Run({QStringLiteral("check"), address}, &out) == 0, qPrintable(out));
+    }
+
     // grant gives a role exactly what it needs: an editor writes items and further pictures
     // (whose table the grant makes), a reader reads; revoke takes it all back. A role that is
     // not there, or a file, is told so.

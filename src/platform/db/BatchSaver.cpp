@@ -59,19 +59,45 @@ bool TBatchSaver::Exists(const QString& table, qint64 key) {
 }
 
 // The order the statements run in, so that none meets a state the batch has not reached yet:
-// new items first, each after the new item it goes under; then the changed ones, a move after the
-// move of the item it goes under; then deletions, an item after those below it. Otherwise the
+// new items first, each after the new item it goes under; then the deletions that free the items
+// above them (a move may take such an item where what was below it could not stand); then the
+// changed ones, a move after the move of the item it goes under; then the deletions of items
+// that other items are moved away from. A deletion comes after those below it. Otherwise the
 // order the user worked in.
 QList<TItemEdit> TBatchSaver::InSavingOrder(const QList<TItemEdit>& items) const {
     QList<TItemEdit> ordered;
     QSet<TItemRef> placed;
     QMultiHash<TItemRef, const TItemEdit*> deletedUnder;
-    for (const TItemEdit& item : items)
+    QSet<TItemRef> movedFrom;  // items that another is moved away from
+    for (const TItemEdit& item : items) {
+        const TFieldEdit* parent = item.Field(Rules(item.Table).Tree.Parent);
+        if (!parent) continue;
         if (item.Kind == TPendingKind::Deleted)
-            if (const TFieldEdit* parent = item.Field(Rules(item.Table).Tree.Parent))
-                deletedUnder.insert(TItemRef{item.Table, parent->Value.toLongLong()}, &item);
-    const auto kind = [](const TItemEdit& e) {
-        return e.Kind == TPendingKind::Created ? 0 : e.Kind == TPendingKind::Changed ? 1 : 2;
+            deletedUnder.insert(TItemRef{item.Table, parent->Value.toLongLong()}, &item);
+        else if (item.Kind == TPendingKind::Changed && !VarIsNull(parent->Read))
+            movedFrom.insert(TItemRef{item.Table, parent->Read.toLongLong()});
+    }
+    // A deletion waits for the moves when an item is moved away from it, or from one below it.
+    QHash<TItemRef, bool> waits;
+    std::function<bool(const TItemEdit&)> waitsForMoves = [&](const TItemEdit& item) {
+        const TItemRef ref{item.Table, item.Key};
+        if (const auto known = waits.constFind(ref); known != waits.cend()) return *known;
+        waits.insert(ref, false);  // a loop of deletions in damaged data ends here
+        bool wait = movedFrom.contains(ref);
+        for (const TItemEdit* below : deletedUnder.values(ref)) wait |= waitsForMoves(*below);
+        waits.insert(ref, wait);
+        return wait;
+    };
+    const auto kind = [&](const TItemEdit& e) {
+        switch (e.Kind) {
+            case TPendingKind::Created:
+                return 0;
+            case TPendingKind::Changed:
+                return 2;
+            case TPendingKind::Deleted:
+                break;
+        }
+        return waitsForMoves(e) ? 3 : 1;
     };
     std::function<void(const TItemEdit&)> place = [&](const TItemEdit& item) {
         const TItemRef ref{item.Table, item.Key};
@@ -92,7 +118,7 @@ QList<TItemEdit> TBatchSaver::InSavingOrder(const QList<TItemEdit>& items) const
         }
         ordered << item;
     };
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 4; ++k)
         for (const TItemEdit& item : items)
             if (kind(item) == k) place(item);
     return ordered;

@@ -179,6 +179,17 @@ void TfrmMainForm::FormCreate() {
 
 void TfrmMainForm::FitTexts() {
     StatusPanel1->FitTexts({Message(TMsg::Unsaved), Message(TMsg::NothingToSave)});
+    // The count of unsaved items has its room from the start, so that its coming while the user
+    // types widens nothing: a longer language widens the window here, once, never past the
+    // screen.
+    const QString longest =
+        FormatResource(WindowText(TWinText::UnsavedItems), {QStringLiteral("9999")});
+    int room = lblUnsavedItems->fontMetrics().horizontalAdvance(longest) + 8;
+    lblUnsavedItems->setMinimumWidth(room);
+    if (const QScreen* screen = this->screen()) {
+        const int excess = minimumSizeHint().width() - screen->availableGeometry().width();
+        if (excess > 0) lblUnsavedItems->setMinimumWidth(std::max(0, room - excess));
+    }
     ResizeKit1->Apply();  // longer texts widen their labels
 }
 

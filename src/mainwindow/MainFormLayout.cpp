@@ -546,8 +546,11 @@ void TfrmMainForm::CreateStatusBar() {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(true);
+    // The hints take what the other panels leave: a long one is cut, never widening the window.
     StatusPanel0 = new QLabel(StatusBar1);
-    StatusPanel0->setMinimumWidth(220);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setMinimumWidth(60);
+    StatusPanel0->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusPanel1 = new TStatusPanel(StatusBar1);
     StatusPanel1->FitTexts({Message(TMsg::Unsaved), Message(TMsg::NothingToSave)});
     StatusPanel1->OnDrawPanel = [this](QPainter& p, const QRect& r) {

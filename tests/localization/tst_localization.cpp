@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -345,6 +347,38 @@ private slots:
             QVERIFY2(all.contains(QString::fromUtf8(european)), qPrintable(all));
         QVERIFY(c.ActEnglish->Execute());
         QCOMPARE(QCoreApplication::translate("QFileDialog", "&Save"), QStringLiteral("&Save"));
+    }
+
+    // Typing a name (the count of unsaved items appears in the status bar) leaves the window's
+    // width and its least width as they were, in every language; a language may widen the
+    // window at its switch, never past the screen, and the count then shows whole.
+    void typingLeavesTheWindowsWidth() {
+        QVERIFY(StartProgram());
+        TfrmMainForm* f = P->frmMainForm.get();
+        TMainFormControls& c = MainFormParts(*f);
+        const int screen = f->screen()->availableGeometry().width();
+        const auto* unsaved = f->findChild<QLabel*>(QStringLiteral("lblUnsavedItems"));
+        for (TAction* language : {c.ActEnglish, c.ActFrench, c.ActSpanish, c.ActPortuguese}) {
+            f->UpdateActions();
+            QVERIFY(language->Execute());
+            // (the switch's own widening, once the window has laid its texts out again)
+            PELIDOR_TRY_VERIFY((f->resize(f->minimumSizeHint()), QCoreApplication::processEvents(),
+                                f->width() == f->minimumSizeHint().width()));
+            const int least = f->minimumSizeHint().width(), width = f->width();
+            QVERIFY2(least <= screen, qPrintable(f->sLanguage));
+            c.DBEdit1->setFocus();
+            QTest::keyClick(c.DBEdit1, Qt::Key_End);
+            QTest::keyClicks(c.DBEdit1, QStringLiteral("x"));
+            f->UpdateActions();
+            QCoreApplication::processEvents();
+            QCOMPARE(f->minimumSizeHint().width(), least);
+            QCOMPARE(f->width(), width);
+            const QString count = unsaved->text();
+            QVERIFY2(!count.isEmpty() && unsaved->contentsRect().width() >=
+                                             unsaved->fontMetrics().horizontalAdvance(count),
+                     qPrintable(f->sLanguage + QStringLiteral(": ") + count));
+            QVERIFY(c.ActCancel->Execute());
+        }
     }
 
     // Every menu title and field label has its own Alt+letter in every language, the keys open

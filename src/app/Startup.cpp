@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/DM.h"
+#include "app/FirstCatalogue.h"
 #include "app/LegacyConversion.h"
 #include "app/SignalWatch.h"
 #include "catalogue/Backups.h"
@@ -23,6 +24,7 @@
 #include "localization/SettingsUnit.h"
 #include "localization/StringCatalogue.h"
 #include "mainwindow/MainForm.h"
+#include "platform/controls/AppFolders.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/LazyIconStyle.h"
 #include "platform/controls/PictureMemory.h"
@@ -397,10 +399,17 @@ std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& given) {
     // What only a file has: a conversion to finish, a file to find, an older format to carry over.
     const QString file = LocalFile(path);
     if (!file.isEmpty()) FinishInterruptedConversion(file);
-    // Only a file counts: a folder of that name is no catalogue.
+    // Only a file counts: a folder of that name is no catalogue. An installed copy's first
+    // start, with nothing where it keeps its catalogue, offers to make one or open another.
     if (!file.isEmpty() && !QFileInfo(file).isFile()) {
-        ShowMissingDatabaseBox(file);
-        return nullptr;
+        if (PortableCopy() || QFileInfo::exists(file) || path != TDataModule1::DatabasePath()) {
+            ShowMissingDatabaseBox(file);
+            return nullptr;
+        }
+        ApplyQtTranslation(StoredLanguage());
+        options.Catalogue = OfferFirstCatalogue(file);
+        if (options.Catalogue.isEmpty()) return nullptr;
+        return StartPelidor(options);
     }
     if (!dynamic_cast<TLazyIconStyle*>(QApplication::style()))
         QApplication::setStyle(new TLazyIconStyle(QApplication::style()->name()));

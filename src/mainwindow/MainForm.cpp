@@ -299,6 +299,24 @@ void TfrmMainForm::ReportOutdatedServer() {
 
 void TfrmMainForm::WriteRecordCount() {
     lblCount->setText(QString::number(ADOtblProducts.RecordCount()));
+    ShowEmptyCatalogueHint();
+}
+
+// An empty catalogue says, where its tree would be and in the name box that takes no typing
+// yet, how its first item is made.
+void TfrmMainForm::ShowEmptyCatalogueHint() {
+    QString hint;
+    try {
+        if (ADOtblProducts.Active() && ADOtblProducts.IsEmpty())
+            if (const QAction* entry = FindMenuItem(QStringLiteral("NovoItemPai")))
+                hint = UserText("The catalogue is empty: make its first item with '%1' (%2).")
+                           .arg(entry->text().remove(u'&'),
+                                entry->shortcut().toString(QKeySequence::NativeText));
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "whether the catalogue is empty cannot be read:" << e.what();
+    }
+    ZEVUVUrir1->SetEmptyText(hint);
+    if (DBEdit1->placeholderText() != hint) DBEdit1->setPlaceholderText(hint);
 }
 
 void TfrmMainForm::FormShow() {
@@ -392,6 +410,7 @@ int TfrmMainForm::UnsavedItemCount() const { return FPending->UnsavedItemCount()
 void TfrmMainForm::ShowPendingState() {
     if (TWaitIndicator::Waiting()) return;  // the request in hand is the only one
     FPending->Show();
+    ShowEmptyCatalogueHint();
     // The journal that keeps unsaved work in case the program stops cannot be written: said
     // once, where hints go.
     const QString problem =

@@ -260,6 +260,7 @@ private:
     void CreatePanels();
     void CreateStatusBar();
     void WriteRecordCount();
+    void ShowEmptyCatalogueHint();
     void ReportReadOnlyCatalogue();
     void ShowCatalogueAccess();
     void ReportOutdatedServer();  // a server's catalogue without the tree's rules

@@ -1017,6 +1017,31 @@ private slots:
         }
     }
 
+    // An empty catalogue says in the tree, and in the name box that takes no typing yet, how
+    // its first item is made; once made, neither says it.
+    void anEmptyCatalogueSaysHowToBegin() {
+        Start({});
+        auto* tree = MainFormParts(*F).ZEVUVUrir1;
+        const QString hint = tree->EmptyText();
+        QVERIFY2(hint.contains(QStringLiteral("Novo item Principal")) &&
+                     hint.contains(QStringLiteral("Ctrl+N")),
+                 qPrintable(hint));
+        QCOMPARE(MainFormParts(*F).DBEdit1->placeholderText(), hint);
+        // Painted where the items would be.
+        const QImage before = tree->viewport()->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < before.height(); y += 2)
+            for (int x = 0; x < before.width(); x += 2) colours.insert(before.pixel(x, y));
+        QVERIFY(colours.size() > 2);
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        DialogScript::AnswerPrompt(true, QStringLiteral("Primeiro"));
+        QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(StoredCount(), 1);
+        QVERIFY(tree->EmptyText().isEmpty());
+        QVERIFY(MainFormParts(*F).DBEdit1->placeholderText().isEmpty());
+    }
+
     // The window as the software centre shows it: build/screenshots/main-window.png, which the
     // metainfo names, is this grab of the sample catalogue, painted, not blank.
     void aScreenshotOfTheWindow() {

@@ -13,7 +13,7 @@
 #include <limits>
 #include <memory>
 
-#include "SampleCatalogue.h"
+#include "catalogue/SampleCatalogue.h"
 #include "catalogue/Backups.h"
 #include "catalogue/CatalogueArchive.h"
 #include "catalogue/CatalogueCompact.h"

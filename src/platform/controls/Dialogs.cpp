@@ -90,16 +90,12 @@ std::optional<QString> ShowPasswordPrompt(QWidget* owner, const QString& title,
     return ok ? std::optional<QString>(answer) : std::nullopt;
 }
 
-int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, TMsgDlgType type,
-                   int buttons, int defaultButton) {
-    TScript& s = Script();
-    if (s.Active) {
-        s.Asked.append({caption, text, type, buttons, defaultButton});
-        return s.Answers.isEmpty() ? ResultOf(defaultButton) : s.Answers.takeFirst();
-    }
-    QMessageBox box(owner);
+namespace {
+
+// A box's text and icon. Message texts break lines with a carriage return, as the boxes they were
+// written for do.
+void SetUpBox(QMessageBox& box, const QString& text, const QString& caption, TMsgDlgType type) {
     box.setWindowTitle(caption);
-    // Message texts break lines with a carriage return, as the boxes they were written for do.
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -119,6 +115,19 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
             box.setIcon(QMessageBox::Question);
             break;
     }
+}
+
+}  // namespace
+
+int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, TMsgDlgType type,
+                   int buttons, int defaultButton) {
+    TScript& s = Script();
+    if (s.Active) {
+        s.Asked.append({caption, text, type, buttons, defaultButton});
+        return s.Answers.isEmpty() ? ResultOf(defaultButton) : s.Answers.takeFirst();
+    }
+    QMessageBox box(owner);
+    SetUpBox(box, text, caption, type);
     QMessageBox::StandardButtons qtButtons;
     for (int b : {mbYes, mbNo, mbOK, mbCancel})
         if (buttons & b) qtButtons |= ToQt(b);
@@ -129,6 +138,24 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
     else if (buttons & mbNo)
         box.setEscapeButton(QMessageBox::No);
     return FromQt(box.exec());
+}
+
+int ShowChoiceBox(QWidget* owner, const QString& text, const QString& caption, TMsgDlgType type,
+                  const QStringList& commands) {
+    if (Script().Active) {
+        Script().Asked.append({caption, text + u'\r' + commands.join(u'\r'), type, 0, 0});
+        const std::optional<QList<int>> choices = DialogScript::TakeChoices();
+        return choices && !choices->isEmpty() ? choices->first() : -1;
+    }
+    QMessageBox box(owner);
+    SetUpBox(box, text, caption, type);
+    QList<QAbstractButton*> buttons;
+    for (const QString& command : commands)
+        buttons << box.addButton(command, QMessageBox::AcceptRole);
+    box.setEscapeButton(box.addButton(QMessageBox::Close));
+    if (!buttons.isEmpty()) box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
 }
 
 void ShowErrorMessage(QWidget* owner, const QString& text) {

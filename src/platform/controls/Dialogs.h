@@ -26,6 +26,11 @@ struct TAskedDialog {
 // Shows a modal message box and returns the button chosen (mrOk, mrYes, ...).
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, TMsgDlgType type,
                    int buttons, int defaultButton);
+// A box that offers a choice of commands, each a button, and a close button; gives the index of
+// the command chosen, or -1 when closed. Scripted as a choice table: the first choice queued
+// (none: closed).
+int ShowChoiceBox(QWidget* owner, const QString& text, const QString& caption, TMsgDlgType type,
+                  const QStringList& commands);
 // The framework's standard error box: the program's title, the error icon, OK.
 void ShowErrorMessage(QWidget* owner, const QString& text);
 // Runs a handler of the event loop (a button's click, a view's request): an error ends it and

@@ -1,6 +1,7 @@
 #include "platform/vtree/VirtualStringTree.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 
@@ -78,6 +79,21 @@ TVirtualStringTree::TVirtualStringTree(std::unique_ptr<TVirtualTreeModel> model,
     connect(FModel.get(), &QAbstractItemModel::rowsMoved, this, endFollowing);
     connect(FModel.get(), &QAbstractItemModel::modelAboutToBeReset, this, startFollowing);
     connect(FModel.get(), &QAbstractItemModel::modelReset, this, endFollowing);
+}
+
+void TVirtualStringTree::SetEmptyText(const QString& text) {
+    if (text == FEmptyText) return;
+    FEmptyText = text;
+    viewport()->update();
+}
+
+void TVirtualStringTree::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    if (FEmptyText.isEmpty() || FModel->RootNodeCount() > 0) return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::Text));
+    p.drawText(viewport()->rect().adjusted(12, 12, -12, -12),
+               Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, FEmptyText);
 }
 
 TVirtualStringTree::~TVirtualStringTree() {

@@ -72,6 +72,9 @@ public:
     }
     QIcon NodeImage(TVirtualNode* node, int column, bool selected);
     QColor NodeTextColour(TVirtualNode* node, int column);
+    // What the tree says in its empty area while it has no node (nothing when empty).
+    void SetEmptyText(const QString& text);
+    QString EmptyText() const { return FEmptyText; }
 
 protected:
     // Hooks: the subclass's say over what the base does. Each default raises the owner's event.
@@ -80,6 +83,7 @@ protected:
     virtual void KeyDownHook(QKeyEvent* event);
 
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void FollowFocus(TVirtualNode* node);
@@ -88,5 +92,6 @@ private:
     void OnCurrentChanged(const QModelIndex& current);
 
     std::unique_ptr<TVirtualTreeModel> FModel;
+    QString FEmptyText;
     int FFollowing = 0;  // while above 0 the view is following the model, not its user
 };

@@ -1,4 +1,4 @@
-#include "SampleCatalogue.h"
+#include "catalogue/SampleCatalogue.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -13,7 +13,6 @@
 #include <limits>
 #include <memory>
 
-#include "catalogue/SampleCatalogue.h"
 #include "catalogue/Backups.h"
 #include "catalogue/CatalogueArchive.h"
 #include "catalogue/CatalogueCompact.h"
@@ -25,6 +24,7 @@
 #include "catalogue/CsvImport.h"
 #include "catalogue/ItemHistory.h"
 #include "catalogue/JetImport.h"
+#include "catalogue/SampleCatalogue.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/StoreFactory.h"
 #include "schema/ItemSchema.h"

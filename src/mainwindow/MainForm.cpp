@@ -160,9 +160,10 @@ void TfrmMainForm::FormCreate() {
     SavedBackgroundColour = QApplication::palette().color(QPalette::Button);
     try {
         if (FHost) FHost->LoadSettings();
+        // The language's translations first: the texts below are made in it.
+        FLanguage.Announce(sLanguage);
         FitTexts();  // the language the program was left in, as after a switch
         ApplyTreeTexts();
-        FLanguage.Announce(sLanguage);
         if (!ADOtblProducts.Active()) {
             OpenTable();
             ReportNetworkShare();

@@ -103,13 +103,14 @@ TTextTargets TfrmMainForm::TextTargets() {
 void TfrmMainForm::SwitchLanguage(const QString& name, int entry) {
     MyListBox->clear();
     sLanguage = name;
+    // The language's translations first: the texts below are made in it.
+    FLanguage.Announce(sLanguage);
     MyListBox->addItems(FLanguage.CatalogueTexts(entry));
     ApplyLanguage();
     ApplyTreeTexts();
     FitTexts();
     ShowPendingState();  // the status panel's text in the new language at once
-    FLanguage.Announce(sLanguage);
-    DBEdit1Change();  // the dependents label, in the new language at once
+    DBEdit1Change();     // the dependents label, in the new language at once
     update();
 }
 

@@ -218,7 +218,14 @@ private slots:
     void switchingLanguages() {
         QVERIFY(StartProgram());
         TfrmMainForm* f = P->frmMainForm.get();
+        // The entries the program names in its own messages speak the language from the start,
+        // and the new one at once after a switch (they once kept the one before).
+        const auto server = [f] {
+            return f->findChild<QAction*>(QStringLiteral("AbrirNoServidor"))->text().remove(u'&');
+        };
+        QCOMPARE(server(), QStringLiteral("Abrir um catálogo num servidor..."));
         QVERIFY(MainFormParts(*f).ActFrench->Execute());
+        QCOMPARE(server(), QStringLiteral("Ouvrir un catalogue sur un serveur..."));
         QCOMPARE(f->sLanguage, QStringLiteral("Français"));
         QCOMPARE(MainFormParts(*f).MyListBox->count(), 86);
         QCOMPARE(f->Message(TMsg::Unsaved),

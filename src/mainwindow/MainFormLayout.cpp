@@ -35,6 +35,7 @@
 #include "platform/controls/ResizeKit.h"
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
+#include "text/UserText.h"
 #include "tree/ZEVUVUrir.h"
 
 namespace {
@@ -101,6 +102,18 @@ void TfrmMainForm::CreateControls() {
     setCentralWidget(central);
     // F2 renames the focused item in the tree itself, wherever the focus is in the window.
     ZEVUVUrir1->TreeModel()->Editable = true;
+    // What a screen reader says of an item beside its name: its level and its dependents (the
+    // colour and the picture that show them to the eye say nothing to it).
+    ZEVUVUrir1->TreeModel()->AccessibleDescription = [this](TVirtualNode* node) {
+        if (!node) return QString();
+        const int level = ZEVUVUrir1->GetNodeLevel(node) + 1;
+        const int dependents = ZEVUVUrir1->ChildCount(node);
+        const QString where = UserText("level %1 of %2").arg(level).arg(ItemSchema::LevelCount);
+        if (!node->HasChildren) return where + QStringLiteral(", ") + UserText("no dependents");
+        return where + QStringLiteral(", ") +
+               (dependents > 0 ? UserText("%1 dependent(s)").arg(dependents)
+                               : UserText("with dependents"));
+    };
     ZEVUVUrir1->setEditTriggers(QAbstractItemView::EditKeyPressed);
     auto* rename = new QAction(this);
     rename->setObjectName(QStringLiteral("RenameShortcut"));
@@ -508,6 +521,9 @@ void TfrmMainForm::CreatePanels() {
     DBImage1->setObjectName(QStringLiteral("DBImage1"));
     DBImage1->SetDataSource(&dsADOtblProducts);
     DBImage1->SetDataField(ItemSchema::Name(ItemSchema::IMAGEM));
+    DBImage1->DescribePicture = [this](bool hasPicture) {
+        return hasPicture ? UserText("picture of %1").arg(DBEdit1->text()) : UserText("no picture");
+    };
     // A picture file dropped on the box, or one pasted into it, is added as the command adds one.
     // Onto an item that has its own picture already, it goes to the item's further pictures.
     DBImage1->AcceptsPicture = [this] {

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/CatalogueFilesPart.h"
@@ -14,6 +15,7 @@
 #include "platform/controls/DBControls.h"
 #include "platform/controls/DBImage.h"
 #include "platform/controls/WaitIndicator.h"
+#include "text/UserText.h"
 #include "tree/ZEVUVUrir.h"
 
 void TfrmMainForm::ActSearchExecute() { FSearch->Search(); }
@@ -39,4 +41,9 @@ void TfrmMainForm::ApplyWindowTexts() {
     Edit1->setAccessibleName(ActSearch->text());
     FWait->SetText(WindowText(TWinText::WaitingForServer));
     Edit1->setAccessibleDescription(WindowText(TWinText::SearchIn));
+    // The diagnostic buttons keep their captions; what they show is said to assistive technology.
+    btPKNODE->setAccessibleDescription(
+        UserText("Shows the current item's key (PK) and the key of the item above it (NODE)"));
+    btNode->setAccessibleDescription(
+        UserText("Shows the number of the current item's node in the tree"));
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/MainFormWidgets.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -117,6 +118,34 @@ void TToolBar::paintEvent(QPaintEvent*) {
         p.setPen(pal.color(QPalette::Light));
         p.drawLine(x + 1, r.top() + 3, x + 1, r.bottom() - 3);
     }
+}
+
+namespace {
+
+// To assistive technology the owner-drawn panel is a text, read as its accessible name.
+class TAccessibleStatusText : public QAccessibleWidget {
+public:
+    explicit TAccessibleStatusText(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+};
+
+QAccessibleInterface* AccessibleStatusText(const QString& className, QObject* object) {
+    if (className == QLatin1String("TStatusPanel") && object && object->isWidgetType())
+        return new TAccessibleStatusText(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+TStatusPanel::TStatusPanel(QWidget* parent) : QWidget(parent) {
+    static const bool accessible = (QAccessible::installFactory(AccessibleStatusText), true);
+    (void)accessible;
+}
+
+void TStatusPanel::SetText(const QString& text) {
+    if (text == FText) return;
+    FText = text;
+    setAccessibleName(text);
+    update();
 }
 
 void TStatusPanel::paintEvent(QPaintEvent*) {

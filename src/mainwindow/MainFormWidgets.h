@@ -44,13 +44,10 @@ private:
 class TStatusPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TStatusPanel(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit TStatusPanel(QWidget* parent = nullptr);
     QString Text() const { return FText; }
-    void SetText(const QString& text) {
-        if (text == FText) return;
-        FText = text;
-        update();
-    }
+    // The text is what assistive technology reads of the panel, told when it changes.
+    void SetText(const QString& text);
     std::function<void(QPainter&, const QRect&)> OnDrawPanel;
     // The texts it may draw: it keeps wide enough for the longest, never below its design width.
     void FitTexts(const QStringList& texts);

@@ -129,6 +129,8 @@ void TSearchPart::ApplyTexts() {
     SetCaption(FScopeEntries[2], FWindow.WindowText(TWinText::ScopeWords));
     SetCaption(FFindNext, FWindow.WindowText(TWinText::FindNext));
     SetCaption(FFindPrevious, FWindow.WindowText(TWinText::FindPrevious));
-    if (QAction* choice = FBox->findChild<QAction*>(QStringLiteral("SearchChoice")))
+    if (QAction* choice = FBox->findChild<QAction*>(QStringLiteral("SearchChoice"))) {
+        choice->setText(FWindow.WindowText(TWinText::SearchIn));  // its name, when read out
         choice->setToolTip(FWindow.WindowText(TWinText::SearchIn));
+    }
 }

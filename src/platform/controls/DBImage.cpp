@@ -1,5 +1,6 @@
 #include "platform/controls/DBImage.h"
 
+#include <QAccessibleWidget>
 #include <QCache>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -33,7 +34,25 @@ QString CacheKey(quint64 id, qsizetype size, QSize fit) {
 
 }  // namespace
 
+namespace {
+
+// To assistive technology the box is a picture, not an empty pane.
+class TAccessiblePicture : public QAccessibleWidget {
+public:
+    explicit TAccessiblePicture(QWidget* w) : QAccessibleWidget(w, QAccessible::Graphic) {}
+};
+
+QAccessibleInterface* AccessiblePicture(const QString& className, QObject* object) {
+    if (className == QLatin1String("TDBImage") && object && object->isWidgetType())
+        return new TAccessiblePicture(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
 TDBImage::TDBImage(QWidget* parent) : QWidget(parent) {
+    static const bool accessible = (QAccessible::installFactory(AccessiblePicture), true);
+    (void)accessible;
     setAutoFillBackground(true);
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -86,6 +105,10 @@ void TDBImage::Reload() {
     FStale = false;
     TField* field = FLink.Field();
     const QByteArray bytes = field ? field->AsBytes() : QByteArray();
+    if (DescribePicture) {
+        const QString description = DescribePicture(!bytes.isEmpty());
+        if (description != accessibleDescription()) setAccessibleDescription(description);
+    }
     if (bytes.isSharedWith(FBytes) || (bytes.size() == FBytes.size() && bytes == FBytes)) return;
     FBytes = bytes;
     FId = qHash(bytes);

@@ -34,6 +34,9 @@ public:
     void PasteFromClipboard();
     // Whether a drop or a paste may add a picture now (the owner's rule); the box then reports it.
     std::function<bool()> AcceptsPicture;
+    // What assistive technology says of the box (a picture to it, in the owner's words): whether
+    // the record has a picture, asked whenever the record's picture changes.
+    std::function<QString(bool hasPicture)> DescribePicture;
 
 signals:
     void FileDropped(const QString& path);

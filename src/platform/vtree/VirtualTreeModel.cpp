@@ -101,6 +101,8 @@ void TVirtualTreeModel::fetchMore(const QModelIndex& parent) {
 }
 
 QVariant TVirtualTreeModel::data(const QModelIndex& index, int role) const {
+    if (index.isValid() && role == Qt::AccessibleDescriptionRole && AccessibleDescription)
+        return AccessibleDescription(NodeOf(index));
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return QVariant();
     return const_cast<TVirtualTreeModel*>(this)->NodeText(NodeOf(index), index.column());
 }

@@ -85,6 +85,8 @@ public:
     // even with the header hidden.
     void SetHeaderText(const QString& text);
     bool Editable = false;
+    // What assistive technology says of a node beside its text (its level, its dependents).
+    std::function<QString(TVirtualNode*)> AccessibleDescription;
 
     QString NodeText(TVirtualNode* node, int column);
 

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -892,6 +893,9 @@ private slots:
         Start(SmallTree());
         Locate(2);
         F->resize(1000, 640);
+        PELIDOR_TRY_COMPARE(F->size(), QSize(1000, 640));
+        F->layout()->activate();  // laid out at its size before its picture is taken
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         const QImage shot = F->grab().toImage();
         // Some of the text's pixels stand out from the most common colour of its place.
@@ -1054,6 +1058,10 @@ private slots:
         QVERIFY(T->Locate(QStringLiteral("NOME"), QStringLiteral("Ultraportáteis"), 0));
         F->resize(1024, 680);
         PELIDOR_TRY_COMPARE(F->size(), QSize(1024, 680));
+        F->show();
+        F->layout()->activate();  // the window laid out at its new size before its picture
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         const QImage shot = F->grab().toImage();
         QSet<QRgb> colours;
         for (int y = 0; y < shot.height(); y += 4)

@@ -1,12 +1,13 @@
 #include "mainwindow/MainFormWidgets.h"
 
 #include <QAbstractButton>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOption>
+
+#include "platform/controls/AccessibleRole.h"
 
 TToolBar::TToolBar(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("ToolBar")); }
 
@@ -120,25 +121,9 @@ void TToolBar::paintEvent(QPaintEvent*) {
     }
 }
 
-namespace {
-
-// To assistive technology the owner-drawn panel is a text, read as its accessible name.
-class TAccessibleStatusText : public QAccessibleWidget {
-public:
-    explicit TAccessibleStatusText(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
-};
-
-QAccessibleInterface* AccessibleStatusText(const QString& className, QObject* object) {
-    if (className == QLatin1String("TStatusPanel") && object && object->isWidgetType())
-        return new TAccessibleStatusText(static_cast<QWidget*>(object));
-    return nullptr;
-}
-
-}  // namespace
-
 TStatusPanel::TStatusPanel(QWidget* parent) : QWidget(parent) {
-    static const bool accessible = (QAccessible::installFactory(AccessibleStatusText), true);
-    (void)accessible;
+    // An owner-drawn text, read as its accessible name.
+    SetAccessibleRole("TStatusPanel", QAccessible::StaticText);
 }
 
 void TStatusPanel::SetText(const QString& text) {

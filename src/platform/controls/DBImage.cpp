@@ -1,6 +1,5 @@
 #include "platform/controls/DBImage.h"
 
-#include <QAccessibleWidget>
 #include <QCache>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -9,6 +8,7 @@
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "platform/controls/AccessibleRole.h"
 #include "platform/controls/PictureMimeData.h"
 #include "platform/controls/UiLog.h"
 #include "platform/controls/WaitIndicator.h"
@@ -34,25 +34,8 @@ QString CacheKey(quint64 id, qsizetype size, QSize fit) {
 
 }  // namespace
 
-namespace {
-
-// To assistive technology the box is a picture, not an empty pane.
-class TAccessiblePicture : public QAccessibleWidget {
-public:
-    explicit TAccessiblePicture(QWidget* w) : QAccessibleWidget(w, QAccessible::Graphic) {}
-};
-
-QAccessibleInterface* AccessiblePicture(const QString& className, QObject* object) {
-    if (className == QLatin1String("TDBImage") && object && object->isWidgetType())
-        return new TAccessiblePicture(static_cast<QWidget*>(object));
-    return nullptr;
-}
-
-}  // namespace
-
 TDBImage::TDBImage(QWidget* parent) : QWidget(parent) {
-    static const bool accessible = (QAccessible::installFactory(AccessiblePicture), true);
-    (void)accessible;
+    SetAccessibleRole("TDBImage", QAccessible::Graphic);  // a picture, not an empty pane
     setAutoFillBackground(true);
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);

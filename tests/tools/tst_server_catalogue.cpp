@@ -492,6 +492,14 @@ private slots:
         QCOMPARE(Run({QStringLiteral("sample"), address}, &out), 0);
         const QString csv = exportCsv(address, QStringLiteral("do servidor.csv"));
         QVERIFY2(!csv.isEmpty(), qPrintable(out));
+        // The PDF walks the server's tree item by item, as it walks a file's.
+        const QString pdf = Folder.File(QStringLiteral("do servidor.pdf"));
+        QVERIFY2(Run({QStringLiteral("export"), address, QStringLiteral("--format"),
+                      QStringLiteral("pdf"), QStringLiteral("-o"), pdf},
+                     &out) == 0,
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("66 items written")), qPrintable(out));
+        QVERIFY(ReadFileBytes(pdf).contains("/Type /Outlines"));
         const QString other = Server->NewDatabase();
         QCOMPARE(Run({QStringLiteral("import-csv"), csv, other}, &out), 0);
         QCOMPARE(Run({QStringLiteral("check"), other}, &out), 0);

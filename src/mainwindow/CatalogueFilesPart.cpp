@@ -16,6 +16,7 @@
 #include "mainwindow/NamePrompt.h"
 #include "mainwindow/WindowServices.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/UiLog.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "platform/db/store/StoreFactory.h"
@@ -86,8 +87,15 @@ QList<QAction*> TCatalogueFilesPart::CreateMenu(QMenu* file, QAction* before) {
 void TCatalogueFilesPart::UpdateEntries() {
     if (FEntries.size() < 7) return;
     const bool open = FProducts.Active();
+    bool items = false;
+    try {
+        items = open && !FProducts.IsEmpty();
+    } catch (const std::exception& e) {
+        // (it runs at every idle moment: a catalogue that cannot be read offers no branch)
+        qCWarning(lcUi) << "whether the catalogue has items cannot be read:" << e.what();
+    }
     FEntries[2]->setEnabled(open);
-    FEntries[3]->setEnabled(open && !FProducts.IsEmpty());
+    FEntries[3]->setEnabled(items);
     FEntries[5]->setEnabled(open);
     FEntries[6]->setEnabled(open);
 }

@@ -7,6 +7,7 @@
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/CatalogueStore.h"
 #include "schema/ItemSchema.h"
+#include "text/SearchFolding.h"
 #include "text/UserText.h"
 
 namespace ItemHistory {
@@ -242,7 +243,7 @@ int RestoreDeleted(TCatalogueStore& store, qint64 item) {
             g.PictureEntry ? OldPicture(store, g.PictureEntry) : QByteArray();
         row << parents.contains(k)
             << (g.Description.isNull() ? QVariant() : QVariant(g.Description))
-            << (picture.isNull() ? QVariant() : QVariant(picture)) << g.Name.toCaseFolded();
+            << (picture.isNull() ? QVariant() : QVariant(picture)) << FoldedForSearch(g.Name);
         statements << TStatement{insert, row};
     }
     if (parent != 0)

@@ -25,6 +25,8 @@ void TSearchPart::Search() {
         // An older catalogue gets its word index at the first such search: seconds at a million.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        // An older catalogue's names are folded again, once, so that accents do not count.
+        if (!FWindow.HasUnsavedChanges()) RefoldNames(*FProducts.Connection());
         const TSearchResult found = FindItems(*FProducts.Connection(), FScope, text);
         FMatches = found.Keys;
         FMatchTotal = found.Total;

@@ -84,6 +84,10 @@ bool MakeTextIndex(TADOConnection& connection) {
     return connection.Store().MakeWordIndex(Description());
 }
 
+bool RefoldNames(TADOConnection& connection) {
+    return connection.Store().RefoldNames(Description());
+}
+
 TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QString& text) {
     const QString folded = TCustomADODataSet::Folded(text);
     const QString anywhere = u'%' + LikeLiteral(folded) + u'%';

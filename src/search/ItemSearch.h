@@ -30,3 +30,7 @@ TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QS
 // unsaved changes. False when it is not there and cannot be made now.
 bool HasTextIndex(TADOConnection& connection);
 bool MakeTextIndex(TADOConnection& connection);
+// The folded names of a catalogue folded the older way (accents kept) made as the searches fold
+// them, once, the same way: false when that cannot be done now (the searches then miss the
+// older names that differ only by their accents).
+bool RefoldNames(TADOConnection& connection);

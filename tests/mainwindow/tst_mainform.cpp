@@ -248,14 +248,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<qlonglong>>("matches");
         using L = QList<qlonglong>;
-        // Names that begin with the text: letter case does not matter, accents do; the first is
+        // Names that begin with the text: letter case and accents do not matter; the first is
         // the first in name order, as ever, and the counter and F3 go on in name order.
         QTest::newRow("begins, case") << "ScopeBegins"
                                       << "ECRÃ" << L{6, 1};
-        QTest::newRow("begins, accents count") << "ScopeBegins"
-                                               << "ecra" << L{};
+        QTest::newRow("begins, accents do not count") << "ScopeBegins"
+                                                      << "ecra" << L{6, 1};
         QTest::newRow("contains") << "ScopeContains"
                                   << "crã" << L{1, 6, 5};
+        QTest::newRow("contains, accents do not count") << "ScopeContains"
+                                                        << "CRA" << L{1, 6, 5};
         QTest::newRow("contains percent") << "ScopeContains"
                                           << "100%" << L{3};
         QTest::newRow("contains underscore") << "ScopeContains"
@@ -290,6 +292,39 @@ private slots:
         QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3);
         QVERIFY2(F->StatusPanelText(0).endsWith(QStringLiteral("2 de %1").arg(count)),
                  qPrintable(F->StatusPanelText(0)));
+    }
+
+    // A catalogue whose names were folded the older way (accents kept) is folded again at its
+    // first search, once: the search then ignores accents there too, and the file says so.
+    void anOlderCatalogueIsFoldedAgainAtItsFirstSearch() {
+        const QString file = Folder->WriteCatalogue(SearchTree());
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            SQLite::Statement rows(db, "SELECT PK, NOME FROM Processing");
+            while (rows.executeStep()) {
+                SQLite::Statement older(db, "UPDATE Processing SET NOME_CI = ? WHERE PK = ?");
+                older.bind(
+                    1, QString::fromUtf8(rows.getColumn(1).getText()).toCaseFolded().toStdString());
+                older.bind(2, rows.getColumn(0).getInt64());
+                older.exec();
+            }
+            db.exec("PRAGMA user_version = 1");
+        }
+        QVERIFY(StartProgram());
+        F = P->frmMainForm.get();
+        T = &P->DataModule1->ADOtblProducts;
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        MainFormParts(*F).Edit1->setFocus();
+        MainFormParts(*F).Edit1->setText(QStringLiteral("ecra"));
+        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_Return);
+        QCOMPARE(Key(), 6LL);
+        QVERIFY2(F->StatusPanelText(0).endsWith(QStringLiteral("1 de 2")),
+                 qPrintable(F->StatusPanelText(0)));
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), 2);
+        QCOMPARE(db.execAndGet("SELECT NOME_CI FROM Processing WHERE PK = 1").getString(),
+                 std::string("ecra plano"));
     }
 
     // A match deleted leaves the matches: the counter says how many are left, and F3 goes on

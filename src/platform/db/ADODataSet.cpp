@@ -6,6 +6,7 @@
 #include "platform/db/DBTypes.h"
 #include "platform/db/DbLog.h"
 #include "platform/db/FilterText.h"
+#include "text/SearchFolding.h"
 #include "text/UserText.h"
 
 namespace {
@@ -89,7 +90,7 @@ QString TCustomADODataSet::FoldedColumn(const TField* field) const {
     return i < FFoldedColumns.size() ? FFoldedColumns[i] : QString();
 }
 
-QString TCustomADODataSet::Folded(const QString& text) { return text.toCaseFolded(); }
+QString TCustomADODataSet::Folded(const QString& text) { return FoldedForSearch(text); }
 
 void TCustomADODataSet::SetFoldedColumn(const QString& fieldName, const QString& column) {
     FFoldedSources.insert(fieldName.toUpper(), column);

@@ -206,6 +206,10 @@ public:
     // index here, and the words are to be looked for through the columns themselves.
     virtual bool HasWordIndex(const TTableSchema& schema) = 0;
     virtual bool MakeWordIndex(const TTableSchema& schema) = 0;
+    // The folded names written again as the searches fold them now (without accents), once, in
+    // a catalogue folded the older way; true when they are. Like the word index: only where
+    // the store can write them now, in a transaction of their own, with no unsaved changes.
+    virtual bool RefoldNames(const TTableSchema&) { return false; }
     virtual QString WordSearchSql(const TTableSchema& schema, const QStringList& words,
                                   QVariantList* params) = 0;
     // The statements that make the table of further pictures where it is missing, and its link

@@ -9,12 +9,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <limits>
 
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbLog.h"
 #include "platform/db/DurableFile.h"
 #include "platform/db/store/FileDefenses.h"
 #include "platform/db/store/FileStore.h"
+#include "text/SearchFolding.h"
 #include "text/UserText.h"
 
 namespace {
@@ -112,7 +114,8 @@ public:
             DefendConnection(FDb->getHandle());
             TrustSchema(FDb->getHandle());  // a schema of its own making
             FDb->exec("PRAGMA application_id = " + std::to_string(schema.ApplicationId));
-            FDb->exec("PRAGMA user_version = 1");
+            // (its names folded as the searches fold them now)
+            FDb->exec("PRAGMA user_version = " + std::to_string(AccentlessFolding));
             FTransaction = std::make_unique<SQLite::Transaction>(*FDb);
             FDb->exec(TFileStore::SchemaSql(schema));
             FInsert = std::make_unique<SQLite::Statement>(*FDb, InsertSql(schema));
@@ -124,7 +127,14 @@ public:
     }
     ~TFileBuilder() override { Abandon(); }
 
-    qint64 Add(const QVariantList& row) override {
+    qint64 Add(const QVariantList& given) override {
+        // The folded name, last, as the file's stamp says the names are folded, whatever the
+        // row was copied from.
+        QVariantList row = given;
+        const qsizetype source = FSchema.ColumnNames().indexOf(FSchema.FoldedSource);
+        if (!FSchema.FoldedColumn.isEmpty() && source >= 0 && row.size() > FSchema.Columns.size())
+            row.last() = row[source].isNull() ? QVariant()
+                                              : QVariant(FoldedForSearch(row[source].toString()));
         SQLite::Statement& s = *FInsert;
         s.reset();
         s.clearBindings();
@@ -526,6 +536,56 @@ bool TFileStore::MakeWordIndex(const TTableSchema& schema) {
         return true;
     } catch (const SQLite::Exception& e) {
         qCWarning(lcDb) << "the word index could not be made:" << e.what();
+        return false;
+    }
+}
+
+// A file's folding is stamped in its header's user version (1: accents kept, as older versions
+// folded). The rows are read and written a slice at a time, so that the work holds no more than
+// a slice whatever the catalogue's size.
+bool TFileStore::RefoldNames(const TTableSchema& schema) {
+    if (schema.FoldedColumn.isEmpty()) return true;
+    try {
+        SQLite::Database& db = Db();
+        if (db.execAndGet("PRAGMA user_version").getInt() >= AccentlessFolding) return true;
+        if (ReadOnly() || RefusesChanges() || HasPending() || InTransaction()) return false;
+        AwaitCheck(true);
+        const QString key = schema.Columns.first().Name;
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        SQLite::Statement read(
+            db, QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %1 > ? ORDER BY %1 LIMIT 10000")
+                    .arg(key, schema.FoldedSource, schema.FoldedColumn, schema.Table)
+                    .toStdString());
+        SQLite::Statement write(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                        .arg(schema.Table, schema.FoldedColumn, key)
+                                        .toStdString());
+        constexpr int Slice = 10000;
+        std::vector<std::pair<int64_t, std::string>> changed;
+        int64_t after = std::numeric_limits<int64_t>::min();
+        for (int rows = Slice; rows == Slice;) {
+            changed.clear();
+            read.reset();
+            read.bind(1, after);
+            for (rows = 0; read.executeStep(); ++rows) {
+                after = read.getColumn(0).getInt64();
+                if (read.getColumn(1).isNull()) continue;
+                std::string folded =
+                    FoldedForSearch(QString::fromUtf8(read.getColumn(1).getText())).toStdString();
+                if (read.getColumn(2).isNull() || folded != read.getColumn(2).getString())
+                    changed.emplace_back(after, std::move(folded));
+            }
+            for (const auto& [row, folded] : changed) {
+                write.reset();
+                write.bind(1, folded);
+                write.bind(2, row);
+                write.exec();
+            }
+        }
+        db.exec("PRAGMA user_version = " + std::to_string(AccentlessFolding));
+        transaction.commit();
+        return true;
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "the names could not be folded again:" << e.what();
         return false;
     }
 }

@@ -65,6 +65,7 @@ public:
                       QStringList* warnings) override;
     bool HasWordIndex(const TTableSchema& schema) override;
     bool MakeWordIndex(const TTableSchema& schema) override;
+    bool RefoldNames(const TTableSchema& schema) override;
     QString WordSearchSql(const TTableSchema& schema, const QStringList& words,
                           QVariantList* params) override;
     QList<TStatement> PicturesTableSql(const TTableSchema& schema) const override;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/db/store/ServerStore.h"
+#include "text/SearchFolding.h"
 #include "text/UserText.h"
 
 namespace {
@@ -489,7 +490,10 @@ QStringList TServerStore::Check(const TTableSchema& schema, TCheckDepth, QString
     int stale = 0;
     QString first;
     for (int row = 0; row < folded.Rows(); ++row) {
-        if (!folded.IsNull(row, 1) && folded.Text(row, 2) == folded.Text(row, 1).toCaseFolded())
+        // (folded without accents as now, or with them as older versions of the program did)
+        const QString name = folded.Text(row, 1), held = folded.Text(row, 2);
+        if (!folded.IsNull(row, 1) &&
+            (held == FoldedForSearch(name) || held == name.toCaseFolded()))
             continue;
         if (stale++ == 0)
             first = QStringLiteral("item %1 \"%2\"").arg(folded.Text(row, 0), folded.Text(row, 1));

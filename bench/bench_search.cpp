@@ -1,9 +1,13 @@
 // The search at 1 thousand, 100 thousand and 1 million items: a word in names and descriptions
 // should cost about the same at every size, and its first result show well within 50 ms.
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdio>
 
 #include "BenchTiming.h"
@@ -62,5 +66,26 @@ int main(int argc, char** argv) {
                      }));
     }
     table.Print("Search");
+
+    // The first search in a catalogue folded the older way writes its folded names again, once:
+    // at the largest size, every name written again.
+    const TGeneratedCatalogue largest = CachedCatalogue(folder, sizes.last());
+    QTemporaryDir work;
+    const QString older = work.filePath(QStringLiteral("older.mdb"));
+    QFile::copy(largest.Path, older);
+    {
+        SQLite::Database db(older.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE Processing SET NOME_CI = NOME");
+        db.exec("PRAGMA user_version = 1");
+    }
+    TADOConnection connection;
+    TADOTable t;
+    PrepareItemTable(connection, t, older);
+    t.Open();
+    QElapsedTimer refold;
+    refold.start();
+    const bool done = RefoldNames(connection);
+    std::printf("\n%d items folded the older way: folded again at the first search in %lld ms%s\n",
+                sizes.last(), static_cast<long long>(refold.elapsed()), done ? "" : " (refused)");
     return 0;
 }

@@ -552,6 +552,26 @@ bool TFileStore::RefoldNames(const TTableSchema& schema) {
         AwaitCheck(true);
         const QString key = schema.Columns.first().Name;
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        // The folded names' indexes are made again after, from the names in order: writing a
+        // million names into them one by one costs several times as much.
+        std::vector<std::string> indexes;
+        {
+            SQLite::Statement q(db,
+                                "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND "
+                                "tbl_name = ? AND sql IS NOT NULL");
+            q.bind(1, schema.Table.toStdString());
+            std::vector<std::string> names;
+            while (q.executeStep()) {
+                const QString sql = QString::fromUtf8(q.getColumn(1).getText());
+                if (!sql.contains(QRegularExpression(
+                        QStringLiteral("\\(\\s*\"?%1\"?\\s*\\)$").arg(schema.FoldedColumn),
+                        QRegularExpression::CaseInsensitiveOption)))
+                    continue;
+                names.push_back(q.getColumn(0).getString());
+                indexes.push_back(sql.toStdString());
+            }
+            for (const std::string& name : names) db.exec("DROP INDEX \"" + name + "\"");
+        }
         SQLite::Statement read(
             db, QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %1 > ? ORDER BY %1 LIMIT 10000")
                     .arg(key, schema.FoldedSource, schema.FoldedColumn, schema.Table)
@@ -581,6 +601,7 @@ bool TFileStore::RefoldNames(const TTableSchema& schema) {
                 write.exec();
             }
         }
+        for (const std::string& index : indexes) db.exec(index);
         db.exec("PRAGMA user_version = " + std::to_string(AccentlessFolding));
         transaction.commit();
         return true;

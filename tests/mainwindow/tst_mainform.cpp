@@ -325,6 +325,13 @@ private slots:
         QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), 2);
         QCOMPARE(db.execAndGet("SELECT NOME_CI FROM Processing WHERE PK = 1").getString(),
                  std::string("ecra plano"));
+        // Its index made again as it was: the file is the program's as before.
+        QCOMPARE(db.execAndGet("SELECT sql FROM sqlite_schema WHERE name = 'Processing_NOME_CI'")
+                     .getString(),
+                 std::string("CREATE INDEX Processing_NOME_CI ON Processing(NOME_CI)"));
+        QCOMPARE(
+            QProcess::execute(QStringLiteral(PELIDOR_DB_BINARY), {QStringLiteral("check"), file}),
+            0);
     }
 
     // A match deleted leaves the matches: the counter says how many are left, and F3 goes on

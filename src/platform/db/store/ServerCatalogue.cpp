@@ -335,6 +335,11 @@ public:
         QVariantList row = given;
         qint64 key = row.value(0).toLongLong();
         if (row.value(0).isNull()) row[0] = key = FLastKey + 1;
+        // The folded name, last, as the searches fold names now, whatever the row came from.
+        const qsizetype source = FSchema.ColumnNames().indexOf(FSchema.FoldedSource);
+        if (!FSchema.FoldedColumn.isEmpty() && source >= 0 && row.size() > FSchema.Columns.size())
+            row.last() = row[source].isNull() ? QVariant()
+                                              : QVariant(FoldedForSearch(row[source].toString()));
         FLastKey = std::max(FLastKey, key);
         for (int i = 0; i < row.size(); ++i) {
             if (i) FChunk += '\t';

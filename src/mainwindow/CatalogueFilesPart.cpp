@@ -1,6 +1,5 @@
 #include "mainwindow/CatalogueFilesPart.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,7 +8,6 @@
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QThread>
 
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/MainFormHost.h"
@@ -77,10 +75,6 @@ QList<QAction*> TCatalogueFilesPart::CreateMenu(QMenu* file, QAction* before) {
     FEntries.last()->setShortcut(QKeySequence::Print);
     FEntries << entry("CompactarCatalogo", &TCatalogueFilesPart::CompactCommand);
     file->insertSeparator(before);
-    // Kept up to date when the program is idle, as the window's commands are.
-    if (auto* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                &TCatalogueFilesPart::UpdateEntries);
     return MenuEntries();
 }
 

@@ -23,7 +23,7 @@ public:
     QList<QAction*> CreateMenu(QMenu* file, QAction* before);
     void ApplyTexts();
     // What needs an open catalogue (export, print, compact) is offered only with one open; the
-    // branch's export, with an item to start from.
+    // branch's export, with an item to start from. Run when the window is idle.
     void UpdateEntries();
     QList<QAction*> MenuEntries() const;
 

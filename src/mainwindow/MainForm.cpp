@@ -412,6 +412,7 @@ void TfrmMainForm::ShowPendingState() {
     if (TWaitIndicator::Waiting()) return;  // the request in hand is the only one
     FPending->Show();
     ShowEmptyCatalogueHint();
+    if (FCatalogueFiles) FCatalogueFiles->UpdateEntries();
     // The journal that keeps unsaved work in case the program stops cannot be written: said
     // once, where hints go.
     const QString problem =
@@ -454,7 +455,6 @@ void TfrmMainForm::SetStatusPanelText(int panel, const QString& text) {
 
 void TfrmMainForm::UpdateActions() {
     ActionManager1->UpdateActions();
-    if (FCatalogueFiles) FCatalogueFiles->UpdateEntries();
     ShowCatalogueAccess();
     ShowPendingState();
 }

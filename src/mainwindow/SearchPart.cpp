@@ -34,8 +34,8 @@ void TSearchPart::Search() {
     FMatchIndex = -1;
     if (FScope == TSearchScope::NameBegins) {
         // The first name, in the order of the names, that begins with the text exactly as
-        // typed; letter case does not matter. The matches are in the same order, so the counter
-        // and F3 go on from it.
+        // typed; letter case and accents do not matter. The matches are in the same order, so the
+        // counter and F3 go on from it.
         if (FProducts.Locate(ItemSchema::Name(ItemSchema::NOME), text,
                              loPartialKey | loCaseInsensitive))
             FMatchIndex = int(FMatches.indexOf(FProducts.Fields(ItemSchema::PK)->AsInteger()));

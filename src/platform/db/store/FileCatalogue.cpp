@@ -16,6 +16,7 @@
 #include "platform/db/DurableFile.h"
 #include "platform/db/store/FileDefenses.h"
 #include "platform/db/store/FileStore.h"
+#include "platform/db/store/FoldedRow.h"
 #include "text/SearchFolding.h"
 #include "text/UserText.h"
 
@@ -103,7 +104,7 @@ QList<TStatement> FilePicturesTableSql(const TTableSchema& s) {
 class TFileBuilder final : public TCatalogueBuilder {
 public:
     TFileBuilder(const QString& path, const TTableSchema& schema)
-        : FPath(path), FTempPath(path + QStringLiteral(".part")), FSchema(schema) {
+        : FPath(path), FTempPath(path + QStringLiteral(".part")), FSchema(schema), FFolded(schema) {
         if (QFileInfo::exists(path))
             throw EDatabaseError(
                 UserText("'%1' exists already; it was left as it is.").arg(Native(path)));
@@ -128,13 +129,9 @@ public:
     ~TFileBuilder() override { Abandon(); }
 
     qint64 Add(const QVariantList& given) override {
-        // The folded name, last, as the file's stamp says the names are folded, whatever the
-        // row was copied from.
+        // (the folded name as the file's stamp says its names are folded)
         QVariantList row = given;
-        const qsizetype source = FSchema.ColumnNames().indexOf(FSchema.FoldedSource);
-        if (!FSchema.FoldedColumn.isEmpty() && source >= 0 && row.size() > FSchema.Columns.size())
-            row.last() = row[source].isNull() ? QVariant()
-                                              : QVariant(FoldedForSearch(row[source].toString()));
+        FFolded.Apply(row);
         SQLite::Statement& s = *FInsert;
         s.reset();
         s.clearBindings();
@@ -202,6 +199,7 @@ private:
     }
     QString FPath, FTempPath;
     TTableSchema FSchema;
+    TFoldedRow FFolded;
     std::unique_ptr<SQLite::Database> FDb;
     std::unique_ptr<SQLite::Transaction> FTransaction;
     std::unique_ptr<SQLite::Statement> FInsert, FInsertPicture;

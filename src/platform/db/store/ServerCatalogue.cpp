@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/db/store/FoldedRow.h"
 #include "platform/db/store/ServerStore.h"
 #include "text/SearchFolding.h"
 #include "text/UserText.h"
@@ -291,7 +292,7 @@ QList<TStatement> ServerPicturesTableSql(const TTableSchema& s) {
 class TServerBuilder final : public TCatalogueBuilder {
 public:
     TServerBuilder(const QString& address, const TTableSchema& schema, TBuildMode mode)
-        : FPg(address), FSchema(schema) {
+        : FPg(address), FSchema(schema), FFolded(schema) {
         const QString shown = ShownAddress(address);
         FPg.Exec(QStringLiteral("BEGIN"));
         if (mode == TBuildMode::NewOnly) {
@@ -335,11 +336,7 @@ public:
         QVariantList row = given;
         qint64 key = row.value(0).toLongLong();
         if (row.value(0).isNull()) row[0] = key = FLastKey + 1;
-        // The folded name, last, as the searches fold names now, whatever the row came from.
-        const qsizetype source = FSchema.ColumnNames().indexOf(FSchema.FoldedSource);
-        if (!FSchema.FoldedColumn.isEmpty() && source >= 0 && row.size() > FSchema.Columns.size())
-            row.last() = row[source].isNull() ? QVariant()
-                                              : QVariant(FoldedForSearch(row[source].toString()));
+        FFolded.Apply(row);
         FLastKey = std::max(FLastKey, key);
         for (int i = 0; i < row.size(); ++i) {
             if (i) FChunk += '\t';
@@ -399,6 +396,7 @@ private:
     }
     TPgConnection FPg;  // closed without a commit: the server rolls everything back
     TTableSchema FSchema;
+    TFoldedRow FFolded;
     QByteArray FChunk;
     qint64 FLastKey = 0;
     bool FPictures = false;

@@ -1,6 +1,8 @@
 #include "app/OpenCheck.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
+#include <QScopeGuard>
 #include <QThread>
 
 #include "catalogue/CatalogueMend.h"
@@ -24,9 +26,18 @@ void TOpenCheck::Start(const QString& path, QObject* receiver, std::function<voi
             options.ReadOnly = true;
             options.Stop = &FStop;
             const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(path, options);
+            {
+                const std::lock_guard lock(FStoreLock);
+                FStore = store.get();
+            }
+            const auto unpublish = qScopeGuard([this] {
+                const std::lock_guard lock(FStoreLock);
+                FStore = nullptr;
+            });
+            if (FStop) return;
             const QStringList damage = ::Damage(*store);
             FDamage = damage;
-            if (damage.isEmpty()) FTreeProblems = CheckCatalogueTree(*store).Count;
+            if (damage.isEmpty() && !FStop) FTreeProblems = CheckCatalogueTree(*store).Count;
         } catch (const std::exception& e) {
             if (FStop) return;
             // A page that cannot be read at all is damage too; the engine's words go to the log.
@@ -46,10 +57,17 @@ QStringList TOpenCheck::AwaitDamage(const QString& path) {
 }
 
 bool TOpenCheck::Done() const { return FThread && FThread->isFinished(); }
+bool TOpenCheck::Running() const { return FThread && FThread->isRunning(); }
 
 void TOpenCheck::Stop() {
     if (!FThread) return;
     FStop = true;
-    FThread->wait();
+    // The engine's integrity check looks at the flag only every fifth of a second or so; an
+    // interrupt ends it at once, and is sent again until the thread is gone (one sent between
+    // two statements does nothing).
+    do {
+        const std::lock_guard lock(FStoreLock);
+        if (FStore) FStore->Interrupt();
+    } while (!FThread->wait(QDeadlineTimer(5)));
     FThread.reset();
 }

@@ -5,9 +5,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QObject;
 class QThread;
+class TCatalogueStore;
 
 // A catalogue file just opened, checked whole beside the running window (at a million items the
 // engine's integrity check reads for seconds): first the database itself, every page and index,
@@ -27,6 +29,7 @@ public:
 
     QString Path() const { return FPath; }
     bool Done() const;
+    bool Running() const;
     QStringList Damage() const { return FDamage; }
     qint64 TreeProblems() const { return FTreeProblems; }
 
@@ -34,6 +37,8 @@ private:
     std::unique_ptr<QThread> FThread;
     QString FPath;
     std::atomic<bool> FStop{false};
+    std::mutex FStoreLock;  // FStore is the thread's open store, or null
+    TCatalogueStore* FStore = nullptr;
     QStringList FDamage;
     qint64 FTreeProblems = 0;
 };

@@ -166,6 +166,7 @@ void TPelidor::AfterFirstPaint() {
     frmMainForm->OfferKeptChanges();
     About();
     CheckTreeInBackground();
+    FAfterFirstPaintDone = true;
 }
 
 // A password in the address given at start can be read by anyone on this computer (the list
@@ -198,6 +199,10 @@ void TPelidor::CheckTreeInBackground() {
         return;
     const QString path = DataModule1->CatalogueLocation;
     FOpenCheck->Start(path, frmMainForm.get(), [this, path] { OpenCheckFinished(path); });
+}
+
+bool TPelidor::Settling() const {
+    return !FAfterFirstPaintDone || (FOpenCheck && FOpenCheck->Running());
 }
 
 void TPelidor::OpenCheckFinished(const QString& path) {

@@ -38,6 +38,8 @@ public:
     std::unique_ptr<TfrmMainForm> frmMainForm;
     std::unique_ptr<TAboutBox> AboutBox;  // made just after the main window's first paint
     TAboutBox* About();                   // the About window, made now if not yet
+    // Still at what follows the first paint: the opened file's check among it.
+    bool Settling() const;
 
 private:
     // TMainFormHost
@@ -86,6 +88,7 @@ private:
     QStringList FAboutTexts;  // the language's texts, when switched before the window was made
 
     std::unique_ptr<TOpenCheck> FOpenCheck;
+    bool FAfterFirstPaintDone = false;
 
     bool FSettingsFailureReported = false;
 };

@@ -145,6 +145,9 @@ public:
     // Once the check of the file opened to write has passed (TStoreOptions::AwaitSoundCheck):
     // does what the opening held back. Every save waits for that check itself.
     virtual void BeforeWriting() {}
+    // Called from another thread: the request running now fails as interrupted at once (a long
+    // read's Stop flag is only looked at between its steps).
+    virtual void Interrupt() {}
 
     // Statements. A large read (a whole table) streams its rows where the engine must be told.
     virtual std::unique_ptr<TStoreQuery> Query(const QString& sql) = 0;

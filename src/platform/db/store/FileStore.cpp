@@ -312,6 +312,10 @@ void TFileStore::Settle() {
     }
 }
 
+void TFileStore::Interrupt() {
+    if (FDatabase) sqlite3_interrupt(FDatabase->getHandle());
+}
+
 bool TFileStore::ReadOnly() const {
     return FDatabase && sqlite3_db_readonly(FDatabase->getHandle(), "main") == 1;
 }

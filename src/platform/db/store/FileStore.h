@@ -26,6 +26,7 @@ public:
 
     QString Location() const override { return FPath; }
     bool ReadOnly() const override;
+    void Interrupt() override;
     QString ReadOnlyReason() const override;
     bool RefusesChanges() const override { return !FForeign.isEmpty(); }
     QString ReadOnlyWarning() const override;

@@ -2,11 +2,14 @@
 // costs), each started as a new process, side by side, many times:
 //   paint    launching the process to its first paint;
 //   run      the whole run: start, paint, close at once, exit;
-//   settled  start, paint, the opened file's background check left to finish, then close: the
-//            memory in use then, the peak of the whole process, and the time from close to exit.
+//   settled  start, paint, what follows the paint left to finish, then close: the memory in use
+//            then, the peak of the whole process, and the time from close to exit; on a file
+//            unchanged since its last check, and on one changed since (checked whole again).
 // Figures are medians.
 //   bench_start FOLDER          the benchmark (catalogues of 1k and 1M items kept in FOLDER)
 //   bench_start --child MODE pelidor CATALOGUE_FOLDER | --child MODE reference
+
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
@@ -144,6 +147,15 @@ TLaunch Launch(const QStringList& args, bool toExit) {
     return launch;
 }
 
+// As if another program had changed an item since the file's last check.
+void ForgetLastCheck(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK)
+        sqlite3_exec(db, "UPDATE Processing_Changes SET CHANGES = CHANGES + 1", nullptr, nullptr,
+                     nullptr);
+    sqlite3_close(db);
+}
+
 double Median(std::vector<double> v) {
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     return v[v.size() / 2];
@@ -173,10 +185,13 @@ int main(int argc, char** argv) {
         Launch({QStringLiteral("--child"), QStringLiteral("settled"), QStringLiteral("pelidor"),
                 beside.path()},
                true);
-        for (const char* mode : {"paint", "run", "settled"}) {
+        const QString file = beside.filePath(QStringLiteral("informatica.mdb"));
+        for (const char* mode : {"paint", "run", "settled", "checked"}) {
             std::vector<double> p, r, pClose, rClose, pRss, rRss, pPeak, rPeak;
+            const bool changed = QByteArray(mode) == "checked";
             for (int i = 0; i < launches; ++i) {
-                const QString m = QString::fromLatin1(mode);
+                if (changed) ForgetLastCheck(file);
+                const QString m = QString::fromLatin1(changed ? "settled" : mode);
                 const bool toExit = m != QLatin1String("paint");
                 const TLaunch a =
                     Launch({QStringLiteral("--child"), m, QStringLiteral("reference")}, toExit);
@@ -197,6 +212,10 @@ int main(int argc, char** argv) {
                 row("memory once settled, MB", Median(pRss), Median(rRss));
                 row("peak memory once settled, MB", Median(pPeak), Median(rPeak));
                 row("close to exit once settled, ms", Median(pClose), Median(rClose));
+            }
+            if (changed) {
+                row("memory once checked, MB", Median(pRss), Median(rRss));
+                row("peak memory while checking, MB", Median(pPeak), Median(rPeak));
             }
             std::fflush(stdout);
         }

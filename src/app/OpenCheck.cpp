@@ -5,6 +5,10 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "catalogue/CatalogueMend.h"
 #include "catalogue/CatalogueTree.h"
 #include "platform/db/DbLog.h"
@@ -20,7 +24,15 @@ void TOpenCheck::Start(const QString& path, QObject* receiver, std::function<voi
     FPath = path;
     FDamage.clear();
     FTreeProblems = 0;
+    FStamp = {};
+    FVouched = false;
     FThread.reset(QThread::create([this, path] {
+        // The check's rows are given back to the system once it is over, not kept by the heap.
+        const auto trim = qScopeGuard([] {
+#if defined(__GLIBC__)
+            malloc_trim(0);
+#endif
+        });
         try {
             TStoreOptions options;
             options.ReadOnly = true;
@@ -35,6 +47,8 @@ void TOpenCheck::Start(const QString& path, QObject* receiver, std::function<voi
                 FStore = nullptr;
             });
             if (FStop) return;
+            // Read first: a change made while the check reads is then one the stamp misses.
+            FStamp = CurrentStamp(*store);
             const QStringList damage = ::Damage(*store);
             FDamage = damage;
             if (damage.isEmpty() && !FStop) FTreeProblems = CheckCatalogueTree(*store).Count;
@@ -50,13 +64,23 @@ void TOpenCheck::Start(const QString& path, QObject* receiver, std::function<voi
     FThread->start(QThread::LowPriority);
 }
 
+void TOpenCheck::Vouch(const QString& path) {
+    Stop();
+    FPath = path;
+    FDamage.clear();
+    FTreeProblems = 0;
+    FStamp = {};
+    FVouched = true;
+}
+
 QStringList TOpenCheck::AwaitDamage(const QString& path) {
+    if (FVouched && FPath == path) return {};
     if (!FThread || FPath != path) Start(path, nullptr, {});
     FThread->wait();
     return FDamage;
 }
 
-bool TOpenCheck::Done() const { return FThread && FThread->isFinished(); }
+bool TOpenCheck::Done() const { return FVouched || (FThread && FThread->isFinished()); }
 bool TOpenCheck::Running() const { return FThread && FThread->isRunning(); }
 
 void TOpenCheck::Stop() {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "catalogue/CheckStamp.h"
+
 class QObject;
 class QThread;
 class TCatalogueStore;
@@ -25,6 +27,8 @@ public:
     // Waits for the check of path (started now if it was not the one checked): what is wrong
     // with the database, empty when it is sound.
     QStringList AwaitDamage(const QString& path);
+    // The file at path is taken as sound without a check: its last sound check saw it as it is.
+    void Vouch(const QString& path);
     void Stop();
 
     QString Path() const { return FPath; }
@@ -32,6 +36,7 @@ public:
     bool Running() const;
     QStringList Damage() const { return FDamage; }
     qint64 TreeProblems() const { return FTreeProblems; }
+    TCheckStamp Stamp() const { return FStamp; }  // the file's as the check began
 
 private:
     std::unique_ptr<QThread> FThread;
@@ -41,4 +46,6 @@ private:
     TCatalogueStore* FStore = nullptr;
     QStringList FDamage;
     qint64 FTreeProblems = 0;
+    TCheckStamp FStamp;
+    bool FVouched = false;
 };

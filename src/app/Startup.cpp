@@ -18,6 +18,7 @@
 #include "catalogue/Backups.h"
 #include "catalogue/CatalogueMend.h"
 #include "catalogue/CatalogueTree.h"
+#include "catalogue/CheckStamp.h"
 #include "localization/About.h"
 #include "localization/QtTranslation.h"
 #include "localization/ResourceLocalizer.h"
@@ -198,6 +199,18 @@ void TPelidor::CheckTreeInBackground() {
     if (!connection.Connected() || connection.ReadOnly() || connection.Store().KeepsOwnBackups())
         return;
     const QString path = DataModule1->CatalogueLocation;
+    try {
+        // Nobody has changed the file since its last sound check: read whole again, it would
+        // only say the same.
+        if (StampHolds(DataModule1->ADOConnection1.Store())) {
+            qCInfo(lcDb) << "the catalogue is unchanged since its last sound check";
+            FOpenCheck->Vouch(path);
+            return OpenCheckFinished(path);
+        }
+    } catch (const EDatabaseError& e) {
+        qCWarning(lcDb) << "the stamp of the catalogue's last check could not be read:"
+                        << e.Message();
+    }
     FOpenCheck->Start(path, frmMainForm.get(), [this, path] { OpenCheckFinished(path); });
 }
 
@@ -251,7 +264,15 @@ void TPelidor::OpenCheckFinished(const QString& path) {
         qCWarning(lcDb) << "the catalogue's upkeep after its check failed:" << e.Message();
     }
     const qint64 problems = FOpenCheck->TreeProblems();
-    if (problems == 0) return;
+    if (problems == 0) {
+        try {
+            if (connection.Connected()) KeepStamp(connection.Store(), FOpenCheck->Stamp());
+        } catch (const EDatabaseError& e) {
+            qCWarning(lcDb) << "the stamp of the catalogue's sound check could not be kept:"
+                            << e.Message();
+        }
+        return;
+    }
     frmMainForm->OfferTreeRepair(problems, [path] {
         const TTreeRepair repair = RepairCatalogueTree(path);
         return TfrmMainForm::TRepairResult{repair.ChangedCount, repair.Backup};

@@ -28,7 +28,7 @@ constexpr int Missing = -3;
 using TItem = TTreeRow;
 
 struct TTable {
-    std::vector<TItem> Items;  // in key order
+    TTreeRows Items;  // in key order
     int Find(qint64 key) const {
         const auto it = std::lower_bound(Items.begin(), Items.end(), key,
                                          [](const TItem& i, qint64 k) { return i.Key < k; });
@@ -44,24 +44,30 @@ TTable ReadTable(TCatalogueStore& store) {
         QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
             .arg(columns.join(QLatin1Char(',')), QLatin1String(TableName), Name(PK)));
     TTable t;
+    // Room for every row at once: grown by doubling, the vector held up to twice the rows.
+    {
+        const auto count =
+            store.Query(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(TableName)));
+        if (count->Step()) t.Items.reserve(size_t(std::max<qint64>(0, count->ColumnInt(0))));
+    }
     while (q->Step()) {
         TItem item;
         item.Key = q->ColumnInt(0);
         item.ParentNull = q->ColumnIsNull(1);
         item.Parent = item.ParentNull ? 0 : q->ColumnInt(1);
         for (int i = 0; i < LevelCount; ++i)
-            if (!q->ColumnIsNull(2 + i) && q->ColumnInt(2 + i) != 0) item.Flags |= 1 << i;
+            if (!q->ColumnIsNull(2 + i) && q->ColumnInt(2 + i) != 0) item.Flags |= qint8(1 << i);
         const int mark = 2 + LevelCount;
-        item.Dependents = q->ColumnIsNull(mark) ? -1 : (q->ColumnInt(mark) != 0 ? 1 : 0);
+        item.Dependents = qint8(q->ColumnIsNull(mark) ? -1 : (q->ColumnInt(mark) != 0 ? 1 : 0));
         t.Items.push_back(std::move(item));
     }
     return t;
 }
 
 // Each item's parent as an index, Top, or Missing.
-std::vector<int> ParentIndexes(const TTable& t) {
+TMappedVector<int> ParentIndexes(const TTable& t) {
     const qint64 root = QString::fromLatin1(RootParent).toLongLong();
-    std::vector<int> index(t.Items.size());
+    TMappedVector<int> index(t.Items.size());
     for (size_t i = 0; i < t.Items.size(); ++i) {
         const TItem& item = t.Items[i];
         if (item.ParentNull) {
@@ -78,11 +84,11 @@ std::vector<int> ParentIndexes(const TTable& t) {
 
 // Each item's level from the top (1 for a top-level item), Unreachable under a missing parent or
 // a loop, InLoop for the items of a loop. Walks each chain once, without recursion.
-std::vector<int> Levels(const std::vector<int>& parent) {
+TMappedVector<int> Levels(const TMappedVector<int>& parent) {
     const size_t n = parent.size();
-    std::vector<int> level(n, 0);  // 0: not known yet
-    std::vector<char> onPath(n, 0);
-    std::vector<int> path;
+    TMappedVector<int> level(n, 0);  // 0: not known yet
+    TMappedVector<char> onPath(n, 0);
+    std::vector<int> path;  // one chain, short
     for (size_t start = 0; start < n; ++start) {
         if (level[start] != 0) continue;
         path.clear();
@@ -137,9 +143,9 @@ QString Describe(TCatalogueStore& store, qint64 key) {
 }
 
 struct TPlan {
-    std::vector<qint64> Parent;
-    std::vector<int> Level;
-    std::vector<int> Children;
+    TMappedVector<qint64> Parent;
+    TMappedVector<int> Level;
+    TMappedVector<int> Children;
 };
 
 // The tree as it should be: parents moved where needed, then levels and dependents counted.
@@ -149,8 +155,8 @@ TPlan Mend(const TTable& t) {
     plan.Parent.resize(n);
     for (size_t i = 0; i < n; ++i) plan.Parent[i] = t.Items[i].Parent;
     const qint64 root = QString::fromLatin1(RootParent).toLongLong();
-    std::vector<int> parent = ParentIndexes(t);
-    std::vector<int> level = Levels(parent);
+    TMappedVector<int> parent = ParentIndexes(t);
+    TMappedVector<int> level = Levels(parent);
     // Items of a loop, and items whose parent is missing, go to the top.
     for (size_t i = 0; i < n; ++i)
         if (level[i] == InLoop || parent[i] == Missing) {
@@ -159,11 +165,11 @@ TPlan Mend(const TTable& t) {
         }
     level = Levels(parent);
     // Items below the fifth level go under their fourth-level ancestor, shallowest first.
-    std::vector<size_t> order(n);
+    TMappedVector<size_t> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return level[a] < level[b]; });
-    std::vector<int> fourth(n, -1);
+    TMappedVector<int> fourth(n, -1);
     for (size_t i : order) {
         if (level[i] == LevelCount - 1) fourth[i] = int(i);
         if (level[i] >= LevelCount) fourth[i] = fourth[size_t(parent[i])];
@@ -239,17 +245,16 @@ TTreeCheck CheckCatalogueTree(TCatalogueStore& store) {
     return check;
 }
 
-TTreeCheck CheckTreeRows(std::vector<TTreeRow> rows,
-                         const std::function<QString(qint64)>& describe) {
+TTreeCheck CheckTreeRows(TTreeRows rows, const std::function<QString(qint64)>& describe) {
     TTable t;
     t.Items = std::move(rows);
     const auto byKey = [](const TItem& a, const TItem& b) { return a.Key < b.Key; };
     if (!std::is_sorted(t.Items.begin(), t.Items.end(), byKey))
         std::sort(t.Items.begin(), t.Items.end(), byKey);
     const size_t n = t.Items.size();
-    const std::vector<int> parent = ParentIndexes(t);
-    const std::vector<int> level = Levels(parent);
-    std::vector<int> children(n, 0);
+    const TMappedVector<int> parent = ParentIndexes(t);
+    const TMappedVector<int> level = Levels(parent);
+    TMappedVector<int> children(n, 0);
     for (size_t i = 0; i < n; ++i)
         if (parent[i] >= 0) ++children[size_t(parent[i])];
     TTreeCheck check;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "catalogue/MappedVector.h"
+
 class TCatalogueStore;
 
 // The shape of a catalogue's item tree: every item reachable from the top through existing
@@ -32,12 +34,12 @@ struct TTreeRow {
     qint64 Key = 0;
     qint64 Parent = 0;
     bool ParentNull = false;
-    int Flags = 0;        // bit i: level flag i+1 reads True
-    int Dependents = -1;  // the mark: -1 no value, 0 or 1
+    qint8 Flags = 0;        // bit i: level flag i+1 reads True
+    qint8 Dependents = -1;  // the mark: -1 no value, 0 or 1
 };
+using TTreeRows = TMappedVector<TTreeRow>;
 // The same check over such rows; describe names an item for the problems listed.
-TTreeCheck CheckTreeRows(std::vector<TTreeRow> rows,
-                         const std::function<QString(qint64)>& describe);
+TTreeCheck CheckTreeRows(TTreeRows rows, const std::function<QString(qint64)>& describe);
 
 struct TTreeRepair {
     QString Backup;       // the copy written before anything changed

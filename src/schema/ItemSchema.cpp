@@ -24,6 +24,7 @@ const TTableSchema& Description() {
         s.FoldedColumn = QLatin1String(FoldedColumn);
         s.Indexes = {{Name(NODE), Name(PK)}, {Name(NOME)}, {s.FoldedColumn}};
         s.RowCounterTable = QLatin1String(RowCounterTable);
+        s.ChangeCounterTable = QLatin1String(ChangeCounterTable);
         s.WordColumns = {Name(NOME), Name(DESCRICAO)};
         s.ChangeChannel = QLatin1String(ChangeChannel);
         s.MarkerTable = QLatin1String(MarkerTable);

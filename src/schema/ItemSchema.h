@@ -47,6 +47,8 @@ constexpr TItemField FoldedSource = NOME;
 inline constexpr const char* FoldedColumn = "NOME_CI";
 // A one-row table that counts the items, kept by triggers.
 inline constexpr const char* RowCounterTable = "Processing_RowCount";
+// A one-row table that counts the changes to the items, and what the last sound check saw.
+inline constexpr const char* ChangeCounterTable = "Processing_Changes";
 
 // An item's further pictures, in order, beyond the one in its own field.
 inline constexpr const char* PicturesTable = "Processing_Pictures";

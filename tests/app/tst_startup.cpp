@@ -408,6 +408,52 @@ private slots:
                      qPrintable(DialogScript::Asked().last().Text));
     }
 
+    // A file nobody has changed since its last sound check is not read whole again at the next
+    // start; any change to its items since, by whatever program, has it checked again.
+    void aFileChangedSinceItsSoundCheckIsCheckedAgain() {
+        const QString path = Folder->WriteCatalogue(SmallTree());
+        const auto stamp = [&path] {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+            SQLite::Statement q(db,
+                                "SELECT CHANGES, coalesce(CHECKED, -1) FROM Processing_Changes");
+            return q.executeStep()
+                       ? QPair<int, int>(q.getColumn(0).getInt(), q.getColumn(1).getInt())
+                       : QPair<int, int>(-1, -1);
+        };
+        QVERIFY(StartProgram());
+        PELIDOR_TRY_VERIFY(!P->Settling());
+        QCOMPARE(stamp(), qMakePair(0, 0));
+        // A save through the window counts, and is checked at the next start.
+        auto* name = MainFormParts(*P->frmMainForm).DBEdit1;
+        P->frmMainForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(P->frmMainForm.get(), WaitMs));
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("x"));
+        P->frmMainForm->UpdateActions();
+        QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier);
+        PELIDOR_TRY_VERIFY(stamp().first > 0);
+        const int saved = stamp().first;
+        QVERIFY(StartProgram());
+        PELIDOR_TRY_VERIFY(!P->Settling());
+        QCOMPARE(stamp(), qMakePair(saved, saved));
+        QVERIFY(StartProgram());
+        PELIDOR_TRY_VERIFY(!P->Settling());
+        QCOMPARE(stamp(), qMakePair(saved, saved));
+        QVERIFY(DialogScript::Asked().isEmpty());
+        StopProgram();
+        // Another program clears a level flag: the tree is out of shape, and that is found.
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("UPDATE Processing SET isTerceiro = 0 WHERE PK = 5");
+        }
+        DialogScript::Answer(mrNo);
+        QVERIFY(StartProgram());
+        PELIDOR_TRY_VERIFY(!DialogScript::Asked().isEmpty());
+        QVERIFY2(DialogScript::Asked().first().Text.contains(QStringLiteral("1 problema(s)")),
+                 qPrintable(DialogScript::Asked().first().Text));
+        QCOMPARE(stamp().second, saved);  // no sound check since
+    }
+
     // A file damaged below the tree is found beside the window; nothing is written to it (a save
     // is refused and keeps the work), and at the user's word it is mended: its indexes rebuilt,
     // or the items that can be read carried into a new file, the damaged one kept beside it.

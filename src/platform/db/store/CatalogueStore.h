@@ -59,10 +59,14 @@ struct TTableSchema {
     QString FoldedColumn;
     QList<QStringList> Indexes;  // the columns of each index
     QString RowCounterTable;     // one row counting the table's rows, kept by triggers
-    QStringList WordColumns;     // searched word by word (the word index)
-    QString ChangeChannel;       // where each saved change is announced to the other users
-    QString MarkerTable;         // tells the program's database from others (on a server)
-    int ApplicationId = 0;       // the same, in a file's header
+    // In a file: one row counting every change to the table's rows (CHANGES), kept by triggers
+    // whoever writes, beside the count and the size in pages (CHECKED, PAGES) of the file's last
+    // sound check.
+    QString ChangeCounterTable;
+    QStringList WordColumns;  // searched word by word (the word index)
+    QString ChangeChannel;    // where each saved change is announced to the other users
+    QString MarkerTable;      // tells the program's database from others (on a server)
+    int ApplicationId = 0;    // the same, in a file's header
     // The items' further pictures beyond the one in their own field, in a table of their own
     // (PK, ITEM, POS, IMAGEM) made with the first of them; its rows go with their item.
     QString PicturesTable;

@@ -176,6 +176,7 @@ public:
             FDb->exec(TFileStore::FillWordIndexSql(FSchema));
             // The history starts with the catalogue: its first rows are no change.
             FDb->exec(TFileStore::HistorySql(FSchema));
+            FDb->exec(TFileStore::ChangeCounterSql(FSchema));
             FTransaction->commit();
             FTransaction.reset();
             FDb->exec("PRAGMA journal_mode = WAL");
@@ -326,27 +327,52 @@ std::string TFileStore::HistorySql(const TTableSchema& schema) {
         .toStdString();
 }
 
+// Made with the file's history (older files get both at once, in their own transaction).
+std::string TFileStore::ChangeCounterSql(const TTableSchema& schema) {
+    const QString c = schema.ChangeCounterTable;
+    if (c.isEmpty()) return {};
+    QString sql = QStringLiteral(
+                      "CREATE TABLE IF NOT EXISTS %1(CHANGES INTEGER NOT NULL DEFAULT 0, CHECKED "
+                      "INTEGER, PAGES INTEGER);\n"
+                      "INSERT INTO %1(CHANGES) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM %1);\n")
+                      .arg(c);
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+        sql += QStringLiteral(
+                   "CREATE TRIGGER IF NOT EXISTS %1_%2 AFTER %2 ON %3\n"
+                   "  BEGIN UPDATE %1 SET CHANGES = CHANGES + 1; END;\n")
+                   .arg(c, QLatin1String(event), schema.Table);
+    return sql.toStdString();
+}
+
 bool TFileStore::MakeHistory(const TTableSchema& schema) {
-    if (!TableExists(schema.HistoryStateTable)) {
+    const bool history = TableExists(schema.HistoryStateTable);
+    const bool counter =
+        schema.ChangeCounterTable.isEmpty() || TableExists(schema.ChangeCounterTable);
+    if (!history || !counter) {
         // Made in a transaction of its own, like the word index.
-        if (ReadOnly() || HasPending() || InTransaction()) return false;
+        if (ReadOnly() || HasPending() || InTransaction()) return Historied(schema, history);
         if (FHeld) {
             FUpkeep = schema;
-            return false;
+            return Historied(schema, history);
         }
         try {
             SQLite::Database& db = Db();
             SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
             db.exec(HistorySql(schema));
+            db.exec(ChangeCounterSql(schema));
             transaction.commit();
             FinalizeStatements();  // prepared against the old schema
         } catch (const SQLite::Exception& e) {
             qCWarning(lcDb) << "the history of changes could not be made:" << e.what();
-            return false;
+            return Historied(schema, history);
         }
     }
-    FHistoryState = schema.HistoryStateTable;
-    return true;
+    return Historied(schema, true);
+}
+
+bool TFileStore::Historied(const TTableSchema& schema, bool history) {
+    if (history) FHistoryState = schema.HistoryStateTable;
+    return history;
 }
 
 // Merged into one segment after the rebuild: a word is then one look-up at any catalogue size,

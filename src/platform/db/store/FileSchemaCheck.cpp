@@ -31,6 +31,7 @@ TOwnObjects OwnObjects(const TTableSchema& schema, const QList<TStatement>& pict
     db.exec(TFileStore::SchemaSql(schema));
     db.exec(TFileStore::WordIndexSql(schema));
     db.exec(TFileStore::HistorySql(schema));
+    db.exec(TFileStore::ChangeCounterSql(schema));
     for (const TStatement& s : pictures) db.exec(s.Sql.toStdString());
     TOwnObjects own;
     SQLite::Statement q(db, "SELECT type, name, coalesce(sql, '') FROM sqlite_schema");

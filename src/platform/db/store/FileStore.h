@@ -93,6 +93,7 @@ public:
     static std::string WordIndexSql(const TTableSchema& schema);
     static std::string FillWordIndexSql(const TTableSchema& schema);
     static std::string HistorySql(const TTableSchema& schema);
+    static std::string ChangeCounterSql(const TTableSchema& schema);
     // A new catalogue file, written beside its final name and put in place at Commit.
     static std::unique_ptr<TCatalogueBuilder> Build(const QString& path,
                                                     const TTableSchema& schema);
@@ -105,6 +106,7 @@ public:
     [[noreturn]] void RaiseError(const SQLite::Exception& e, bool writing) const;
 
 private:
+    bool Historied(const TTableSchema& schema, bool history);  // the history kept from here on
     friend class TFileQuery;
     void Open(bool readOnly);
     sqlite3_stmt* CachedStatement(const QString& sql);

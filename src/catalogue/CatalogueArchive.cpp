@@ -121,11 +121,12 @@ int ExportCatalogueArchive(const QString& catalogue, const QString& path, qint64
     bool first = true;
     for (const TPlacedItem& p : items) {
         const TOrderedItem& i = *p.Item;
+        const TItemTexts& t = order.Texts(p);
         const QByteArray picture = own(i.Key);
         index += (first ? "\n" : ",\n") + QByteArray("{\"key\": ") + QByteArray::number(i.Key) +
                  ", \"parent\": " + QByteArray::number(p.Level == 1 ? 0 : i.Parent) +
-                 ", \"level\": " + QByteArray::number(p.Level) + ", \"name\": " + JsonText(i.Name) +
-                 ", \"description\": " + JsonText(i.Description);
+                 ", \"level\": " + QByteArray::number(p.Level) + ", \"name\": " + JsonText(t.Name) +
+                 ", \"description\": " + JsonText(t.Description);
         if (!picture.isEmpty())
             index += ", \"picture\": " + JsonText(PictureName(i.Key, 0, picture).toUtf8());
         if (further.contains(i.Key)) {

@@ -99,8 +99,53 @@ QByteArray PathPart(const QByteArray& name) {
     return part;
 }
 
-void WriteCsv(const std::vector<TPlacedItem>& items, const QHash<qint64, int>& further,
-              TOutput& out) {
+// The items in tree order, one at a time: the order is worked out from the keys and parents
+// alone, and each item's texts are read by its key when it is reached, so that what an export
+// holds is a few bytes an item, not its texts (at a million items, 30 MB instead of 200).
+class TItemStream {
+public:
+    TItemStream(TCatalogueStore& store, qint64 branch)
+        : FStore(store),
+          FOrder(store, false),
+          FCursor(FOrder, branch),
+          FFurther(ItemPictures::Counts(store)) {
+        using namespace ItemSchema;
+        FRowSql =
+            QStringLiteral("SELECT %1, %2, %3 IS NOT NULL FROM %4 WHERE %5=?")
+                .arg(Name(NOME), Name(DESCRICAO), Name(IMAGEM), QLatin1String(TableName), Name(PK));
+    }
+    bool Next() {
+        TPlacedItem p{};
+        if (!FCursor.Next(&p)) return false;
+        ++FAt;
+        Item = *p.Item;
+        Level = p.Level;
+        const auto q = FStore.Query(FRowSql);
+        q->Bind(1, Item.Key);
+        if (!q->Step()) throw EDatabaseError(UserText("The catalogue changed while it was read."));
+        Texts.Name = q->ColumnIsNull(0) ? QByteArray() : q->ColumnBytes(0);
+        Texts.Description = q->ColumnIsNull(1) ? QByteArray() : q->ColumnBytes(1);
+        Pictured = q->ColumnInt(2) != 0;
+        Further = FFurther.value(Item.Key);
+        return true;
+    }
+    int Count() const { return int(FAt); }  // items given so far
+    TOrderedItem Item;
+    TItemTexts Texts;
+    int Level = 0;
+    bool Pictured = false;  // a picture of its own
+    int Further = 0;        // further pictures
+
+private:
+    TCatalogueStore& FStore;
+    TTreeOrder FOrder;
+    TTreeOrder::TCursor FCursor;
+    QHash<qint64, int> FFurther;
+    QString FRowSql;
+    size_t FAt = 0;
+};
+
+void WriteCsv(TItemStream& items, TOutput& out) {
     QByteArray header;
     for (const char* column : CsvColumns)
         header += (header.isEmpty() ? "" : ",") + QByteArray(column);
@@ -108,26 +153,27 @@ void WriteCsv(const std::vector<TPlacedItem>& items, const QHash<qint64, int>& f
     // The path of names down to each level, made once for all the items below it.
     std::vector<QByteArray> pathTo{QByteArray()};
     QByteArray row;
-    for (const TPlacedItem& p : items) {
-        const TOrderedItem& i = *p.Item;
-        pathTo.resize(size_t(p.Level));
+    while (items.Next()) {
+        const TOrderedItem& i = items.Item;
+        const int level = items.Level;
+        pathTo.resize(size_t(level));
         row.clear();
         AppendNumber(row, i.Key);
         row += ',';
-        if (i.Parent && p.Level > 1) AppendNumber(row, i.Parent);
+        if (i.Parent && level > 1) AppendNumber(row, i.Parent);
         row += ',';
-        AppendNumber(row, p.Level);
+        AppendNumber(row, level);
         row += ',';
         AppendCsvText(row, pathTo.back());
         row += ',';
-        AppendCsvText(row, i.Name);
+        AppendCsvText(row, items.Texts.Name);
         row += ',';
-        AppendCsvText(row, i.Description);
+        AppendCsvText(row, items.Texts.Description);
         row += ',';
-        if (const int n = further.value(i.Key)) AppendNumber(row, n);
+        if (items.Further) AppendNumber(row, items.Further);
         row += "\r\n";
         out.Add(row);
-        const QByteArray part = PathPart(i.Name);
+        const QByteArray part = PathPart(items.Texts.Name);
         pathTo.push_back(pathTo.back().isEmpty() ? part : pathTo.back() + CsvPathSeparator + part);
     }
 }
@@ -165,43 +211,35 @@ QByteArray JsonText(const QByteArray& text) {
 
 namespace {
 
-void WriteJson(const std::vector<TPlacedItem>& items, const QHash<qint64, int>& further,
-               const QSet<qint64>& pictured, TOutput& out) {
+// Each item is closed when the next one shows how far up it lies.
+void WriteJson(TItemStream& items, TOutput& out) {
     out.Add("[");
-    int open = 0;  // items whose children's list is open
-    for (size_t n = 0; n < items.size(); ++n) {
-        const TPlacedItem& p = items[n];
-        const bool first = n == 0 || items[n - 1].Level < p.Level;
-        QByteArray text = first ? "\n" : ",\n";
-        text += QByteArray(2 * p.Level, ' ') + "{\"key\": " + QByteArray::number(p.Item->Key) +
-                ", \"level\": " + QByteArray::number(p.Level) +
-                ", \"name\": " + JsonText(p.Item->Name) +
-                ", \"description\": " + JsonText(p.Item->Description) +
-                ", \"picture\": " + (pictured.contains(p.Item->Key) ? "true" : "false");
-        if (const int pictures = further.value(p.Item->Key))
-            text += ", \"further_pictures\": " + QByteArray::number(pictures);
-        const int next = n + 1 < items.size() ? items[n + 1].Level : 1;
-        if (next > p.Level) {
-            text += ", \"children\": [";
-            ++open;
-        } else {
-            text += "}";
-            for (int level = p.Level; level > next; --level, --open)
-                text += "\n" + QByteArray(2 * (level - 1), ' ') + "]}";
-        }
+    int previous = 0;  // the level of the item before, 0 before the first
+    const auto close = [&](int next) {
+        QByteArray text;
+        if (previous >= next) text += "}";
+        for (int level = previous; level > next; --level)
+            text += "\n" + QByteArray(2 * (level - 1), ' ') + "]}";
+        return text;
+    };
+    while (items.Next()) {
+        const int level = items.Level;
+        const TOrderedItem& i = items.Item;
+        QByteArray text;
+        if (previous > 0 && level > previous)
+            text += ", \"children\": [\n";
+        else
+            text += close(level) + (previous > 0 ? ",\n" : "\n");
+        text += QByteArray(2 * level, ' ') + "{\"key\": " + QByteArray::number(i.Key) +
+                ", \"level\": " + QByteArray::number(level) +
+                ", \"name\": " + JsonText(items.Texts.Name) +
+                ", \"description\": " + JsonText(items.Texts.Description) +
+                ", \"picture\": " + (items.Pictured ? "true" : "false");
+        if (items.Further) text += ", \"further_pictures\": " + QByteArray::number(items.Further);
         out.Add(text);
+        previous = level;
     }
-    out.Add("\n]\n");
-}
-
-// The items with a picture of their own (read from the rows' headers, not the pictures).
-QSet<qint64> Pictured(TCatalogueStore& store) {
-    using namespace ItemSchema;
-    QSet<qint64> keys;
-    const auto q = store.Query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NOT NULL")
-                                   .arg(Name(PK), QLatin1String(TableName), Name(IMAGEM)));
-    while (q->Step()) keys.insert(q->ColumnInt(0));
-    return keys;
+    out.Add((previous > 0 ? close(1) : QByteArray()) + "\n]\n");
 }
 
 // The address of an item's picture (n: 0 its own, then the further ones) and, where the page
@@ -212,35 +250,36 @@ using TPictureAddress =
 // The printable catalogue, as HTML: each picture by the address picture() gives its bytes (a
 // file beside the page, inline data, or a document's resource), with the item's name as its
 // alternative text; further pictures follow the item's own.
-QString CatalogueHtml(TCatalogueStore& store, const std::vector<TPlacedItem>& items,
-                      const TPictureAddress& picture) {
+void WriteHtml(TCatalogueStore& store, TItemStream& items, const TPictureAddress& picture,
+               TOutput& out) {
     using namespace ItemSchema;
-    const QHash<qint64, int> further = ItemPictures::Counts(store);
     const QString pictureSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
                                    .arg(Name(IMAGEM), QLatin1String(TableName), Name(PK));
     // The page says its language (the tag "en" as the user's language gives it) and is named
     // after the catalogue.
     const QString title = QFileInfo(store.Location()).completeBaseName().toHtmlEscaped();
-    QString html =
+    out.Add(
         QStringLiteral(
             "<!DOCTYPE html>\n<html lang=\"%1\"><head><meta charset=\"utf-8\"><title>%2</title>\n"
             "<style>body{font-family:sans-serif} .item{margin:0.4em 0} .name{font-weight:bold}"
             " .description{white-space:pre-wrap;margin:0.2em 0} img{max-width:100%}</style>"
             "</head><body>\n<h1>%2</h1>\n")
-            .arg(UserText("en"), title);
-    for (const TPlacedItem& p : items) {
-        const TOrderedItem& i = *p.Item;
+            .arg(UserText("en"), title)
+            .toUtf8());
+    while (items.Next()) {
+        const TOrderedItem& i = items.Item;
+        QString html;
         QByteArray bytes;
-        {
+        if (items.Pictured) {
             const auto pictureOf = store.Query(pictureSql);
             pictureOf->Bind(1, i.Key);
             if (pictureOf->Step() && !pictureOf->ColumnIsNull(0)) bytes = pictureOf->ColumnBytes(0);
         }
-        const QString name = QString::fromUtf8(i.Name).toHtmlEscaped();
+        const QString name = QString::fromUtf8(items.Texts.Name).toHtmlEscaped();
         html += QStringLiteral(
                     "<div class=\"item\" style=\"margin-left:%1em\">"
                     "<div class=\"name\">%2</div>")
-                    .arg(2 * (p.Level - 1))
+                    .arg(2 * (items.Level - 1))
                     .arg(name);
         const auto show = [&](const QByteArray& shown, int n) {
             QString size;
@@ -249,30 +288,29 @@ QString CatalogueHtml(TCatalogueStore& store, const std::vector<TPlacedItem>& it
                 html += QStringLiteral("<img src=\"%1\" alt=\"%2\"%3> ")
                             .arg(source.toHtmlEscaped(), name, size);
         };
-        if (!bytes.isEmpty() || further.contains(i.Key)) {
+        if (!bytes.isEmpty() || items.Further) {
             html += QStringLiteral("<div>");
             if (!bytes.isEmpty()) show(bytes, 0);
-            if (further.contains(i.Key)) {
+            if (items.Further) {
                 int n = 0;
                 for (const TFurtherPicture& p : ItemPictures::Of(store, i.Key)) show(p.Bytes, ++n);
             }
             html += QStringLiteral("</div>");
         }
-        if (!i.Description.isEmpty())
+        if (!items.Texts.Description.isEmpty())
             html += QStringLiteral("<div class=\"description\">%1</div>")
-                        .arg(QString::fromUtf8(i.Description)
+                        .arg(QString::fromUtf8(items.Texts.Description)
                                  .toHtmlEscaped()
                                  .replace(QLatin1Char('\n'), QLatin1String("<br>")));
         html += QStringLiteral("</div>\n");
+        out.Add(html.toUtf8());
     }
-    return html + QStringLiteral("</body></html>\n");
+    out.Add("</body></html>\n");
 }
 
 // The saved items, read from one consistent picture of the catalogue.
 struct TOpened {
     std::unique_ptr<TCatalogueStore> Store;
-    std::unique_ptr<TTreeOrder> Order;
-    std::vector<TPlacedItem> Items;
     ~TOpened() {
         try {
             if (Store) Store->EndReading();
@@ -289,13 +327,6 @@ std::unique_ptr<TOpened> OpenStore(const QString& catalogue) {
     o->Store = OpenCatalogueStore(catalogue, options);
     o->Store->Verify(ItemSchema::Description());
     o->Store->BeginReading();
-    return o;
-}
-
-std::unique_ptr<TOpened> Open(const QString& catalogue, qint64 branch) {
-    auto o = OpenStore(catalogue);
-    o->Order = std::make_unique<TTreeOrder>(*o->Store);
-    o->Items = o->Order->Items(branch);
     return o;
 }
 
@@ -383,27 +414,29 @@ QString ExportFormatSuffix(TExportFormat format) {
 int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& device,
                     qint64 branch, TExportPictures pictures) {
     if (format == TExportFormat::Pdf) return WritePdf(catalogue, device, branch);
-    const std::unique_ptr<TOpened> opened = Open(catalogue, branch);
-    TOpened& o = *opened;
+    const std::unique_ptr<TOpened> o = OpenStore(catalogue);
+    TItemStream items(*o->Store, branch);
     TOutput out(device);
     switch (format) {
         case TExportFormat::Csv:
-            WriteCsv(o.Items, ItemPictures::Counts(*o.Store), out);
+            WriteCsv(items, out);
             break;
         case TExportFormat::Json:
-            WriteJson(o.Items, ItemPictures::Counts(*o.Store), Pictured(*o.Store), out);
+            WriteJson(items, out);
             break;
         case TExportFormat::Html:
-            out.Add(CatalogueHtml(*o.Store, o.Items,
-                                  [&pictures](qint64 key, const QByteArray& bytes, int n,
-                                              QString*) { return pictures.Address(key, bytes, n); })
-                        .toUtf8());
+            WriteHtml(
+                *o->Store, items,
+                [&pictures](qint64 key, const QByteArray& bytes, int n, QString*) {
+                    return pictures.Address(key, bytes, n);
+                },
+                out);
             break;
         case TExportFormat::Pdf:
             break;
     }
     out.Flush();
-    return int(o.Items.size());
+    return items.Count();
 }
 
 int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const QString& path,

@@ -11,7 +11,11 @@ namespace {
 
 QString Table() { return QLatin1String(ItemSchema::PicturesTable); }
 
+}  // namespace
+
 bool Exists(TCatalogueStore& store) { return store.TableExists(Table()); }
+
+namespace {
 
 void MakeTable(TCatalogueStore& store) {
     if (!Exists(store)) store.Save(store.PicturesTableSql(ItemSchema::Description()), {});

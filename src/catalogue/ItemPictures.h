@@ -16,6 +16,8 @@ struct TFurtherPicture {
 
 namespace ItemPictures {
 
+// The catalogue has a table of further pictures (made with the first of them).
+bool Exists(TCatalogueStore& store);
 // In their order; none where the catalogue has no such table.
 QList<TFurtherPicture> Of(TCatalogueStore& store, qint64 item);
 // How many each item has that has any.

@@ -8,18 +8,28 @@
 #include "schema/ItemSchema.h"
 #include "text/UserText.h"
 
-TTreeOrder::TTreeOrder(TCatalogueStore& store) {
+TTreeOrder::TTreeOrder(TCatalogueStore& store, bool texts) {
     using namespace ItemSchema;
-    const auto q = store.LargeQuery(
-        QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 ORDER BY %1")
-            .arg(Name(PK), Name(NODE), Name(NOME), Name(DESCRICAO), QLatin1String(TableName)));
+    {
+        const auto count =
+            store.Query(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(TableName)));
+        if (count->Step()) FItems.reserve(size_t(std::max<qint64>(0, count->ColumnInt(0))));
+    }
+    const QString columns = texts ? QStringLiteral("%1, %2, %3, %4")
+                                        .arg(Name(PK), Name(NODE), Name(NOME), Name(DESCRICAO))
+                                  : QStringLiteral("%1, %2").arg(Name(PK), Name(NODE));
+    const auto q = store.LargeQuery(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                        .arg(columns, QLatin1String(TableName), Name(PK)));
     while (q->Step()) {
         TOrderedItem item;
         item.Key = q->ColumnInt(0);
         item.Parent = q->ColumnIsNull(1) ? 0 : q->ColumnInt(1);
-        item.Name = q->ColumnBytes(2);
-        if (!q->ColumnIsNull(3)) item.Description = q->ColumnBytes(3);
-        FItems.push_back(std::move(item));
+        FItems.push_back(item);
+        if (!texts) continue;
+        TItemTexts t;
+        t.Name = q->ColumnBytes(2);
+        if (!q->ColumnIsNull(3)) t.Description = q->ColumnBytes(3);
+        FTexts.push_back(std::move(t));
     }
     const int count = int(FItems.size());
     std::vector<int> parentOf(size_t(count), -1);
@@ -69,32 +79,41 @@ int TTreeOrder::Position(qint64 key) const {
     return it != FItems.end() && it->Key == key ? int(it - FItems.begin()) : -1;
 }
 
-std::vector<TPlacedItem> TTreeOrder::Items(qint64 branch) const {
-    std::vector<int> stack;
+TTreeOrder::TCursor::TCursor(const TTreeOrder& order, qint64 branch)
+    : FOrder(order), FDepth(order.FItems.size(), 0), FSeen(order.FItems.size(), 0) {
     if (branch == 0) {
-        stack.assign(FRoots.rbegin(), FRoots.rend());
+        FStack.assign(order.FRoots.rbegin(), order.FRoots.rend());
     } else {
-        const int at = Position(branch);
+        const int at = order.Position(branch);
         if (at < 0) throw EDatabaseError(UserText("No item has the key %1.").arg(branch));
-        stack.push_back(at);
+        FStack.push_back(at);
     }
+    for (int i : FStack) FDepth[size_t(i)] = 1;
+}
+
+bool TTreeOrder::TCursor::Next(TPlacedItem* item) {
+    while (!FStack.empty()) {
+        const int i = FStack.back();
+        FStack.pop_back();
+        if (FSeen[size_t(i)]) continue;  // a loop inside a branch
+        FSeen[size_t(i)] = 1;
+        *item = {&FOrder.FItems[size_t(i)], FDepth[size_t(i)]};
+        for (int c = FOrder.FFirstChild[size_t(i) + 1] - 1; c >= FOrder.FFirstChild[size_t(i)];
+             --c) {
+            const int child = FOrder.FChildren[size_t(c)];
+            if (FOrder.FDetached[size_t(child)]) continue;
+            FDepth[size_t(child)] = FDepth[size_t(i)] + 1;
+            FStack.push_back(child);
+        }
+        return true;
+    }
+    return false;
+}
+
+std::vector<TPlacedItem> TTreeOrder::Items(qint64 branch) const {
+    TCursor cursor(*this, branch);
     std::vector<TPlacedItem> out;
     out.reserve(branch == 0 ? FItems.size() : 64);
-    std::vector<int> depth(FItems.size(), 0);
-    for (int i : stack) depth[size_t(i)] = 1;
-    std::vector<char> seen(FItems.size(), 0);
-    while (!stack.empty()) {
-        const int i = stack.back();
-        stack.pop_back();
-        if (seen[size_t(i)]) continue;  // a loop inside a branch
-        seen[size_t(i)] = 1;
-        out.push_back({&FItems[size_t(i)], depth[size_t(i)]});
-        for (int c = FFirstChild[size_t(i) + 1] - 1; c >= FFirstChild[size_t(i)]; --c) {
-            const int child = FChildren[size_t(c)];
-            if (FDetached[size_t(child)]) continue;
-            depth[size_t(child)] = depth[size_t(i)] + 1;
-            stack.push_back(child);
-        }
-    }
+    for (TPlacedItem item{}; cursor.Next(&item);) out.push_back(item);
     return out;
 }

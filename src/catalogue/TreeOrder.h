@@ -11,7 +11,9 @@ class TCatalogueStore;
 struct TOrderedItem {
     qint64 Key = 0;
     qint64 Parent = 0;  // 0 at the top
-    QByteArray Name;    // as stored: UTF-8
+};
+struct TItemTexts {
+    QByteArray Name;  // as stored: UTF-8
     QByteArray Description;
 };
 
@@ -22,14 +24,31 @@ struct TPlacedItem {
 
 class TTreeOrder {
 public:
-    // Reads keys, parents, names and descriptions (not the pictures) of the whole catalogue.
-    explicit TTreeOrder(TCatalogueStore& store);
+    // Reads the keys and parents of the whole catalogue, and with texts its items' names and
+    // descriptions too (not the pictures): without, what it holds is a few bytes an item.
+    explicit TTreeOrder(TCatalogueStore& store, bool texts = true);
     // The items in tree order: all of them, or one branch (the item and everything below it).
     // Throws EDatabaseError when the branch's key is not an item's.
     std::vector<TPlacedItem> Items(qint64 branch = 0) const;
+    // The same one at a time, without a list of them all.
+    class TCursor {
+    public:
+        TCursor(const TTreeOrder& order, qint64 branch);
+        bool Next(TPlacedItem* item);  // false after the last
+
+    private:
+        const TTreeOrder& FOrder;
+        std::vector<int> FStack, FDepth;
+        std::vector<char> FSeen;
+    };
+    // An item's name and description, when they were read.
+    const TItemTexts& Texts(const TPlacedItem& item) const {
+        return FTexts[size_t(item.Item - FItems.data())];
+    }
 
 private:
     std::vector<TOrderedItem> FItems;  // by key
+    std::vector<TItemTexts> FTexts;    // the same, when read
     // Each item's dependents, by key: positions in FItems, FChildren[FFirstChild[i]] on to
     // FChildren[FFirstChild[i + 1]] (one array for all, not a list per item).
     std::vector<int> FFirstChild, FChildren;

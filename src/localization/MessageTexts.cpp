@@ -636,6 +636,8 @@ const TMessageRow MessageRows[] = {
      u"Ningún elemento tiene la clave %1."},
     {u"The export could not be written: %1", u"L'exportation n'a pas pu être écrite : %1",
      u"Não foi possível escrever a exportação: %1", u"No se pudo escribir la exportación: %1"},
+    {u"The catalogue changed while it was read.", u"Le catalogue a changé pendant sa lecture.",
+     u"O catálogo mudou enquanto era lido.", u"El catálogo cambió mientras se leía."},
     {u"The catalogue '%1' cannot be read: %2", u"Le catalogue « %1 » ne peut pas être lu : %2",
      u"Não é possível ler o catálogo '%1': %2", u"No se puede leer el catálogo «%1»: %2"},
     {u"The file '%1' cannot be read: %2", u"Le fichier « %1 » ne peut pas être lu : %2",

@@ -1,6 +1,6 @@
-// The PDF of a catalogue at two sizes, 100,000 and 1,000,000 items, written by the tool as a user
-// runs it: the whole process timed, and its peak memory. The PDF is laid out page by page, so the
-// larger catalogue should cost about ten times the time and no more memory.
+// Each export of a catalogue at two sizes, 100,000 and 1,000,000 items, written by the tool as a
+// user runs it: the whole process timed, and its peak memory. The items stream out one by one,
+// so the larger catalogue should cost about ten times the time and no more memory.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -24,7 +25,7 @@ struct TRun {
 };
 
 // One export in a process of its own, so that its peak memory is its own.
-TRun ExportPdf(const QString& catalogue, const QString& pdf) {
+TRun Export(const QString& catalogue, const char* format, const QString& pdf) {
     const QByteArray tool = QByteArray(PELIDOR_DB_BINARY);
     const QByteArray in = catalogue.toLocal8Bit(), out = pdf.toLocal8Bit();
     QElapsedTimer clock;
@@ -34,8 +35,8 @@ TRun ExportPdf(const QString& catalogue, const QString& pdf) {
         const int quiet = ::open("/dev/null", O_WRONLY);
         dup2(quiet, 1);
         dup2(quiet, 2);
-        execl(tool.constData(), tool.constData(), "export", in.constData(), "--format", "pdf", "-o",
-              out.constData(), static_cast<char*>(nullptr));
+        execl(tool.constData(), tool.constData(), "export", in.constData(), "--format", format,
+              "-o", out.constData(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -60,15 +61,22 @@ int main(int argc, char** argv) {
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data");
     QTemporaryDir work;
     const int sizes[] = {100000, 1000000};
-    TRun runs[2];
-    for (int i = 0; i < 2; ++i) {
-        const TGeneratedCatalogue cat = CachedCatalogue(folder, sizes[i]);
-        runs[i] = ExportPdf(cat.Path, work.filePath(QStringLiteral("%1.pdf").arg(sizes[i])));
-        std::printf("PDF of %7d items: %8.1f s, peak %7.1f MB, %8.1f MB of PDF\n", sizes[i],
-                    runs[i].Seconds, runs[i].PeakMb, runs[i].Bytes / 1048576.0);
-        std::fflush(stdout);
+    for (const char* format : {"csv", "json", "html", "pdf"}) {
+        TRun runs[2];
+        for (int i = 0; i < 2; ++i) {
+            const TGeneratedCatalogue cat = CachedCatalogue(folder, sizes[i]);
+            runs[i] = Export(cat.Path, format,
+                             work.filePath(QStringLiteral("%1.%2").arg(sizes[i]).arg(format)));
+            std::printf("%-4s of %7d items: %8.1f s, peak %7.1f MB, %8.1f MB written\n", format,
+                        sizes[i], runs[i].Seconds, runs[i].PeakMb, runs[i].Bytes / 1048576.0);
+            std::fflush(stdout);
+        }
+        std::printf(
+            "%-4s 1M against 100k: time %.2f (at most 11), peak memory %.2f (at most "
+            "1.2)\n",
+            format, runs[1].Seconds / runs[0].Seconds, runs[1].PeakMb / runs[0].PeakMb);
+        QDir(work.path()).removeRecursively();
+        QDir().mkpath(work.path());
     }
-    std::printf("1M against 100k: time %.2f (at most 11), peak memory %.2f (at most 1.2)\n",
-                runs[1].Seconds / runs[0].Seconds, runs[1].PeakMb / runs[0].PeakMb);
     return 0;
 }

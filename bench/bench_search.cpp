@@ -52,8 +52,15 @@ int main(int argc, char** argv) {
                              FindItems(connection, TSearchScope::NameOrDescription, word);
                          if (!r.Keys.isEmpty()) (void)t.Locate(QStringLiteral("PK"), r.Keys[0], 0);
                      }));
-        table.Record(QStringLiteral("a common word (\"exemplo\", in descriptions)"), size,
+        table.Record(QStringLiteral("a common word (\"exemplo\"), its first match shown"), size,
                      MedianMicros(5, [&] {
+                         const TSearchResult r =
+                             FindFirstItems(connection, TSearchScope::NameOrDescription,
+                                            QStringLiteral("exemplo"));
+                         if (r.First) (void)t.Locate(QStringLiteral("PK"), r.First, 0);
+                     }));
+        table.Record(QStringLiteral("a common word (\"exemplo\", in descriptions), all ordered"),
+                     size, MedianMicros(5, [&] {
                          (void)FindItems(connection, TSearchScope::NameOrDescription,
                                          QStringLiteral("exemplo"));
                      }));

@@ -19,6 +19,7 @@ TSearchPart::TSearchPart(TWindowServices& window, TADOTable& products, TAction* 
 
 void TSearchPart::Search() {
     const QString text = FBox->text();
+    TSearchResult found;
     FMatchText = text;
     FMatchScope = FScope;
     {
@@ -27,11 +28,32 @@ void TSearchPart::Search() {
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         // An older catalogue's names are folded again, once, so that accents do not count.
         if (!FWindow.HasUnsavedChanges()) RefoldNames(*FProducts.Connection());
-        const TSearchResult found = FindItems(*FProducts.Connection(), FScope, text);
+        found = FindFirstItems(*FProducts.Connection(), FScope, text);
         FMatches = found.Keys;
         FMatchTotal = found.Total;
     }
     FMatchIndex = -1;
+    if (!found.Ordered) {
+        // The first match is shown at once; the others are put in tree order after it, for the
+        // counter and F3.
+        if (found.First) {
+            FProducts.Locate(ItemSchema::Name(ItemSchema::PK), found.First, 0);
+            FWindow.ShowHint(FormatResource(FWindow.WindowText(TWinText::MatchOf),
+                                            {QStringLiteral("1"), QString::number(FMatchTotal)}));
+            FWindow.Owner()->repaint();
+        }
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            OrderFoundItems(*FProducts.Connection(), found);
+        }
+        FMatches = found.Keys;
+        FMatchIndex = found.First ? int(FMatches.indexOf(found.First)) : -1;
+        if (FMatchIndex >= 0) {
+            GoToMatch(FMatchIndex);
+            return;
+        }
+    }
     if (FScope == TSearchScope::NameBegins) {
         // The first name, in the order of the names, that begins with the text exactly as
         // typed; letter case and accents do not matter. The matches are in the same order, so the

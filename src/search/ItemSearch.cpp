@@ -2,7 +2,9 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
+#include <vector>
 
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
@@ -74,6 +76,38 @@ void SortInTreeOrder(TADOConnection& c, QList<qint64>& keys) {
     std::sort(keys.begin(), keys.end(), [&](qint64 a, qint64 b) { return paths[a] < paths[b]; });
 }
 
+// The first of the keys in tree order, where the tree walked from the top reaches one of them
+// within `steps` items: the matches of a common word lie near the top, and ordering them all
+// first (their ancestors read for each) cost a thousand times more. 0 when none was reached.
+qint64 FirstReached(TADOConnection& c, const QList<qint64>& keys, int steps) {
+    const QSet<qint64> wanted(keys.begin(), keys.end());
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %1 > ? ORDER BY %1 LIMIT 1")
+            .arg(Name(PK), Items(c), Name(NODE));
+    const auto after = [&](qint64 parent, qint64 key) -> qint64 {
+        TQuery next(c, sql);
+        next.Bind(1, parent);
+        next.Bind(2, key);
+        return next.Step() ? next.ColumnInt(0) : 0;
+    };
+    const qint64 top = QString::fromLatin1(RootParent).toLongLong();
+    std::vector<qint64> path;  // from the top down to the item the walk is at
+    for (int step = 0; step < steps; ++step) {
+        qint64 found = path.size() < size_t(LevelCount) + 1 && !path.empty() ? after(path.back(), 0)
+                       : path.empty()                                        ? after(top, 0)
+                                                                             : 0;
+        while (!found && !path.empty()) {
+            const qint64 left = path.back();
+            path.pop_back();
+            found = after(path.empty() ? top : path.back(), left);
+        }
+        if (!found) return 0;  // the whole tree walked
+        path.push_back(found);
+        if (wanted.contains(found)) return found;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool HasTextIndex(TADOConnection& connection) {
@@ -89,6 +123,18 @@ bool RefoldNames(TADOConnection& connection) {
 }
 
 TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QString& text) {
+    TSearchResult result = FindFirstItems(connection, scope, text);
+    OrderFoundItems(connection, result);
+    return result;
+}
+
+void OrderFoundItems(TADOConnection& connection, TSearchResult& result) {
+    if (result.Ordered) return;
+    SortInTreeOrder(connection, result.Keys);
+    result.Ordered = true;
+}
+
+TSearchResult FindFirstItems(TADOConnection& connection, TSearchScope scope, const QString& text) {
     const QString folded = TCustomADODataSet::Folded(text);
     const QString anywhere = u'%' + LikeLiteral(folded) + u'%';
     const QString limit = QStringLiteral(" ORDER BY 1 LIMIT %1").arg(MaxMatches + 1);
@@ -151,6 +197,14 @@ TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QS
         count.BindAll(askedValues);
         result.Total = count.Step() ? count.ColumnInt(0) : result.Total;
     }
-    if (scope != TSearchScope::NameBegins) SortInTreeOrder(connection, result.Keys);
+    if (scope == TSearchScope::NameBegins || result.Keys.isEmpty()) return result;
+    // A few matches are ordered at once; of many, the first is looked for near the top.
+    if (result.Keys.size() <= 200) {
+        SortInTreeOrder(connection, result.Keys);
+        result.First = result.Keys.first();
+        return result;
+    }
+    result.Ordered = false;
+    result.First = FirstReached(connection, result.Keys, 2000);
     return result;
 }

@@ -19,11 +19,20 @@ struct TSearchResult {
     QList<qint64> Keys;
     bool Cut = false;  // more matched than MaxMatches; the first ones in that order are kept
     qint64 Total = 0;  // how many matched, all of them counted even when cut
+    // FindFirstItems: the keys still in key order, and the first in tree order found already
+    // (0 when it was not: the order tells).
+    bool Ordered = true;
+    qint64 First = 0;
 };
 
 // The items that match, read through the connection, so unsaved changes count.
 constexpr int MaxMatches = 10000;
 TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QString& text);
+// The same in two steps, so that the first match is shown before the others are ordered: the
+// matches, and the first in tree order where it is near the top (the tree is walked from the
+// top for a few thousand items at most); then their order.
+TSearchResult FindFirstItems(TADOConnection& connection, TSearchScope scope, const QString& text);
+void OrderFoundItems(TADOConnection& connection, TSearchResult& result);
 
 // The word index of names and descriptions, where the store keeps one. New catalogues are made
 // with it; an older one gets it the first time it is needed, when it can be written and holds no

@@ -294,6 +294,31 @@ private slots:
                  qPrintable(F->StatusPanelText(0)));
     }
 
+    // Many matches, whose first in tree order is not the first by key: that one is shown first,
+    // and the counter and F3 follow the tree.
+    void manyMatchesStartAtTheFirstInTheTree() {
+        QList<TItemRow> rows{Item(1, 0, QStringLiteral("Caixa"), 1, true),
+                             Item(2, 0, QStringLiteral("Peça avulsa"), 1)};
+        for (int k = 500; k < 800; ++k) rows << Item(k, 1, QStringLiteral("Peça %1").arg(k), 2);
+        Start(rows);
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        F->FindMenuItem(QStringLiteral("ScopeWords"))->trigger();
+        MainFormParts(*F).Edit1->setFocus();
+        MainFormParts(*F).Edit1->setText(QStringLiteral("peca"));
+        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_Return);
+        QCOMPARE(Key(), 500LL);
+        QVERIFY2(F->StatusPanelText(0).endsWith(QStringLiteral(" 1 de 301")),
+                 qPrintable(F->StatusPanelText(0)));
+        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3);
+        QCOMPARE(Key(), 501LL);
+        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3, Qt::ShiftModifier);
+        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(Key(), 2LL);  // the last in the tree
+        QVERIFY2(F->StatusPanelText(0).endsWith(QStringLiteral(" 301 de 301")),
+                 qPrintable(F->StatusPanelText(0)));
+    }
+
     // A catalogue whose names were folded the older way (accents kept) is folded again at its
     // first search, once: the search then ignores accents there too, and the file says so.
     void anOlderCatalogueIsFoldedAgainAtItsFirstSearch() {

@@ -3,13 +3,15 @@
 // were never opened. Each should cost about the same at every size. With --server, the catalogues
 // are pushed to a throw-away PostgreSQL server and the tree is bound to that.
 
-#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QStringList>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "BenchTiming.h"
 #include "app/DM.h"
@@ -39,6 +41,87 @@ struct TBoundTree {
         Table.SetSort(QStringLiteral("PK"));
         Tree.SetDataSource(&Source);
     }
+};
+
+// The least any tree over the file must do, on SQLite's C API with statements prepared once.
+class TBareTree {
+public:
+    explicit TBareTree(const QString& path) {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &FDb, SQLITE_OPEN_READONLY, nullptr);
+        const char* columns =
+            "PK, NODE, NOME, isPrimeiro, isSegundo, isTerceiro, isQuarto, isQuinto, HasDependent";
+        Prepare(&FChildren,
+                QByteArray("SELECT ") + columns + " FROM Processing WHERE NODE=? ORDER BY PK");
+        Prepare(&FRow, QByteArray("SELECT ") + columns + " FROM Processing WHERE PK=?");
+        Prepare(&FAfter, "SELECT PK FROM Processing WHERE NODE=? AND PK>? ORDER BY PK LIMIT 1");
+    }
+    ~TBareTree() {
+        for (sqlite3_stmt* s : {FChildren, FRow, FAfter}) sqlite3_finalize(s);
+        sqlite3_close(FDb);
+    }
+    // The rows of a parent's children, every column read.
+    int Children(qint64 parent) {
+        sqlite3_bind_int64(FChildren, 1, parent);
+        int n = 0;
+        while (sqlite3_step(FChildren) == SQLITE_ROW) {
+            Read(FChildren);
+            ++n;
+        }
+        sqlite3_reset(FChildren);
+        return n;
+    }
+    // An item's ancestors up to the top, then the children of each and the top level: what the
+    // tree shows around a focused item.
+    int Focus(qint64 key) {
+        std::vector<qint64> up;
+        for (qint64 k = key; k != 0 && up.size() < 8;) {
+            sqlite3_bind_int64(FRow, 1, k);
+            if (sqlite3_step(FRow) != SQLITE_ROW) break;
+            Read(FRow);
+            up.push_back(k);
+            k = sqlite3_column_int64(FRow, 1);
+            sqlite3_reset(FRow);
+        }
+        sqlite3_reset(FRow);
+        int rows = 0;
+        rows += Children(0);
+        for (size_t i = 1; i < up.size(); ++i) rows += Children(up[i]);
+        return int(up.size()) + (rows > 0 ? 0 : -100);
+    }
+    // The next item in tree order after the path's last (its first child, else the next sibling
+    // of it or of an ancestor), its row read.
+    void Next(std::vector<qint64>& path) {
+        qint64 found = After(path.back(), 0);
+        while (!found && !path.empty()) {
+            const qint64 left = path.back();
+            path.pop_back();
+            found = After(path.empty() ? 0 : path.back(), left);
+        }
+        if (!found) found = After(0, 0);
+        path.push_back(found);
+        sqlite3_bind_int64(FRow, 1, found);
+        if (sqlite3_step(FRow) == SQLITE_ROW) Read(FRow);
+        sqlite3_reset(FRow);
+    }
+    long long Sum = 0;  // what was read, so that nothing is left unread
+
+private:
+    void Prepare(sqlite3_stmt** s, const QByteArray& sql) {
+        sqlite3_prepare_v3(FDb, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, s, nullptr);
+    }
+    void Read(sqlite3_stmt* s) {
+        for (int c : {0, 1, 3, 4, 5, 6, 7, 8}) Sum += sqlite3_column_int64(s, c);
+        Sum += sqlite3_column_bytes(s, 2) + (sqlite3_column_text(s, 2) ? 1 : 0);
+    }
+    qint64 After(qint64 parent, qint64 key) {
+        sqlite3_bind_int64(FAfter, 1, parent);
+        sqlite3_bind_int64(FAfter, 2, key);
+        const qint64 k = sqlite3_step(FAfter) == SQLITE_ROW ? sqlite3_column_int64(FAfter, 0) : 0;
+        sqlite3_reset(FAfter);
+        return k;
+    }
+    sqlite3* FDb = nullptr;
+    sqlite3_stmt *FChildren = nullptr, *FRow = nullptr, *FAfter = nullptr;
 };
 
 }  // namespace
@@ -124,28 +207,12 @@ int main(int argc, char** argv) {
                            model->EndUpdate();
                        }));
         }
-        {
-            // (the file's rows, read by the file engine, on either engine's run)
-            SQLite::Database raw(file.toStdString(), SQLite::OPEN_READONLY);
-            SQLite::Statement q(
-                raw,
-                "SELECT PK, NODE, NOME, isPrimeiro, isSegundo, isTerceiro, isQuarto, isQuinto, "
-                "HasDependent FROM Processing WHERE NODE=? ORDER BY PK");
-            record(QStringLiteral("  bare SQL reading those 1000 rows"), size,
-                   MedianMicros(30, [&] {
-                       q.bind(1, static_cast<int64_t>(cat.ThousandChildrenParent));
-                       int n = 0;
-                       long long sum = 0;
-                       while (q.executeStep()) {
-                           for (int c : {0, 1, 3, 4, 5, 6, 7, 8}) sum += q.getColumn(c).getInt64();
-                           sum += std::strlen(q.getColumn(2).getText());
-                           ++n;
-                       }
-                       if (sum == 0) std::abort();
-                       q.reset();
-                       if (n != 1000) std::abort();
-                   }));
-        }
+        // The floors: SQLite's C API, statements prepared once, reading the rows and columns the
+        // tree reads (the file's rows, read by the file engine, on either engine's run).
+        TBareTree bare(file);
+        record(QStringLiteral("  C floor: reading those 1000 rows"), size, MedianMicros(30, [&] {
+                   if (bare.Children(cat.ThousandChildrenParent) != 1000) std::abort();
+               }));
         record(QStringLiteral("focus a fifth-level item, branches unopened"), size,
                MedianMicros(
                    20,
@@ -158,6 +225,10 @@ int main(int argc, char** argv) {
                        b.Table.First();
                        b.Tree.LoadRootNodes();
                    }));
+        record(QStringLiteral("  C floor: its ancestors and their children read"), size,
+               MedianMicros(20, [&] {
+                   if (bare.Focus(cat.DeepItem) < 5) std::abort();
+               }));
         {
             // The walk from "Fundo" down its five levels and on into the next branches, one step
             // at a time, the focus following (300 steps: the same items at every size until the
@@ -168,12 +239,20 @@ int main(int argc, char** argv) {
             record(QStringLiteral("one Next step of the walk"), size,
                    MedianMicros(300, [&] { walk.Tree.Next(); }));
             if (walk.Tree.EndOfTree()) std::abort();
+            std::vector<qint64> path{3};
+            record(QStringLiteral("  C floor: one step in tree order, its row read"), size,
+                   MedianMicros(300, [&] { bare.Next(path); }));
         }
     }
 
     table.Print(onServer ? "Data-aware tree on a PostgreSQL server" : "Data-aware tree");
-    table.PrintRatio("expanding 1000 children / bare SQL",
+    table.PrintRatio("expanding 1000 children / C floor",
                      QStringLiteral("expand a node of 1000 children"),
-                     QStringLiteral("  bare SQL reading those 1000 rows"));
+                     QStringLiteral("  C floor: reading those 1000 rows"));
+    table.PrintRatio("focusing a fifth-level item / C floor",
+                     QStringLiteral("focus a fifth-level item, branches unopened"),
+                     QStringLiteral("  C floor: its ancestors and their children read"));
+    table.PrintRatio("one Next step / C floor", QStringLiteral("one Next step of the walk"),
+                     QStringLiteral("  C floor: one step in tree order, its row read"));
     return 0;
 }

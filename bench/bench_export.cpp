@@ -1,6 +1,7 @@
-// Each export of a catalogue at two sizes, 100,000 and 1,000,000 items, written by the tool as a
-// user runs it: the whole process timed, and its peak memory. The items stream out one by one,
-// so the larger catalogue should cost about ten times the time and no more memory.
+// Each export of a catalogue (and the CSV's import) at two sizes, 100,000 and 1,000,000 items,
+// written by the tool as a user runs it: the whole process timed, and its peak memory. The items
+// stream out one by one, so the larger catalogue should cost about ten times the time and no more
+// memory.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <vector>
 
 #include "support/CatalogueGenerator.h"
 
@@ -24,10 +26,15 @@ struct TRun {
     qint64 Bytes = 0;
 };
 
-// One export in a process of its own, so that its peak memory is its own.
-TRun Export(const QString& catalogue, const char* format, const QString& pdf) {
+// One run of the tool in a process of its own, so that its peak memory is its own; written: the
+// file it writes.
+TRun Tool(const QStringList& arguments, const QString& written) {
     const QByteArray tool = QByteArray(PELIDOR_DB_BINARY);
-    const QByteArray in = catalogue.toLocal8Bit(), out = pdf.toLocal8Bit();
+    std::vector<QByteArray> args{tool};
+    for (const QString& a : arguments) args.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     QElapsedTimer clock;
     clock.start();
     const pid_t child = fork();
@@ -35,8 +42,7 @@ TRun Export(const QString& catalogue, const char* format, const QString& pdf) {
         const int quiet = ::open("/dev/null", O_WRONLY);
         dup2(quiet, 1);
         dup2(quiet, 2);
-        execl(tool.constData(), tool.constData(), "export", in.constData(), "--format", format,
-              "-o", out.constData(), static_cast<char*>(nullptr));
+        execv(tool.constData(), argv.data());
         _exit(127);
     }
     int status = 0;
@@ -45,12 +51,18 @@ TRun Export(const QString& catalogue, const char* format, const QString& pdf) {
     TRun run;
     run.Seconds = clock.elapsed() / 1000.0;
     run.PeakMb = usage.ru_maxrss / 1024.0;
-    run.Bytes = QFileInfo(pdf).size();
+    run.Bytes = QFileInfo(written).size();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "the export of %s failed\n", in.constData());
+        std::fprintf(stderr, "%s failed\n", qPrintable(arguments.join(u' ')));
         std::exit(1);
     }
     return run;
+}
+
+TRun Export(const QString& catalogue, const char* format, const QString& out) {
+    return Tool({QStringLiteral("export"), catalogue, QStringLiteral("--format"),
+                 QString::fromLatin1(format), QStringLiteral("-o"), out},
+                out);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <limits>
@@ -18,11 +17,16 @@
 namespace {
 
 // RFC 4180 records: fields split by the separator, quoted fields may hold separators, quotes
-// (doubled) and line breaks; records end at CR LF or LF.
+// (doubled) and line breaks; records end at CR LF or LF. Read from the file through a window of
+// a megabyte, so that the file is never held whole; a record can be read again from where it
+// began.
 class TCsvReader {
 public:
-    TCsvReader(const QByteArray& data, char separator) : FData(data), FSeparator(separator) {}
-    bool AtEnd() const { return FPos >= FData.size(); }
+    TCsvReader(QFile& file, qint64 start, char separator)
+        : FFile(file), FSeparator(separator), FPos(start) {}
+    bool AtEnd() { return !Have(); }
+    qint64 Pos() const { return FPos; }
+    void Seek(qint64 pos) { FPos = pos; }
     // A quote left open at the end of the file swallowed every row after it: that is said, with
     // the line where it was opened, rather than guessed around.
     QList<QByteArray> Next() {
@@ -30,14 +34,14 @@ public:
         QByteArray field;
         bool quoted = false, wasQuoted = false;
         int quoteLine = 0;
-        while (FPos < FData.size()) {
-            const char c = FData[FPos++];
+        while (Have()) {
+            const char c = Take();
             if (c == '\n') ++FLine;
             if (quoted) {
                 if (c == '"') {
-                    if (FPos < FData.size() && FData[FPos] == '"') {
+                    if (Have() && Peek() == '"') {
                         field += '"';
-                        ++FPos;
+                        Take();
                     } else {
                         quoted = false;
                     }
@@ -52,8 +56,8 @@ public:
                 field.clear();
                 wasQuoted = false;
             } else if (c == '\n' || c == '\r') {
-                if (c == '\r' && FPos < FData.size() && FData[FPos] == '\n') {
-                    ++FPos;
+                if (c == '\r' && Have() && Peek() == '\n') {
+                    Take();
                     ++FLine;
                 } else if (c == '\r') {
                     ++FLine;
@@ -70,9 +74,25 @@ public:
     int OpenQuoteLine() const { return FOpenQuoteLine; }
 
 private:
-    const QByteArray& FData;
+    static constexpr qint64 Window = 1 << 20;
+    bool Have() {
+        if (FPos >= FStart && FPos < FStart + FData.size()) return true;
+        if (!FFile.seek(FPos)) return false;
+        FStart = FPos;
+        FData = FFile.read(Window);
+        if (FFile.error() != QFileDevice::NoError)
+            throw EDatabaseError(
+                UserText("The file '%1' cannot be read: %2")
+                    .arg(QDir::toNativeSeparators(FFile.fileName()), FFile.errorString()));
+        return !FData.isEmpty();
+    }
+    char Peek() const { return FData[FPos - FStart]; }
+    char Take() { return FData[FPos++ - FStart]; }
+    QFile& FFile;
     char FSeparator;
-    qsizetype FPos = 0;
+    qint64 FPos;
+    qint64 FStart = 0;
+    QByteArray FData;
     int FLine = 1;
     int FOpenQuoteLine = 0;
 };
@@ -136,15 +156,42 @@ QStringList PathParts(const QString& path) {
     return parts;
 }
 
+// A row as the import needs it until it is written: its texts are read again from the file
+// then, so that what is held is a few words a row, not the file.
 struct TRow {
-    int Line = 0;  // the record's number in the file, the header being 1
-    QString Name, Description, Key, Parent;
-    QStringList Path;
-    int ParentRow = -1;  // -1: at the top; -2: not in the file
-    int Level = 0;       // 0 until known; -1 refused
+    qint64 Offset = -1;  // where its record begins in the file; -1: an item a path named
+    qint64 Key = 0;      // the key's text, as an id (KeyId); 0 without a key
+    qint64 Parent = 0;   // the parent's, the same way; 0 at the top
     qint64 NewKey = 0;
+    int Line = 0;                            // the record's number in the file, the header being 1
+    int ParentRow = -1;                      // -1: at the top; -2: not in the file
+    int Level = 0;                           // 0 until known; -1 refused
+    bool HasKey = false, HasParent = false;  // a parent other than the top's
     bool HasChildren = false;
-    QString Why;  // refused before its place is looked at
+    bool NoName = false, LongName = false;
+};
+
+// Keys and parents are matched by their text; a text that is a number written the usual way is
+// its own id, any other is given one below all numbers.
+class TKeyIds {
+public:
+    qint64 Id(const QString& text) {
+        bool number = false;
+        const qint64 n = text.toLongLong(&number);
+        if (number && n > Lowest && QString::number(n) == text) return n;
+        const auto it = FOthers.constFind(text);
+        if (it != FOthers.constEnd()) return *it;
+        const qint64 id = Lowest - 1 - FOthers.size();
+        FOthers.insert(text, id);
+        FTexts.insert(id, text);
+        return id;
+    }
+    QString Text(qint64 id) const { return id > Lowest ? QString::number(id) : FTexts.value(id); }
+    static constexpr qint64 Lowest = -(qint64(1) << 62);
+
+private:
+    QHash<QString, qint64> FOthers;
+    QHash<qint64, QString> FTexts;
 };
 
 constexpr qint64 MaxKey = std::numeric_limits<qint32>::max();  // what the key field holds
@@ -166,22 +213,42 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
                            const std::function<void(int, int)>& progress) {
     const QString shown = QDir::toNativeSeparators(csv);
     QFile file(csv);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(
+    const auto unreadable = [&] {
+        return EDatabaseError(
             UserText("The file '%1' cannot be read: %2").arg(shown, file.errorString()));
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EDatabaseError(
-            UserText("The file '%1' cannot be read: %2").arg(shown, file.errorString()));
+    };
+    if (!file.open(QIODevice::ReadOnly)) throw unreadable();
     TCsvImportReport report;
-    const bool marked = data.startsWith("\xEF\xBB\xBF");  // a byte-order mark
-    if (marked) data.remove(0, 3);
-    // UTF-8 when the whole file is; else what spreadsheets on Windows write.
-    QString ignored;
-    const bool utf8 = marked || DecodeUtf8(data, &ignored);
-    ignored.clear();
+    // A first reading, a megabyte at a time: the byte-order mark, the header row's separator,
+    // and whether the whole file is UTF-8 (else it is what spreadsheets on Windows write).
+    const QByteArray head = file.read(1 << 20);
+    if (file.error() != QFileDevice::NoError) throw unreadable();
+    const bool marked = head.startsWith("\xEF\xBB\xBF");  // a byte-order mark
+    const qint64 start = marked ? 3 : 0;
+    bool utf8 = marked;
+    if (!utf8) {
+        // Each chunk decoded whole, but for a character that its end cuts, carried to the next.
+        utf8 = true;
+        if (!file.seek(0)) throw unreadable();
+        QByteArray carried;
+        for (QByteArray chunk = file.read(1 << 20); !chunk.isEmpty() && utf8;
+             chunk = file.read(1 << 20)) {
+            chunk.prepend(carried);
+            qsizetype lead = chunk.size() - 1;
+            while (lead > 0 && lead > chunk.size() - 4 && (uchar(chunk[lead]) & 0xC0) == 0x80)
+                --lead;
+            const uchar b = uchar(chunk[lead]);
+            const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            const qsizetype cut = lead + length > chunk.size() ? lead : chunk.size();
+            carried = chunk.mid(cut);
+            QString ignored;
+            utf8 = DecodeUtf8(chunk.first(cut), &ignored);
+        }
+        if (file.error() != QFileDevice::NoError) throw unreadable();
+        utf8 = utf8 && carried.isEmpty();
+    }
     if (!utf8) report.Notes << UserText("The file is not in UTF-8: it was read as Windows-1252.");
-    const char separator = DetectSeparator(data);
+    const char separator = DetectSeparator(head.mid(start));
     if (separator != ',')
         report.Notes << UserText("Its fields are separated by %1.").arg(SeparatorName(separator));
     const auto decode = [&](QByteArrayView cell) {
@@ -193,7 +260,7 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
         return text;
     };
 
-    TCsvReader reader(data, separator);
+    TCsvReader reader(file, start, separator);
     QHash<QString, int> column;
     const QList<QByteArray> header = reader.Next();
     for (int i = 0; i < header.size(); ++i) column.insert(decode(header[i]).trimmed().toLower(), i);
@@ -209,9 +276,16 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
               pathAt = at("path");
     const bool byKeys = keyAt >= 0 && parentAt >= 0;
 
+    // Each row's place, read in one pass; its texts stay in the file. By paths, the first row of
+    // a path and name stands for it as a parent.
     std::vector<TRow> rows;
+    std::vector<QStringList> paths;  // by paths only: each row's
+    QHash<QString, int> byPath;
+    const auto pathKey = [](const QStringList& path) { return path.join(QChar(0)); };
+    TKeyIds ids;
     int line = 1;  // records, as a spreadsheet numbers its rows
     while (!reader.AtEnd()) {
+        const qint64 offset = reader.Pos();
         const QList<QByteArray> fields = reader.Next();
         ++line;
         if (fields.size() == 1 && fields[0].isEmpty()) continue;  // a blank line
@@ -219,13 +293,23 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
             return i < 0 || i >= fields.size() ? QString() : decode(fields[i]);
         };
         TRow row;
+        row.Offset = offset;
         row.Line = line;
-        row.Name = field(nameAt);
-        row.Description = field(descriptionAt);
-        row.Key = field(keyAt).trimmed();
-        row.Parent = field(parentAt).trimmed();
-        row.Path = PathParts(field(pathAt));
-        rows.push_back(std::move(row));
+        const QString name = field(nameAt);
+        row.NoName = name.trimmed().isEmpty();
+        row.LongName = name.size() > ItemSchema::NameLength;
+        if (byKeys) {
+            const QString key = field(keyAt).trimmed(), parent = field(parentAt).trimmed();
+            row.HasKey = !key.isEmpty();
+            if (row.HasKey) row.Key = ids.Id(key);
+            row.HasParent = !parent.isEmpty() && parent != QLatin1String("0");
+            if (row.HasParent) row.Parent = ids.Id(parent);
+        } else {
+            paths.push_back(PathParts(field(pathAt)));
+            const QString key = pathKey(paths.back() + QStringList{name});
+            if (!byPath.contains(key)) byPath.insert(key, int(rows.size()));
+        }
+        rows.push_back(row);
     }
     if (reader.OpenQuoteLine())
         throw EDatabaseError(UserText("'%1' cannot be read: the quote opened on line %2 is never "
@@ -236,37 +320,39 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
 
     // Each row's parent: by key, or by the path of names above it (the items a path names and
     // the file lacks are made, once each).
-    QHash<QString, int> byKey, byPath;
-    const auto pathKey = [](const QStringList& path) { return path.join(QChar(0)); };
-    for (int i = 0; i < int(rows.size()); ++i) {
-        TRow& r = rows[size_t(i)];
-        if (byKeys && !r.Key.isEmpty()) {
-            const auto first = byKey.constFind(r.Key);
-            if (first == byKey.constEnd())
-                byKey.insert(r.Key, i);
-            else
-                r.Why = UserText("its key %1 is that of row %2")
-                            .arg(r.Key)
-                            .arg(rows[size_t(*first)].Line);
-        }
+    QHash<int, QString> why;                    // rows refused before their place is looked at
+    QHash<int, QString> madeNames;              // the items paths named
+    std::vector<std::pair<qint64, int>> byKey;  // key, row: sorted, the first row of a key first
+    if (byKeys) {
+        for (int i = 0; i < int(rows.size()); ++i)
+            if (rows[size_t(i)].HasKey) byKey.emplace_back(rows[size_t(i)].Key, i);
+        std::sort(byKey.begin(), byKey.end());
+        for (size_t n = 1; n < byKey.size(); ++n)
+            if (byKey[n].first == byKey[n - 1].first) {
+                const int first = byKey[n - 1].second;
+                why.insert(byKey[n].second, UserText("its key %1 is that of row %2")
+                                                .arg(ids.Text(byKey[n].first))
+                                                .arg(rows[size_t(first)].Line));
+                byKey[n].second = first;  // the first row keeps standing for the key
+            }
+        byKey.erase(std::unique(byKey.begin(), byKey.end(),
+                                [](const auto& a, const auto& b) { return a.first == b.first; }),
+                    byKey.end());
     }
-    // The first row of a path and name stands for it as a parent.
-    if (!byKeys) {
-        for (int i = 0; i < int(rows.size()); ++i) {
-            const QString key = pathKey(rows[size_t(i)].Path + QStringList{rows[size_t(i)].Name});
-            if (!byPath.contains(key)) byPath.insert(key, i);
-        }
-    }
+    const auto rowOfKey = [&](qint64 key) {
+        const auto it =
+            std::lower_bound(byKey.begin(), byKey.end(), std::pair<qint64, int>(key, -1));
+        return it != byKey.end() && it->first == key ? it->second : -2;
+    };
     int made = 0;
     const int listed = int(rows.size());
     for (int i = 0; i < listed; ++i) {
         if (byKeys) {
             TRow& r = rows[size_t(i)];
-            if (!r.Parent.isEmpty() && r.Parent != QLatin1String("0"))
-                r.ParentRow = byKey.value(r.Parent, -2);
+            if (r.HasParent) r.ParentRow = rowOfKey(r.Parent);
             continue;
         }
-        const QStringList path = rows[size_t(i)].Path;
+        const QStringList path = paths[size_t(i)];
         const int line = rows[size_t(i)].Line;
         int parent = -1;
         for (int depth = 1; depth <= path.size(); ++depth) {
@@ -278,16 +364,19 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
             }
             TRow missing;
             missing.Line = line;
-            missing.Name = upTo.last();
-            missing.Path = path.mid(0, depth - 1);
+            missing.NoName = upTo.last().trimmed().isEmpty();
+            missing.LongName = upTo.last().size() > ItemSchema::NameLength;
             missing.ParentRow = parent;
-            rows.push_back(std::move(missing));
+            madeNames.insert(int(rows.size()), upTo.last());
+            rows.push_back(missing);
             parent = int(rows.size()) - 1;
             byPath.insert(pathKey(upTo), parent);
             ++made;
         }
         rows[size_t(i)].ParentRow = parent;
     }
+    paths = {};
+    byPath = {};
     if (made)
         report.Notes << UserText("%1 item(s) named in paths but missing were made.").arg(made);
 
@@ -324,23 +413,24 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
         }
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             TRow& r = rows[size_t(*it)];
-            QString why = r.Why;
-            if (!why.isEmpty()) {
+            QString reason = why.value(*it);
+            if (!reason.isEmpty()) {
                 // refused already for what it is (a key another row has)
             } else if (level < 0) {
-                why = r.ParentRow == -2 ? UserText("its parent is not in the file")
-                                        : UserText("its parent was refused");
+                reason = r.ParentRow == -2 ? UserText("its parent is not in the file")
+                                           : UserText("its parent was refused");
             } else if (level + 1 > ItemSchema::LevelCount) {
-                why = UserText("it would be deeper than %1 levels").arg(ItemSchema::LevelCount);
-            } else if (r.Name.trimmed().isEmpty()) {
-                why = UserText("it has no name");
-            } else if (r.Name.size() > ItemSchema::NameLength) {
-                why = UserText("its name is longer than %1 characters").arg(ItemSchema::NameLength);
+                reason = UserText("it would be deeper than %1 levels").arg(ItemSchema::LevelCount);
+            } else if (r.NoName) {
+                reason = UserText("it has no name");
+            } else if (r.LongName) {
+                reason =
+                    UserText("its name is longer than %1 characters").arg(ItemSchema::NameLength);
             }
-            if (why.isEmpty()) {
+            if (reason.isEmpty()) {
                 level = r.Level = level + 1;
             } else {
-                refuse(r, why);
+                refuse(r, reason);
                 level = -1;
             }
         }
@@ -359,18 +449,22 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
 
     // The file's keys, where they are numbers the catalogue can hold, once each: references to
     // the items from elsewhere keep working. The rest get keys after the highest.
-    QSet<qint64> kept;
     qint64 next = 0;
     if (byKeys) {
-        for (TRow& r : rows) {
-            if (r.Level <= 0) continue;
+        // By the number each key's text reads as ("012" too), the first row in the file first.
+        std::vector<std::pair<qint64, int>> wanted;
+        for (int i = 0; i < int(rows.size()); ++i) {
+            const TRow& r = rows[size_t(i)];
+            if (r.Level <= 0 || !r.HasKey) continue;
             bool number = false;
-            const qint64 key = r.Key.toLongLong(&number);
-            if (number && key >= 1 && key <= MaxKey && !kept.contains(key)) {
-                kept.insert(key);
-                r.NewKey = key;
-                next = std::max(next, key);
-            }
+            const qint64 key = ids.Text(r.Key).toLongLong(&number);
+            if (number && key >= 1 && key <= MaxKey) wanted.emplace_back(key, i);
+        }
+        std::sort(wanted.begin(), wanted.end());
+        for (size_t n = 0; n < wanted.size(); ++n) {
+            if (n > 0 && wanted[n].first == wanted[n - 1].first) continue;
+            rows[size_t(wanted[n].second)].NewKey = wanted[n].first;
+            next = std::max(next, wanted[n].first);
         }
     }
     TCatalogueWriter writer(dest);
@@ -382,10 +476,20 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
             TItemRow item;
             item.PK = r.NewKey;
             item.NODE = r.ParentRow >= 0 ? rows[size_t(r.ParentRow)].NewKey : 0;
-            item.NOME = r.Name;
+            if (r.Offset < 0) {
+                item.NOME = madeNames.value(int(&r - rows.data()));
+            } else {
+                // The texts, read again from the row's record.
+                reader.Seek(r.Offset);
+                const QList<QByteArray> fields = reader.Next();
+                const auto field = [&](int i) {
+                    return i < 0 || i >= fields.size() ? QString() : decode(fields[i]);
+                };
+                item.NOME = field(nameAt);
+                item.DESCRICAO = field(descriptionAt);
+            }
             item.Level = level;
             item.HasDependent = r.HasChildren;
-            item.DESCRICAO = r.Description;
             writer.Add(item);
             ++report.Items;
             if (progress && ++done % 10000 == 0) progress(done, total);

@@ -803,6 +803,20 @@ private slots:
             << QByteArray("Key,Parent,Name\r\n10,,A\r\n20,10,B\r\nx,10,C\r\n") << 0
             << "10/0/A 20/10/B 21/10/C"
             << "3 items imported";
+        // Keys are told apart by their text, and kept by the number the text reads as.
+        QTest::newRow("keys written otherwise")
+            << QByteArray("Key,Parent,Name\r\n012,,A\r\n5,012,B\r\n12,,C\r\n") << 0
+            << "5/12/B 12/0/A 13/0/C"
+            << "3 items imported";
+        {
+            // The file is read a megabyte at a time: a character across two of them is whole.
+            QByteArray csv = "Name,Description\r\nA,";
+            csv += QByteArray((1 << 20) - csv.size() - 5, 'a') +
+                   "\r\nPe\xc3\xa7"
+                   "a,x\r\n";
+            QTest::newRow("a character across the reading's megabytes")
+                << csv << 0 << QStringLiteral("1/0/A 2/0/Peça") << "2 items imported";
+        }
         QTest::newRow("parents a path names")
             << QByteArray("Name,Path\r\nC,A/B\r\nD,A\r\n") << 0 << "1/0/A 2/1/D 3/1/B 4/3/C"
             << "2 item(s) named in paths but missing were made";

@@ -87,6 +87,20 @@ int main(int argc, char** argv) {
             "%-4s 1M against 100k: time %.2f (at most 11), peak memory %.2f (at most "
             "1.2)\n",
             format, runs[1].Seconds / runs[0].Seconds, runs[1].PeakMb / runs[0].PeakMb);
+        if (QByteArray(format) == "csv") {
+            // The CSV read back into a new catalogue: the import's time and peak memory.
+            TRun back[2];
+            for (int i = 0; i < 2; ++i) {
+                const QString csv = work.filePath(QStringLiteral("%1.csv").arg(sizes[i]));
+                const QString dest = work.filePath(QStringLiteral("%1-back.mdb").arg(sizes[i]));
+                back[i] = Tool({QStringLiteral("import-csv"), csv, dest}, dest);
+                std::printf("import of that CSV, %7d items: %5.1f s, peak %7.1f MB\n", sizes[i],
+                            back[i].Seconds, back[i].PeakMb);
+                std::fflush(stdout);
+            }
+            std::printf("import 1M against 100k: time %.2f, peak memory %.2f\n",
+                        back[1].Seconds / back[0].Seconds, back[1].PeakMb / back[0].PeakMb);
+        }
         QDir(work.path()).removeRecursively();
         QDir().mkpath(work.path());
     }

@@ -19,40 +19,28 @@ TSearchPart::TSearchPart(TWindowServices& window, TADOTable& products, TAction* 
 
 void TSearchPart::Search() {
     const QString text = FBox->text();
-    TSearchResult found;
     FMatchText = text;
     FMatchScope = FScope;
+    FMatchIndex = -1;
     {
         // An older catalogue gets its word index at the first such search: seconds at a million.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         // An older catalogue's names are folded again, once, so that accents do not count.
         if (!FWindow.HasUnsavedChanges()) RefoldNames(*FProducts.Connection());
-        found = FindFirstItems(*FProducts.Connection(), FScope, text);
-        FMatches = found.Keys;
+        TSearchResult found = FindFirstItems(*FProducts.Connection(), FScope, text);
         FMatchTotal = found.Total;
-    }
-    FMatchIndex = -1;
-    if (!found.Ordered) {
-        // The first match is shown at once; the others are put in tree order after it, for the
-        // counter and F3.
-        if (found.First) {
-            FProducts.Locate(ItemSchema::Name(ItemSchema::PK), found.First, 0);
-            FWindow.ShowHint(FormatResource(FWindow.WindowText(TWinText::MatchOf),
-                                            {QStringLiteral("1"), QString::number(FMatchTotal)}));
-            FWindow.Owner()->repaint();
-        }
-        {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        if (!found.Ordered) {
+            // The first match is shown at once; the others are put in tree order after it, for
+            // the counter and F3.
+            if (found.First) {
+                ShowMatch(found.First, 0);
+                FWindow.Owner()->repaint();
+            }
             OrderFoundItems(*FProducts.Connection(), found);
+            if (found.First) FMatchIndex = int(found.Keys.indexOf(found.First));
         }
         FMatches = found.Keys;
-        FMatchIndex = found.First ? int(FMatches.indexOf(found.First)) : -1;
-        if (FMatchIndex >= 0) {
-            GoToMatch(FMatchIndex);
-            return;
-        }
     }
     if (FScope == TSearchScope::NameBegins) {
         // The first name, in the order of the names, that begins with the text exactly as
@@ -70,7 +58,11 @@ void TSearchPart::Search() {
 
 void TSearchPart::GoToMatch(int index) {
     FMatchIndex = index;
-    FProducts.Locate(ItemSchema::Name(ItemSchema::PK), FMatches[index], 0);
+    ShowMatch(FMatches[index], index);
+}
+
+void TSearchPart::ShowMatch(qint64 key, int index) {
+    FProducts.Locate(ItemSchema::Name(ItemSchema::PK), key, 0);
     FWindow.ShowHint(FormatResource(FWindow.WindowText(TWinText::MatchOf),
                                     {QString::number(index + 1), QString::number(FMatchTotal)}));
 }

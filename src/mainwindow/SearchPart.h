@@ -37,6 +37,7 @@ public:
 
 private:
     void GoToMatch(int index);
+    void ShowMatch(qint64 key, int index);  // the item, and "index + 1 of all" said
 
     TWindowServices& FWindow;
     TADOTable& FProducts;

@@ -13,6 +13,7 @@
 #include "platform/db/ADODataSet.h"
 #include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
+#include "support/Waits.h"
 #include "tree/ZEVUVUrir.h"
 
 // The real program on a catalogue of the test's rows, and what its file holds, read beside it.
@@ -53,6 +54,15 @@ protected:
     qlonglong Key() { return T->FieldByName(QStringLiteral("PK"))->AsInteger(); }
     void Type(const QString& text) { QTest::keyClicks(MainFormParts(*F).DBEdit1, text); }
     bool Run(TAction* action) { return action->Execute(); }
+    // Enter in the search box of the active window, with what it looks at chosen from its menu.
+    void SearchFor(const QString& scope, const QString& text) {
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        F->FindMenuItem(scope)->trigger();
+        MainFormParts(*F).Edit1->setFocus();
+        MainFormParts(*F).Edit1->setText(text);
+        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_Return);
+    }
     QString LastBoxText() const {
         return DialogScript::Asked().isEmpty() ? QString() : DialogScript::Asked().last().Text;
     }

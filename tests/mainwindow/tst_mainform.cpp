@@ -281,12 +281,7 @@ private slots:
         const int count = MaxMatches + 25;
         for (int k = 1; k <= count; ++k) rows << Item(k, 0, QStringLiteral("Peça %1").arg(k));
         Start(rows);
-        F->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
-        F->FindMenuItem(QStringLiteral("ScopeContains"))->trigger();
-        MainFormParts(*F).Edit1->setFocus();
-        MainFormParts(*F).Edit1->setText(QStringLiteral("peça"));
-        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_Return);
+        SearchFor(QStringLiteral("ScopeContains"), QStringLiteral("peça"));
         QVERIFY2(F->StatusPanelText(0).endsWith(QStringLiteral("1 de %1").arg(count)),
                  qPrintable(F->StatusPanelText(0)));
         QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3);
@@ -301,12 +296,7 @@ private slots:
                              Item(2, 0, QStringLiteral("Peça avulsa"), 1)};
         for (int k = 500; k < 800; ++k) rows << Item(k, 1, QStringLiteral("Peça %1").arg(k), 2);
         Start(rows);
-        F->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
-        F->FindMenuItem(QStringLiteral("ScopeWords"))->trigger();
-        MainFormParts(*F).Edit1->setFocus();
-        MainFormParts(*F).Edit1->setText(QStringLiteral("peca"));
-        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_Return);
+        SearchFor(QStringLiteral("ScopeWords"), QStringLiteral("peca"));
         QCOMPARE(Key(), 500LL);
         QVERIFY2(F->StatusPanelText(0).endsWith(QStringLiteral(" 1 de 301")),
                  qPrintable(F->StatusPanelText(0)));
@@ -363,12 +353,7 @@ private slots:
     // to the match after it.
     void aDeletedMatchLeavesTheCounter() {
         Start(SearchTree());
-        F->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
-        F->FindMenuItem(QStringLiteral("ScopeContains"))->trigger();
-        MainFormParts(*F).Edit1->setFocus();
-        MainFormParts(*F).Edit1->setText(QStringLiteral("crã"));
-        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_Return);
+        SearchFor(QStringLiteral("ScopeContains"), QStringLiteral("crã"));
         QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3);
         QCOMPARE(Key(), 6LL);
         DialogScript::Answer(mrYes);
@@ -387,13 +372,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QList<qlonglong>, matches);
         Start(SearchTree());
-        F->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
-        F->FindMenuItem(scope)->trigger();
-        MainFormParts(*F).Edit1->setFocus();
-        MainFormParts(*F).Edit1->setText(text);
         Locate(4);
-        QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_Return);
+        SearchFor(scope, text);
         if (matches.isEmpty()) {
             QCOMPARE(Key(), 4LL);
             QVERIFY2(F->StatusPanelText(0).startsWith(QStringLiteral("Nenhum item corresponde")),

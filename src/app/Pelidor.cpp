@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/Startup.h"
+#include "platform/controls/GuardedApplication.h"
 #include "platform/db/store/StoreFactory.h"
 
 int main(int argc, char** argv) {
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
                          qPrintable(unknown));
             return 2;
         }
-    QApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(PELIDOR_VERSION));
     // What is left after Qt took its options: at most one catalogue.
     const QStringList files = QApplication::arguments().mid(1);

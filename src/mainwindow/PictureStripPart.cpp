@@ -11,6 +11,7 @@
 #include "mainwindow/WindowServices.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/PictureStrip.h"
+#include "platform/controls/UiLog.h"
 #include "platform/controls/WaitIndicator.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
@@ -160,7 +161,13 @@ void TPictureStripPart::Show(const QList<TFurtherPicture>& pictures, qint64 curr
 
 void TPictureStripPart::UpdateActions() {
     if (!FStrip) return;
-    const bool item = CanAdd();
+    bool item = false;
+    try {
+        item = CanAdd();
+    } catch (const std::exception& e) {
+        // The catalogue stopped answering: nothing is offered until it answers again.
+        qCWarning(lcUi) << "the further pictures' commands cannot be offered:" << e.what();
+    }
     const int row = FStrip->currentRow(), count = FStrip->count();
     const bool chosen = item && row >= 0 && row < count;
     FAdd->setEnabled(item);

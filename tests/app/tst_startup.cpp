@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -45,6 +46,70 @@ private:
     }
 
 private slots:
+    // The server stops while the window saves a move of a large branch: the program says so and
+    // goes on (its timers meeting the stopped server on the way), the whole move stays pending,
+    // and the save made once the server is back writes all of it.
+    void aServerStoppedUnderASaveLosesNothing() {
+        TThrowAwayServer server;
+        if (!server.Running()) PELIDOR_SKIP_OR_FAIL(qPrintable(server.Why()));
+        const QString address = server.NewDatabase();
+        constexpr int Children = 1500;
+        QList<TItemRow> rows{Item(1, 0, QStringLiteral("Ramo"), 1, true),
+                             Item(2, 0, QStringLiteral("Destino"))};
+        for (int i = 0; i < Children; ++i)
+            rows << Item(10 + i, 1, QStringLiteral("Filho %1").arg(i), 2);
+        CopyCatalogue(Folder->WriteCatalogue(rows, QStringLiteral("ramo.mdb")), address);
+        TStartOptions options = Options();
+        options.Catalogue = address;
+        QVERIFY(StartProgram(options));
+        TfrmMainForm* f = P->frmMainForm.get();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f, WaitMs));
+        auto* tree = MainFormParts(*f).ZEVUVUrir1;
+        TDataSet& t = P->DataModule1->ADOtblProducts;
+        auto* save = f->findChild<QAbstractButton*>(QStringLiteral("tbSave"));
+        auto* addPicture = f->findChild<QAbstractButton*>(QStringLiteral("btAddMorePicture"));
+        PELIDOR_TRY_VERIFY(addPicture->isEnabled());  // the further pictures were read
+        QVERIFY(t.Locate(QStringLiteral("PK"), 1, 0));
+        QTest::keyClick(tree, Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(t.Locate(QStringLiteral("PK"), 2, 0));
+        DialogScript::Answer(mrYes);
+        QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(P->DataModule1->ADOConnection1.BatchPending());
+        f->UpdateActions();
+        QVERIFY(save->isEnabled());
+
+        // Stopped before the window is idle again: the moved item's further pictures are still
+        // to be read.
+        QVERIFY2(server.Stop(), qPrintable(server.Why()));
+        const qsizetype asked = DialogScript::Asked().size();
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(DialogScript::Asked().size(), asked + 1);
+        const QString said = DialogScript::Asked().last().Text;
+        QVERIFY2(said.contains(QStringLiteral("postgresql://")), qPrintable(said));
+        QVERIFY(!said.contains(QLatin1String(TThrowAwayServer::Password)));
+        // The further pictures are read again once the window is idle, and meet the server gone.
+        PELIDOR_TRY_VERIFY(!addPicture->isEnabled());
+        QVERIFY(P->DataModule1->ADOConnection1.BatchPending());
+
+        QVERIFY2(server.Start(), qPrintable(server.Why()));
+        f->UpdateActions();
+        QVERIFY(save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY2(!P->DataModule1->ADOConnection1.BatchPending(),
+                 qPrintable(DialogScript::Asked().last().Text));
+        TPgConnection check(address);
+        QCOMPARE(
+            check.Exec(QStringLiteral("SELECT node FROM processing WHERE pk = 1")).Integer(0, 0),
+            2);
+        QCOMPARE(check
+                     .Exec(QStringLiteral("SELECT count(*) FROM processing WHERE node = 1 AND "
+                                          "isterceiro AND NOT issegundo"))
+                     .Integer(0, 0),
+                 Children);
+        QVERIFY(f->close());
+    }
+
     void missingCatalogueShowsOnlyTheBox() {
         QVERIFY(!StartProgram());
         QCOMPARE(DialogScript::Asked().size(), 1);

@@ -93,13 +93,18 @@ QString TThrowAwayServer::NewDatabase(bool withPassword) {
     return address(name, withPassword);
 }
 
-bool TThrowAwayServer::Restart() {
-    const QString data = FDir.filePath(QStringLiteral("data"));
-    return Run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data, QStringLiteral("-m"),
-                                          QStringLiteral("immediate"), QStringLiteral("stop")}) &&
-           Run(QStringLiteral("pg_ctl"),
-               {QStringLiteral("-D"), data, QStringLiteral("-l"),
+bool TThrowAwayServer::Stop() {
+    return Run(QStringLiteral("pg_ctl"),
+               {QStringLiteral("-D"), FDir.filePath(QStringLiteral("data")), QStringLiteral("-m"),
+                QStringLiteral("immediate"), QStringLiteral("stop")});
+}
+
+bool TThrowAwayServer::Start() {
+    return Run(QStringLiteral("pg_ctl"),
+               {QStringLiteral("-D"), FDir.filePath(QStringLiteral("data")), QStringLiteral("-l"),
                 FDir.filePath(QStringLiteral("log")), QStringLiteral("-w"), QStringLiteral("-o"),
                 QStringLiteral("-k %1 -c listen_addresses='' -c fsync=off").arg(FDir.path()),
                 QStringLiteral("start")});
 }
+
+bool TThrowAwayServer::Restart() { return Stop() && Start(); }

@@ -20,6 +20,8 @@ public:
     QString SocketFolder() const { return FDir.path(); }
     // Stops the server at once, as a crash or a pulled cable would, and starts it again.
     bool Restart();
+    bool Stop();  // the same stop alone
+    bool Start();
     static constexpr const char* User = "pelidor";
     static constexpr const char* Password = "s3cret-for-tests";
 

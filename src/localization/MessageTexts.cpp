@@ -730,6 +730,22 @@ const TMessageRow MessageRows[] = {
      u"alterada aqui.]",
      u"[Solo se muestran los primeros %1 de los %2 caracteres de esta descripción; no se puede "
      u"modificar aquí.]"},
+    {u"The settings file '%1' is no file (a device, a pipe or a folder): it was not read, and "
+     u"is kept as '%2'.",
+     u"Le fichier de paramètres « %1 » n'est pas un fichier (un périphérique, un tube ou un "
+     u"dossier) : il n'a pas été lu et est conservé sous « %2 ».",
+     u"O ficheiro de definições '%1' não é um ficheiro (um dispositivo, um pipe ou uma pasta): "
+     u"não foi lido e fica guardado como '%2'.",
+     u"El archivo de configuración «%1» no es un archivo (un dispositivo, una tubería o una "
+     u"carpeta): no se leyó y se conserva como «%2»."},
+    {u"The settings file '%1' is no file (a device, a pipe or a folder) and cannot be put aside; "
+     u"it is neither read nor written.",
+     u"Le fichier de paramètres « %1 » n'est pas un fichier (un périphérique, un tube ou un "
+     u"dossier) et ne peut pas être mis de côté ; il n'est ni lu ni écrit.",
+     u"O ficheiro de definições '%1' não é um ficheiro (um dispositivo, um pipe ou uma pasta) e "
+     u"não pode ser posto de parte; não é lido nem escrito.",
+     u"El archivo de configuración «%1» no es un archivo (un dispositivo, una tubería o una "
+     u"carpeta) y no se puede apartar; no se lee ni se escribe."},
     {u"The settings file '%1' is %2 MB, far more than settings take, and cannot be put aside; "
      u"it is not read.",
      u"Le fichier de paramètres « %1 » fait %2 Mo, bien plus que des paramètres, et ne peut pas "

@@ -88,16 +88,35 @@ QString MaximizedKey(const TSettingsSubject& s) { return s.WidthKey + QStringLit
 // A settings file is a few kilobytes; one far larger is no settings file the program wrote.
 constexpr qint64 MaxSettingsBytes = TIniFile::MaxFileSize;
 
-// Puts an absurdly large settings file aside, kept for whoever wants to look at it, so the
-// program starts at once with its defaults; says where it went.
+// A settings file that is no file (a device, a pipe, a folder, or a link to one of them) or
+// one absurdly large is put aside, kept for whoever wants to look at it, so the program starts
+// at once with its defaults; says where it went. Reading a device or a pipe would never end.
+bool Absurd(const QFileInfo& info) {
+    return (info.exists() && !info.isFile()) || (info.isFile() && info.size() > MaxSettingsBytes);
+}
+
 void SetAsideIfAbsurd(const QString& path) {
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() <= MaxSettingsBytes) return;
-    QString aside = path + QStringLiteral(".too-large");
-    for (int n = 1; QFile::exists(aside); ++n)
-        aside = path + QStringLiteral(".too-large.%1").arg(n);
+    if (!Absurd(info)) return;
+    const bool file = info.isFile();
+    const QString suffix = file ? QStringLiteral(".too-large") : QStringLiteral(".not-a-file");
+    QString aside = path + suffix;
+    for (int n = 1; QFileInfo(aside).exists() || QFileInfo(aside).isSymLink(); ++n)
+        aside = path + suffix + QStringLiteral(".%1").arg(n);
     const QString name = QDir::toNativeSeparators(path);
-    if (!QFile::rename(path, aside))
+    // A link is moved itself, never what it points to.
+    const bool moved = QFile::rename(path, aside);
+    if (!file) {
+        throw std::runtime_error(
+            (moved ? UserText("The settings file '%1' is no file (a device, a pipe or a folder): "
+                              "it was not read, and is kept as '%2'.")
+                         .arg(name, QDir::toNativeSeparators(aside))
+                   : UserText("The settings file '%1' is no file (a device, a pipe or a folder) "
+                              "and cannot be put aside; it is neither read nor written.")
+                         .arg(name))
+                .toStdString());
+    }
+    if (!moved)
         throw std::runtime_error(
             UserText("The settings file '%1' is %2 MB, far more than settings take, and cannot be "
                      "put aside; it is not read.")
@@ -115,7 +134,7 @@ void SetAsideIfAbsurd(const QString& path) {
 void Load(TSettingsSubject& s, const std::function<void(TSettingsSubject&)>& defaults,
           const std::function<void(const TSettingsSubject&)>& save) {
     const QString path = SettingsPath();
-    if (QFileInfo(path).isFile() && QFileInfo(path).size() > MaxSettingsBytes) {
+    if (Absurd(QFileInfo(path))) {
         try {
             SetAsideIfAbsurd(path);
         } catch (...) {

@@ -1,5 +1,7 @@
 // The string catalogue, the INI file, the settings of both windows and the language switch.
 
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDirIterator>
@@ -600,6 +602,48 @@ private slots:
         for (const TAskedDialog& d : DialogScript::Asked())
             if (d.Text.contains(QStringLiteral("settings.ini"))) ++reports;
         QCOMPARE(reports, 1);
+    }
+
+    // A settings file that is no file (a link to a device that never ends, a pipe nobody
+    // writes, a folder) is put aside unread, the link itself and never what it points to; the
+    // window starts with its defaults and writes a settings file of its own at the close.
+    void settingsThatAreNoFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to /dev/zero") << QStringLiteral("/dev/zero");
+        QTest::newRow("link to /dev/urandom") << QStringLiteral("/dev/urandom");
+        QTest::newRow("pipe") << QStringLiteral("pipe");
+        QTest::newRow("folder") << QStringLiteral("folder");
+    }
+    void settingsThatAreNoFile() {
+        QFETCH(QString, kind);
+        const QByteArray path = QFile::encodeName(Ini());
+        if (kind == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(Ini()));
+        else
+            QVERIFY(QFile::link(kind, Ini()));
+        QVERIFY(StartProgram());
+        QCOMPARE(DialogScript::Asked().size(), 1);
+        QVERIFY2(DialogScript::Asked().first().Text.contains(QStringLiteral(".not-a-file")),
+                 qPrintable(DialogScript::Asked().first().Text));
+        const QFileInfo aside(Ini() + QStringLiteral(".not-a-file"));
+        QVERIFY(aside.isSymLink() == kind.startsWith(u'/'));
+        if (kind.startsWith(u'/')) QCOMPARE(aside.symLinkTarget(), kind);
+        QCOMPARE(P->frmMainForm->sLanguage, QStringLiteral("Português"));
+        CloseProgram();
+        QVERIFY(QFileInfo(Ini()).isFile() && !QFileInfo(Ini()).isSymLink());
+        QVERIFY(TIniFile(Ini()).SectionExists(QStringLiteral("MAINFORM")));
+        if (kind.startsWith(u'/')) QVERIFY(!QFileInfo(kind).isFile());
+
+        // Where it cannot be put aside, it is neither read nor written over.
+        const QString pipe = Folder->File(QStringLiteral("pipe.ini"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        TIniFile ini(pipe);
+        ini.WriteString(QStringLiteral("MAINFORM"), QStringLiteral("sLanguage"),
+                        QStringLiteral("English"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ini.UpdateFile());
+        QVERIFY(!QFileInfo(pipe).isFile() && QFileInfo(pipe).exists());
     }
 
     // A settings file far larger than settings take is put aside unread, the window starts with

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <stdexcept>
@@ -46,10 +47,14 @@ QString SectionName(const QString& line) {
 }  // namespace
 
 TIniFile::TIniFile(const QString& fileName) : FFileName(fileName) {
+    // Only a file is read, never a device or a pipe (whose reading would not end), and never
+    // more than any settings file takes (the settings put such a file aside).
+    if (!QFileInfo(fileName).isFile()) return;
     QFile file(fileName);
-    // Far beyond any settings file: not read (the settings put such a file aside).
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize) return;
-    QString text = DecodeText(file.readAll());
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = file.read(MaxFileSize + 1);
+    if (bytes.size() > MaxFileSize) return;
+    QString text = DecodeText(bytes);
     text.replace(QChar(0), QChar(0xFFFD));  // junk bytes must not end a text early
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -143,8 +148,16 @@ void TIniFile::WriteInteger(const QString& section, const QString& key, int valu
 
 void TIniFile::UpdateFile() {
     if (!FDirty && QFile::exists(FFileName)) return;
-    QSaveFile file(FFileName);
     const QString name = QDir::toNativeSeparators(FFileName);
+    // The file is replaced through a link to it; what is no file is never written over.
+    const QFileInfo target(FFileName);
+    if (target.exists() && !target.isFile())
+        throw std::runtime_error(
+            UserText("The settings file '%1' is no file (a device, a pipe or a folder) and cannot "
+                     "be put aside; it is neither read nor written.")
+                .arg(name)
+                .toStdString());
+    QSaveFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error(UserText("The settings file '%1' cannot be written: %2.")
                                      .arg(name, file.errorString())

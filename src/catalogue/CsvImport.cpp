@@ -29,24 +29,33 @@ public:
     void Seek(qint64 pos) { FPos = pos; }
     // A quote left open at the end of the file swallowed every row after it: that is said, with
     // the line where it was opened, rather than guessed around.
+    // A field longer than MaxField is kept to its first MaxField bytes and said to be cut: no
+    // item holds that much, and a file of one endless field must not fill the memory.
     QList<QByteArray> Next() {
         QList<QByteArray> fields;
         QByteArray field;
         bool quoted = false, wasQuoted = false;
         int quoteLine = 0;
+        FCut.clear();
+        const auto keep = [&](char c) {
+            if (field.size() < MaxField)
+                field += c;
+            else if (FCut.isEmpty() || FCut.last() != fields.size())
+                FCut << int(fields.size());
+        };
         while (Have()) {
             const char c = Take();
             if (c == '\n') ++FLine;
             if (quoted) {
                 if (c == '"') {
                     if (Have() && Peek() == '"') {
-                        field += '"';
+                        keep('"');
                         Take();
                     } else {
                         quoted = false;
                     }
                 } else {
-                    field += c;
+                    keep(c);
                 }
             } else if (c == '"' && field.isEmpty() && !wasQuoted) {
                 quoted = wasQuoted = true;
@@ -64,7 +73,7 @@ public:
                 }
                 break;
             } else {
-                field += c;
+                keep(c);
             }
         }
         if (quoted) FOpenQuoteLine = quoteLine;
@@ -72,6 +81,9 @@ public:
         return fields;
     }
     int OpenQuoteLine() const { return FOpenQuoteLine; }
+    // The last record's field at that place was longer than MaxField.
+    bool Cut(int column) const { return FCut.contains(column); }
+    static constexpr qsizetype MaxField = 16 << 20;
 
 private:
     static constexpr qint64 Window = 1 << 20;
@@ -95,6 +107,7 @@ private:
     QByteArray FData;
     int FLine = 1;
     int FOpenQuoteLine = 0;
+    QList<int> FCut;  // the last record's fields that were cut
 };
 
 // What spreadsheets write: commas, or in languages whose decimal point is a comma, semicolons;
@@ -169,6 +182,7 @@ struct TRow {
     bool HasKey = false, HasParent = false;  // a parent other than the top's
     bool HasChildren = false;
     bool NoName = false, LongName = false;
+    bool Cut = false;  // a field other than its name is longer than any item holds
 };
 
 // Keys and parents are matched by their text; a text that is a number written the usual way is
@@ -297,7 +311,9 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
         row.Line = line;
         const QString name = field(nameAt);
         row.NoName = name.trimmed().isEmpty();
-        row.LongName = name.size() > ItemSchema::NameLength;
+        row.LongName = name.size() > ItemSchema::NameLength || reader.Cut(nameAt);
+        for (int i = 0; i < int(fields.size()) && !row.Cut; ++i)
+            row.Cut = i != nameAt && reader.Cut(i);
         if (byKeys) {
             const QString key = field(keyAt).trimmed(), parent = field(parentAt).trimmed();
             row.HasKey = !key.isEmpty();
@@ -421,6 +437,9 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
                                            : UserText("its parent was refused");
             } else if (level + 1 > ItemSchema::LevelCount) {
                 reason = UserText("it would be deeper than %1 levels").arg(ItemSchema::LevelCount);
+            } else if (r.Cut) {
+                reason = UserText("one of its fields is longer than %1 MB, more than an item holds")
+                             .arg(TCsvReader::MaxField >> 20);
             } else if (r.NoName) {
                 reason = UserText("it has no name");
             } else if (r.LongName) {

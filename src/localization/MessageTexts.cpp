@@ -691,6 +691,10 @@ const TMessageRow MessageRows[] = {
     {u"it would be deeper than %1 levels", u"il serait à plus de %1 niveaux",
      u"ficaria a mais de %1 níveis", u"quedaría a más de %1 niveles"},
     {u"it has no name", u"il n'a pas de nom", u"não tem nome", u"no tiene nombre"},
+    {u"one of its fields is longer than %1 MB, more than an item holds",
+     u"un de ses champs dépasse %1 Mo, plus qu'un élément ne contient",
+     u"um dos seus campos tem mais de %1 MB, mais do que um item guarda",
+     u"uno de sus campos ocupa más de %1 MB, más de lo que cabe en un elemento"},
     {u"its name is longer than %1 characters", u"son nom dépasse %1 caractères",
      u"o seu nome tem mais de %1 caracteres", u"su nombre tiene más de %1 caracteres"},
     {u"The catalogue '%1' is read-only: you can browse it, but changes cannot be saved until "

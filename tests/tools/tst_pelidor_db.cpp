@@ -860,6 +860,28 @@ private slots:
         QCOMPARE(Run({QStringLiteral("check"), dest}), 0);
     }
 
+    // Fields longer than any item holds are cut while they are read: their rows are refused and
+    // named, the rest imported, and no half-written file stays.
+    void importCutsFieldsNoItemHolds() {
+        const QString csv = Folder.File(QStringLiteral("enormes.csv"));
+        const QByteArray huge(20 << 20, 'x');
+        WriteFileBytes(csv, "Key,Parent,Name,Description\r\n1,0,A,curta\r\n2,1," + huge +
+                                ",x\r\n3,1,B,\"" + huge + "\nmais\"\r\n4,3,C,\r\n5,1,D,ok\r\n");
+        const QString dest = Folder.File(QStringLiteral("enormes.mdb"));
+        QFile::remove(dest);
+        QString out;
+        QCOMPARE(Run({QStringLiteral("import-csv"), csv, dest}, &out), 1);  // rows refused
+        QVERIFY2(out.contains(QStringLiteral("2 items imported")), qPrintable(out.left(2000)));
+        for (const char* why :
+             {"row 3: its name is longer than 100 characters",
+              "row 4: one of its fields is longer than 16 MB", "row 5: its parent was refused"})
+            QVERIFY2(out.contains(QLatin1String(why)), qPrintable(out.left(2000)));
+        QVERIFY(!QFile::exists(dest + QStringLiteral(".part")));
+        SQLite::Database db(dest.toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(db.execAndGet("SELECT group_concat(NOME) FROM Processing").getString(),
+                 std::string("A,D"));
+    }
+
     void importRefusesWhatItCannotTake() {
         const QString csv = Folder.File(QStringLiteral("itens.csv"));
         const QByteArray longName(101, 'x');

@@ -9,6 +9,7 @@
 #include "platform/db/DBTypes.h"
 #include "platform/db/DurableFile.h"
 #include "platform/db/store/StoreFactory.h"
+#include "schema/ItemSchema.h"
 #include "text/UserText.h"
 
 namespace Backups {
@@ -50,6 +51,22 @@ bool SameCatalogue(const QString& a, const QString& b) {
         if (x != y) return false;
     }
     return true;
+}
+
+// What SQLite's own check of the pages finds wrong in a copy, first line first; empty when it is
+// sound. The quick check: the full one, which also reads every index against its table, takes
+// seconds at a million items, and an index is rebuilt from the rows a copy keeps.
+QStringList Damage(const QString& copy) {
+    TStoreOptions options;
+    options.ReadOnly = true;
+    const auto store = OpenCatalogueStore(copy, options);
+    QStringList warnings;  // things of other programs: the copy keeps them as the file does
+    return store->Check(ItemSchema::Description(), TCheckDepth::Quick, &warnings);
+}
+
+// Copies of damaged catalogues, kept apart from the sound ones, so that they never push one out.
+QString DamagedFolder(const QString& catalogue) {
+    return QDir(Folder(catalogue)).filePath(QStringLiteral("damaged"));
 }
 
 }  // namespace
@@ -96,6 +113,27 @@ QString Make(const QString& catalogue, const QDate& day, bool* unchanged) {
         QFile::remove(part);
         throw EDatabaseError(UserText("The backup copy '%1' could not be written: %2")
                                  .arg(Native(copy), e.Message()));
+    }
+    QStringList damage;
+    try {
+        damage = Damage(part);
+    } catch (const EDatabaseError& e) {
+        damage << e.Message();
+    }
+    if (!damage.isEmpty()) {
+        const QString apart = DamagedFolder(catalogue);
+        const QString kept = QDir(apart).filePath(CopyName(catalogue, day));
+        if (!QDir().mkpath(apart)) {
+            QFile::remove(part);
+            throw EDatabaseError(UserText("The folder '%1' cannot be made.").arg(Native(apart)));
+        }
+        PutInPlace(part, kept, TPlacing::Replace);
+        QStringList older = QDir(apart).entryList(QDir::Files, QDir::Name);
+        for (int i = 0; i + Kept < older.size(); ++i) QFile::remove(QDir(apart).filePath(older[i]));
+        throw EDatabaseError(
+            UserText("The catalogue '%1' is damaged (%2). Its backup copy of today was kept apart "
+                     "as '%3'; the sound copies in '%4' were all kept. Restore one of them.")
+                .arg(Native(catalogue), damage.first(), Native(kept), Native(folder)));
     }
     if (const QStringList before = Existing(catalogue);
         !before.isEmpty() && SameCatalogue(part, before.last())) {

@@ -20,7 +20,9 @@ bool DueOn(const QString& catalogue, const QDate& day);
 // Writes the day's copy (replacing one of the same day), keeps the newest Kept, and gives the
 // copy's path. When the catalogue holds what the newest copy holds, no copy is added (an
 // unchanged catalogue never pushes out an older copy): that copy's path is given, and
-// unchanged set. Throws EDatabaseError naming the file when it cannot be written.
+// unchanged set. Throws EDatabaseError naming the file when it cannot be written, and when the
+// catalogue fails SQLite's check of its pages: that copy is kept apart, in "backups/damaged", and
+// no sound copy goes.
 QString Make(const QString& catalogue, const QDate& day = QDate::currentDate(),
              bool* unchanged = nullptr);
 

@@ -628,6 +628,15 @@ const TMessageRow MessageRows[] = {
      u"ruta de un catálogo."},
     {u"The folder '%1' cannot be made.", u"Le dossier « %1 » ne peut pas être créé.",
      u"Não é possível criar a pasta '%1'.", u"No se puede crear la carpeta «%1»."},
+    {u"The catalogue '%1' is damaged (%2). Its backup copy of today was kept apart as '%3'; the "
+     u"sound copies in '%4' were all kept. Restore one of them.",
+     u"Le catalogue « %1 » est endommagé (%2). Sa copie de sauvegarde du jour a été mise à part "
+     u"sous « %3 » ; les copies saines de « %4 » ont toutes été gardées. Restaurez l'une "
+     u"d'elles.",
+     u"O catálogo '%1' está danificado (%2). A sua cópia de segurança de hoje foi posta à parte "
+     u"como '%3'; as cópias sãs em '%4' foram todas mantidas. Reponha uma delas.",
+     u"El catálogo «%1» está dañado (%2). Su copia de seguridad de hoy se apartó como «%3»; las "
+     u"copias sanas de «%4» se conservaron todas. Restaure una de ellas."},
     {u"The backup copy '%1' could not be written: %2",
      u"La copie de sauvegarde « %1 » n'a pas pu être écrite : %2",
      u"Não foi possível escrever a cópia de segurança '%1': %2",

@@ -678,6 +678,51 @@ private slots:
                  qPrintable(texts.join(u'|')));
     }
 
+    // A catalogue that fails SQLite's check is still copied, but kept apart: a week of sound
+    // copies stays whole, and the message says where both are.
+    void aDamagedCatalogueNeverPushesOutASoundCopy() {
+        QList<TItemRow> rows = SmallTree();
+        for (int i = 6; i <= 3000; ++i) {
+            rows << Item(i, 1, QStringLiteral("Item %1").arg(i), 2);
+            rows.last().DESCRICAO = QString(150, u'x');
+        }
+        rows[0].HasDependent = true;
+        const QString path = Folder->WriteCatalogue(rows);
+        const QDate today = QDate::currentDate();
+        int page = 0;
+        for (int day = -Backups::Kept; day < 0; ++day) {
+            {
+                SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+                db.exec("PRAGMA journal_mode=DELETE");  // so that any write shows in the file
+                db.exec("UPDATE Processing SET NOME='Dia " + std::to_string(-day) +
+                        "', NOME_CI='dia' WHERE PK=1");
+                page = db.execAndGet(
+                             "SELECT pageno FROM dbstat WHERE name='Processing' AND "
+                             "pagetype='leaf' ORDER BY pageno LIMIT 1 OFFSET 40")
+                           .getInt();
+            }
+            Backups::Make(path, today.addDays(day));
+        }
+        const QStringList sound = Backups::Existing(path);
+        QCOMPARE(sound.size(), Backups::Kept);
+        QByteArray bytes = ReadFileBytes(path);
+        bytes.replace((page - 1) * 4096, 4096, QByteArray(4096, '\x55'));
+        WriteFileBytes(path, bytes);
+        try {
+            Backups::Make(path, today);
+            QFAIL("the copy of a damaged catalogue was taken as any other");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("damaged")) &&
+                         e.Message().contains(QStringLiteral("kept apart")),
+                     qPrintable(e.Message()));
+        }
+        QCOMPARE(Backups::Existing(path), sound);
+        const QString apart = Backups::Folder(path) + QStringLiteral("/damaged/informatica-") +
+                              today.toString(Qt::ISODate) + QStringLiteral(".mdb");
+        QVERIFY(QFile::exists(apart));
+        QVERIFY(!QFile::exists(apart + QStringLiteral(".part")));
+    }
+
     // The first save of the day leaves a copy in the backups folder; later saves that day do
     // not touch it; the newest seven copies are kept.
     void firstSaveOfTheDayLeavesABackup() {

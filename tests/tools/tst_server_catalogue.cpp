@@ -642,6 +642,22 @@ private slots:
                    .arg(user, QLatin1String(TThrowAwayServer::Password))
             << "/nonexistent"
             << "cannot be reached";
+        // Addresses libpq cannot read, which its message quotes.
+        QTest::newRow("a host never closed")
+            << QStringLiteral("postgresql://%1:%2@[::1/postgres")
+                   .arg(user, QLatin1String(TThrowAwayServer::Password))
+            << "IPv6"
+            << "cannot be used";
+        QTest::newRow("a password that is no percent-encoding")
+            << QStringLiteral("postgresql://%1:not-the-password%zz@/postgres?host=%2")
+                   .arg(user, host)
+            << "percent-encoded"
+            << "cannot be used";
+        QTest::newRow("the same as a parameter")
+            << QStringLiteral("postgresql://%1@/postgres?host=%2&password=not-the-password%zz")
+                   .arg(user, host)
+            << "percent-encoded"
+            << "cannot be used";
     }
     void wrongAddressesAreNamedWithoutThePassword() {
         QFETCH(QString, address);

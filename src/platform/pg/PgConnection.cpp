@@ -33,6 +33,24 @@ QString ShownAddress(const QString& address) {
     return url.toString();
 }
 
+QString WithoutPassword(const QString& text, const QString& address) {
+    // Taken from the address as written, which libpq may quote whole or in part when it cannot
+    // read it: the password of the user part and a password parameter, as written and decoded.
+    static const QRegularExpression userPart(QStringLiteral("^[A-Za-z]+://[^/@?]*?:([^/@?]*)@"));
+    static const QRegularExpression parameter(QStringLiteral("[?&]password=([^&]*)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QStringList secrets;
+    if (const auto m = userPart.match(address); m.hasMatch()) secrets << m.captured(1);
+    for (auto it = parameter.globalMatch(address); it.hasNext();) secrets << it.next().captured(1);
+    QString masked = text;
+    for (const QString& secret : std::as_const(secrets)) {
+        for (const QString& form : {secret, QUrl::fromPercentEncoding(secret.toUtf8()),
+                                    QString(secret).replace(u'+', u' ')})
+            if (!form.isEmpty()) masked.replace(form, QStringLiteral("***"));
+    }
+    return masked;
+}
+
 namespace {
 
 // How an administrator tells the sessions apart (pg_stat_activity): the program, who runs it
@@ -106,7 +124,9 @@ TPgConnection::TPgConnection(const QString& address, const TPasswordAsker& askPa
         std::optional<QString> password;
         if (askPassword && attempt < 3 && (wanted || refused))
             password = askPassword(ShownAddress(address), role, refused);
-        if (!password) throw EDatabaseError(ConnectionFailure(ShownAddress(address), why));
+        if (!password)
+            throw EDatabaseError(
+                ConnectionFailure(ShownAddress(address), WithoutPassword(why, address)));
         typed.fill('\0');
         typed = password->toUtf8();
         asked = true;
@@ -118,7 +138,8 @@ TPgConnection::~TPgConnection() {
     if (FConnection) PQfinish(FConnection);
 }
 
-void TPgConnection::Fail(const QString& what, pg_result* result) const {
+void TPgConnection::Fail(const QString& said, pg_result* result) const {
+    const QString what = WithoutPassword(said, FAddress);
     const auto field = [result](int code) {
         return result ? QString::fromUtf8(PQresultErrorField(result, code)) : QString();
     };

@@ -19,6 +19,8 @@ struct pg_result;
 // the form libpq reads). The password comes from libpq's usual places (the address itself,
 // ~/.pgpass, PGPASSWORD) and is never shown: every message names the address without it.
 QString ShownAddress(const QString& address);
+// A text of libpq's with the address's password, wherever it quotes it, put as "***".
+QString WithoutPassword(const QString& text, const QString& address);
 
 // The rows a statement gave back, kept until the object goes.
 class TPgResult {

@@ -150,13 +150,17 @@ void WriteCsv(TItemStream& items, TOutput& out) {
     for (const char* column : CsvColumns)
         header += (header.isEmpty() ? "" : ",") + QByteArray(column);
     out.Add(header + "\r\n");
-    // The path of names down to each level, made once for all the items below it.
+    // The path of names down to each level, made once for all the items below it. An item
+    // below the last level (a damaged tree's) has none: Key and Parent place it, and the paths
+    // of a chain thousands deep would grow with the square of its depth.
     std::vector<QByteArray> pathTo{QByteArray()};
+    const QByteArray none;
     QByteArray row;
     while (items.Next()) {
         const TOrderedItem& i = items.Item;
         const int level = items.Level;
-        pathTo.resize(size_t(level));
+        const bool placed = level <= ItemSchema::LevelCount;
+        if (placed) pathTo.resize(size_t(level));
         row.clear();
         AppendNumber(row, i.Key);
         row += ',';
@@ -164,7 +168,7 @@ void WriteCsv(TItemStream& items, TOutput& out) {
         row += ',';
         AppendNumber(row, level);
         row += ',';
-        AppendCsvText(row, pathTo.back());
+        AppendCsvText(row, placed ? pathTo.back() : none);
         row += ',';
         AppendCsvText(row, items.Texts.Name);
         row += ',';
@@ -173,6 +177,7 @@ void WriteCsv(TItemStream& items, TOutput& out) {
         if (items.Further) AppendNumber(row, items.Further);
         row += "\r\n";
         out.Add(row);
+        if (level >= ItemSchema::LevelCount) continue;
         const QByteArray part = PathPart(items.Texts.Name);
         pathTo.push_back(pathTo.back().isEmpty() ? part : pathTo.back() + CsvPathSeparator + part);
     }
@@ -211,15 +216,26 @@ QByteArray JsonText(const QByteArray& text) {
 
 namespace {
 
-// Each item is closed when the next one shows how far up it lies.
+// Each item is closed when the next one shows how far up it lies. Below the last level (a
+// damaged tree) the items are indented no further, so that a chain thousands deep is written in
+// a size that grows with its length alone.
+QByteArray Indent(int level) {
+    return QByteArray(2 * std::min(level, ItemSchema::LevelCount + 1), ' ');
+}
+
 void WriteJson(TItemStream& items, TOutput& out) {
     out.Add("[");
     int previous = 0;  // the level of the item before, 0 before the first
     const auto close = [&](int next) {
         QByteArray text;
         if (previous >= next) text += "}";
-        for (int level = previous; level > next; --level)
-            text += "\n" + QByteArray(2 * (level - 1), ' ') + "]}";
+        for (int level = previous; level > next; --level) {
+            text += "\n" + Indent(level - 1) + "]}";
+            if (text.size() >= 1 << 16) {
+                out.Add(text);
+                text.clear();
+            }
+        }
         return text;
     };
     while (items.Next()) {
@@ -230,7 +246,7 @@ void WriteJson(TItemStream& items, TOutput& out) {
             text += ", \"children\": [\n";
         else
             text += close(level) + (previous > 0 ? ",\n" : "\n");
-        text += QByteArray(2 * level, ' ') + "{\"key\": " + QByteArray::number(i.Key) +
+        text += Indent(level) + "{\"key\": " + QByteArray::number(i.Key) +
                 ", \"level\": " + QByteArray::number(level) +
                 ", \"name\": " + JsonText(items.Texts.Name) +
                 ", \"description\": " + JsonText(items.Texts.Description) +

@@ -11,6 +11,8 @@ class QPagedPaintDevice;
 // A catalogue written out for other programs and for reading: CSV (one row per item, with the
 // path of names above it), JSON (nested), HTML and PDF (a printable catalogue: the items in
 // tree order, indented by level, with their pictures and descriptions). All of it, or one branch.
+// Items below the last level (a damaged tree's) are written as they stand, but with no CSV path
+// and no deeper JSON indentation: Key and Parent place them.
 enum class TExportFormat { Csv, Json, Html, Pdf };
 
 // "csv", "json", "html" or "pdf"; false for anything else.

@@ -292,10 +292,24 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
 
     // Each row's place, read in one pass; its texts stay in the file. By paths, the first row of
     // a path and name stands for it as a parent.
+    // Paths are told apart as a tree of names, each a step below the one before, so that a path
+    // thousands of names deep costs as many steps, not the square of them.
     std::vector<TRow> rows;
-    std::vector<QStringList> paths;  // by paths only: each row's
-    QHash<QString, int> byPath;
-    const auto pathKey = [](const QStringList& path) { return path.join(QChar(0)); };
+    struct TPathStep {
+        int Above;
+        int Row = -1;  // the row that stands for it; -1: none yet
+        QString Name;
+    };
+    std::vector<TPathStep> steps{{-1, -1, QString()}};  // 0: the top
+    QHash<QPair<int, QString>, int> stepOf;
+    const auto step = [&](int above, const QString& name) {
+        const auto found = stepOf.constFind(qMakePair(above, name));
+        if (found != stepOf.constEnd()) return *found;
+        steps.push_back({above, -1, name});
+        stepOf.insert(qMakePair(above, name), int(steps.size()) - 1);
+        return int(steps.size()) - 1;
+    };
+    std::vector<int> pathSteps;  // by paths only: where each row's path ends
     TKeyIds ids;
     int line = 1;  // records, as a spreadsheet numbers its rows
     while (!reader.AtEnd()) {
@@ -321,9 +335,11 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
             row.HasParent = !parent.isEmpty() && parent != QLatin1String("0");
             if (row.HasParent) row.Parent = ids.Id(parent);
         } else {
-            paths.push_back(PathParts(field(pathAt)));
-            const QString key = pathKey(paths.back() + QStringList{name});
-            if (!byPath.contains(key)) byPath.insert(key, int(rows.size()));
+            int at = 0;
+            for (const QString& part : PathParts(field(pathAt))) at = step(at, part);
+            pathSteps.push_back(at);
+            TPathStep& own = steps[size_t(step(at, name))];
+            if (own.Row < 0) own.Row = int(rows.size());
         }
         rows.push_back(row);
     }
@@ -368,31 +384,31 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
             if (r.HasParent) r.ParentRow = rowOfKey(r.Parent);
             continue;
         }
-        const QStringList path = paths[size_t(i)];
+        // The steps of the path that no row stands for, from the lowest up to one that has a
+        // row (or the top), each made once as an item, from the top down.
         const int line = rows[size_t(i)].Line;
-        int parent = -1;
-        for (int depth = 1; depth <= path.size(); ++depth) {
-            const QStringList upTo = path.mid(0, depth);
-            auto found = byPath.constFind(pathKey(upTo));
-            if (found != byPath.constEnd()) {
-                parent = *found;
-                continue;
-            }
+        std::vector<int> missingSteps;
+        int at = pathSteps[size_t(i)];
+        for (; at != 0 && steps[size_t(at)].Row < 0; at = steps[size_t(at)].Above)
+            missingSteps.push_back(at);
+        int parent = at == 0 ? -1 : steps[size_t(at)].Row;
+        for (auto it = missingSteps.rbegin(); it != missingSteps.rend(); ++it) {
+            TPathStep& s = steps[size_t(*it)];
             TRow missing;
             missing.Line = line;
-            missing.NoName = upTo.last().trimmed().isEmpty();
-            missing.LongName = upTo.last().size() > ItemSchema::NameLength;
+            missing.NoName = s.Name.trimmed().isEmpty();
+            missing.LongName = s.Name.size() > ItemSchema::NameLength;
             missing.ParentRow = parent;
-            madeNames.insert(int(rows.size()), upTo.last());
+            madeNames.insert(int(rows.size()), s.Name);
             rows.push_back(missing);
-            parent = int(rows.size()) - 1;
-            byPath.insert(pathKey(upTo), parent);
+            parent = s.Row = int(rows.size()) - 1;
             ++made;
         }
         rows[size_t(i)].ParentRow = parent;
     }
-    paths = {};
-    byPath = {};
+    pathSteps = {};
+    steps = {};
+    stepOf = {};
     if (made)
         report.Notes << UserText("%1 item(s) named in paths but missing were made.").arg(made);
 

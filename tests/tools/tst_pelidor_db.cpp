@@ -860,6 +860,48 @@ private slots:
         QCOMPARE(Run({QStringLiteral("check"), dest}), 0);
     }
 
+    // A damaged chain thousands deep is written in a size that grows with its length (below the
+    // last level, no path and no further indentation), and a path thousands of names deep is
+    // read in as many steps.
+    void deepChainsCostTheirLength() {
+        constexpr int Depth = 3000;
+        const QString file = Folder.File(QStringLiteral("fundo.mdb"));
+        QFile::remove(file);
+        QCOMPARE(Run({QStringLiteral("create"), file}), 0);
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+                    std::to_string(Depth) +
+                    ") INSERT INTO Processing(PK, NODE, NOME, isPrimeiro, isSegundo, isTerceiro, "
+                    "isQuarto, isQuinto, HasDependent, NOME_CI) SELECT i, i - 1, 'n' || i, i = 1, "
+                    "i = 2, i = 3, i = 4, i >= 5, i < " +
+                    std::to_string(Depth) + ", 'n' || i FROM s");
+        }
+        for (const char* format : {"csv", "json"}) {
+            const QString out = Folder.File(QStringLiteral("fundo.") + QLatin1String(format));
+            QCOMPARE(Run({QStringLiteral("export"), file, QStringLiteral("--format"),
+                          QLatin1String(format), QStringLiteral("-o"), out}),
+                     0);
+            QVERIFY2(QFileInfo(out).size() < 150 * Depth, format);
+        }
+        const QByteArray csv = ReadFileBytes(Folder.File(QStringLiteral("fundo.csv")));
+        QVERIFY(csv.contains("\r\n5,4,5,n1/n2/n3/n4,n5,,\r\n6,5,6,,n6,,\r\n"));
+
+        QByteArray path;
+        for (int i = 1; i <= Depth; ++i) path += (i > 1 ? "/n" : "n") + QByteArray::number(i);
+        const QString deep = Folder.File(QStringLiteral("caminho.csv"));
+        WriteFileBytes(deep, "Name,Path\r\nfolha," + path + "\r\n");
+        const QString dest = Folder.File(QStringLiteral("caminho.mdb"));
+        QFile::remove(dest);
+        QString out;
+        QCOMPARE(Run({QStringLiteral("import-csv"), deep, dest}, &out), 1);  // too deep refused
+        QVERIFY2(
+            out.contains(
+                QStringLiteral("%1 item(s) named in paths but missing were made").arg(Depth)) &&
+                out.contains(QStringLiteral("5 items imported")),
+            qPrintable(out.left(1000)));
+    }
+
     // Fields longer than any item holds are cut while they are read: their rows are refused and
     // named, the rest imported, and no half-written file stays.
     void importCutsFieldsNoItemHolds() {

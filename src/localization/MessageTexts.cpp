@@ -125,6 +125,18 @@ const TMessageRow MessageRows[] = {
      u"leitura.%2",
      u"No se puede escribir en el catálogo «%1»: el archivo o su carpeta son de solo "
      u"lectura.%2"},
+    {u"The catalogue '%1' has given out the last key an item can have (%2): no item can be "
+     u"added to it. Export it to CSV and import that into a new catalogue, which gives every "
+     u"item a new key.",
+     u"Le catalogue « %1 » a attribué la dernière clé qu'un élément peut avoir (%2) : aucun "
+     u"élément ne peut plus y être ajouté. Exportez-le en CSV et importez celui-ci dans un "
+     u"nouveau catalogue, qui donne une nouvelle clé à chaque élément.",
+     u"O catálogo '%1' já deu a última chave que um item pode ter (%2): não se lhe pode juntar "
+     u"mais nenhum item. Exporte-o para CSV e importe esse ficheiro para um catálogo novo, que "
+     u"dá uma chave nova a cada item.",
+     u"El catálogo «%1» ya dio la última clave que puede tener un elemento (%2): no se le puede "
+     u"añadir ningún elemento más. Expórtelo a CSV e importe ese archivo en un catálogo nuevo, "
+     u"que da una clave nueva a cada elemento."},
     {u"The catalogue '%1' cannot be written: the disk is full.%2",
      u"Impossible d'écrire dans le catalogue « %1 » : le disque est plein.%2",
      u"Não é possível escrever no catálogo '%1': o disco está cheio.%2",
@@ -743,22 +755,22 @@ const TMessageRow MessageRows[] = {
      u"alterada aqui.]",
      u"[Solo se muestran los primeros %1 de los %2 caracteres de esta descripción; no se puede "
      u"modificar aquí.]"},
-    {u"The settings file '%1' is no file (a device, a pipe or a folder): it was not read, and "
+    {u"The settings file '%1' is no file (a device or a pipe): it was not read, and "
      u"is kept as '%2'.",
-     u"Le fichier de paramètres « %1 » n'est pas un fichier (un périphérique, un tube ou un "
-     u"dossier) : il n'a pas été lu et est conservé sous « %2 ».",
-     u"O ficheiro de definições '%1' não é um ficheiro (um dispositivo, um pipe ou uma pasta): "
+     u"Le fichier de paramètres « %1 » n'est pas un fichier (un périphérique ou un tube) : il n'a "
+     u"pas été lu et est conservé sous « %2 ».",
+     u"O ficheiro de definições '%1' não é um ficheiro (um dispositivo ou um pipe): "
      u"não foi lido e fica guardado como '%2'.",
-     u"El archivo de configuración «%1» no es un archivo (un dispositivo, una tubería o una "
-     u"carpeta): no se leyó y se conserva como «%2»."},
-    {u"The settings file '%1' is no file (a device, a pipe or a folder) and cannot be put aside; "
+     u"El archivo de configuración «%1» no es un archivo (un dispositivo o una tubería): no se "
+     u"leyó y se conserva como «%2»."},
+    {u"The settings file '%1' is no file (a device or a pipe) and cannot be put aside; "
      u"it is neither read nor written.",
-     u"Le fichier de paramètres « %1 » n'est pas un fichier (un périphérique, un tube ou un "
-     u"dossier) et ne peut pas être mis de côté ; il n'est ni lu ni écrit.",
-     u"O ficheiro de definições '%1' não é um ficheiro (um dispositivo, um pipe ou uma pasta) e "
+     u"Le fichier de paramètres « %1 » n'est pas un fichier (un périphérique ou un tube) et ne "
+     u"peut pas être mis de côté ; il n'est ni lu ni écrit.",
+     u"O ficheiro de definições '%1' não é um ficheiro (um dispositivo ou um pipe) e "
      u"não pode ser posto de parte; não é lido nem escrito.",
-     u"El archivo de configuración «%1» no es un archivo (un dispositivo, una tubería o una "
-     u"carpeta) y no se puede apartar; no se lee ni se escribe."},
+     u"El archivo de configuración «%1» no es un archivo (un dispositivo o una tubería) y no se "
+     u"puede apartar; no se lee ni se escribe."},
     {u"The settings file '%1' is %2 MB, far more than settings take, and cannot be put aside; "
      u"it is not read.",
      u"Le fichier de paramètres « %1 » fait %2 Mo, bien plus que des paramètres, et ne peut pas "

@@ -88,11 +88,13 @@ QString MaximizedKey(const TSettingsSubject& s) { return s.WidthKey + QStringLit
 // A settings file is a few kilobytes; one far larger is no settings file the program wrote.
 constexpr qint64 MaxSettingsBytes = TIniFile::MaxFileSize;
 
-// A settings file that is no file (a device, a pipe, a folder, or a link to one of them) or
-// one absurdly large is put aside, kept for whoever wants to look at it, so the program starts
-// at once with its defaults; says where it went. Reading a device or a pipe would never end.
+// A settings file that is no file (a device or a pipe, or a link to one; a folder is left as it
+// is, and its settings are not written) or one absurdly large is put aside, kept for whoever wants
+// to look at it, so the program starts at once with its defaults; says where it went. Reading a
+// device or a pipe would never end.
 bool Absurd(const QFileInfo& info) {
-    return (info.exists() && !info.isFile()) || (info.isFile() && info.size() > MaxSettingsBytes);
+    return (info.exists() && !info.isFile() && !info.isDir()) ||
+           (info.isFile() && info.size() > MaxSettingsBytes);
 }
 
 void SetAsideIfAbsurd(const QString& path) {
@@ -108,10 +110,10 @@ void SetAsideIfAbsurd(const QString& path) {
     const bool moved = QFile::rename(path, aside);
     if (!file) {
         throw std::runtime_error(
-            (moved ? UserText("The settings file '%1' is no file (a device, a pipe or a folder): "
+            (moved ? UserText("The settings file '%1' is no file (a device or a pipe): "
                               "it was not read, and is kept as '%2'.")
                          .arg(name, QDir::toNativeSeparators(aside))
-                   : UserText("The settings file '%1' is no file (a device, a pipe or a folder) "
+                   : UserText("The settings file '%1' is no file (a device or a pipe) "
                               "and cannot be put aside; it is neither read nor written.")
                          .arg(name))
                 .toStdString());

@@ -712,8 +712,8 @@ private slots:
             Backups::Make(path, today);
             QFAIL("the copy of a damaged catalogue was taken as any other");
         } catch (const EDatabaseError& e) {
-            QVERIFY2(e.Message().contains(QStringLiteral("damaged")) &&
-                         e.Message().contains(QStringLiteral("kept apart")),
+            QVERIFY2(e.Message().contains(QStringLiteral("damaged/informatica-")) &&
+                         e.Message().contains(QStringLiteral("backups'")),
                      qPrintable(e.Message()));
         }
         QCOMPARE(Backups::Existing(path), sound);

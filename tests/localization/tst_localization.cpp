@@ -605,22 +605,19 @@ private slots:
     }
 
     // A settings file that is no file (a link to a device that never ends, a pipe nobody
-    // writes, a folder) is put aside unread, the link itself and never what it points to; the
+    // writes) is put aside unread, the link itself and never what it points to; the
     // window starts with its defaults and writes a settings file of its own at the close.
     void settingsThatAreNoFile_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("link to /dev/zero") << QStringLiteral("/dev/zero");
         QTest::newRow("link to /dev/urandom") << QStringLiteral("/dev/urandom");
         QTest::newRow("pipe") << QStringLiteral("pipe");
-        QTest::newRow("folder") << QStringLiteral("folder");
     }
     void settingsThatAreNoFile() {
         QFETCH(QString, kind);
         const QByteArray path = QFile::encodeName(Ini());
         if (kind == QLatin1String("pipe"))
             QCOMPARE(::mkfifo(path.constData(), 0600), 0);
-        else if (kind == QLatin1String("folder"))
-            QVERIFY(QDir().mkdir(Ini()));
         else
             QVERIFY(QFile::link(kind, Ini()));
         QVERIFY(StartProgram());

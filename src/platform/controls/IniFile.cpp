@@ -151,9 +151,9 @@ void TIniFile::UpdateFile() {
     const QString name = QDir::toNativeSeparators(FFileName);
     // The file is replaced through a link to it; what is no file is never written over.
     const QFileInfo target(FFileName);
-    if (target.exists() && !target.isFile())
+    if (target.exists() && !target.isFile() && !target.isDir())
         throw std::runtime_error(
-            UserText("The settings file '%1' is no file (a device, a pipe or a folder) and cannot "
+            UserText("The settings file '%1' is no file (a device or a pipe) and cannot "
                      "be put aside; it is neither read nor written.")
                 .arg(name)
                 .toStdString());

@@ -589,6 +589,35 @@ private slots:
         QCOMPARE(T->FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("D"));
     }
 
+    // A catalogue that has given out the last key an item can have says so when an item is
+    // added, instead of ending the program or blaming the disk, and stays as it was.
+    void theLastKeyGivenIsSaid_data() {
+        QTest::addColumn<QString>("counter");
+        QTest::newRow("the key field's highest") << QStringLiteral("2147483647");
+        QTest::newRow("the engine's highest") << QStringLiteral("9223372036854775807");
+    }
+    void theLastKeyGivenIsSaid() {
+        QFETCH(QString, counter);
+        const QString path = Folder->WriteCatalogue(SmallTree());
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("UPDATE sqlite_sequence SET seq=" + counter.toStdString());
+        }
+        QVERIFY(StartProgram());
+        F = P->frmMainForm.get();
+        T = &P->DataModule1->ADOtblProducts;
+        DialogScript::AnswerPrompt(true, QStringLiteral("novo"));
+        Run(MainFormParts(*F).ActNewSibling);
+        QVERIFY2(LastBoxText().contains(QStringLiteral("a última chave")) &&
+                     LastBoxText().contains(QStringLiteral("2147483647")),
+                 qPrintable(LastBoxText()));
+        F->UpdateActions();
+        QVERIFY(Run(MainFormParts(*F).ActCancel));
+        QCOMPARE(MainFormParts(*F).lblCount->text(), QStringLiteral("5"));
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM Processing").getInt(), 5);
+    }
+
     void saveAndCancel() {
         Start(SmallTree());
         F->UpdateActions();

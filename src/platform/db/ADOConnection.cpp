@@ -217,8 +217,15 @@ struct TBatchChange {
 }  // namespace
 
 qint64 TADOConnection::PostCreated(const QString& table, const QStringList& columns,
-                                   const QVariantList& values) {
+                                   const QVariantList& values, qint64 highestKey) {
     const qint64 key = Store().NewKey(table);
+    if (key < 1 || key > highestKey)
+        throw EDatabaseError(
+            UserText("The catalogue '%1' has given out the last key an item can have (%2): no "
+                     "item can be added to it. Export it to CSV and import that into a new "
+                     "catalogue, which gives every item a new key.")
+                .arg(FLocation)
+                .arg(highestKey));
     const TItemRef item{table, key};
     TBatchChange change(FBatch, item);
     FBatch.Create(table, key, columns, values);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "platform/db/BatchSaver.h"
@@ -115,8 +116,10 @@ public:
 
     // The batch. A table's rules say what its edits imply (its folded copies, its tree).
     void SetTableRules(const QString& table, const TTableRules& rules);
-    qint64 PostCreated(const QString& table, const QStringList& columns,
-                       const QVariantList& values);
+    // A new row's key is the next the table gives, up to the highest its key field holds;
+    // refused, naming the catalogue, once that one was given.
+    qint64 PostCreated(const QString& table, const QStringList& columns, const QVariantList& values,
+                       qint64 highestKey = std::numeric_limits<qint64>::max());
     void PostChanged(const QString& table, qint64 key, const QStringList& columns,
                      const QVariantList& reads, const QVariantList& values);
     // columns: what the item holds that its deletion changes for others (its parent's mark).

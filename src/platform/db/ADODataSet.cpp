@@ -1,6 +1,7 @@
 #include "platform/db/ADODataSet.h"
 
 #include <QDir>
+#include <limits>
 
 #include "platform/db/ADOConnection.h"
 #include "platform/db/DBTypes.h"
@@ -535,10 +536,20 @@ void TCustomADODataSet::InternalPost(bool inserting, const QList<TField*>& field
             read.append(QVariant());
         }
     }
-    if (inserting)
-        SetCurrent(FConnection->PostCreated(SourceTableName(), columns, written));
-    else
+    if (inserting) {
+        // The key field says how high a key may go (a long integer's, for a catalogue's items).
+        QString keyName = FKey;  // quoted as the engine writes it
+        if (keyName.startsWith(u'"') && keyName.endsWith(u'"'))
+            keyName = keyName.mid(1, keyName.size() - 2)
+                          .replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        const TField* key = FindField(keyName);
+        const qint64 highest = key && (key->DataType() == ftAutoInc || key->DataType() == ftInteger)
+                                   ? std::numeric_limits<qint32>::max()
+                                   : std::numeric_limits<qint64>::max();
+        SetCurrent(FConnection->PostCreated(SourceTableName(), columns, written, highest));
+    } else {
         FConnection->PostChanged(SourceTableName(), FCurKey, columns, read, written);
+    }
     FAheadVersion = 0;
 }
 

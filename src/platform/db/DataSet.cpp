@@ -354,6 +354,17 @@ void TDataSet::DisableControls() {
     if (FDisableCount++ == 0) FActiveChangedWhileDisabled = false;
 }
 
+// The controls are told of the change; what they then fail to read (the catalogue gone, a
+// record that cannot be shown) must not end the program from a destructor, which may run while
+// an error is already on its way to the user.
+TControlsDisabled::~TControlsDisabled() {
+    try {
+        FDataSet.EnableControls();
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "the controls could not show the data set again:" << e.what();
+    }
+}
+
 void TDataSet::EnableControls() {
     if (FDisableCount == 0) return;
     if (--FDisableCount > 0) return;

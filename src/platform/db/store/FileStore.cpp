@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <limits>
 
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbLog.h"
@@ -609,11 +610,15 @@ qint64 TFileStore::NewKey(const QString& table) {
     try {
         SQLite::Database& db = Db();
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-        qint64 key = db.execAndGet(highest.toStdString()).getInt64() + 1;
+        // Past the highest a key can be, none is left: the largest is given again, and the
+        // caller, which knows what its key field holds, refuses it.
+        constexpr qint64 Last = std::numeric_limits<qint64>::max();
+        const auto next = [](qint64 k) { return k == Last ? Last : k + 1; };
+        qint64 key = next(db.execAndGet(highest.toStdString()).getInt64());
         if (db.tableExists("sqlite_sequence")) {
             SQLite::Statement seq(db, "SELECT seq FROM sqlite_sequence WHERE name=?");
             seq.bind(1, table.toStdString());
-            if (seq.executeStep()) key = std::max<qint64>(key, seq.getColumn(0).getInt64() + 1);
+            if (seq.executeStep()) key = std::max<qint64>(key, next(seq.getColumn(0).getInt64()));
             seq.reset();
             SQLite::Statement put(db, "UPDATE sqlite_sequence SET seq=? WHERE name=?");
             put.bind(1, static_cast<int64_t>(key));

@@ -412,6 +412,20 @@ void ShowMissingDatabaseBox(const QString& path) {
                    mbOK);
 }
 
+// Something other than a file stands where the catalogue should be (a folder of its name): said
+// as it is, not as a catalogue that is missing.
+void ShowNotACatalogueBox(const QString& path) {
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    ApplyQtTranslation(StoredLanguage());
+    const QString text =
+        UserText("'%1' is a folder or a device, not a catalogue file.").arg(shown) +
+        UserText(
+            "\r\rThis program will close. Give the folder another name, or start the "
+            "program with the path of a catalogue.");
+    std::fprintf(stderr, "Pelidor: %s\n", qPrintable(QString(text).replace(u'\r', u' ')));
+    ShowMessageBox(nullptr, text, QStringLiteral("ATTENTION"), mtError, mbOK, mbOK);
+}
+
 std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& given) {
     QApplication::setApplicationName(QStringLiteral("Pelidor"));
     // Docks match the window to the desktop entry by this name (and the entry's StartupWMClass).
@@ -428,7 +442,11 @@ std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& given) {
     // Only a file counts: a folder of that name is no catalogue. An installed copy's first
     // start, with nothing where it keeps its catalogue, offers to make one or open another.
     if (!file.isEmpty() && !QFileInfo(file).isFile()) {
-        if (PortableCopy() || QFileInfo::exists(file) || path != TDataModule1::DatabasePath()) {
+        if (QFileInfo::exists(file)) {
+            ShowNotACatalogueBox(file);
+            return nullptr;
+        }
+        if (PortableCopy() || path != TDataModule1::DatabasePath()) {
             ShowMissingDatabaseBox(file);
             return nullptr;
         }

@@ -626,6 +626,14 @@ const TMessageRow MessageRows[] = {
      u"Le catalogue converti n'a pas pu remplacer « %1 ».",
      u"Não foi possível pôr o catálogo convertido no lugar de '%1'.",
      u"No se pudo poner el catálogo convertido en lugar de «%1»."},
+    {u"\r\rThis program will close. Give the folder another name, or start the program with the "
+     u"path of a catalogue.",
+     u"\r\rCe programme va se fermer. Donnez un autre nom au dossier, ou lancez le programme avec "
+     u"le chemin d'un catalogue.",
+     u"\r\rEste programa vai fechar. Dê outro nome à pasta, ou inicie o programa com o caminho "
+     u"de um catálogo.",
+     u"\r\rEste programa se cerrará. Dé otro nombre a la carpeta, o inicie el programa con la "
+     u"ruta de un catálogo."},
     {u"\r\rLooked for: %1\rTo make one: pelidor-db sample \"%1\" (a sample catalogue) or "
      u"pelidor-db create \"%1\" (an empty one); or start the program with the path of a "
      u"catalogue.",

@@ -127,6 +127,20 @@ private slots:
         QVERIFY(!QFile::exists(Folder->File(QStringLiteral("settings.ini"))));
     }
 
+    // A folder where the catalogue should be is said to be one, not a catalogue not found.
+    void aFolderNamedLikeTheCatalogueIsSaidToBeOne() {
+        QVERIFY(QDir().mkpath(Folder->CataloguePath()));
+        QVERIFY(!StartProgram());
+        QCOMPARE(DialogScript::Asked().size(), 1);
+        const TAskedDialog& box = DialogScript::Asked().first();
+        QCOMPARE(box.Caption, QStringLiteral("ATTENTION"));
+        QVERIFY2(!box.Text.contains(QStringLiteral("not founded")) &&
+                     box.Text.contains(QDir::toNativeSeparators(Folder->CataloguePath())) &&
+                     box.Text.contains(QStringLiteral("pasta")),
+                 qPrintable(box.Text));
+        QVERIFY(QFileInfo(Folder->CataloguePath()).isDir());
+    }
+
     // A catalogue given at start is the one opened; the settings stay where they always are.
     void opensTheCatalogueItIsGiven() {
         const QString other = Folder->WriteCatalogue(SmallTree(), QStringLiteral("other.mdb"));

@@ -18,15 +18,17 @@
 TOpenCheck::TOpenCheck() = default;
 TOpenCheck::~TOpenCheck() { Stop(); }
 
-void TOpenCheck::Start(const QString& path, QObject* receiver, std::function<void()> finished) {
+void TOpenCheck::Start(const QString& path, QObject* receiver, std::function<void()> finished,
+                       bool whole) {
     Stop();
     FStop = false;
     FPath = path;
     FDamage.clear();
     FTreeProblems = 0;
     FStamp = {};
-    FVouched = false;
-    FThread.reset(QThread::create([this, path] {
+    FVouched = !whole;
+    FRows = FCounterSaid = -1;
+    FThread.reset(QThread::create([this, path, whole] {
         // The check's rows are given back to the system once it is over, not kept by the heap.
         const auto trim = qScopeGuard([] {
 #if defined(__GLIBC__)
@@ -47,6 +49,8 @@ void TOpenCheck::Start(const QString& path, QObject* receiver, std::function<voi
                 FStore = nullptr;
             });
             if (FStop) return;
+            FRows = CountItems(*store, &FCounterSaid);
+            if (!whole) return;
             // Read first: a change made while the check reads is then one the stamp misses.
             FStamp = CurrentStamp(*store);
             const QStringList damage = ::Damage(*store);
@@ -62,15 +66,6 @@ void TOpenCheck::Start(const QString& path, QObject* receiver, std::function<voi
     if (receiver && finished)
         QObject::connect(FThread.get(), &QThread::finished, receiver, std::move(finished));
     FThread->start(QThread::LowPriority);
-}
-
-void TOpenCheck::Vouch(const QString& path) {
-    Stop();
-    FPath = path;
-    FDamage.clear();
-    FTreeProblems = 0;
-    FStamp = {};
-    FVouched = true;
 }
 
 QStringList TOpenCheck::AwaitDamage(const QString& path) {

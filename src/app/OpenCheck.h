@@ -23,12 +23,14 @@ public:
     ~TOpenCheck();
 
     // Starts checking the file at path; finished runs in the receiver's thread once it is done.
-    void Start(const QString& path, QObject* receiver, std::function<void()> finished);
+    // Not whole: the file is taken as sound (its last sound check saw it as it is now), and only
+    // its item counter is held against its items, which a change of the counter alone, by
+    // another program, leaves unseen by the stamp.
+    void Start(const QString& path, QObject* receiver, std::function<void()> finished,
+               bool whole = true);
     // Waits for the check of path (started now if it was not the one checked): what is wrong
     // with the database, empty when it is sound.
     QStringList AwaitDamage(const QString& path);
-    // The file at path is taken as sound without a check: its last sound check saw it as it is.
-    void Vouch(const QString& path);
     void Stop();
 
     QString Path() const { return FPath; }
@@ -37,6 +39,8 @@ public:
     QStringList Damage() const { return FDamage; }
     qint64 TreeProblems() const { return FTreeProblems; }
     TCheckStamp Stamp() const { return FStamp; }  // the file's as the check began
+    // The item counter said another number of items than the table held.
+    bool CounterWrong() const { return FCounterSaid >= 0 && FRows >= 0 && FCounterSaid != FRows; }
 
 private:
     std::unique_ptr<QThread> FThread;
@@ -48,4 +52,5 @@ private:
     qint64 FTreeProblems = 0;
     TCheckStamp FStamp;
     bool FVouched = false;
+    qint64 FRows = -1, FCounterSaid = -1;
 };

@@ -34,6 +34,7 @@
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbLog.h"
 #include "platform/db/store/StoreFactory.h"
+#include "schema/ItemSchema.h"
 #include "text/UserText.h"
 
 namespace {
@@ -204,8 +205,9 @@ void TPelidor::CheckTreeInBackground() {
         // only say the same.
         if (StampHolds(DataModule1->ADOConnection1.Store())) {
             qCInfo(lcDb) << "the catalogue is unchanged since its last sound check";
-            FOpenCheck->Vouch(path);
-            return OpenCheckFinished(path);
+            FOpenCheck->Start(
+                path, frmMainForm.get(), [this, path] { OpenCheckFinished(path); }, false);
+            return;
         }
     } catch (const EDatabaseError& e) {
         qCWarning(lcDb) << "the stamp of the catalogue's last check could not be read:"
@@ -262,6 +264,19 @@ void TPelidor::OpenCheckFinished(const QString& path) {
         if (connection.Connected()) connection.Store().BeforeWriting();
     } catch (const EDatabaseError& e) {
         qCWarning(lcDb) << "the catalogue's upkeep after its check failed:" << e.Message();
+    }
+    // An item counter another program left wrong would have the window show another number of
+    // items than the catalogue holds: it says what the table holds again.
+    if (FOpenCheck->CounterWrong() && connection.Connected() && !connection.ReadOnly()) {
+        try {
+            const QString sql = QStringLiteral("UPDATE %1 SET n = (SELECT count(*) FROM %2)")
+                                    .arg(QLatin1String(ItemSchema::RowCounterTable),
+                                         QLatin1String(ItemSchema::TableName));
+            connection.Store().Save({TStatement{sql, {}}}, {});
+            frmMainForm->WriteRecordCount();
+        } catch (const EDatabaseError& e) {
+            qCWarning(lcDb) << "the item counter could not be set right:" << e.Message();
+        }
     }
     const qint64 problems = FOpenCheck->TreeProblems();
     if (problems == 0) {

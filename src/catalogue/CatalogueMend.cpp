@@ -28,20 +28,33 @@ std::unique_ptr<TCatalogueStore> OpenToRead(const QString& path) {
 }
 
 // The file as it is, and its log of committed changes beside it, copied under the copy's name.
+// Both parts are written under names of their own first; the copy takes its name last, so a
+// copy under that name is always whole (a log left from a copy that never got its name is
+// replaced, or taken away).
 void CopyAsItIs(const QString& path, const QString& copy) {
-    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
-        const QString from = path + suffix;
-        if (!suffix.isEmpty() && QFileInfo(from).size() == 0) continue;
-        const QString to = copy + suffix, writing = WritingName(to);
+    const auto copied = [&](const QString& from, const QString& to) {
+        const QString writing = WritingName(to);
         QFile::remove(writing);
         if (!QFile::copy(from, writing)) {
             QFile::remove(writing);
             throw EDatabaseError(
                 UserText("The copy '%1' could not be written: %2")
-                    .arg(QDir::toNativeSeparators(to), UserText("copying failed")));
+                    .arg(QDir::toNativeSeparators(copy), UserText("copying failed")));
         }
-        PutInPlace(writing, to);
+        return writing;
+    };
+    const QString log = path + QStringLiteral("-wal"), copyLog = copy + QStringLiteral("-wal");
+    const QString main = copied(path, copy);
+    try {
+        if (QFileInfo(log).size() > 0)
+            PutInPlace(copied(log, copyLog), copyLog, TPlacing::Replace);
+        else
+            QFile::remove(copyLog);
+    } catch (...) {
+        QFile::remove(main);
+        throw;
     }
+    PutInPlace(main, copy);
 }
 
 // Runs one read; a damaged page makes it fail, which is counted, not thrown.

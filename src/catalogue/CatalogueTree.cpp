@@ -288,6 +288,17 @@ TTreeCheck CheckTreeRows(TTreeRows rows, const std::function<QString(qint64)>& d
     return check;
 }
 
+qint64 CountItems(TCatalogueStore& store, qint64* said) {
+    const auto read = [&store](const QString& sql) {
+        const auto q = store.Query(sql);
+        return q->Step() ? q->ColumnInt(0) : qint64(-1);
+    };
+    *said = store.TableExists(QLatin1String(RowCounterTable))
+                ? read(QStringLiteral("SELECT n FROM %1").arg(QLatin1String(RowCounterTable)))
+                : -1;
+    return read(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(TableName)));
+}
+
 TTreeRepair RepairCatalogueTree(const QString& location, bool removeForeign) {
     TTreeRepair report;
     TStoreOptions options;
@@ -342,6 +353,18 @@ TTreeRepair RepairCatalogueTree(const QString& location, bool removeForeign) {
             what << (marked ? QStringLiteral("marked as having dependents")
                             : QStringLiteral("marked as having none"));
         Note(store, report, item.Key, what.join(QStringLiteral(", ")));
+    }
+    // The item counter, which the window shows and another program may have left wrong, says
+    // what the table holds again.
+    qint64 said = -1;
+    const qint64 held = CountItems(store, &said);
+    if (said >= 0 && said != held) {
+        const auto set =
+            store.Query(QStringLiteral("UPDATE %1 SET n=?").arg(QLatin1String(RowCounterTable)));
+        set->Bind(1, held);
+        set->Step();
+        report.Changes.append(
+            QStringLiteral("the item counter said %1 items; it says %2 now").arg(said).arg(held));
     }
     store.CommitRepair();
     return report;

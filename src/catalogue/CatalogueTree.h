@@ -41,6 +41,9 @@ using TTreeRows = TMappedVector<TTreeRow>;
 // The same check over such rows; describe names an item for the problems listed.
 TTreeCheck CheckTreeRows(TTreeRows rows, const std::function<QString(qint64)>& describe);
 
+// The items the table holds; *said: what the item counter says (-1: the file keeps none).
+qint64 CountItems(TCatalogueStore& store, qint64* said);
+
 struct TTreeRepair {
     QString Backup;       // the copy written before anything changed
     QStringList Changes;  // one line per item changed, capped like the check's

@@ -133,6 +133,8 @@ public:
     // of unsaved work and is offered back when the mended file opens.
     void OfferMend(const QString& question, const std::function<QString()>& mend);
     void UpdateActions() override;
+    // The number of items, read again (the catalogue's counter was set right meanwhile).
+    void WriteRecordCount();
     QString StatusPanelText(int panel) const;
     // What panel 1 draws: message 0 in red on the button face, or message 1 in black.
     struct TPanelLook {
@@ -259,7 +261,6 @@ private:
     void CreateToolBar();
     void CreatePanels();
     void CreateStatusBar();
-    void WriteRecordCount();
     void ShowEmptyCatalogueHint();
     void ReportReadOnlyCatalogue();
     void ShowCatalogueAccess();

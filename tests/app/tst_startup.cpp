@@ -487,6 +487,35 @@ private slots:
                      qPrintable(DialogScript::Asked().last().Text));
     }
 
+    // An item counter another program set wrong shows the true number once the file has been
+    // looked at, whether the file is checked whole or was vouched for by its stamp; the counter
+    // in the file says it too.
+    void aWrongItemCounterIsSetRight() {
+        QList<TItemRow> rows = SmallTree();
+        for (int i = 6; i <= 66; ++i) rows << Item(i, 4, QStringLiteral("Item %1").arg(i), 2);
+        rows[3].HasDependent = true;
+        const QString path = Folder->WriteCatalogue(rows);
+        const auto counter = [&path](const char* sql) {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            if (std::string(sql).starts_with("UPDATE")) {
+                db.exec(sql);
+                return 0;
+            }
+            return db.execAndGet(sql).getInt();
+        };
+        for (const char* start : {"checked whole", "vouched for by its stamp"}) {
+            counter("UPDATE Processing_RowCount SET n = 5");
+            QVERIFY(StartProgram());
+            PELIDOR_TRY_VERIFY(!P->Settling());
+            QVERIFY2(MainFormParts(*P->frmMainForm).lblCount->text() == QStringLiteral("66"),
+                     start);
+            QCOMPARE(counter("SELECT n FROM Processing_RowCount"), 66);
+            QVERIFY(DialogScript::Asked().isEmpty());
+            StopProgram();
+        }
+        QVERIFY(counter("SELECT CHECKED FROM Processing_Changes") >= 0);  // stamped
+    }
+
     // A file nobody has changed since its last sound check is not read whole again at the next
     // start; any change to its items since, by whatever program, has it checked again.
     void aFileChangedSinceItsSoundCheckIsCheckedAgain() {

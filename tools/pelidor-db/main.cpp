@@ -526,6 +526,13 @@ int main(int argc, char** argv) {
         if (command == QLatin1String("repair")) {
             QStringList foreign;
             QStringList problems = CheckCatalogue(file, &foreign);
+            // A counter that says another number of items is set right by the repair below.
+            const auto counterOnly = [](QStringList& found) {
+                found.removeIf([](const QString& p) {
+                    return p.startsWith(QLatin1String("the item counter says"));
+                });
+            };
+            counterOnly(problems);
             // Damage below the tree is mended first: the indexes rebuilt, or what can be read
             // carried into a new file.
             if (!problems.filter(QRegularExpression(QStringLiteral("^damaged: "))).isEmpty() &&
@@ -546,6 +553,7 @@ int main(int argc, char** argv) {
                                 .arg(QDir::toNativeSeparators(mend.Backup)));
                 foreign.clear();
                 problems = CheckCatalogue(file, &foreign);
+                counterOnly(problems);
             }
             if (!problems.isEmpty()) {
                 for (const QString& p : problems)

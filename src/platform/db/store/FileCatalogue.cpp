@@ -530,10 +530,10 @@ QStringList TFileStore::Check(const TTableSchema& schema, TCheckDepth depth,
             const qint64 counted =
                 count(QStringLiteral("SELECT n FROM %1").arg(schema.RowCounterTable));
             if (counted != rows)
-                problems.append(
-                    QStringLiteral("the item counter says %1 items, the table holds %2.")
-                        .arg(counted)
-                        .arg(rows));
+                problems.append(QStringLiteral("the item counter says %1 items, the table holds %2 "
+                                               "('pelidor-db repair' sets it right).")
+                                    .arg(counted)
+                                    .arg(rows));
         }
     } catch (const SQLite::Exception& e) {
         problems.append(QStringLiteral("'%1' cannot be read as a catalogue: %2")

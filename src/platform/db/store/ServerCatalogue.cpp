@@ -476,7 +476,9 @@ QStringList TServerStore::Check(const TTableSchema& schema, TCheckDepth, QString
     const qint64 held =
         FPg.Exec(QStringLiteral("SELECT count(*) FROM %1").arg(schema.Table)).Integer(0, 0);
     if (counted != held)
-        problems << QStringLiteral("its item counter says %1, the table holds %2")
+        problems << QStringLiteral(
+                        "the item counter says %1 items, the table holds %2 "
+                        "('pelidor-db repair' sets it right)")
                         .arg(counted)
                         .arg(held);
     if (NeedsUpgrade(schema))

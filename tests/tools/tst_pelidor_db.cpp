@@ -174,6 +174,27 @@ private slots:
         QCOMPARE(Run({QStringLiteral("check"), file + QStringLiteral(".before-repair")}, &out), 1);
     }
 
+    // A copy before mending takes its name only once whole: the log of a copy that never got
+    // its name is not taken for this one's, and the next copy keeps the plain name.
+    void aRepairCopyIsNamedOnlyWhole() {
+        const QString file = Folder.WriteCatalogue(SmallTree(), QStringLiteral("indice.mdb"));
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("PRAGMA writable_schema=ON");
+            db.exec(
+                "UPDATE sqlite_schema SET sql=replace(sql, '(NODE', '(NOME') WHERE "
+                "type='index' AND name='Processing_NODE'");
+        }
+        const QString copy = file + QStringLiteral(".before-repair");
+        WriteFileBytes(copy + QStringLiteral("-wal"), QByteArray(4096, 'w'));  // left half done
+        QString out;
+        QCOMPARE(Run({QStringLiteral("repair"), file}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("indexes were damaged")), qPrintable(out));
+        QVERIFY(QFile::exists(copy));
+        QVERIFY(!QFile::exists(copy + QStringLiteral("-wal")));
+        QCOMPARE(Run({QStringLiteral("check"), file}, &out), 0);
+    }
+
     void createAndCheck() {
         const QString empty = Folder.File(QStringLiteral("vazio.mdb"));
         QCOMPARE(Run({QStringLiteral("create"), empty}), 0);

@@ -342,6 +342,19 @@ private slots:
                          qPrintable(e.Message()));
             }
         }
+        // A tree that another program broke: the reader's check offers the repair as what it
+        // is, since it would be refused.
+        admin.ExecScript(
+            QStringLiteral("SET pelidor.loading = 'on'; UPDATE processing SET node = "
+                           "99 WHERE pk = 5"));
+        QCOMPARE(Run({QStringLiteral("check"), addressOf(QStringLiteral("le"))}, &out), 1);
+        QVERIFY2(out.contains(QStringLiteral("mends them once the catalogue can be changed")) &&
+                     out.contains(QStringLiteral("'le'")),
+                 qPrintable(out));
+        QCOMPARE(Run({QStringLiteral("repair"), addressOf(QStringLiteral("le"))}, &out), 1);
+        QCOMPARE(Run({QStringLiteral("check"), addressOf(QStringLiteral("ed"))}, &out), 1);
+        QVERIFY2(out.contains(QStringLiteral("'pelidor-db repair' mends them\n")), qPrintable(out));
+        QCOMPARE(Run({QStringLiteral("repair"), addressOf(QStringLiteral("ed"))}, &out), 0);
         QCOMPARE(Run({QStringLiteral("revoke"), address, QStringLiteral("ed")}, &out), 0);
         QCOMPARE(rights(QStringLiteral("ed")), QString());
         try {

@@ -215,14 +215,28 @@ int Check(const QString& location, TCheckDepth depth) {
         }
         for (const TTreeProblem& p : tree.Problems)
             Print(stderr, QStringLiteral("%1: tree: %2").arg(shown, p.Text));
+        // The repair is offered as what it is where it would be refused: it changes the file
+        // (and writes a copy beside it), or the server's catalogue.
+        const QString file = LocalFile(location);
+        const bool changeable = file.isEmpty()
+                                    ? !store->ReadOnly()
+                                    : QFileInfo(file).isWritable() &&
+                                          QFileInfo(QFileInfo(file).absolutePath()).isWritable();
+        const QString cannot = file.isEmpty() ? store->ReadOnlyReason()
+                                              : QStringLiteral(
+                                                    "the file or its folder is "
+                                                    "read-only");
         Print(stderr,
-              QStringLiteral("%1: the tree is not sound: %2 problem(s)%3; 'pelidor-db repair' "
-                             "mends them")
+              QStringLiteral("%1: the tree is not sound: %2 problem(s)%3; %4")
                   .arg(shown)
                   .arg(tree.Count)
                   .arg(tree.Count > tree.Problems.size()
                            ? QStringLiteral(", the first %1 listed").arg(tree.Problems.size())
-                           : QString()));
+                           : QString())
+                  .arg(changeable ? QStringLiteral("'pelidor-db repair' mends them")
+                                  : QStringLiteral("'pelidor-db repair' mends them once the "
+                                                   "catalogue can be changed (%1)")
+                                        .arg(cannot)));
         return 1;
     } catch (const std::exception& e) {
         return Failed(QString::fromUtf8(e.what()));

@@ -466,6 +466,7 @@ void TServerStore::Verify(const TTableSchema& schema) {
 QStringList TServerStore::Check(const TTableSchema& schema, TCheckDepth, QStringList* warnings) {
     if (!HoldsCatalogue(FPg, schema))
         return {UserText("The database '%1' holds no catalogue.").arg(Location())};
+    CheckRights(schema);  // what the role may do, for what the check then offers
     QStringList problems;
     const TPgResult marker =
         FPg.Exec(QStringLiteral("SELECT application_id FROM %1").arg(schema.MarkerTable));

@@ -137,6 +137,14 @@ const TMessageRow MessageRows[] = {
      u"El catálogo «%1» ya dio la última clave que puede tener un elemento (%2): no se le puede "
      u"añadir ningún elemento más. Expórtelo a CSV e importe ese archivo en un catálogo nuevo, "
      u"que da una clave nueva a cada elemento."},
+    {u" A log of changes, '%1', lies beside it: if it came there from another catalogue (copied "
+     u"along with another file), move it away and open the catalogue again.",
+     u" Un journal des modifications, « %1 », se trouve à côté : s'il vient d'un autre catalogue "
+     u"(copié avec un autre fichier), déplacez-le et ouvrez à nouveau le catalogue.",
+     u" Está ao lado um registo de alterações, '%1': se veio de outro catálogo (copiado com "
+     u"outro ficheiro), mude-o de lugar e abra o catálogo de novo.",
+     u" Junto a él hay un registro de cambios, «%1»: si vino de otro catálogo (copiado junto con "
+     u"otro archivo), muévalo y vuelva a abrir el catálogo."},
     {u"The catalogue '%1' cannot be written: the disk is full.%2",
      u"Impossible d'écrire dans le catalogue « %1 » : le disque est plein.%2",
      u"Não é possível escrever no catálogo '%1': o disco está cheio.%2",

@@ -195,6 +195,35 @@ private slots:
         QCOMPARE(Run({QStringLiteral("check"), file}, &out), 0);
     }
 
+    // A log of changes copied beside a catalogue from another one is applied by the engine
+    // (nothing in it names its database); where the file then reads as damaged, check names it.
+    // (Where it reads as sound, nothing can tell.)
+    void aLogFromAnotherCatalogueIsNamed() {
+        QList<TItemRow> rows = SmallTree();
+        for (int i = 6; i <= 1500; ++i) {
+            rows << Item(i, 4, QStringLiteral("Item %1").arg(i), 2);
+            rows.last().DESCRICAO = QString(100, u'x');
+        }
+        rows[3].HasDependent = true;
+        const QString file = Folder.WriteCatalogue(rows, QStringLiteral("alheio.mdb"));
+        const QString other = Folder.File(QStringLiteral("outro.mdb"));
+        QFile::remove(other);
+        QCOMPARE(Run({QStringLiteral("create"), other}), 0);
+        {
+            SQLite::Database db(other.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("PRAGMA journal_mode=WAL");
+            db.exec("PRAGMA wal_autocheckpoint=0");
+            db.exec(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
+                "INSERT INTO Processing(PK, NODE, NOME, isPrimeiro, NOME_CI) SELECT i, 0, "
+                "'w' || i, 1, 'w' || i FROM n");
+            QVERIFY(QFile::copy(other + QStringLiteral("-wal"), file + QStringLiteral("-wal")));
+        }
+        QString out;
+        QCOMPARE(Run({QStringLiteral("check"), file}, &out), 1);
+        QVERIFY2(out.contains(QStringLiteral("alheio.mdb-wal', lies beside it")), qPrintable(out));
+    }
+
     void createAndCheck() {
         const QString empty = Folder.File(QStringLiteral("vazio.mdb"));
         QCOMPARE(Run({QStringLiteral("create"), empty}), 0);

@@ -537,7 +537,8 @@ QStringList TFileStore::Check(const TTableSchema& schema, TCheckDepth depth,
         }
     } catch (const SQLite::Exception& e) {
         problems.append(QStringLiteral("'%1' cannot be read as a catalogue: %2")
-                            .arg(Native(), QString::fromUtf8(e.what())));
+                            .arg(Native(), QString::fromUtf8(e.what())) +
+                        (ForeignLogHint().isEmpty() ? QString() : u'.' + ForeignLogHint()));
     } catch (const EDatabaseError& e) {
         problems.append(
             QStringLiteral("'%1' cannot be read as a catalogue: %2").arg(Native(), e.Message()));
@@ -784,6 +785,19 @@ void TFileStore::Compact() {
 
 // ---- Errors
 
+// The engine applies a log of changes found beside a file to it whatever database wrote the log
+// (one copied there with another file, say): nothing in the log names its database. Where the
+// file then reads as damaged, the log is named as a likely cause.
+QString TFileStore::ForeignLogHint() const {
+    const QString log = FPath + QStringLiteral("-wal");
+    if (QFileInfo(log).size() == 0) return QString();
+    return UserText(
+               " A log of changes, '%1', lies beside it: if it came there from another "
+               "catalogue (copied along with another file), move it away and open the "
+               "catalogue again.")
+        .arg(QDir::toNativeSeparators(log));
+}
+
 QString TFileStore::DescribeError(const SQLite::Exception& e, bool writing) const {
     const QString file = Native();
     const QString cause = QString::fromUtf8(e.getErrorStr());
@@ -814,9 +828,11 @@ QString TFileStore::DescribeError(const SQLite::Exception& e, bool writing) cons
                 .arg(file, detail, kept);
         case SQLITE_NOTADB:
             return UserText("'%1' is not a catalogue database, or its beginning is damaged.")
-                .arg(file);
+                       .arg(file) +
+                   ForeignLogHint();
         case SQLITE_CORRUPT:
-            return UserText("The catalogue '%1' is damaged (%2).").arg(file, detail);
+            return UserText("The catalogue '%1' is damaged (%2).").arg(file, detail) +
+                   ForeignLogHint();
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:
         case SQLITE_AUTH:

@@ -102,6 +102,7 @@ public:
     SQLite::Database& Database() { return Db(); }
 
     // A message that names the file and the cause.
+    QString ForeignLogHint() const;
     QString DescribeError(const SQLite::Exception& e, bool writing) const;
     [[noreturn]] void RaiseError(const SQLite::Exception& e, bool writing) const;
 

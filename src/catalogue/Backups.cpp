@@ -31,6 +31,12 @@ QString CopyName(const QString& catalogue, const QDate& day) {
     return QStringLiteral("%1-%2.%3").arg(name, day.toString(Qt::ISODate), suffix);
 }
 
+// The names of this catalogue's copies, whatever their day (which sorts them by age).
+QString CopyPattern(const QString& catalogue) {
+    const auto [name, suffix] = NameAndSuffix(catalogue);
+    return QStringLiteral("%1-\?\?\?\?-\?\?-\?\?.%2").arg(name, suffix);
+}
+
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // Two copies hold the same catalogue: the same bytes, but for the header's write counters.
@@ -77,12 +83,9 @@ QString Folder(const QString& catalogue) {
 }
 
 QStringList Existing(const QString& catalogue) {
-    const auto [name, suffix] = NameAndSuffix(catalogue);
-    // The date in the name sorts the copies by age.
-    const QString pattern = QStringLiteral("%1-\?\?\?\?-\?\?-\?\?.%2").arg(name, suffix);
     QStringList copies;
     const QDir folder(Folder(catalogue));
-    for (const QString& name : folder.entryList({pattern}, QDir::Files, QDir::Name))
+    for (const QString& name : folder.entryList({CopyPattern(catalogue)}, QDir::Files, QDir::Name))
         copies << folder.filePath(name);
     return copies;
 }
@@ -128,7 +131,9 @@ QString Make(const QString& catalogue, const QDate& day, bool* unchanged) {
             throw EDatabaseError(UserText("The folder '%1' cannot be made.").arg(Native(apart)));
         }
         PutInPlace(part, kept, TPlacing::Replace);
-        QStringList older = QDir(apart).entryList(QDir::Files, QDir::Name);
+        // Of this catalogue's own copies there, the newest Kept stay.
+        const QStringList older =
+            QDir(apart).entryList({CopyPattern(catalogue)}, QDir::Files, QDir::Name);
         for (int i = 0; i + Kept < older.size(); ++i) QFile::remove(QDir(apart).filePath(older[i]));
         throw EDatabaseError(
             UserText("The catalogue '%1' is damaged (%2). Its backup copy of today was kept apart "

@@ -219,7 +219,7 @@ struct TBatchChange {
 qint64 TADOConnection::PostCreated(const QString& table, const QStringList& columns,
                                    const QVariantList& values, qint64 highestKey) {
     const qint64 key = Store().NewKey(table);
-    if (key < 1 || key > highestKey)
+    if (key < 1 || key > highestKey || key == std::numeric_limits<qint64>::max())
         throw EDatabaseError(
             UserText("The catalogue '%1' has given out the last key an item can have (%2): no "
                      "item can be added to it. Export it to CSV and import that into a new "

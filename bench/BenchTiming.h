@@ -38,11 +38,11 @@ public:
     }
     double At(const QString& op, int size) const { return FResults.at(op).at(size); }
     void Print(const char* title) const {
-        std::printf("\n%s, median microseconds\n%-48s", title, "operation");
+        std::printf("\n%s, median microseconds\n%-52s", title, "operation");
         for (int size : FSizes) std::printf("%12d", size);
         std::printf("%10s\n", "1M/1k");
         for (const QString& op : FOrder) {
-            std::printf("%-48s", qPrintable(op));
+            std::printf("%-52s", qPrintable(op));
             for (int size : FSizes) std::printf("%12.1f", At(op, size));
             std::printf("%10.2f\n", At(op, FSizes.last()) / At(op, FSizes.first()));
         }

@@ -1,7 +1,8 @@
 // The data-aware tree at 1 thousand, 100 thousand and 1 million items: activating it,
 // expanding a node of 10 and of 1,000 children, and focusing a fifth-level item whose branches
 // were never opened. Each should cost about the same at every size. With --server, the catalogues
-// are pushed to a throw-away PostgreSQL server and the tree is bound to that.
+// are pushed to a throw-away PostgreSQL server and the tree is bound to that; the floors are then
+// libpq's, with the same statements prepared once on the same server.
 
 #include <sqlite3.h>
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstring>
+#include <libpq-fe.h>
 #include <map>
 #include <vector>
 
@@ -43,8 +45,38 @@ struct TBoundTree {
     }
 };
 
-// The least any tree over the file must do, on SQLite's C API with statements prepared once.
-class TBareTree {
+// The least any tree must do to read what it shows: a parent's children, an item's ancestors
+// with their children, one step in tree order.
+class TFloor {
+public:
+    virtual ~TFloor() = default;
+    // The rows of a parent's children, every column read.
+    virtual int Children(qint64 parent) = 0;
+    // An item's ancestors up to the top, then the children of each and the top level: what the
+    // tree shows around a focused item.
+    virtual int Focus(qint64 key) = 0;
+    // The next item in tree order after the path's last (its first child, else the next sibling
+    // of it or of an ancestor), its row read.
+    void Next(std::vector<qint64>& path) {
+        qint64 found = After(path.back(), 0);
+        while (!found && !path.empty()) {
+            const qint64 left = path.back();
+            path.pop_back();
+            found = After(path.empty() ? 0 : path.back(), left);
+        }
+        if (!found) found = After(0, 0);
+        path.push_back(found);
+        ReadRow(found);
+    }
+    long long Sum = 0;  // what was read, so that nothing is left unread
+
+protected:
+    virtual qint64 After(qint64 parent, qint64 key) = 0;
+    virtual void ReadRow(qint64 key) = 0;
+};
+
+// On SQLite's C API with statements prepared once.
+class TBareTree final : public TFloor {
 public:
     explicit TBareTree(const QString& path) {
         sqlite3_open_v2(QFile::encodeName(path).constData(), &FDb, SQLITE_OPEN_READONLY, nullptr);
@@ -59,8 +91,7 @@ public:
         for (sqlite3_stmt* s : {FChildren, FRow, FAfter}) sqlite3_finalize(s);
         sqlite3_close(FDb);
     }
-    // The rows of a parent's children, every column read.
-    int Children(qint64 parent) {
+    int Children(qint64 parent) override {
         sqlite3_bind_int64(FChildren, 1, parent);
         int n = 0;
         while (sqlite3_step(FChildren) == SQLITE_ROW) {
@@ -70,9 +101,7 @@ public:
         sqlite3_reset(FChildren);
         return n;
     }
-    // An item's ancestors up to the top, then the children of each and the top level: what the
-    // tree shows around a focused item.
-    int Focus(qint64 key) {
+    int Focus(qint64 key) override {
         std::vector<qint64> up;
         for (qint64 k = key; k != 0 && up.size() < 8;) {
             sqlite3_bind_int64(FRow, 1, k);
@@ -88,22 +117,6 @@ public:
         for (size_t i = 1; i < up.size(); ++i) rows += Children(up[i]);
         return int(up.size()) + (rows > 0 ? 0 : -100);
     }
-    // The next item in tree order after the path's last (its first child, else the next sibling
-    // of it or of an ancestor), its row read.
-    void Next(std::vector<qint64>& path) {
-        qint64 found = After(path.back(), 0);
-        while (!found && !path.empty()) {
-            const qint64 left = path.back();
-            path.pop_back();
-            found = After(path.empty() ? 0 : path.back(), left);
-        }
-        if (!found) found = After(0, 0);
-        path.push_back(found);
-        sqlite3_bind_int64(FRow, 1, found);
-        if (sqlite3_step(FRow) == SQLITE_ROW) Read(FRow);
-        sqlite3_reset(FRow);
-    }
-    long long Sum = 0;  // what was read, so that nothing is left unread
 
 private:
     void Prepare(sqlite3_stmt** s, const QByteArray& sql) {
@@ -113,15 +126,96 @@ private:
         for (int c : {0, 1, 3, 4, 5, 6, 7, 8}) Sum += sqlite3_column_int64(s, c);
         Sum += sqlite3_column_bytes(s, 2) + (sqlite3_column_text(s, 2) ? 1 : 0);
     }
-    qint64 After(qint64 parent, qint64 key) {
+    qint64 After(qint64 parent, qint64 key) override {
         sqlite3_bind_int64(FAfter, 1, parent);
         sqlite3_bind_int64(FAfter, 2, key);
         const qint64 k = sqlite3_step(FAfter) == SQLITE_ROW ? sqlite3_column_int64(FAfter, 0) : 0;
         sqlite3_reset(FAfter);
         return k;
     }
+    void ReadRow(qint64 key) override {
+        sqlite3_bind_int64(FRow, 1, key);
+        if (sqlite3_step(FRow) == SQLITE_ROW) Read(FRow);
+        sqlite3_reset(FRow);
+    }
     sqlite3* FDb = nullptr;
     sqlite3_stmt *FChildren = nullptr, *FRow = nullptr, *FAfter = nullptr;
+};
+
+// On libpq, over the server's socket, with the same statements prepared once; the values come as
+// text, as the program's connection asks for them.
+class TBarePgTree final : public TFloor {
+public:
+    explicit TBarePgTree(const QString& address) : FPg(PQconnectdb(address.toUtf8().constData())) {
+        if (PQstatus(FPg) != CONNECTION_OK) {
+            std::fprintf(stderr, "bench_tree: %s", PQerrorMessage(FPg));
+            std::abort();
+        }
+        const char* columns =
+            "pk, node, nome, isprimeiro, issegundo, isterceiro, isquarto, isquinto, hasdependent";
+        Prepare("children",
+                QByteArray("SELECT ") + columns + " FROM processing WHERE node=$1 ORDER BY pk", 1);
+        Prepare("row", QByteArray("SELECT ") + columns + " FROM processing WHERE pk=$1", 1);
+        Prepare("after", "SELECT pk FROM processing WHERE node=$1 AND pk>$2 ORDER BY pk LIMIT 1",
+                2);
+    }
+    ~TBarePgTree() override { PQfinish(FPg); }
+    int Children(qint64 parent) override {
+        PGresult* r = Run("children", {parent});
+        const int n = PQntuples(r);
+        for (int i = 0; i < n; ++i) Read(r, i);
+        PQclear(r);
+        return n;
+    }
+    int Focus(qint64 key) override {
+        std::vector<qint64> up;
+        for (qint64 k = key; k != 0 && up.size() < 8;) {
+            PGresult* r = Run("row", {k});
+            if (PQntuples(r) != 1) {
+                PQclear(r);
+                break;
+            }
+            Read(r, 0);
+            up.push_back(k);
+            k = std::atoll(PQgetvalue(r, 0, 1));
+            PQclear(r);
+        }
+        int rows = Children(0);
+        for (size_t i = 1; i < up.size(); ++i) rows += Children(up[i]);
+        return int(up.size()) + (rows > 0 ? 0 : -100);
+    }
+
+private:
+    void Prepare(const char* name, const QByteArray& sql, int params) {
+        PQclear(PQprepare(FPg, name, sql.constData(), params, nullptr));
+    }
+    PGresult* Run(const char* name, std::initializer_list<qint64> values) {
+        QByteArray texts[2];
+        const char* params[2] = {nullptr, nullptr};
+        int n = 0;
+        for (qint64 v : values) {
+            texts[n] = QByteArray::number(v);
+            params[n] = texts[n].constData();
+            ++n;
+        }
+        return PQexecPrepared(FPg, name, n, params, nullptr, nullptr, 0);
+    }
+    void Read(PGresult* r, int row) {
+        for (int c : {0, 1, 3, 4, 5, 6, 7, 8}) Sum += PQgetvalue(r, row, c)[0];
+        Sum += PQgetlength(r, row, 2);
+    }
+    qint64 After(qint64 parent, qint64 key) override {
+        PGresult* r = Run("after", {parent, key});
+        const qint64 k = PQntuples(r) == 1 ? std::atoll(PQgetvalue(r, 0, 0)) : 0;
+        PQclear(r);
+        return k;
+    }
+    void ReadRow(qint64 key) override {
+        PGresult* r = Run("row", {key});
+        if (PQntuples(r) == 1) Read(r, 0);
+        PQclear(r);
+    }
+    PGconn* FPg;
 };
 
 }  // namespace
@@ -134,6 +228,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList args = app.arguments();
     const bool onServer = args.removeAll(QStringLiteral("--server")) > 0;
+    const auto FloorRow = [onServer](const char* what) {
+        return QStringLiteral("  %1 floor: %2")
+            .arg(onServer ? QStringLiteral("libpq") : QStringLiteral("C"), QLatin1String(what));
+    };
     std::unique_ptr<TThrowAwayServer> server;
     if (onServer) {
         server = std::make_unique<TThrowAwayServer>();
@@ -207,10 +305,13 @@ int main(int argc, char** argv) {
                            model->EndUpdate();
                        }));
         }
-        // The floors: SQLite's C API, statements prepared once, reading the rows and columns the
-        // tree reads (the file's rows, read by the file engine, on either engine's run).
-        TBareTree bare(file);
-        record(QStringLiteral("  C floor: reading those 1000 rows"), size, MedianMicros(30, [&] {
+        // The floors: statements prepared once, reading the rows and columns the tree reads, on
+        // the engine the tree reads (SQLite's C API, or libpq on the same server).
+        const std::unique_ptr<TFloor> floor =
+            onServer ? std::unique_ptr<TFloor>(std::make_unique<TBarePgTree>(cat.Path))
+                     : std::unique_ptr<TFloor>(std::make_unique<TBareTree>(file));
+        TFloor& bare = *floor;
+        record(FloorRow("reading those 1000 rows"), size, MedianMicros(30, [&] {
                    if (bare.Children(cat.ThousandChildrenParent) != 1000) std::abort();
                }));
         record(QStringLiteral("focus a fifth-level item, branches unopened"), size,
@@ -225,8 +326,7 @@ int main(int argc, char** argv) {
                        b.Table.First();
                        b.Tree.LoadRootNodes();
                    }));
-        record(QStringLiteral("  C floor: its ancestors and their children read"), size,
-               MedianMicros(20, [&] {
+        record(FloorRow("its ancestors and their children read"), size, MedianMicros(20, [&] {
                    if (bare.Focus(cat.DeepItem) < 5) std::abort();
                }));
         {
@@ -240,19 +340,21 @@ int main(int argc, char** argv) {
                    MedianMicros(300, [&] { walk.Tree.Next(); }));
             if (walk.Tree.EndOfTree()) std::abort();
             std::vector<qint64> path{3};
-            record(QStringLiteral("  C floor: one step in tree order, its row read"), size,
+            record(FloorRow("one step in tree order, its row read"), size,
                    MedianMicros(300, [&] { bare.Next(path); }));
         }
     }
 
     table.Print(onServer ? "Data-aware tree on a PostgreSQL server" : "Data-aware tree");
-    table.PrintRatio("expanding 1000 children / C floor",
+    const QByteArray per = onServer ? " / libpq floor" : " / C floor";
+    table.PrintRatio(("expanding 1000 children" + per).constData(),
                      QStringLiteral("expand a node of 1000 children"),
-                     QStringLiteral("  C floor: reading those 1000 rows"));
-    table.PrintRatio("focusing a fifth-level item / C floor",
+                     FloorRow("reading those 1000 rows"));
+    table.PrintRatio(("focusing a fifth-level item" + per).constData(),
                      QStringLiteral("focus a fifth-level item, branches unopened"),
-                     QStringLiteral("  C floor: its ancestors and their children read"));
-    table.PrintRatio("one Next step / C floor", QStringLiteral("one Next step of the walk"),
-                     QStringLiteral("  C floor: one step in tree order, its row read"));
+                     FloorRow("its ancestors and their children read"));
+    table.PrintRatio(("one Next step" + per).constData(),
+                     QStringLiteral("one Next step of the walk"),
+                     FloorRow("one step in tree order, its row read"));
     return 0;
 }

@@ -335,6 +335,12 @@ TSettingsSubject TPelidor::AboutBoxSubject() {
 void TPelidor::WithSettings(const std::function<void()>& work) {
     try {
         work();
+    } catch (const ESettingsPutAside& e) {
+        // A new file is written in its place: places and texts are kept from now on.
+        qCWarning(lcSettings) << "settings file:" << e.what();
+        if (FSettingsFailureReported) return;
+        FSettingsFailureReported = true;
+        ShowErrorMessage(QApplication::activeWindow(), QString::fromUtf8(e.what()));
     } catch (const std::runtime_error& e) {
         qCWarning(lcSettings) << "settings file:" << e.what();
         if (FSettingsFailureReported) return;
@@ -437,7 +443,8 @@ void ShowNotACatalogueBox(const QString& path) {
         UserText(
             "\r\rThis program will close. Give the folder another name, or start the "
             "program with the path of a catalogue.");
-    std::fprintf(stderr, "Pelidor: %s\n", qPrintable(QString(text).replace(u'\r', u' ')));
+    std::fprintf(stderr, "Pelidor: %s\n",
+                 qPrintable(QString(text).replace(u'\r', u' ').simplified()));
     ShowMessageBox(nullptr, text, QStringLiteral("ATTENTION"), mtError, mbOK, mbOK);
 }
 

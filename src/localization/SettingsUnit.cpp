@@ -108,16 +108,17 @@ void SetAsideIfAbsurd(const QString& path) {
     const QString name = QDir::toNativeSeparators(path);
     // A link is moved itself, never what it points to.
     const bool moved = QFile::rename(path, aside);
-    if (!file) {
-        throw std::runtime_error(
-            (moved ? UserText("The settings file '%1' is no file (a device or a pipe): "
-                              "it was not read, and is kept as '%2'.")
-                         .arg(name, QDir::toNativeSeparators(aside))
-                   : UserText("The settings file '%1' is no file (a device or a pipe) "
-                              "and cannot be put aside; it is neither read nor written.")
-                         .arg(name))
-                .toStdString());
-    }
+    if (!file && moved)
+        throw ESettingsPutAside(UserText("The settings file '%1' is no file (a device or a pipe): "
+                                         "it was not read, and is kept as '%2'.")
+                                    .arg(name, QDir::toNativeSeparators(aside))
+                                    .toStdString());
+    if (!file)
+        throw std::runtime_error(UserText("The settings file '%1' is no file (a device or a pipe) "
+                                          "and cannot be put aside; it is neither read nor "
+                                          "written.")
+                                     .arg(name)
+                                     .toStdString());
     if (!moved)
         throw std::runtime_error(
             UserText("The settings file '%1' is %2 MB, far more than settings take, and cannot be "
@@ -125,12 +126,12 @@ void SetAsideIfAbsurd(const QString& path) {
                 .arg(name)
                 .arg(info.size() / (1024 * 1024))
                 .toStdString());
-    throw std::runtime_error(UserText("The settings file '%1' was %2 MB, far more than settings "
-                                      "take: it was not read, and is kept as '%3'.")
-                                 .arg(name)
-                                 .arg(info.size() / (1024 * 1024))
-                                 .arg(QDir::toNativeSeparators(aside))
-                                 .toStdString());
+    throw ESettingsPutAside(UserText("The settings file '%1' was %2 MB, far more than settings "
+                                     "take: it was not read, and is kept as '%3'.")
+                                .arg(name)
+                                .arg(info.size() / (1024 * 1024))
+                                .arg(QDir::toNativeSeparators(aside))
+                                .toStdString());
 }
 
 void Load(TSettingsSubject& s, const std::function<void(TSettingsSubject&)>& defaults,

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <stdexcept>
 
 #include "platform/controls/TextTarget.h"
 
@@ -46,6 +47,12 @@ void SaveRecentCatalogues(const QStringList& paths);
 // The language the program was left in; at a first start (no file) the system's, when it is one
 // of the program's, else Portuguese.
 QString StoredLanguage();
+
+// A settings file put aside unread (far too large, or no file): the program goes on with its
+// defaults and writes a new one, so only this is to be said.
+struct ESettingsPutAside : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // The six routines. A load that finds no file takes the defaults and writes them at once.
 // Saving raises std::runtime_error naming the file when it cannot be written.

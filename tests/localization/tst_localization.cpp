@@ -622,7 +622,9 @@ private slots:
             QVERIFY(QFile::link(kind, Ini()));
         QVERIFY(StartProgram());
         QCOMPARE(DialogScript::Asked().size(), 1);
-        QVERIFY2(DialogScript::Asked().first().Text.contains(QStringLiteral(".not-a-file")),
+        // A new file is written in its place: nothing is said to be lost.
+        QVERIFY2(DialogScript::Asked().first().Text.contains(QStringLiteral(".not-a-file")) &&
+                     !DialogScript::Asked().first().Text.contains(QStringLiteral("não serão")),
                  qPrintable(DialogScript::Asked().first().Text));
         const QFileInfo aside(Ini() + QStringLiteral(".not-a-file"));
         QVERIFY(aside.isSymLink() == kind.startsWith(u'/'));

@@ -227,13 +227,13 @@ int Check(const QString& location, TCheckDepth depth) {
                                                     "the file or its folder is "
                                                     "read-only");
         Print(stderr,
+              // In one pass: a location may hold a percent sign and a digit.
               QStringLiteral("%1: the tree is not sound: %2 problem(s)%3; %4")
-                  .arg(shown)
-                  .arg(tree.Count)
-                  .arg(tree.Count > tree.Problems.size()
+                  .arg(shown, QString::number(tree.Count),
+                       tree.Count > tree.Problems.size()
                            ? QStringLiteral(", the first %1 listed").arg(tree.Problems.size())
-                           : QString())
-                  .arg(changeable ? QStringLiteral("'pelidor-db repair' mends them")
+                           : QString(),
+                       changeable ? QStringLiteral("'pelidor-db repair' mends them")
                                   : QStringLiteral("'pelidor-db repair' mends them once the "
                                                    "catalogue can be changed (%1)")
                                         .arg(cannot)));
@@ -541,12 +541,12 @@ int main(int argc, char** argv) {
             QStringList foreign;
             QStringList problems = CheckCatalogue(file, &foreign);
             // A counter that says another number of items is set right by the repair below.
-            const auto counterOnly = [](QStringList& found) {
+            const auto withoutCounter = [](QStringList& found) {
                 found.removeIf([](const QString& p) {
                     return p.startsWith(QLatin1String("the item counter says"));
                 });
             };
-            counterOnly(problems);
+            withoutCounter(problems);
             // Damage below the tree is mended first: the indexes rebuilt, or what can be read
             // carried into a new file.
             if (!problems.filter(QRegularExpression(QStringLiteral("^damaged: "))).isEmpty() &&
@@ -567,7 +567,7 @@ int main(int argc, char** argv) {
                                 .arg(QDir::toNativeSeparators(mend.Backup)));
                 foreign.clear();
                 problems = CheckCatalogue(file, &foreign);
-                counterOnly(problems);
+                withoutCounter(problems);
             }
             if (!problems.isEmpty()) {
                 for (const QString& p : problems)

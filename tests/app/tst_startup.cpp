@@ -34,6 +34,34 @@
 class TestStartup : public TSandboxTest {
     Q_OBJECT
 private:
+    // 3000 items with descriptions: pages enough for one of them to be damaged alone. Kept in
+    // the rollback journal, so that any write shows in the file itself.
+    QString WriteCatalogueOfManyPages() {
+        QList<TItemRow> rows = SmallTree();
+        for (int i = 6; i <= 3000; ++i) {
+            rows << Item(i, 1, QStringLiteral("Item %1").arg(i), 2);
+            rows.last().DESCRICAO = QString(150, u'x');
+        }
+        rows[0].HasDependent = true;
+        const QString path = Folder->WriteCatalogue(rows);
+        SQLite::Database(path.toStdString(), SQLite::OPEN_READWRITE)
+            .exec("PRAGMA journal_mode=DELETE");
+        return path;
+    }
+    // A page of items in the middle of the file overwritten with junk, as a failing disk would.
+    static void DamageAPageOfItems(const QString& path) {
+        int page = 0;
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+            page = db.execAndGet(
+                         "SELECT pageno FROM dbstat WHERE name='Processing' AND "
+                         "pagetype='leaf' ORDER BY pageno LIMIT 1 OFFSET 40")
+                       .getInt();
+        }
+        QByteArray bytes = ReadFileBytes(path);
+        bytes.replace((page - 1) * 4096, 4096, QByteArray(4096, '\x55'));
+        WriteFileBytes(path, bytes);
+    }
     // The small tree on a server whose password nothing gives: the program must ask for it.
     QString PasswordlessServerCatalogue(TThrowAwayServer& server) {
         qunsetenv("PGPASSWORD");
@@ -575,36 +603,15 @@ private slots:
     void damageBelowTheTreeIsOfferedForMending() {
         QFETCH(QString, damage);
         QFETCH(int, answer);
-        QList<TItemRow> rows = SmallTree();
-        for (int i = 6; i <= 3000; ++i) {
-            rows << Item(i, 1, QStringLiteral("Item %1").arg(i), 2);
-            rows.last().DESCRICAO = QString(150, u'x');
-        }
-        rows[0].HasDependent = true;
-        const QString path = Folder->WriteCatalogue(rows);
-        {
+        const QString path = WriteCatalogueOfManyPages();
+        if (damage == QLatin1String("index")) {
             SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
-            db.exec("PRAGMA journal_mode=DELETE");  // so that any write shows in the file
-            if (damage == QLatin1String("index")) {
-                db.exec("PRAGMA writable_schema=ON");
-                db.exec(
-                    "UPDATE sqlite_schema SET sql=replace(sql, '(NODE', '(NOME') WHERE "
-                    "type='index' AND name='Processing_NODE'");
-            }
+            db.exec("PRAGMA writable_schema=ON");
+            db.exec(
+                "UPDATE sqlite_schema SET sql=replace(sql, '(NODE', '(NOME') WHERE "
+                "type='index' AND name='Processing_NODE'");
         }
-        if (damage == QLatin1String("page")) {
-            int page = 0;
-            {
-                SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-                page = db.execAndGet(
-                             "SELECT pageno FROM dbstat WHERE name='Processing' AND "
-                             "pagetype='leaf' ORDER BY pageno LIMIT 1 OFFSET 40")
-                           .getInt();
-            }
-            QByteArray bytes = ReadFileBytes(path);
-            bytes.replace((page - 1) * 4096, 4096, QByteArray(4096, '\x55'));
-            WriteFileBytes(path, bytes);
-        }
+        if (damage == QLatin1String("page")) DamageAPageOfItems(path);
         const QByteArray before = ReadFileBytes(path);
         DialogScript::Answer(answer);
         QVERIFY(StartProgram());
@@ -724,33 +731,17 @@ private slots:
     // A catalogue that fails SQLite's check is still copied, but kept apart: a week of sound
     // copies stays whole, and the message says where both are.
     void aDamagedCatalogueNeverPushesOutASoundCopy() {
-        QList<TItemRow> rows = SmallTree();
-        for (int i = 6; i <= 3000; ++i) {
-            rows << Item(i, 1, QStringLiteral("Item %1").arg(i), 2);
-            rows.last().DESCRICAO = QString(150, u'x');
-        }
-        rows[0].HasDependent = true;
-        const QString path = Folder->WriteCatalogue(rows);
+        const QString path = WriteCatalogueOfManyPages();
         const QDate today = QDate::currentDate();
-        int page = 0;
         for (int day = -Backups::Kept; day < 0; ++day) {
-            {
-                SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
-                db.exec("PRAGMA journal_mode=DELETE");  // so that any write shows in the file
-                db.exec("UPDATE Processing SET NOME='Dia " + std::to_string(-day) +
-                        "', NOME_CI='dia' WHERE PK=1");
-                page = db.execAndGet(
-                             "SELECT pageno FROM dbstat WHERE name='Processing' AND "
-                             "pagetype='leaf' ORDER BY pageno LIMIT 1 OFFSET 40")
-                           .getInt();
-            }
+            SQLite::Database(path.toStdString(), SQLite::OPEN_READWRITE)
+                .exec("UPDATE Processing SET NOME='Dia " + std::to_string(-day) +
+                      "', NOME_CI='dia' WHERE PK=1");
             Backups::Make(path, today.addDays(day));
         }
         const QStringList sound = Backups::Existing(path);
         QCOMPARE(sound.size(), Backups::Kept);
-        QByteArray bytes = ReadFileBytes(path);
-        bytes.replace((page - 1) * 4096, 4096, QByteArray(4096, '\x55'));
-        WriteFileBytes(path, bytes);
+        DamageAPageOfItems(path);
         try {
             Backups::Make(path, today);
             QFAIL("the copy of a damaged catalogue was taken as any other");

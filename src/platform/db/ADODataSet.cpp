@@ -537,15 +537,16 @@ void TCustomADODataSet::InternalPost(bool inserting, const QList<TField*>& field
         }
     }
     if (inserting) {
-        // The key field says how high a key may go (a long integer's, for a catalogue's items).
-        QString keyName = FKey;  // quoted as the engine writes it
-        if (keyName.startsWith(u'"') && keyName.endsWith(u'"'))
-            keyName = keyName.mid(1, keyName.size() - 2)
-                          .replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        const TField* key = FindField(keyName);
-        const qint64 highest = key && (key->DataType() == ftAutoInc || key->DataType() == ftInteger)
-                                   ? std::numeric_limits<qint32>::max()
-                                   : std::numeric_limits<qint64>::max();
+        // The key field says how high a key may go (a long integer's, for a catalogue's items);
+        // the engine names its key as it writes it in statements.
+        qint64 highest = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < FieldCount(); ++i) {
+            const TField* f = Fields(i);
+            if ((Quoted(f->FieldName()) == FKey ||
+                 f->FieldName().compare(FKey, Qt::CaseInsensitive) == 0) &&
+                (f->DataType() == ftAutoInc || f->DataType() == ftInteger))
+                highest = std::numeric_limits<qint32>::max();
+        }
         SetCurrent(FConnection->PostCreated(SourceTableName(), columns, written, highest));
     } else {
         FConnection->PostChanged(SourceTableName(), FCurKey, columns, read, written);

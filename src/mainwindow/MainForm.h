@@ -222,7 +222,6 @@ private:
     void btNode1Click();
 
     // Tree callbacks
-    void ZEVUVUrir1DBTreeCreateNode(TDTDBTreeView* Sender, TVirtualNode* Node, TDataSet* DataSet);
     void ZEVUVUrir1GetImageIndexEx(TVirtualStringTree* Sender, TVirtualNode* Node,
                                    TVTImageKind Kind, int Column, bool& Ghosted, int& ImageIndex,
                                    TImageList*& ImageList);

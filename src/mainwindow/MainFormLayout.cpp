@@ -483,9 +483,11 @@ void TfrmMainForm::CreatePanels() {
     ZEVUVUrir1->Images = ImgListNodes;
     ZEVUVUrir1->setIconSize(QSize(16, 16));
     SetItemTreeFields(ZEVUVUrir1->DBTreeFields());
-    ZEVUVUrir1->OnDBTreeCreateNode = [this](TDTDBTreeView* s, TVirtualNode* n, TDataSet* d) {
-        ZEVUVUrir1DBTreeCreateNode(s, n, d);
-    };
+    // Each node keeps its level flags, for its icon and colour.
+    QStringList levels;
+    for (ItemSchema::TItemField level : ItemSchema::LevelFields)
+        levels.append(ItemSchema::Name(level));
+    ZEVUVUrir1->SetParamFieldNames(levels.join(QLatin1Char(';')));
     ZEVUVUrir1->OnGetImageIndexEx = [this](TVirtualStringTree* s, TVirtualNode* n, TVTImageKind k,
                                            int c, bool& g, int& i, TImageList*& l) {
         ZEVUVUrir1GetImageIndexEx(s, n, k, c, g, i, l);

@@ -21,16 +21,6 @@ int FirstLevel(TVirtualStringTree* sender, TVirtualNode* node) {
 }
 }  // namespace
 
-void TfrmMainForm::ZEVUVUrir1DBTreeCreateNode(TDTDBTreeView* Sender, TVirtualNode* Node,
-                                              TDataSet* DataSet) {
-    TDTNodeItem* entry = Sender->GetListNode(Node);
-    if (!entry) return;
-    QVariantList flags;
-    for (ItemSchema::TItemField level : ItemSchema::LevelFields)
-        flags.append(DataSet->FieldByName(ItemSchema::Name(level))->AsBoolean());
-    entry->SetParam(flags);
-}
-
 void TfrmMainForm::ZEVUVUrir1GetImageIndexEx(TVirtualStringTree* Sender, TVirtualNode* Node,
                                              TVTImageKind, int, bool&, int& ImageIndex,
                                              TImageList*& ImageList) {

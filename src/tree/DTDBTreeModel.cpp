@@ -114,7 +114,7 @@ void TDTDBTreeModel::ResolveCloneFields() {
     TCloneFields& c = FCloneFields;
     const TDTDBTreeFields& f = *FDBTreeFields;
     if (c.List && c.KeyNames == f.KeyFieldName() && c.ListName == f.ListFieldName() &&
-        c.HasChildrenName == f.HasChildrenFieldName())
+        c.HasChildrenName == f.HasChildrenFieldName() && c.ParamNames == FParamFieldNames)
         return;
     c = TCloneFields();
     for (const QString& name : SplitText(f.KeyFieldName(), QLatin1Char(';')))
@@ -125,6 +125,21 @@ void TDTDBTreeModel::ResolveCloneFields() {
     c.KeyNames = f.KeyFieldName();
     c.ListName = f.ListFieldName();
     c.HasChildrenName = f.HasChildrenFieldName();
+    for (const QString& name : SplitText(FParamFieldNames, QLatin1Char(';')))
+        c.Param.append(FCloneDataSet->FieldByName(name));
+    c.ParamNames = FParamFieldNames;
+}
+
+void TDTDBTreeModel::SetParamFieldNames(const QString& names) {
+    FParamFieldNames = names;
+    FCloneFields = TCloneFields();
+}
+
+void TDTDBTreeModel::ReadParamValues(TDTNodeItem* entry) {
+    if (FCloneFields.Param.isEmpty()) return;
+    QVariantList values;
+    for (const TField* field : FCloneFields.Param) values.append(field->Value());
+    entry->SetParam(values);
 }
 
 QString TDTDBTreeModel::CloneKeyText() {
@@ -151,6 +166,7 @@ void TDTDBTreeModel::FillNode(TDTNodeItem* entry) {
     TVirtualNode* node = entry->Node();
     entry->SetCaption(VarToStr(FCloneFields.List->Value()));
     ReadColumnValues(entry);
+    ReadParamValues(entry);
     bool hasChildren = false;
     const QVariant flag = FCloneFields.HasChildren ? FCloneFields.HasChildren->Value() : QVariant();
     if (FCloneFields.HasChildren && !VarIsNull(flag))
@@ -174,7 +190,52 @@ void TDTDBTreeModel::ReadColumnValues(TDTNodeItem* entry) {
     entry->SetFieldValues(values);
 }
 
+bool TDTDBTreeModel::LoadChildrenAtOnce(TVirtualNode* parent, const QString& key) {
+    // Where no one needs the clone on each child's record, the clone reads the children in one go,
+    // only the fields the nodes show, and stays where it was.
+    if (!UseFilter || OnCreateNode || (!FCloneFields.HasChildren && OnGetHasChildren)) return false;
+    QList<TField*> fields = FCloneFields.Key;
+    const int keyParts = int(fields.size());
+    const int list = int(fields.size());
+    fields.append(FCloneFields.List);
+    const int flag = FCloneFields.HasChildren ? int(fields.size()) : -1;
+    if (FCloneFields.HasChildren) fields.append(FCloneFields.HasChildren);
+    const int param = int(fields.size());
+    fields += FCloneFields.Param;
+    QList<int> columns;  // each column's place among the fields read, or -1 for none
+    for (int i = 0; i < ColumnCount(); ++i) {
+        const QString& name = static_cast<TDTDBVirtualTreeColumn*>(Column(i))->FieldName();
+        columns.append(name.isEmpty() ? -1 : int(fields.size()));
+        if (!name.isEmpty()) fields.append(FCloneDataSet->FieldByName(name));
+    }
+    return FCloneDataSet->ReadGroup(BuildChildFilter(key), fields, [&](const TGroupRow& row) {
+        QString childKey = row.Text(0);
+        for (int i = 1; i < keyParts; ++i) childKey += QLatin1Char(';') + row.Text(i);
+        TDTNodeItem* entry = FNodes.InsertNew(childKey, [&] { return AddChild(parent); });
+        if (!entry) {
+            qCDebug(lcTree) << "record" << childKey << "already has a node; not loaded again";
+            return;
+        }
+        entry->SetCaption(row.Text(list));
+        if (!columns.isEmpty()) {
+            QVariantList values;
+            for (int c : columns) values.append(c < 0 ? QVariant() : row.Value(c));
+            entry->SetFieldValues(values);
+        }
+        if (!FCloneFields.Param.isEmpty()) {
+            QVariantList values;
+            for (int i = 0; i < FCloneFields.Param.size(); ++i) values.append(row.Value(param + i));
+            entry->SetParam(values);
+        }
+        TVirtualNode* node = entry->Node();
+        node->HasChildren =
+            flag >= 0 && !row.IsNull(flag) ? VarToBoolean(row.Value(flag)) : CloneHasChildren(node);
+    });
+}
+
 void TDTDBTreeModel::LoadChildren(TVirtualNode* parent, const QString& key) {
+    ResolveCloneFields();
+    if (LoadChildrenAtOnce(parent, key)) return;
     TDataSet& clone = *FCloneDataSet;
     const auto addUnlessShown = [&] {
         // A record shown elsewhere already (being moved here) keeps its one node.

@@ -52,8 +52,11 @@ public:
     TDTDBTreeFields* DBTreeFields() const { return FDBTreeFields.get(); }
     TDTTreeTexts& Texts() { return FTexts; }
     bool UseFilter = true;
-    // Raised for every node made, with the clone on the node's record.
+    // Raised for every node made, with the clone on the node's record (children then load record
+    // by record).
     std::function<void(TVirtualNode* Node, TDataSet* DataSet)> OnCreateNode;
+    // The ";"-separated fields each node keeps, as the list of their values, for its Param.
+    void SetParamFieldNames(const QString& names);
     TDTOnGetFieldValue OnGetHasChildren;
     std::function<void(TVirtualNode* Node, int Column, const QString& Text)> OnNewText;
 
@@ -148,9 +151,13 @@ signals:
 
 private:
     void LoadChildren(TVirtualNode* parent, const QString& key);
+    bool LoadChildrenAtOnce(TVirtualNode* parent, const QString& key);
+    // The clone stands on the bound data set's current record (filtered or not).
+    bool CloneOnRecord() const;
     void FillNode(TDTNodeItem* entry);
     QString CloneKeyText();
     void ReadColumnValues(TDTNodeItem* entry);
+    void ReadParamValues(TDTNodeItem* entry);
     void ResolveCloneFields();
     void ReportMissingParent(const QString& K);
     void MoveBranch(TVirtualNode* node, TVirtualNode* newParent);
@@ -175,12 +182,14 @@ private:
 
     // The clone's fields that make a node, looked up once for each load, not once per node.
     struct TCloneFields {
-        QString KeyNames, ListName, HasChildrenName;
+        QString KeyNames, ListName, HasChildrenName, ParamNames;
         QList<TField*> Key;
+        QList<TField*> Param;
         TField* List = nullptr;
         TField* HasChildren = nullptr;
     } FCloneFields;
 
+    QString FParamFieldNames;
     std::unique_ptr<TDTDBTreeFields> FDBTreeFields;
     TDTNodeList FNodes;
     std::unique_ptr<TDTDBTreeViewLink> FDataLink;

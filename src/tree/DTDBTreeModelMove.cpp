@@ -184,6 +184,7 @@ void TDTDBTreeModel::RefreshBranch(TVirtualNode* node) {
         ResolveCloneFields();
         entry->SetCaption(VarToStr(FCloneFields.List->Value()));
         ReadColumnValues(entry);
+        ReadParamValues(entry);
         if (OnCreateNode) OnCreateNode(n, &clone);
         RepaintNode(n);
     }

@@ -111,7 +111,7 @@ void TDTDBTreeModel::Next() {
     }
     // A record flagged as having children that has none is passed like a record without any.
     if (CanGoDown()) {
-        SyncCloneWithRecord();
+        if (!CloneOnRecord()) SyncCloneWithRecord();
         if (MoveCloneToFirstChild()) {
             SyncRecordWithClone();
             return;

@@ -88,12 +88,23 @@ void TDTDBTreeModel::SyncCloneWithRecord() {
                           bound->FieldValues(FDBTreeFields->KeyFieldName()), 0);
 }
 
+bool TDTDBTreeModel::CloneOnRecord() const {
+    const TDataSet* bound = BoundDataSet();
+    if (!FCloneDataSet || !bound || FCloneDataSet->IsEmpty() || bound->IsEmpty()) return false;
+    const QString& keyField = FDBTreeFields->KeyFieldName();
+    return SameKeyValue(FCloneDataSet->FieldValues(keyField), bound->FieldValues(keyField));
+}
+
 void TDTDBTreeModel::SyncFocusWithRecord() {
     FEndOfTree = false;
     try {
-        if (!FCloneDataSet || FCloneDataSet->RecordCount() == 0) return;
+        // A clone on a record is a table with records: no count needed.
+        if (!FCloneDataSet || (FCloneDataSet->IsEmpty() && FCloneDataSet->RecordCount() == 0))
+            return;
         TInternalOperation operation(this);
-        SyncCloneWithRecord();
+        // A walk moves the clone first and the record after it: the clone is there already, and
+        // keeps its filter and what it read ahead for the next step.
+        if (!CloneOnRecord()) SyncCloneWithRecord();
         const QString key =
             FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName(), FCloneDataSet.get());
         TVirtualNode* node = FindNode(key);

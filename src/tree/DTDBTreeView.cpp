@@ -15,9 +15,6 @@ TDTDBTreeView::TDTDBTreeView(std::unique_ptr<TDTDBTreeModel> AModel, QWidget* AO
     : TVirtualStringTree(std::move(AModel), AOwner),
       FDBModel(static_cast<TDTDBTreeModel*>(TreeModel())),
       FDBTreeImages(std::make_unique<TDTDBTreeImages>()) {
-    FDBModel->OnCreateNode = [this](TVirtualNode* node, TDataSet* dataSet) {
-        if (OnDBTreeCreateNode) OnDBTreeCreateNode(this, node, dataSet);
-    };
     // A node freed by the model is no longer the dragged one.
     connect(FDBModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this] { FDraggedNode = nullptr; });
@@ -76,6 +73,14 @@ void TDTDBTreeView::MoveAsked(TVirtualNode* dragged, TVirtualNode* target) {
 }
 
 TDTDBTreeView::~TDTDBTreeView() { FDBModel->OnCreateNode = nullptr; }
+
+void TDTDBTreeView::SetOnDBTreeCreateNode(TOnDBTreeCreateNode handler) {
+    FDBModel->OnCreateNode = nullptr;
+    if (handler)
+        FDBModel->OnCreateNode = [this, handler](TVirtualNode* node, TDataSet* dataSet) {
+            handler(this, node, dataSet);
+        };
+}
 
 TImageList* TDTDBTreeView::ImageIndexHook(TVirtualNode* node, TVTImageKind kind, int column,
                                           bool& ghosted, int& index) {

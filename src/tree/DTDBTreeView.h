@@ -36,7 +36,10 @@ public:
     TDTTreeTexts& Texts() { return FDBModel->Texts(); }
     void SetUseFilter(bool value) { FDBModel->UseFilter = value; }
     bool UseFilter() const { return FDBModel->UseFilter; }
-    TOnDBTreeCreateNode OnDBTreeCreateNode;
+    // Called with the clone on each new node's record; while set, children load record by record.
+    void SetOnDBTreeCreateNode(TOnDBTreeCreateNode handler);
+    // What each node keeps of its record without the clone on it: these fields' values.
+    void SetParamFieldNames(const QString& names) { FDBModel->SetParamFieldNames(names); }
 
     // The model's operations, as the control has always offered them.
     void LoadRootNodes() { FDBModel->LoadRootNodes(); }

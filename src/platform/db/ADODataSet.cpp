@@ -235,30 +235,80 @@ void TCustomADODataSet::ClearCurrent() {
     FAheadVersion = 0;
 }
 
+QVariant TCustomADODataSet::ReadScalar(const TQuery& q, const TField* f, int c) const {
+    // Straight into the field's own kind: this runs for every field of every row a walk reads.
+    if (q.ColumnIsNull(c)) return QVariant();
+    switch (f->DataType()) {
+        case ftBoolean:
+            return QVariant(q.ColumnInt(c) != 0);
+        case ftAutoInc:
+        case ftSmallint:
+        case ftInteger:
+            return QVariant(qlonglong(q.ColumnInt(c)));
+        case ftWideString:
+            return QVariant(q.ColumnText(c));
+        default:
+            return FromStorage(f, q.Column(c));
+    }
+}
+
 std::vector<QVariant> TCustomADODataSet::ReadScalars(const TQuery& q, int first) const {
-    // Straight into each field's own kind: this runs for every row a walk reads.
     std::vector<QVariant> row(static_cast<size_t>(FieldCount()));
     for (int i = 0; i < FieldCount(); ++i) {
         const TField* f = Fields(i);
-        const int c = first + i;
-        if (f->IsLarge() || q.ColumnIsNull(c)) continue;
-        switch (f->DataType()) {
-            case ftBoolean:
-                row[size_t(i)] = QVariant(q.ColumnInt(c) != 0);
-                break;
+        if (!f->IsLarge()) row[size_t(i)] = ReadScalar(q, f, first + i);
+    }
+    return row;
+}
+
+namespace {
+
+// A group's row as the query stands on it; texts of whole numbers are made without a variant.
+class TQueryGroupRow final : public TGroupRow {
+public:
+    using TRead = std::function<QVariant(const TField*, int)>;
+    TQueryGroupRow(const TQuery& q, const QList<TField*>& fields, TRead read)
+        : FQuery(q), FFields(fields), FRead(std::move(read)) {}
+    bool IsNull(int i) const override { return FQuery.ColumnIsNull(i); }
+    QVariant Value(int i) const override { return FRead(FFields[i], i); }
+    QString Text(int i) const override {
+        if (FQuery.ColumnIsNull(i)) return QString();
+        switch (FFields[i]->DataType()) {
             case ftAutoInc:
             case ftSmallint:
             case ftInteger:
-                row[size_t(i)] = QVariant(qlonglong(q.ColumnInt(c)));
-                break;
+                return QString::number(FQuery.ColumnInt(i));
             case ftWideString:
-                row[size_t(i)] = QVariant(q.ColumnText(c));
-                break;
+                return FQuery.ColumnText(i);
             default:
-                row[size_t(i)] = FromStorage(f, q.Column(c));
+                return VarToStr(Value(i));
         }
     }
-    return row;
+
+private:
+    const TQuery& FQuery;
+    const QList<TField*>& FFields;
+    TRead FRead;
+};
+
+}  // namespace
+
+bool TCustomADODataSet::ReadGroup(const QString& filterText, const QList<TField*>& fields,
+                                  const std::function<void(const TGroupRow&)>& each) {
+    CheckActive();
+    CheckConnection();
+    const bool all = filterText.trimmed().isEmpty();
+    const TCondition condition = all ? TCondition() : BuildFilter(filterText);
+    QStringList columns;
+    for (const TField* f : fields) columns.append(Quoted(f->FieldName()));
+    const QString where = all ? QString() : QStringLiteral(" WHERE ") + condition.Sql;
+    TQuery q(*FConnection, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                               .arg(columns.join(QLatin1Char(',')), Table(), where, FKey));
+    q.BindAll(condition.Params);
+    const TQueryGroupRow row(q, fields,
+                             [&](const TField* f, int c) { return ReadScalar(q, f, c); });
+    while (q.Step()) each(row);
+    return true;
 }
 
 void TCustomADODataSet::SetCurrentRow(TAheadRow&& row) {
@@ -293,8 +343,8 @@ bool TCustomADODataSet::PositionOnKeys(const QString& sqlTail, const QVariantLis
 }
 
 bool TCustomADODataSet::InternalFirst() {
-    // On a server, First again with nothing moved or changed since is where the cursor is (the
-    // tree filters to a branch, which positions it, and then walks it from its first record).
+    // First again with nothing moved or changed since is where the cursor is (the tree filters
+    // to a branch, which positions it, and then walks it from its first record).
     if (FAtFirst && FAheadVersion == FConnection->DataVersion()) return true;
     QVariantList params;
     const QString where = WhereClause({}, &params);
@@ -307,7 +357,7 @@ bool TCustomADODataSet::InternalFirst() {
     const int limit = whole && !FFilterCondition.Sql.isEmpty() ? FReadAhead.LargestPage : 1;
     if (PositionOnKeys(QStringLiteral("%1 ORDER BY %2 LIMIT %3").arg(where, FKey).arg(limit),
                        params, limit)) {
-        FAtFirst = whole;
+        FAtFirst = true;
         return true;
     }
     ClearCurrent();

@@ -73,6 +73,9 @@ public:
     bool ReloadIfChangedElsewhere();
     // Shows the current record again after a write that went around the batch.
     void Reread();
+    // One query: the cursor and its read-ahead stay as they are.
+    bool ReadGroup(const QString& filterText, const QList<TField*>& fields,
+                   const std::function<void(const TGroupRow&)>& each) override;
 
 protected:
     virtual QString SourceTableName() const = 0;
@@ -120,6 +123,7 @@ private:
     void SetCurrent(qint64 key);
     void SetCurrentRow(TAheadRow&& row);
     std::vector<QVariant> ReadScalars(const TQuery& q, int first) const;
+    QVariant ReadScalar(const TQuery& q, const TField* field, int column) const;
     void ClearCurrent();
     void LoadRow() const;
     QString FoldedColumn(const TField* field) const;
@@ -149,7 +153,7 @@ private:
     std::deque<TAheadRow> FAhead;  // the rows that follow FCurKey, read ahead in pages
     quint64 FAheadVersion = 0;
     bool FAheadAtEnd = false;  // FAhead holds the last rows there are
-    bool FAtFirst = false;     // on the first record, read ahead intact (a server's only)
+    bool FAtFirst = false;     // on the first record, read ahead intact
     int FPageSize = 8;
     TReadAhead FReadAhead{8, 256, false};
 

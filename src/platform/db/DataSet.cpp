@@ -249,6 +249,11 @@ bool TDataSet::BookmarkValid(const TBookmark& bookmark) {
     return true;
 }
 
+bool TDataSet::ReadGroup(const QString&, const QList<TField*>&,
+                         const std::function<void(const TGroupRow&)>&) {
+    return false;
+}
+
 void TDataSet::SetFilter(const QString& text) {
     if (text == FFilter) return;
     if (!text.trimmed().isEmpty()) InternalCheckFilter(text);

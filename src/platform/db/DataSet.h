@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,18 @@
 #include "platform/db/Field.h"
 
 class TDataSource;
+
+// One record of a group read whole (TDataSet::ReadGroup): the asked fields' values, by their
+// place in the ask.
+class TGroupRow {
+public:
+    virtual bool IsNull(int i) const = 0;
+    virtual QVariant Value(int i) const = 0;  // as the field would give it
+    virtual QString Text(int i) const = 0;    // VarToStr of that value, made without it
+
+protected:
+    ~TGroupRow() = default;
+};
 
 // The data-set model: one current record, the four states, fields read and written by name,
 // and notifications to the data sources bound to it. Storage lives in the Internal* hooks;
@@ -53,6 +66,12 @@ public:
     TBookmark GetBookmark() const;
     void GotoBookmark(const TBookmark& bookmark);
     bool BookmarkValid(const TBookmark& bookmark);
+
+    // The records a filter text selects, in the data set's order, their fields read in one go
+    // and each given to `each`; the cursor, the filter and the bookmarks stay as they were.
+    // False where the data set cannot: the caller walks the records with a filter instead.
+    virtual bool ReadGroup(const QString& filterText, const QList<TField*>& fields,
+                           const std::function<void(const TGroupRow&)>& each);
 
     QString Filter() const { return FFilter; }
     void SetFilter(const QString& text);

@@ -169,21 +169,25 @@ QStringList PathParts(const QString& path) {
     return parts;
 }
 
-// A row as the import needs it until it is written: its texts are read again from the file
-// then, so that what is held is a few words a row, not the file.
+// A row as the import needs it until it is written, in three words: its texts, and its parent's
+// key, are read again from the file when they are needed, so that what is held does not grow
+// with the texts, and a million rows fit in a few tens of megabytes.
 struct TRow {
-    qint64 Offset = -1;  // where its record begins in the file; -1: an item a path named
-    qint64 Key = 0;      // the key's text, as an id (KeyId); 0 without a key
-    qint64 Parent = 0;   // the parent's, the same way; 0 at the top
-    qint64 NewKey = 0;
-    int Line = 0;                            // the record's number in the file, the header being 1
-    int ParentRow = -1;                      // -1: at the top; -2: not in the file
-    int Level = 0;                           // 0 until known; -1 refused
-    bool HasKey = false, HasParent = false;  // a parent other than the top's
-    bool HasChildren = false;
-    bool NoName = false, LongName = false;
-    bool Cut = false;  // a field other than its name is longer than any item holds
+    qint64 Offset : 48 = -1;  // where its record begins in the file; -1: an item a path named
+    qint64 Level : 8 = 0;     // 0 until known; -1 refused
+    quint64 HasKey : 1 = 0;
+    quint64 HasParent : 1 = 0;  // a parent other than the top's
+    quint64 HasChildren : 1 = 0;
+    quint64 NoName : 1 = 0;
+    quint64 LongName : 1 = 0;
+    quint64 Cut : 1 = 0;  // a field other than its name is longer than any item holds
+    // The key's text as an id (KeyId) until the parents are found; then the key the file asks
+    // for, where it can be kept; then the item's key.
+    qint64 Key = 0;
+    int Line = 0;        // the record's number in the file, the header being 1
+    int ParentRow = -1;  // -1: at the top; -2: not in the file
 };
+static_assert(sizeof(TRow) == 24);
 
 // Keys and parents are matched by their text; a text that is a number written the usual way is
 // its own id, any other is given one below all numbers.
@@ -207,6 +211,12 @@ private:
     QHash<QString, qint64> FOthers;
     QHash<qint64, QString> FTexts;
 };
+
+// A parent other than the top's: "0" and nothing both stand for the top.
+bool ParentNamed(const QString& text) {
+    const QString parent = text.trimmed();
+    return !parent.isEmpty() && parent != QLatin1String("0");
+}
 
 constexpr qint64 MaxKey = std::numeric_limits<qint32>::max();  // what the key field holds
 
@@ -240,13 +250,17 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
     const bool marked = head.startsWith("\xEF\xBB\xBF");  // a byte-order mark
     const qint64 start = marked ? 3 : 0;
     bool utf8 = marked;
-    if (!utf8) {
+    // The lines, counted on the way: no more rows than that are held, so they are made room for
+    // once.
+    qint64 lines = 1;
+    {
         // Each chunk decoded whole, but for a character that its end cuts, carried to the next.
-        utf8 = true;
+        bool decoding = !marked;
         if (!file.seek(0)) throw unreadable();
         QByteArray carried;
-        for (QByteArray chunk = file.read(1 << 20); !chunk.isEmpty() && utf8;
-             chunk = file.read(1 << 20)) {
+        for (QByteArray chunk = file.read(1 << 20); !chunk.isEmpty(); chunk = file.read(1 << 20)) {
+            lines += chunk.count('\n');
+            if (!decoding) continue;
             chunk.prepend(carried);
             qsizetype lead = chunk.size() - 1;
             while (lead > 0 && lead > chunk.size() - 4 && (uchar(chunk[lead]) & 0xC0) == 0x80)
@@ -256,10 +270,10 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
             const qsizetype cut = lead + length > chunk.size() ? lead : chunk.size();
             carried = chunk.mid(cut);
             QString ignored;
-            utf8 = DecodeUtf8(chunk.first(cut), &ignored);
+            decoding = DecodeUtf8(chunk.first(cut), &ignored);
         }
         if (file.error() != QFileDevice::NoError) throw unreadable();
-        utf8 = utf8 && carried.isEmpty();
+        if (!marked) utf8 = decoding && carried.isEmpty();
     }
     if (!utf8) report.Notes << UserText("The file is not in UTF-8: it was read as Windows-1252.");
     const char separator = DetectSeparator(head.mid(start));
@@ -295,6 +309,7 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
     // Paths are told apart as a tree of names, each a step below the one before, so that a path
     // thousands of names deep costs as many steps, not the square of them.
     std::vector<TRow> rows;
+    rows.reserve(size_t(std::min<qint64>(lines, std::numeric_limits<int>::max())));
     struct TPathStep {
         int Above;
         int Row = -1;  // the row that stands for it; -1: none yet
@@ -329,11 +344,10 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
         for (int i = 0; i < int(fields.size()) && !row.Cut; ++i)
             row.Cut = i != nameAt && reader.Cut(i);
         if (byKeys) {
-            const QString key = field(keyAt).trimmed(), parent = field(parentAt).trimmed();
+            const QString key = field(keyAt).trimmed();
             row.HasKey = !key.isEmpty();
             if (row.HasKey) row.Key = ids.Id(key);
-            row.HasParent = !parent.isEmpty() && parent != QLatin1String("0");
-            if (row.HasParent) row.Parent = ids.Id(parent);
+            row.HasParent = ParentNamed(field(parentAt));
         } else {
             int at = 0;
             for (const QString& part : PathParts(field(pathAt))) at = step(at, part);
@@ -352,38 +366,43 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
 
     // Each row's parent: by key, or by the path of names above it (the items a path names and
     // the file lacks are made, once each).
-    QHash<int, QString> why;                    // rows refused before their place is looked at
-    QHash<int, QString> madeNames;              // the items paths named
-    std::vector<std::pair<qint64, int>> byKey;  // key, row: sorted, the first row of a key first
+    QHash<int, QString> why;        // rows refused before their place is looked at
+    QHash<int, QString> madeNames;  // the items paths named
     if (byKeys) {
+        // The rows with keys, by key, the first row of a key first: it stands for the key.
+        std::vector<int> byKey;
         for (int i = 0; i < int(rows.size()); ++i)
-            if (rows[size_t(i)].HasKey) byKey.emplace_back(rows[size_t(i)].Key, i);
-        std::sort(byKey.begin(), byKey.end());
-        for (size_t n = 1; n < byKey.size(); ++n)
-            if (byKey[n].first == byKey[n - 1].first) {
-                const int first = byKey[n - 1].second;
-                why.insert(byKey[n].second, UserText("its key %1 is that of row %2")
-                                                .arg(ids.Text(byKey[n].first))
-                                                .arg(rows[size_t(first)].Line));
-                byKey[n].second = first;  // the first row keeps standing for the key
+            if (rows[size_t(i)].HasKey) byKey.push_back(i);
+        const auto keyOf = [&](int i) { return rows[size_t(i)].Key; };
+        std::stable_sort(byKey.begin(), byKey.end(),
+                         [&](int a, int b) { return keyOf(a) < keyOf(b); });
+        for (size_t n = 1, first = 0; n < byKey.size(); ++n) {
+            if (keyOf(byKey[n]) != keyOf(byKey[first])) {
+                first = n;
+                continue;
             }
+            why.insert(byKey[n], UserText("its key %1 is that of row %2")
+                                     .arg(ids.Text(keyOf(byKey[n])))
+                                     .arg(rows[size_t(byKey[first])].Line));
+        }
         byKey.erase(std::unique(byKey.begin(), byKey.end(),
-                                [](const auto& a, const auto& b) { return a.first == b.first; }),
+                                [&](int a, int b) { return keyOf(a) == keyOf(b); }),
                     byKey.end());
+        // Each parent read again from its row's record, and found among the keys.
+        for (TRow& r : rows) {
+            if (!r.HasParent) continue;
+            reader.Seek(r.Offset);
+            const QList<QByteArray> fields = reader.Next();
+            const qint64 parent =
+                ids.Id(parentAt < fields.size() ? decode(fields[parentAt]).trimmed() : QString());
+            const auto it = std::lower_bound(byKey.begin(), byKey.end(), parent,
+                                             [&](int i, qint64 key) { return keyOf(i) < key; });
+            r.ParentRow = it != byKey.end() && keyOf(*it) == parent ? *it : -2;
+        }
     }
-    const auto rowOfKey = [&](qint64 key) {
-        const auto it =
-            std::lower_bound(byKey.begin(), byKey.end(), std::pair<qint64, int>(key, -1));
-        return it != byKey.end() && it->first == key ? it->second : -2;
-    };
     int made = 0;
     const int listed = int(rows.size());
-    for (int i = 0; i < listed; ++i) {
-        if (byKeys) {
-            TRow& r = rows[size_t(i)];
-            if (r.HasParent) r.ParentRow = rowOfKey(r.Parent);
-            continue;
-        }
+    for (int i = 0; i < listed && !byKeys; ++i) {
         // The steps of the path that no row stands for, from the lowest up to one that has a
         // row (or the top), each made once as an item, from the top down.
         const int line = rows[size_t(i)].Line;
@@ -487,19 +506,29 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
     qint64 next = 0;
     if (byKeys) {
         // By the number each key's text reads as ("012" too), the first row in the file first.
-        std::vector<std::pair<qint64, int>> wanted;
+        std::vector<int> wanted;
         for (int i = 0; i < int(rows.size()); ++i) {
-            const TRow& r = rows[size_t(i)];
-            if (r.Level <= 0 || !r.HasKey) continue;
+            TRow& r = rows[size_t(i)];
             bool number = false;
-            const qint64 key = ids.Text(r.Key).toLongLong(&number);
-            if (number && key >= 1 && key <= MaxKey) wanted.emplace_back(key, i);
+            const qint64 key =
+                r.Level > 0 && r.HasKey ? ids.Text(r.Key).toLongLong(&number) : qint64(0);
+            r.Key = 0;
+            if (number && key >= 1 && key <= MaxKey) {
+                r.Key = key;
+                wanted.push_back(i);
+            }
         }
-        std::sort(wanted.begin(), wanted.end());
-        for (size_t n = 0; n < wanted.size(); ++n) {
-            if (n > 0 && wanted[n].first == wanted[n - 1].first) continue;
-            rows[size_t(wanted[n].second)].NewKey = wanted[n].first;
-            next = std::max(next, wanted[n].first);
+        const auto keyOf = [&](int i) { return rows[size_t(i)].Key; };
+        std::stable_sort(wanted.begin(), wanted.end(),
+                         [&](int a, int b) { return keyOf(a) < keyOf(b); });
+        qint64 last = 0;  // a key given already goes to the first row that asked for it
+        for (int i : wanted) {
+            if (keyOf(i) == last) {
+                rows[size_t(i)].Key = 0;
+                continue;
+            }
+            last = keyOf(i);
+            next = std::max(next, last);
         }
     }
     TCatalogueWriter writer(dest);
@@ -507,10 +536,10 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
     for (int level = 1; level <= ItemSchema::LevelCount; ++level) {
         for (TRow& r : rows) {
             if (r.Level != level) continue;
-            if (!r.NewKey) r.NewKey = ++next;
+            if (!r.Key) r.Key = ++next;
             TItemRow item;
-            item.PK = r.NewKey;
-            item.NODE = r.ParentRow >= 0 ? rows[size_t(r.ParentRow)].NewKey : 0;
+            item.PK = r.Key;
+            item.NODE = r.ParentRow >= 0 ? rows[size_t(r.ParentRow)].Key : 0;
             if (r.Offset < 0) {
                 item.NOME = madeNames.value(int(&r - rows.data()));
             } else {

@@ -1,7 +1,11 @@
 // The search at 1 thousand, 100 thousand and 1 million items: a word in names and descriptions
-// should cost about the same at every size, and its first result show well within 50 ms.
+// should cost about the same at every size, and its first result show well within 50 ms. Each
+// search is set beside a floor on SQLite's C API, statements prepared once: the least that finds
+// the same first match (the word index's matches, then the tree walked from the top until one of
+// them; the first name of a range of the folded names; every folded name read for a part of one).
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,12 +13,110 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <unordered_set>
+#include <vector>
 
 #include "BenchTiming.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "search/ItemSearch.h"
 #include "support/CatalogueGenerator.h"
+
+namespace {
+
+class TBareSearch {
+public:
+    explicit TBareSearch(const QString& path) {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &FDb, SQLITE_OPEN_READONLY, nullptr);
+        Prepare(&FWords, "SELECT rowid FROM Processing_Text WHERE Processing_Text MATCH ?");
+        Prepare(&FAfter, "SELECT PK FROM Processing WHERE NODE=? AND PK>? ORDER BY PK LIMIT 1");
+        Prepare(&FBegins,
+                "SELECT PK FROM Processing WHERE NOME_CI>=? AND NOME_CI<? ORDER BY NOME_CI, PK "
+                "LIMIT 1");
+        Prepare(&FContains, "SELECT PK FROM Processing WHERE NOME_CI LIKE ? ESCAPE '\\'");
+        Prepare(&FParent, "SELECT NODE FROM Processing WHERE PK=?");
+    }
+    ~TBareSearch() {
+        for (sqlite3_stmt* s : {FWords, FAfter, FBegins, FContains, FParent}) sqlite3_finalize(s);
+        sqlite3_close(FDb);
+    }
+    // The word index's matches of a word taken as a prefix, then the first of them in tree order:
+    // of a few, their paths compared; of many, the tree walked from the top until one.
+    qint64 Word(const QByteArray& word) {
+        const QByteArray term = '"' + word + "\"*";
+        sqlite3_bind_text(FWords, 1, term.constData(), int(term.size()), SQLITE_TRANSIENT);
+        std::unordered_set<qint64> matches;
+        while (sqlite3_step(FWords) == SQLITE_ROW) matches.insert(sqlite3_column_int64(FWords, 0));
+        sqlite3_reset(FWords);
+        if (matches.size() > 20) return FirstInTreeOrder(matches);
+        return FirstByPath(std::vector<qint64>(matches.begin(), matches.end()));
+    }
+    qint64 Begins(const QByteArray& folded) {
+        QByteArray above = folded;
+        above.back() = char(above.back() + 1);
+        sqlite3_bind_text(FBegins, 1, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(FBegins, 2, above.constData(), int(above.size()), SQLITE_TRANSIENT);
+        const qint64 k = sqlite3_step(FBegins) == SQLITE_ROW ? sqlite3_column_int64(FBegins, 0) : 0;
+        sqlite3_reset(FBegins);
+        return k;
+    }
+    // Every folded name read; of the few that hold the text, the first in tree order (their
+    // paths compared).
+    qint64 Contains(const QByteArray& folded) {
+        const QByteArray like = '%' + folded + '%';
+        sqlite3_bind_text(FContains, 1, like.constData(), int(like.size()), SQLITE_TRANSIENT);
+        std::vector<qint64> keys;
+        while (sqlite3_step(FContains) == SQLITE_ROW)
+            keys.push_back(sqlite3_column_int64(FContains, 0));
+        sqlite3_reset(FContains);
+        return FirstByPath(keys);
+    }
+
+private:
+    qint64 FirstByPath(const std::vector<qint64>& keys) {
+        std::vector<std::vector<qint64>> paths;
+        for (qint64 key : keys) paths.push_back({key});
+        for (auto& path : paths) {
+            for (qint64 k = path.front(); k != 0 && path.size() < 8;) {
+                sqlite3_bind_int64(FParent, 1, k);
+                k = sqlite3_step(FParent) == SQLITE_ROW ? sqlite3_column_int64(FParent, 0) : 0;
+                sqlite3_reset(FParent);
+                if (k) path.insert(path.begin(), k);
+            }
+        }
+        return paths.empty() ? 0 : std::min_element(paths.begin(), paths.end())->back();
+    }
+    void Prepare(sqlite3_stmt** s, const char* sql) {
+        sqlite3_prepare_v2(FDb, sql, -1, s, nullptr);
+    }
+    qint64 After(qint64 parent, qint64 key) {
+        sqlite3_bind_int64(FAfter, 1, parent);
+        sqlite3_bind_int64(FAfter, 2, key);
+        const qint64 k = sqlite3_step(FAfter) == SQLITE_ROW ? sqlite3_column_int64(FAfter, 0) : 0;
+        sqlite3_reset(FAfter);
+        return k;
+    }
+    qint64 FirstInTreeOrder(const std::unordered_set<qint64>& matches) {
+        std::vector<qint64> path;
+        while (!matches.empty()) {
+            qint64 found = After(path.empty() ? 0 : path.back(), 0);
+            while (!found && !path.empty()) {
+                const qint64 left = path.back();
+                path.pop_back();
+                found = After(path.empty() ? 0 : path.back(), left);
+            }
+            if (!found) return 0;
+            path.push_back(found);
+            if (matches.count(found)) return found;
+        }
+        return 0;
+    }
+    sqlite3* FDb = nullptr;
+    sqlite3_stmt *FWords = nullptr, *FAfter = nullptr, *FBegins = nullptr, *FContains = nullptr,
+                 *FParent = nullptr;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -46,6 +148,25 @@ int main(int argc, char** argv) {
             if (FindItems(connection, TSearchScope::NameOrDescription, word).Keys.size() == 1)
                 break;
         }
+        TBareSearch bare(cat.Path);
+        const QByteArray foldedWord = TCustomADODataSet::Folded(word).toUtf8();
+        const QByteArray foldedName = TCustomADODataSet::Folded(name).toUtf8();
+        table.Record(QStringLiteral("  C floor: the word's matches, the first in tree order"), size,
+                     MedianMicros(50, [&] {
+                         if (!bare.Word(foldedWord)) std::abort();
+                     }));
+        table.Record(QStringLiteral("  C floor: a common word's matches, the first in tree order"),
+                     size, MedianMicros(5, [&] {
+                         if (!bare.Word("exemplo")) std::abort();
+                     }));
+        table.Record(QStringLiteral("  C floor: the first name of the range"), size,
+                     MedianMicros(20, [&] {
+                         if (!bare.Begins(foldedName)) std::abort();
+                     }));
+        table.Record(QStringLiteral("  C floor: every name read, the first match in tree order"),
+                     size, MedianMicros(5, [&] {
+                         if (!bare.Contains(foldedWord)) std::abort();
+                     }));
         table.Record(QStringLiteral("word in names and descriptions, first shown"), size,
                      MedianMicros(50, [&] {
                          const TSearchResult r =
@@ -73,6 +194,18 @@ int main(int argc, char** argv) {
                      }));
     }
     table.Print("Search");
+    table.PrintRatio("a word, first shown / C floor",
+                     QStringLiteral("word in names and descriptions, first shown"),
+                     QStringLiteral("  C floor: the word's matches, the first in tree order"));
+    table.PrintRatio("a common word, first shown / C floor",
+                     QStringLiteral("a common word (\"exemplo\"), its first match shown"),
+                     QStringLiteral("  C floor: a common word's matches, the first in tree order"));
+    table.PrintRatio("names beginning, all matches / C floor's first",
+                     QStringLiteral("names that begin with the text (all matches)"),
+                     QStringLiteral("  C floor: the first name of the range"));
+    table.PrintRatio("names containing / C floor",
+                     QStringLiteral("names that contain the text (reads every name)"),
+                     QStringLiteral("  C floor: every name read, the first match in tree order"));
 
     // The first search in a catalogue folded the older way writes its folded names again, once:
     // at the largest size, every name written again.

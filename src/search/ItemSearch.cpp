@@ -36,11 +36,17 @@ QStringList Words(const QString& text) {
 // The items as this connection sees them (with its pending changes).
 QString Items(TADOConnection& c) { return c.Store().Source(QLatin1String(TableName)); }
 
-QList<qint64> Keys(TADOConnection& c, const QString& sql, const QVariantList& values) {
+// The first `keep` keys, and how many there are: one reading, where a count after would read
+// every match again.
+QList<qint64> Keys(TADOConnection& c, const QString& sql, const QVariantList& values, int keep,
+                   qint64* total) {
     TQuery q(c, sql);
     q.BindAll(values);
     QList<qint64> keys;
-    while (q.Step()) keys << q.ColumnInt(0);
+    qint64 n = 0;
+    for (; q.Step(); ++n)
+        if (n < keep) keys << q.ColumnInt(0);
+    *total = n;
     return keys;
 }
 
@@ -137,17 +143,13 @@ void OrderFoundItems(TADOConnection& connection, TSearchResult& result) {
 TSearchResult FindFirstItems(TADOConnection& connection, TSearchScope scope, const QString& text) {
     const QString folded = TCustomADODataSet::Folded(text);
     const QString anywhere = u'%' + LikeLiteral(folded) + u'%';
-    const QString limit = QStringLiteral(" ORDER BY 1 LIMIT %1").arg(MaxMatches + 1);
+    const QString inKeyOrder = QStringLiteral(" ORDER BY 1");
     const QString byName = QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ? ESCAPE '\\'")
                                .arg(Name(PK), Items(connection), QLatin1String(FoldedColumn));
     TSearchResult result;
-    // The matches in key order, as many as are kept; all of them are counted only when more.
-    QString asked;
-    QVariantList askedValues;
+    // The matches in key order, as many as are kept, and all of them counted.
     const auto run = [&](const QString& sql, const QVariantList& values) {
-        asked = sql;
-        askedValues = values;
-        return Keys(connection, sql + limit, values);
+        return Keys(connection, sql + inKeyOrder, values, MaxMatches, &result.Total);
     };
     switch (scope) {
         case TSearchScope::NameBegins: {
@@ -157,13 +159,10 @@ TSearchResult FindFirstItems(TADOConnection& connection, TSearchScope scope, con
             if (!above.isEmpty()) above.back() = QChar(char16_t(above.back().unicode() + 1));
             const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? AND %3 < ?")
                                     .arg(Name(PK), Items(connection), QLatin1String(FoldedColumn));
-            asked = sql;
-            askedValues = {folded, above};
-            result.Keys = Keys(connection,
-                               sql + QStringLiteral(" ORDER BY %1, %2 LIMIT %3")
-                                         .arg(QLatin1String(FoldedColumn), Name(PK))
-                                         .arg(MaxMatches + 1),
-                               askedValues);
+            result.Keys = Keys(
+                connection,
+                sql + QStringLiteral(" ORDER BY %1, %2").arg(QLatin1String(FoldedColumn), Name(PK)),
+                {folded, above}, MaxMatches, &result.Total);
             break;
         }
         case TSearchScope::NameContains:
@@ -189,22 +188,23 @@ TSearchResult FindFirstItems(TADOConnection& connection, TSearchScope scope, con
             break;
         }
     }
-    result.Total = result.Keys.size();
-    if (result.Keys.size() > MaxMatches) {
-        result.Cut = true;
-        result.Keys.resize(MaxMatches);
-        TQuery count(connection, QStringLiteral("SELECT count(*) FROM (%1) matches").arg(asked));
-        count.BindAll(askedValues);
-        result.Total = count.Step() ? count.ColumnInt(0) : result.Total;
-    }
+    result.Cut = result.Total > MaxMatches;
     if (scope == TSearchScope::NameBegins || result.Keys.isEmpty()) return result;
-    // A few matches are ordered at once; of many, the first is looked for near the top.
+    // Of more than a few matches, the first is looked for near the top: a short walk there costs
+    // less than their ancestors. A few that it does not reach are ordered at once; of many, the
+    // first is looked for further down.
+    if (result.Keys.size() > 20) {
+        result.First = FirstReached(connection, result.Keys, result.Keys.size() <= 200 ? 64 : 2000);
+        if (result.First) {
+            result.Ordered = false;
+            return result;
+        }
+    }
     if (result.Keys.size() <= 200) {
         SortInTreeOrder(connection, result.Keys);
         result.First = result.Keys.first();
         return result;
     }
     result.Ordered = false;
-    result.First = FirstReached(connection, result.Keys, 2000);
     return result;
 }

@@ -33,6 +33,7 @@
 #include "platform/controls/WaitIndicator.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbLog.h"
+#include "platform/db/store/FileStore.h"
 #include "platform/db/store/StoreFactory.h"
 #include "schema/ItemSchema.h"
 #include "text/UserText.h"
@@ -321,6 +322,7 @@ TSettingsSubject TPelidor::MainFormSubject() {
     s.GetLanguage = [f] { return f->sLanguage; };
     s.SetLanguage = [f](const QString& v) { f->sLanguage = v; };
     s.DefaultLanguage = QStringLiteral("Português");
+    s.AllTexts = [f](const std::function<void()>& set) { f->WithAllTexts(set); };
     s.Resizable = true;
     return s;
 }
@@ -460,6 +462,8 @@ std::unique_ptr<TPelidor> StartPelidor(const TStartOptions& given) {
         options.Catalogue.isEmpty() ? TDataModule1::DatabasePath() : options.Catalogue;
     // What only a file has: a conversion to finish, a file to find, an older format to carry over.
     const QString file = LocalFile(path);
+    // What the file's schema is compared with is made while the window is.
+    if (!file.isEmpty()) TFileStore::PrepareSchemaCheck(ItemSchema::Description());
     if (!file.isEmpty()) FinishInterruptedConversion(file);
     // Only a file counts: a folder of that name is no catalogue. An installed copy's first
     // start, with nothing where it keeps its catalogue, offers to make one or open another.

@@ -74,6 +74,13 @@ QMargins ReadFrame(const TIniFile& ini, const TSettingsSubject& s) {
     return {v[0], v[1], v[2], v[3]};
 }
 
+void SetAllTexts(const TSettingsSubject& s, const std::function<void()>& set) {
+    if (s.AllTexts)
+        s.AllTexts(set);
+    else
+        set();
+}
+
 void ApplyGeometry(TSettingsSubject& s, int height, int width, int left, int top,
                    const QMargins& lastFrame = {}) {
     QWidget* w = s.Window;
@@ -168,7 +175,9 @@ void Load(TSettingsSubject& s, const std::function<void(TSettingsSubject&)>& def
     ApplyGeometry(s, height, width, left, top, s.Resizable ? ReadFrame(ini, s) : QMargins());
     if (s.Resizable && ini.ReadInteger(s.Section, MaximizedKey(s), 0) != 0)
         w->setWindowState(w->windowState() | Qt::WindowMaximized);
-    for (TTextTarget& t : s.Texts) t.Set(ini.ReadString(s.Section, t.Key, t.Get()));
+    SetAllTexts(s, [&] {
+        for (TTextTarget& t : s.Texts) t.Set(ini.ReadString(s.Section, t.Key, t.Get()));
+    });
 }
 
 void Save(const TSettingsSubject& s) {
@@ -201,8 +210,10 @@ void Save(const TSettingsSubject& s) {
 void Defaults(TSettingsSubject& s) {
     if (s.SetLanguage) s.SetLanguage(s.DefaultLanguage);
     ApplyGeometry(s, s.DefaultHeight, s.DefaultWidth, s.DefaultLeft, s.DefaultTop);
-    for (int i = 0; i < s.Texts.size() && i < s.DefaultTexts.size(); ++i)
-        s.Texts[i].Set(s.DefaultTexts[i]);
+    SetAllTexts(s, [&] {
+        for (int i = 0; i < s.Texts.size() && i < s.DefaultTexts.size(); ++i)
+            s.Texts[i].Set(s.DefaultTexts[i]);
+    });
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ struct TSettingsSubject {
     int DefaultHeight = 0, DefaultWidth = 0, DefaultLeft = 0, DefaultTop = 0;
     QString DefaultLanguage;
     QStringList DefaultTexts;  // one for each text, in order
+    // Runs the setting of every text: a window that redoes some work after each text (its access
+    // keys) does it once, after the last.
+    std::function<void(const std::function<void()>&)> AllTexts;
     // A window the user can resize and maximise also keeps its frame and maximised state.
     bool Resizable = false;
 };

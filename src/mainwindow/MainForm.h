@@ -109,6 +109,8 @@ public:
     void SwitchLanguage(const QString& name, int entry);
     void SwitchLanguageTo(const QString& name);  // by the name the language list gives it
     TTextTargets TextTargets();                  // positions 1 to 74, in order
+    // Sets many of those texts, the access keys made again once, after the last.
+    void WithAllTexts(const std::function<void()>& set);
     QStringList DefaultTexts() const { return FDefaultTexts; }
     QString sLanguage;
 
@@ -216,6 +218,10 @@ private:
     void ActSearchExecute();
     void ApplyWindowTexts();
     void AssignAccessKeys();  // after captions change
+    // After one caption changes: at once, or once after all of them (WithAllTexts).
+    void AccessKeysChanged();
+    int FAllTexts = 0;
+    bool FAccessKeysStale = false;
     void ActCloseExecute();
     void DBEdit1Change();
     void btPKNODE1Click();

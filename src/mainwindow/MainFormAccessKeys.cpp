@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/MainForm.h"
@@ -52,6 +53,23 @@ void AssignMenu(QMenu* menu) {
     Assign(entries);
 }
 }  // namespace
+
+void TfrmMainForm::AccessKeysChanged() {
+    if (FAllTexts > 0)
+        FAccessKeysStale = true;
+    else
+        AssignAccessKeys();
+}
+
+void TfrmMainForm::WithAllTexts(const std::function<void()>& set) {
+    ++FAllTexts;
+    const auto done = qScopeGuard([this] {
+        if (--FAllTexts > 0 || !FAccessKeysStale) return;
+        FAccessKeysStale = false;
+        AssignAccessKeys();
+    });
+    set();
+}
 
 void TfrmMainForm::AssignAccessKeys() {
     // The menu bar's titles and the field labels share Alt; each menu has its own letters.

@@ -69,13 +69,13 @@ TTextTargets TfrmMainForm::TextTargets() {
             t.Get = [item] { return CaptionOf(item); };
             t.Set = [this, item](const QString& v) {
                 SetCaption(item, v);
-                AssignAccessKeys();
+                AccessKeysChanged();
             };
         } else if (auto* label = qobject_cast<QLabel*>(FindControl(name))) {
             t.Get = [label] { return CaptionOf(label); };
             t.Set = [this, label](const QString& v) {
                 SetCaption(label, v);
-                AssignAccessKeys();
+                AccessKeysChanged();
             };
         } else if (auto* button = qobject_cast<QAbstractButton*>(FindControl(name))) {
             t.Get = [button] { return button->text(); };
@@ -128,7 +128,9 @@ void TfrmMainForm::ApplyLanguage() {
     if (texts.size() < LastText - FirstText + 1) return;
     const auto at = [&](int position) { return texts[position - FirstText]; };
     TTextTargets targets = TextTargets();
-    for (int p = FirstText; p <= LastCaptionOrHint; ++p) targets[p - FirstText].Set(at(p));
+    WithAllTexts([&] {
+        for (int p = FirstText; p <= LastCaptionOrHint; ++p) targets[p - FirstText].Set(at(p));
+    });
     for (int n = JvStrHolder.Count() - 1; n >= 0; --n) JvStrHolder.Delete(n);
     for (int m = 0; m < MessageCount; ++m) JvStrHolder.Append(at(FirstMessage + m));
     OpenDialog1Filter = at(OpenDialogFilter);

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "mainwindow/CatalogueFilesPart.h"
-#include "mainwindow/GreyedIcon.h"
+#include "mainwindow/DrawnIcon.h"
 #include "mainwindow/HistoryPart.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHost.h"
@@ -40,7 +40,9 @@
 
 namespace {
 
-QIcon SvgIcon(const QString& name) { return QIcon(QStringLiteral(":/icons/%1.svg").arg(name)); }
+QIcon SvgIcon(const QString& name, bool greyed = false) {
+    return DrawnIcon(QStringLiteral(":/icons/%1.svg").arg(name), greyed);
+}
 
 QLabel* Label(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -190,7 +192,7 @@ void TfrmMainForm::CreateActions() {
         a->SetHint(QString::fromUtf8(d.Hint));
         a->setText(TAction::ShortHint(a->Hint()));
         a->ImageIndex = index++;
-        const QIcon icon = WithDisabledForm(SvgIcon(QLatin1String(d.Icon)));
+        const QIcon icon = SvgIcon(QLatin1String(d.Icon), true);
         a->setIcon(icon);
         ImgListEnabled.append(icon);
         *d.Target = a;

@@ -34,14 +34,20 @@ QString DecodeText(const QByteArray& bytes) {
     return result;
 }
 
-bool IsSectionLine(const QString& line) {
-    const QString t = line.trimmed();
+bool IsSectionLine(QStringView line) {
+    const QStringView t = line.trimmed();
     return t.startsWith(QLatin1Char('[')) && t.contains(QLatin1Char(']'));
 }
 
-QString SectionName(const QString& line) {
-    const QString t = line.trimmed();
+QStringView SectionName(QStringView line) {
+    const QStringView t = line.trimmed();
     return t.mid(1, t.indexOf(QLatin1Char(']')) - 1).trimmed();
+}
+
+// A line's key, read where it stands: a window's texts are found line by line among many.
+QStringView KeyIn(QStringView line) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QStringView() : line.left(eq).trimmed();
 }
 
 }  // namespace
@@ -62,10 +68,7 @@ TIniFile::TIniFile(const QString& fileName) : FFileName(fileName) {
     if (!FLines.isEmpty() && FLines.last().isEmpty()) FLines.removeLast();
 }
 
-QString TIniFile::KeyOf(const QString& line) {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    return eq < 0 ? QString() : line.left(eq).trimmed();
-}
+QString TIniFile::KeyOf(const QString& line) { return KeyIn(line).toString(); }
 
 int TIniFile::FindSection(const QString& section) const {
     for (int i = 0; i < FLines.size(); ++i)
@@ -78,7 +81,8 @@ int TIniFile::FindSection(const QString& section) const {
 int TIniFile::FindKey(int sectionLine, const QString& key) const {
     if (sectionLine < 0) return -1;
     for (int i = sectionLine + 1; i < FLines.size() && !IsSectionLine(FLines[i]); ++i)
-        if (KeyOf(FLines[i]).compare(key, Qt::CaseInsensitive) == 0 && !KeyOf(FLines[i]).isEmpty())
+        if (const QStringView k = KeyIn(FLines[i]);
+            !k.isEmpty() && k.compare(key, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }

@@ -8,6 +8,9 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <future>
+#include <map>
+#include <mutex>
 
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/FileDefenses.h"
@@ -24,15 +27,11 @@ struct TOwnObject {
 
 using TOwnObjects = QHash<QString, TOwnObject>;  // by name
 
-// What a catalogue of the schema holds when the program has made all of it, made once in
-// memory by the same SQL that makes a file.
-TOwnObjects OwnObjects(const TTableSchema& schema, const QList<TStatement>& pictures) {
+// What a catalogue of the schema holds when the program has made all of it, made in memory by
+// the same SQL that makes a file.
+TOwnObjects MakeOwnObjects(const std::vector<std::string>& statements) {
     SQLite::Database db(":memory:", SQLite::OPEN_READWRITE);
-    db.exec(TFileStore::SchemaSql(schema));
-    db.exec(TFileStore::WordIndexSql(schema));
-    db.exec(TFileStore::HistorySql(schema));
-    db.exec(TFileStore::ChangeCounterSql(schema));
-    for (const TStatement& s : pictures) db.exec(s.Sql.toStdString());
+    for (const std::string& sql : statements) db.exec(sql);
     TOwnObjects own;
     SQLite::Statement q(db, "SELECT type, name, coalesce(sql, '') FROM sqlite_schema");
     while (q.executeStep()) {
@@ -41,6 +40,28 @@ TOwnObjects OwnObjects(const TTableSchema& schema, const QList<TStatement>& pict
                    {QString::fromStdString(q.getColumn(0).getString()), text.simplified(), text});
     }
     return own;
+}
+
+// Made once a process for each schema, and where asked early, in a thread of its own while the
+// window is being made: it is milliseconds, and every opening of a file needs it.
+std::shared_future<TOwnObjects> OwnObjectsOf(const TTableSchema& schema, std::launch how) {
+    std::vector<std::string> statements{
+        TFileStore::SchemaSql(schema), TFileStore::WordIndexSql(schema),
+        TFileStore::HistorySql(schema), TFileStore::ChangeCounterSql(schema)};
+    for (const TStatement& s : TFileStore::PicturesSql(schema))
+        statements.push_back(s.Sql.toStdString());
+    std::string key;
+    for (const std::string& sql : statements) key += sql + '\n';
+    static std::mutex guard;
+    static std::map<std::string, std::shared_future<TOwnObjects>> made;
+    const std::lock_guard lock(guard);
+    const auto found = made.find(key);
+    if (found != made.end()) return found->second;
+    return made[key] = std::async(how, MakeOwnObjects, std::move(statements)).share();
+}
+
+TOwnObjects OwnObjects(const TTableSchema& schema) {
+    return OwnObjectsOf(schema, std::launch::deferred).get();
 }
 
 QString Described(const QString& type, const QString& name) {
@@ -98,10 +119,14 @@ const char* DropVerb(const QString& type) {
 
 }  // namespace
 
+void TFileStore::PrepareSchemaCheck(const TTableSchema& schema) {
+    OwnObjectsOf(schema, std::launch::async);
+}
+
 QStringList TFileStore::ForeignObjects(const TTableSchema& schema) {
     QStringList names;
     try {
-        for (const TFound& f : Strangers(Db(), OwnObjects(schema, PicturesTableSql(schema))))
+        for (const TFound& f : Strangers(Db(), OwnObjects(schema)))
             names.append(Described(f.Type, f.Name));
     } catch (const SQLite::Exception& e) {
         RaiseError(e, false);
@@ -114,7 +139,7 @@ QStringList TFileStore::ForeignObjects(const TTableSchema& schema) {
 // the item counter are kept as before; both are rebuilt from the rows.
 void TFileStore::RemoveForeignObjects(const TTableSchema& schema) {
     SQLite::Database& db = Db();
-    const TOwnObjects own = OwnObjects(schema, PicturesTableSql(schema));
+    const TOwnObjects own = OwnObjects(schema);
     const QList<TFound> found = Strangers(db, own);
     if (found.isEmpty()) return;
     for (const TFound& f : found) {

@@ -85,6 +85,9 @@ public:
     // The objects in the file that the program did not make, named for the user; a file that
     // holds any is used read-only. A repair whose user agreed takes them out (after its copy).
     QStringList ForeignObjects(const TTableSchema& schema);
+    // What ForeignObjects compares a file with, made ahead in a thread of its own: called at start,
+    // it is ready when the first file opens.
+    static void PrepareSchemaCheck(const TTableSchema& schema);
     void RemoveForeignObjects(const TTableSchema& schema);
 
     // The file engine's SQL for a new catalogue of the schema, and for its word index (the
@@ -94,6 +97,7 @@ public:
     static std::string FillWordIndexSql(const TTableSchema& schema);
     static std::string HistorySql(const TTableSchema& schema);
     static std::string ChangeCounterSql(const TTableSchema& schema);
+    static QList<TStatement> PicturesSql(const TTableSchema& schema);
     // A new catalogue file, written beside its final name and put in place at Commit.
     static std::unique_ptr<TCatalogueBuilder> Build(const QString& path,
                                                     const TTableSchema& schema);

@@ -1,4 +1,4 @@
-#include "mainwindow/GreyedIcon.h"
+#include "mainwindow/DrawnIcon.h"
 
 #include <QHash>
 #include <QIconEngine>
@@ -6,16 +6,18 @@
 
 namespace {
 
-class TGreyedIconEngine : public QIconEngine {
+class TDrawnIconEngine : public QIconEngine {
 public:
-    explicit TGreyedIconEngine(const QIcon& base) : FBase(base) {}
+    TDrawnIconEngine(const QString& file, bool greyed) : FFile(file), FGreyed(greyed) {}
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        if (mode != QIcon::Disabled) return FBase.pixmap(size, QIcon::Normal, state);
+        if (!FGreyed) return Base().pixmap(size, mode, state);
+        if (mode != QIcon::Disabled) return Base().pixmap(size, QIcon::Normal, state);
         const quint64 key = (quint64(size.width()) << 32) | quint32(size.height());
         auto it = FGrey.constFind(key);
         if (it != FGrey.constEnd()) return *it;
-        QImage grey = FBase.pixmap(size, QIcon::Normal, state)
+        QImage grey = Base()
+                          .pixmap(size, QIcon::Normal, state)
                           .toImage()
                           .convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < grey.height(); ++y) {
@@ -37,13 +39,25 @@ public:
         const int side = qMin(size.width(), size.height());
         return {side, side};
     }
-    QIconEngine* clone() const override { return new TGreyedIconEngine(FBase); }
+    QIconEngine* clone() const override { return new TDrawnIconEngine(FFile, FGreyed); }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Base().availableSizes(mode, state);
+    }
+    QString iconName() override { return FFile; }
 
 private:
+    const QIcon& Base() {
+        if (FBase.isNull()) FBase = QIcon(FFile);
+        return FBase;
+    }
+    QString FFile;
+    bool FGreyed;
     QIcon FBase;
     QHash<quint64, QPixmap> FGrey;
 };
 
 }  // namespace
 
-QIcon WithDisabledForm(const QIcon& icon) { return QIcon(new TGreyedIconEngine(icon)); }
+QIcon DrawnIcon(const QString& file, bool greyed) {
+    return QIcon(new TDrawnIconEngine(file, greyed));
+}

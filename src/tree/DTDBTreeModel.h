@@ -91,7 +91,7 @@ public:
     void CheckFocusedRecord();
     virtual void AddNodeForCurrentRecord();
     void ApplyFieldChange(TField* F);
-    TVirtualNode* EnsureNodePath(const QString& K);
+    TVirtualNode* EnsureNodePath(const QString& K, const QString& parentOfK = QString());
     void UpdateText();
 
     // Navigation in tree order

@@ -30,6 +30,20 @@ bool TDTDBTreeModel::MoveCloneToFirstChild() {
 bool TDTDBTreeModel::MoveCloneToParent() {
     TDataSet& clone = *FCloneDataSet;
     const QVariant parent = clone.FieldValues(FDBTreeFields->ParentFieldName());
+    // The parent shown has its own parent's node above it: the clone goes among the parent's
+    // siblings without asking who they are (a walk climbs at the end of every branch).
+    if (const TVirtualNode* node = FindNode(VarArrayToKey(parent)); node && node->Parent) {
+        const TDTNodeItem* above = GetListNode(node->Parent);
+        const QString grandparent = above ? above->Key()
+                                    : node->Parent == RootNode()
+                                        ? FDBTreeFields->ParentOfRootValue()
+                                        : QString();
+        if (!grandparent.isNull()) {
+            SetCloneFilter(grandparent);
+            clone.SetFiltered(true);
+            if (clone.Locate(FDBTreeFields->KeyFieldName(), parent, 0)) return true;
+        }
+    }
     clone.SetFiltered(false);
     if (!clone.Locate(FDBTreeFields->KeyFieldName(), parent, 0)) return false;
     SetCloneFilter(FDBTreeFields->FieldToKey(FDBTreeFields->ParentFieldName(), &clone));

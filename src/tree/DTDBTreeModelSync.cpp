@@ -102,11 +102,20 @@ void TDTDBTreeModel::SyncFocusWithRecord() {
         if (!FCloneDataSet || (FCloneDataSet->IsEmpty() && FCloneDataSet->RecordCount() == 0))
             return;
         TInternalOperation operation(this);
-        // A walk moves the clone first and the record after it: the clone is there already, and
-        // keeps its filter and what it read ahead for the next step.
+        TDataSet* bound = BoundDataSet();
+        const QString& keyField = FDBTreeFields->KeyFieldName();
+        // A saved or posted record is the clone's too: its node, or the way to it, is found by
+        // its key without placing the clone on it. A walk moves the clone first and the record
+        // after it, so the clone keeps its filter and what it read ahead for the next step.
+        if (bound && bound->State() == dsBrowse && !bound->IsEmpty() &&
+            !bound->ControlsDisabled()) {
+            const QString key = FDBTreeFields->FieldToKey(keyField, bound);
+            if (TVirtualNode* node = FindNode(key)) return SelectNode(node);
+            return SelectNode(EnsureNodePath(
+                key, FDBTreeFields->FieldToKey(FDBTreeFields->ParentFieldName(), bound)));
+        }
         if (!CloneOnRecord()) SyncCloneWithRecord();
-        const QString key =
-            FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName(), FCloneDataSet.get());
+        const QString key = FDBTreeFields->FieldToKey(keyField, FCloneDataSet.get());
         TVirtualNode* node = FindNode(key);
         SelectNode(node ? node : EnsureNodePath(key));
     } catch (const std::exception& e) {
@@ -122,9 +131,10 @@ void TDTDBTreeModel::ReportMissingParent(const QString& K) {
                 FTexts.Information);
 }
 
-TVirtualNode* TDTDBTreeModel::EnsureNodePath(const QString& K) {
+TVirtualNode* TDTDBTreeModel::EnsureNodePath(const QString& K, const QString& parentOfK) {
     // Climb from the record to the first ancestor that has a node, then open the way down.
-    // A missing parent or a key met twice (the records make a circle) ends the climb.
+    // A missing parent or a key met twice (the records make a circle) ends the climb. The
+    // record's own parent may be known (a step of a walk needs no more).
     const QString& root = FDBTreeFields->ParentOfRootValue();
     QStringList way;
     QSet<QString> seen;
@@ -143,6 +153,12 @@ TVirtualNode* TDTDBTreeModel::EnsureNodePath(const QString& K) {
         }
         seen.insert(k);
         way.append(k);
+        if (k == K && !parentOfK.isEmpty()) {
+            k = parentOfK;
+            continue;
+        }
+        // The climb looks among all the records.
+        if (FCloneDataSet->Filtered()) FCloneDataSet->SetFiltered(false);
         const QVariant parent = FCloneDataSet->Lookup(
             FDBTreeFields->KeyFieldName(), KeyToVarArray(k), FDBTreeFields->ParentFieldName());
         if (VarIsNull(parent)) {

@@ -129,6 +129,7 @@ void TCustomADODataSet::InternalOpen() {
                      "program, or it is damaged.")
                 .arg(file, SourceTableName()));
     FColumns = FConnection->TableColumns(SourceTableName());
+    FBuiltFilter.reset();
     QStringList scalar;
     FFoldedColumns.clear();
     for (int i = 0; i < FieldCount(); ++i) {
@@ -179,6 +180,14 @@ void TCustomADODataSet::InternalClose() {
 }
 
 TCustomADODataSet::TCondition TCustomADODataSet::BuildFilter(const QString& text) const {
+    // A filter is checked, then applied, and a tree sets the same few again and again.
+    if (FBuiltFilter.has_value() && FBuiltFilter->first == text) return FBuiltFilter->second;
+    TCondition result = ParseFilter(text);
+    FBuiltFilter.emplace(text, result);
+    return result;
+}
+
+TCustomADODataSet::TCondition TCustomADODataSet::ParseFilter(const QString& text) const {
     TCondition result;
     QStringList parts;
     for (const TFilterCondition& c : ParseFilterText(text)) {

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/db/BatchSaver.h"
@@ -116,6 +117,7 @@ private:
     QString Table() const;
     QString WhereClause(const QList<TCondition>& extra, QVariantList* params) const;
     TCondition BuildFilter(const QString& text) const;
+    TCondition ParseFilter(const QString& text) const;
     bool RowMatches(qint64 key);
     // limit: the most rows the query asks for (a page), so a short page tells the end.
     bool PositionOnKeys(const QString& sqlTail, const QVariantList& params, int limit = 1);
@@ -150,6 +152,7 @@ private:
     bool FHasRecord = false;
     qint64 FCurKey = 0;
     TCondition FFilterCondition;
+    mutable std::optional<std::pair<QString, TCondition>> FBuiltFilter;  // the last one built
     std::deque<TAheadRow> FAhead;  // the rows that follow FCurKey, read ahead in pages
     quint64 FAheadVersion = 0;
     bool FAheadAtEnd = false;  // FAhead holds the last rows there are

@@ -67,6 +67,14 @@ bool VarSameValue(const QVariant& a, const QVariant& b) {
 }
 
 QString Quoted(const QString& identifier) {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
+    // Every statement quotes its names: one allocation, and the doubling only where needed.
+    QString quoted;
+    quoted.reserve(identifier.size() + 2);
+    quoted += QLatin1Char('"');
+    if (identifier.contains(QLatin1Char('"')))
+        quoted += QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\""));
+    else
+        quoted += identifier;
+    quoted += QLatin1Char('"');
+    return quoted;
 }

@@ -873,6 +873,16 @@ private slots:
         QTest::newRow("a key twice")
             << QByteArray("Key,Parent,Name\r\n1,,A\r\n1,,B\r\n2,1,C\r\n") << 1 << "1/0/A 2/1/C"
             << "row 3: its key 1 is that of row 2";
+        // Each later row of a key is named with the first one, which alone stands for it.
+        QTest::newRow("a key three times")
+            << QByteArray("Key,Parent,Name\r\n1,,A\r\n1,,B\r\n1,,C\r\n2,1,D\r\n") << 1
+            << "1/0/A 2/1/D"
+            << "row 4: its key 1 is that of row 2";
+        // A number asked for three ways is kept by the first row; the others get new keys.
+        QTest::newRow("a key number written three ways")
+            << QByteArray("Key,Parent,Name\r\n012,,A\r\n12,,B\r\n0012,12,C\r\n") << 0
+            << "12/0/A 13/0/B 14/13/C"
+            << "3 items imported";
         QTest::newRow("parents in a cycle")
             << QByteArray("Key,Parent,Name\r\n1,2,A\r\n2,1,B\r\n3,,C\r\n4,1,D\r\n") << 1 << "3/0/C"
             << "its parents go round in a cycle (rows 2, 3)";

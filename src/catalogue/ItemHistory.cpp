@@ -131,6 +131,29 @@ QString Stamp(const QDateTime& moment) {
 
 bool Kept(TCatalogueStore& store) { return store.TableExists(State()); }
 
+TItemDates Dates(TCatalogueStore& store, qint64 item) {
+    auto q = store.Query(
+        QStringLiteral("SELECT * FROM (SELECT ACTION, CHANGED_BY, CHANGED_AT FROM %1 WHERE "
+                       "ITEM=? AND ACTION='created' ORDER BY ID LIMIT 1) made UNION ALL SELECT * "
+                       "FROM (SELECT ACTION, CHANGED_BY, CHANGED_AT FROM %1 WHERE ITEM=? AND "
+                       "ACTION='changed' ORDER BY ID DESC LIMIT 1) changed")
+            .arg(Table()));
+    q->BindAll({item, item});
+    TItemDates dates;
+    while (q->Step()) {
+        if (q->ColumnText(0) == QLatin1String("created")) {
+            dates.Created = true;
+            dates.CreatedBy = q->ColumnText(1);
+            dates.CreatedAt = q->ColumnText(2);
+        } else {
+            dates.Changed = true;
+            dates.ChangedBy = q->ColumnText(1);
+            dates.ChangedAt = q->ColumnText(2);
+        }
+    }
+    return dates;
+}
+
 QList<THistoryEntry> Read(TCatalogueStore& store, qint64 item, const QDateTime& since, int limit) {
     QList<THistoryEntry> entries;
     if (!Kept(store)) return entries;

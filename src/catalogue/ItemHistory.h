@@ -22,6 +22,14 @@ struct THistoryEntry {
     bool OldPicture = false;  // the old picture's own bytes are kept
 };
 
+// When an item was made and last changed, and by whom (the history's Who and At); empty where the
+// history does not say (kept only so long, or begun after the item was made).
+struct TItemDates {
+    QString CreatedBy, CreatedAt;
+    QString ChangedBy, ChangedAt;
+    bool Created = false, Changed = false;
+};
+
 // An item deleted with its branch, as one save deleted it.
 struct TDeletedItem {
     qint64 Item = 0;
@@ -38,6 +46,8 @@ bool Kept(TCatalogueStore& store);
 QList<THistoryEntry> Read(TCatalogueStore& store, qint64 item, const QDateTime& since = {},
                           int limit = 10000);
 QByteArray OldPicture(TCatalogueStore& store, qint64 entry);
+// Its first creation and its last change, in one request.
+TItemDates Dates(TCatalogueStore& store, qint64 item);
 // The items deleted and not put back, the branches' tops, the newest first.
 QList<TDeletedItem> Deleted(TCatalogueStore& store, int limit = 1000);
 // Puts a deleted item back, with the dependents deleted with it, under its parent, with their

@@ -21,5 +21,5 @@ extern const char16_t* const TreeTextBlocks[4][TreeTextsCount];
 
 // The main window's own texts, at positions 110 on of each block (see TWinText).
 constexpr int WindowTextsFirst = 110;
-constexpr int WindowTextsCount = 69;
+constexpr int WindowTextsCount = 75;
 extern const char16_t* const WindowTextBlocks[4][WindowTextsCount];

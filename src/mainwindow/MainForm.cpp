@@ -20,6 +20,7 @@
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/CatalogueFilesPart.h"
 #include "mainwindow/HistoryPart.h"
+#include "mainwindow/ItemDatesPart.h"
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/MainFormWidgets.h"
 #include "mainwindow/PendingStatePart.h"
@@ -64,6 +65,7 @@ TfrmMainForm::TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* pa
                 WriteRecordCount();
                 DBEdit1Change();
                 if (FMorePictures) FMorePictures->Reload(true);
+                if (FItemDates) FItemDates->Reload(true);
             }
         } catch (const std::exception& e) {
             qCWarning(lcUi) << "the catalogue could not be read again:" << e.what();

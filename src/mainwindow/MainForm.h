@@ -44,6 +44,7 @@ class TLanguageTexts;
 class TMainFormHost;
 class TPendingStatePart;
 class TPictureStripPart;
+class TItemDatesPart;
 class TWaitIndicator;
 class TSearchPart;
 class THistoryPart;
@@ -172,6 +173,7 @@ private:
     std::unique_ptr<THistoryPart> FHistory;
     std::unique_ptr<TPendingStatePart> FPending;
     std::unique_ptr<TPictureStripPart> FMorePictures;
+    std::unique_ptr<TItemDatesPart> FItemDates;
     // TWindowServices, for the parts
     TWindowServices& Services() { return *this; }
     QWidget* Owner() override { return this; }

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "mainwindow/ItemDatesPart.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/NamePrompt.h"
@@ -157,6 +158,7 @@ void TfrmMainForm::SaveBatch() {
     for (;;) {
         try {
             ADOtblProducts.UpdateBatch(arAll);
+            if (FItemDates) FItemDates->Reload(true);  // the save is in the history now
             return;
         } catch (const ESaveCollisions& e) {
             if (!ResolveCollisions(e.Collisions)) return;

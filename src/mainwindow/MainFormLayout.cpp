@@ -18,6 +18,7 @@
 #include "mainwindow/CatalogueFilesPart.h"
 #include "mainwindow/DrawnIcon.h"
 #include "mainwindow/HistoryPart.h"
+#include "mainwindow/ItemDatesPart.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/MainFormWidgets.h"
@@ -560,6 +561,8 @@ void TfrmMainForm::CreatePanels() {
     CreateMorePictures(Panel2, right);
     right->addWidget(lblNotes);
     right->addWidget(DBMemo1, 2);
+    FItemDates = std::make_unique<TItemDatesPart>(Services(), ADOtblProducts, dsADOtblProducts);
+    right->addWidget(FItemDates->CreateControls(Panel2));
 }
 
 void TfrmMainForm::CreateStatusBar() {

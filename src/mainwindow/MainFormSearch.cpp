@@ -8,6 +8,7 @@
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/CatalogueFilesPart.h"
 #include "mainwindow/HistoryPart.h"
+#include "mainwindow/ItemDatesPart.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/PictureStripPart.h"
 #include "mainwindow/SearchPart.h"
@@ -26,6 +27,7 @@ void TfrmMainForm::ApplyWindowTexts() {
     FCatalogueFiles->ApplyTexts();
     if (FHistory) FHistory->ApplyTexts();
     if (FMorePictures) FMorePictures->ApplyTexts();
+    if (FItemDates) FItemDates->ApplyTexts();
     AssignAccessKeys();
     // What assistive technology says of the fields: their labels' words, in this language.
     const auto spoken = [](const QLabel* label) {

@@ -40,7 +40,7 @@ constexpr int LastText = 86;
 constexpr int FirstTreeText = 100;  // the tree's own seven: 100 to 106
 constexpr int TreeTextCount = 7;
 constexpr int FirstWindowText = 110;  // the window's own (TWinText): 110 on
-constexpr int WindowTextCount = 69;
+constexpr int WindowTextCount = 75;
 }  // namespace CataloguePosition
 
 // The window's own texts, after the tree's in each language's block.
@@ -114,4 +114,10 @@ enum class TWinText {
     MovePictureRight = 66,
     RemoveMoreQuestion = 67,
     PictureOf = 68,  // picture %s of %s
+    CreatedBy = 69,  // when and by whom the item was made: created %s by %s
+    ChangedBy = 70,
+    CreatedElsewhere = 71,  // by another program: created %s by another program
+    ChangedElsewhere = 72,
+    CreationUnknown = 73,
+    NotSavedYet = 74,
 };

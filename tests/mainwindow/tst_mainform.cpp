@@ -904,6 +904,52 @@ private slots:
         QCOMPARE(MainFormParts(*F).lblHasDependent->text(), QStringLiteral("Sem dependente(s)"));
     }
 
+    // Under the description: when and by whom the item was made and last changed, from the
+    // history; unknown for an item older than its history, and another program said as such.
+    void anItemSaysWhenAndByWhomItWasMadeAndChanged() {
+        Start(SmallTree());
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        auto* dates = F->findChild<QLabel*>(QStringLiteral("lblItemDates"));
+        QVERIFY(dates);
+        const QString user = SystemUserName();
+        Locate(5);
+        PELIDOR_TRY_COMPARE(dates->text(), QStringLiteral("Criação: desconhecida"));
+        QVERIFY(dates->isVisible());
+        // A rename saved with Ctrl+S.
+        TDBEdit* name = MainFormParts(*F).DBEdit1;
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("z"));
+        F->UpdateActions();
+        QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Stored(5, "NOME").toString(), QStringLiteral("Ez"));
+        // The moments in the user's time, to the minute.
+        const auto said = [&](const QString& pattern) {
+            return QRegularExpression(QStringLiteral("^") + pattern + QStringLiteral("$"))
+                .match(dates->text())
+                .hasMatch();
+        };
+        const QString moment = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d");
+        const QString by = QRegularExpression::escape(user);
+        PELIDOR_TRY_VERIFY(
+            said(QStringLiteral("Criação: desconhecida\nAlterado em %1 por %2").arg(moment, by)));
+        // A new dependent, written at once: made now, by the user.
+        DialogScript::AnswerPrompt(true, QStringLiteral("Novo"));
+        QVERIFY(Run(MainFormParts(*F).ActNewChild));
+        const qint64 made = Key();
+        PELIDOR_TRY_VERIFY(said(QStringLiteral("Criado em %1 por %2").arg(moment, by)));
+        // Another program's change, shown when the window reads the file again.
+        {
+            SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READWRITE);
+            SQLite::Statement q(db, "UPDATE Processing SET NOME='Outro' WHERE PK=?");
+            q.bind(1, static_cast<int64_t>(made));
+            q.exec();
+        }
+        PELIDOR_TRY_VERIFY(
+            said(QStringLiteral("Criado em %1 por %2\nAlterado em %1 por outro programa")
+                     .arg(moment, by)));
+    }
+
     void theSelectedRowKeepsItsLevelColour() {
         Start(SmallTree());
         TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;

@@ -8,6 +8,7 @@
 #include "app/DM.h"
 #include "catalogue/CatalogueCopy.h"
 #include "catalogue/CatalogueSchema.h"
+#include "catalogue/ItemHistory.h"
 #include "catalogue/ItemPictures.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/ServerStore.h"
@@ -416,6 +417,12 @@ private slots:
                 QFAIL("an editor wrote the history itself");
             } catch (const EDatabaseError&) {
             }
+            // What the item's panel says of it: changed by the editor, made before the history.
+            const TItemDates dates = ItemHistory::Dates(*editor, 2);
+            QVERIFY(!dates.Created);
+            QVERIFY(dates.Changed);
+            QCOMPARE(dates.ChangedBy, QStringLiteral("hed"));
+            QVERIFY(QDateTime::fromString(dates.ChangedAt, Qt::ISODate).isValid());
         }
         // Another program, as the owner: the branch under B goes, E first.
         admin.Exec(QStringLiteral("BEGIN"));

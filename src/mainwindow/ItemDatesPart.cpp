@@ -2,19 +2,24 @@
 
 #include <QDateTime>
 #include <QLabel>
-#include <QTimer>
 
 #include "catalogue/ItemHistory.h"
 #include "mainwindow/WindowServices.h"
 #include "platform/controls/UiLog.h"
-#include "platform/controls/WaitIndicator.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
 #include "text/FormatResource.h"
 
 TItemDatesPart::TItemDatesPart(TWindowServices& window, TADOTable& products, TDataSource& source)
-    : FWindow(window), FProducts(products) {
+    : FWindow(window),
+      FProducts(products),
+      FReload(this, {[this] { return CurrentItem(); }, [this] { ReloadNow(); },
+                     [this](const char* why) {
+                         // The line goes; the item itself shows as ever.
+                         FLabel->hide();
+                         qCWarning(lcUi) << "the item's history could not be read:" << why;
+                     }}) {
     FLink.FieldName = ItemSchema::Name(ItemSchema::PK);
     FLink.OnDataChange = [this] { Reload(); };
     FLink.SetDataSource(&source);
@@ -35,27 +40,7 @@ qint64 TItemDatesPart::CurrentItem() const {
 }
 
 void TItemDatesPart::Reload(bool force) {
-    if (!FLabel) return;
-    if (!force && CurrentItem() == FShownItem) return;
-    if (force) FShownItem = -1;
-    if (FReloadDue) return;
-    FReloadDue = true;
-    ReloadWhenIdle(0);
-}
-
-void TItemDatesPart::ReloadWhenIdle(int delayMs) {
-    QTimer::singleShot(delayMs, this, [this] {
-        // Never in the middle of another request to the catalogue.
-        if (TWaitIndicator::Waiting()) return ReloadWhenIdle(50);
-        FReloadDue = false;
-        try {
-            ReloadNow();
-        } catch (const std::exception& e) {
-            // The line goes; the item itself shows as ever.
-            FLabel->hide();
-            qCWarning(lcUi) << "the item's history could not be read:" << e.what();
-        }
-    });
+    if (FLabel) FReload.Reload(force);
 }
 
 namespace {
@@ -80,7 +65,7 @@ QString TItemDatesPart::Said(bool happened, const QString& at, const QString& wh
 
 void TItemDatesPart::ReloadNow() {
     const qint64 item = CurrentItem();
-    FShownItem = item;
+    FReload.SetShownItem(item);
     TADOConnection* connection = FProducts.Connection();
     if (item <= 0 || !connection) return FLabel->hide();
     // An item made since the last save has no history yet.

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include "mainwindow/IdleItemReload.h"
 #include "platform/controls/DBControls.h"
 
 class QLabel;
@@ -23,7 +24,6 @@ public:
     void Reload(bool force = false);
 
 private:
-    void ReloadWhenIdle(int delayMs);
     void ReloadNow();
     qint64 CurrentItem() const;
     QString Said(bool happened, const QString& at, const QString& who, bool created) const;
@@ -32,6 +32,5 @@ private:
     TADOTable& FProducts;
     QLabel* FLabel = nullptr;
     TFieldDataLink FLink;  // the current item changing
-    qint64 FShownItem = -1;
-    bool FReloadDue = false;
+    TIdleItemReload FReload;
 };

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -12,7 +11,6 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/PictureStrip.h"
 #include "platform/controls/UiLog.h"
-#include "platform/controls/WaitIndicator.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
@@ -20,7 +18,15 @@
 
 TPictureStripPart::TPictureStripPart(TWindowServices& window, TADOTable& products,
                                      TDataSource& source, THooks hooks)
-    : FWindow(window), FProducts(products), FHooks(std::move(hooks)) {
+    : FWindow(window),
+      FProducts(products),
+      FHooks(std::move(hooks)),
+      FReload(this, {[this] { return CurrentItem(); }, [this] { ReloadNow(); },
+                     [this](const char* why) {
+                         // The strip stays empty; the item itself shows as ever.
+                         Show({}, 0);
+                         qWarning("the item's further pictures could not be read: %s", why);
+                     }}) {
     FLink.FieldName = ItemSchema::Name(ItemSchema::PK);
     FLink.OnDataChange = [this] { Reload(); };
     FLink.SetDataSource(&source);
@@ -117,34 +123,13 @@ qint64 TPictureStripPart::CurrentItem() const {
 }
 
 void TPictureStripPart::Reload(bool force) {
-    if (!FStrip) return;
-    if (!force && CurrentItem() == FShownItem) return;
-    if (force) FShownItem = -1;
-    if (FReloadDue) return;
-    FReloadDue = true;
-    ReloadWhenIdle(0);
-}
-
-void TPictureStripPart::ReloadWhenIdle(int delayMs) {
-    QTimer::singleShot(delayMs, this, [this] {
-        // Never in the middle of another request to the catalogue, while the window is kept
-        // drawn as it waits for its server.
-        if (TWaitIndicator::Waiting()) return ReloadWhenIdle(50);
-        FReloadDue = false;
-        try {
-            ReloadNow();
-        } catch (const std::exception& e) {
-            // The strip stays empty; the item itself shows as ever.
-            Show({}, 0);
-            qWarning("the item's further pictures could not be read: %s", e.what());
-        }
-    });
+    if (FStrip) FReload.Reload(force);
 }
 
 void TPictureStripPart::ReloadNow() {
     const qint64 item = CurrentItem();
-    const qint64 current = item == FShownItem ? FStrip->CurrentKey() : 0;
-    FShownItem = item;
+    const qint64 current = item == FReload.ShownItem() ? FStrip->CurrentKey() : 0;
+    FReload.SetShownItem(item);
     Show(item > 0 ? ItemPictures::Of(FProducts.Connection()->Store(), item)
                   : QList<TFurtherPicture>(),
          current);
@@ -184,7 +169,7 @@ void TPictureStripPart::Change(const std::function<void(qint64 item)>& change, q
     if (FHooks.SaveItemFirst && !FHooks.SaveItemFirst()) return;
     const qint64 item = CurrentItem();  // a new item has its saved key now
     change(item);
-    FShownItem = item;
+    FReload.SetShownItem(item);
     const QList<TFurtherPicture> pictures = ItemPictures::Of(FProducts.Connection()->Store(), item);
     Show(pictures, select > 0 ? select : (pictures.isEmpty() ? 0 : pictures.last().Key));
 }

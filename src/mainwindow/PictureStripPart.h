@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "catalogue/ItemPictures.h"
+#include "mainwindow/IdleItemReload.h"
 #include "platform/controls/DBControls.h"
 #include "platform/controls/PictureFile.h"
 
@@ -44,7 +45,6 @@ public:
     void Add(TPicture picture);
 
 private:
-    void ReloadWhenIdle(int delayMs);
     void ReloadNow();
     void Show(const QList<TFurtherPicture>& pictures, qint64 current);
     void UpdateActions();
@@ -64,6 +64,5 @@ private:
     QAction *FAdd = nullptr, *FRemove = nullptr, *FMakeMain = nullptr, *FLeft = nullptr,
             *FRight = nullptr, *FPaste = nullptr;
     TFieldDataLink FLink;  // the current item changing
-    qint64 FShownItem = -1;
-    bool FReloadDue = false;
+    TIdleItemReload FReload;
 };

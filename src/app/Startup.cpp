@@ -375,6 +375,12 @@ void TPelidor::SetPictureFolder(const QString& folder) {
 
 int TPelidor::PictureLongestSide() { return StoredPictureLongestSide(); }
 
+bool TPelidor::DependentsByName() { return StoredDependentsByName(); }
+
+void TPelidor::SetDependentsByName(bool byName) {
+    WithSettings([&] { SaveDependentsByName(byName); });
+}
+
 QList<QPair<QString, int>> TPelidor::Languages() {
     TResourceLocalizer::TLanguageList languages;
     TResourceLocalizer::GetLanguages(languages);

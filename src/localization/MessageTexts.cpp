@@ -964,6 +964,8 @@ const TMessageRow MessageRows[] = {
     {u"a picture of %1 KB", u"une image de %1 Ko", u"uma imagem de %1 KB", u"una imagen de %1 KB"},
     {u"Item history...", u"Historique de l'élément...", u"Histórico do item...",
      u"Historial del elemento..."},
+    {u"Dependents by name", u"Dépendants par nom", u"Dependentes por nome",
+     u"Dependientes por nombre"},
     {u"Deleted items...", u"Éléments supprimés...", u"Itens eliminados...",
      u"Elementos eliminados..."},
     {u"History of the item \"%1\"", u"Historique de l'élément « %1 »", u"Histórico do item \"%1\"",

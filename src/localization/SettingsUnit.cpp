@@ -244,6 +244,17 @@ void SavePictureFolder(const QString& folder) {
     ini.UpdateFile();
 }
 
+bool StoredDependentsByName() {
+    return TIniFile(SettingsPath())
+               .ReadInteger(QStringLiteral("TREE"), QStringLiteral("DependentsByName"), 0) != 0;
+}
+
+void SaveDependentsByName(bool byName) {
+    TIniFile ini(SettingsPath());
+    ini.WriteInteger(QStringLiteral("TREE"), QStringLiteral("DependentsByName"), byName ? 1 : 0);
+    ini.UpdateFile();
+}
+
 int StoredPictureLongestSide() {
     const int side =
         TIniFile(SettingsPath())

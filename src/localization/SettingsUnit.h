@@ -44,6 +44,9 @@ int StoredServerTimeoutSeconds();
 // picture may keep without the offer to make it smaller ([PICTURES] LongestSide, 4096 by
 // default).
 QString StoredPictureFolder();
+// Whether the tree shows dependents in order of their names ([TREE] DependentsByName).
+bool StoredDependentsByName();
+void SaveDependentsByName(bool byName);
 void SavePictureFolder(const QString& folder);
 int StoredPictureLongestSide();
 void SaveRecentCatalogues(const QStringList& paths);

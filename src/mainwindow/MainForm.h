@@ -174,6 +174,7 @@ private:
     std::unique_ptr<TPendingStatePart> FPending;
     std::unique_ptr<TPictureStripPart> FMorePictures;
     std::unique_ptr<TItemDatesPart> FItemDates;
+    QAction* FDependentsByName = nullptr;  // the tree's dependents in order of their names
     // TWindowServices, for the parts
     TWindowServices& Services() { return *this; }
     QWidget* Owner() override { return this; }

@@ -324,6 +324,19 @@ void TfrmMainForm::CreateMenus() {
     go->addSeparator();
     FSearch = std::make_unique<TSearchPart>(Services(), ADOtblProducts, ActSearch);
     FMenuItems << FSearch->CreateMenu(go);
+    go->addSeparator();
+    // A way of showing the tree: it changes no data, and comes back at the next start.
+    FDependentsByName = go->addAction(QString());
+    FDependentsByName->setObjectName(QStringLiteral("DependentesPorNome"));
+    FDependentsByName->setCheckable(true);
+    connect(FDependentsByName, &QAction::toggled, this, [this](bool byName) {
+        RunShowingErrors(this, [this, byName] {
+            ZEVUVUrir1->SetChildOrder(byName ? TDTDBTreeModel::TChildOrder::ByName
+                                             : TDTDBTreeModel::TChildOrder::ByKey);
+            if (FHost) FHost->SetDependentsByName(byName);
+        });
+    });
+    FMenuItems << FDependentsByName;
     QMenu* language = menu("Idioma1", "Idioma");
     item(language, "English1", "English", ActEnglish);
     language->addSeparator();

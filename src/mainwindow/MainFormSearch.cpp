@@ -28,6 +28,7 @@ void TfrmMainForm::ApplyWindowTexts() {
     if (FHistory) FHistory->ApplyTexts();
     if (FMorePictures) FMorePictures->ApplyTexts();
     if (FItemDates) FItemDates->ApplyTexts();
+    if (FDependentsByName) SetCaption(FDependentsByName, UserText("Dependents by name"));
     AssignAccessKeys();
     // What assistive technology says of the fields: their labels' words, in this language.
     const auto spoken = [](const QLabel* label) {

@@ -2,6 +2,8 @@
 
 #include "tree/DTDBTreeModel.h"
 
+#include <QLocale>
+
 #include "platform/db/DataSet.h"
 #include "platform/vtree/TreeLog.h"
 #include "tree/DTCommon.h"
@@ -9,7 +11,13 @@
 TDTDBTreeModel::TDTDBTreeModel(QObject* parent)
     : TVirtualTreeModel(parent),
       FDBTreeFields(std::make_unique<TDTDBTreeFields>(this)),
-      FDataLink(std::make_unique<TDTDBTreeViewLink>(this)) {}
+      FDataLink(std::make_unique<TDTDBTreeViewLink>(this)) {
+    // The C locale's order is that of the character codes, numbers and accents aside.
+    const QLocale here;
+    FNameOrder.setLocale(here.language() == QLocale::C ? QLocale(QLocale::English) : here);
+    FNameOrder.setNumericMode(true);
+    FNameOrder.setCaseSensitivity(Qt::CaseInsensitive);
+}
 
 TDTDBTreeModel::~TDTDBTreeModel() {
     FDataLink->SetDataSource(nullptr);
@@ -135,6 +143,37 @@ void TDTDBTreeModel::SetParamFieldNames(const QString& names) {
     FCloneFields = TCloneFields();
 }
 
+void TDTDBTreeModel::SetChildOrder(TChildOrder order) {
+    if (order == FChildOrder) return;
+    FChildOrder = order;
+    if (FCloneDataSet) Reload();
+}
+
+bool TDTDBTreeModel::ShownBefore(const QString& caption, const QString& key,
+                                 const QString& otherCaption, const QString& otherKey) const {
+    const int names = FNameOrder.compare(caption.trimmed(), otherCaption.trimmed());
+    if (names != 0) return names < 0;
+    // The same name: as stored, by key.
+    bool number = false, otherNumber = false;
+    const qint64 k = key.toLongLong(&number), other = otherKey.toLongLong(&otherNumber);
+    if (number && otherNumber) return k < other;
+    return TDTNodeList::CompareIDs(key, otherKey) < 0;
+}
+
+void TDTDBTreeModel::PlaceInOrder(TVirtualNode* node) {
+    if (FChildOrder != TChildOrder::ByName || !node || !node->Parent) return;
+    const TDTNodeItem* entry = GetListNode(node);
+    if (!entry) return;
+    int place = 0;
+    for (const auto& sibling : node->Parent->Children) {
+        const TDTNodeItem* other = GetListNode(sibling.get());
+        if (sibling.get() != node && other &&
+            ShownBefore(other->Caption(), other->Key(), entry->Caption(), entry->Key()))
+            ++place;
+    }
+    PlaceNode(node, place);
+}
+
 void TDTDBTreeModel::ReadParamValues(TDTNodeItem* entry) {
     if (FCloneFields.Param.isEmpty()) return;
     QVariantList values;
@@ -208,41 +247,63 @@ bool TDTDBTreeModel::LoadChildrenAtOnce(TVirtualNode* parent, const QString& key
         columns.append(name.isEmpty() ? -1 : int(fields.size()));
         if (!name.isEmpty()) fields.append(FCloneDataSet->FieldByName(name));
     }
-    return FCloneDataSet->ReadGroup(BuildChildFilter(key), fields, [&](const TGroupRow& row) {
-        QString childKey = row.Text(0);
-        for (int i = 1; i < keyParts; ++i) childKey += QLatin1Char(';') + row.Text(i);
-        TDTNodeItem* entry = FNodes.InsertNew(childKey, [&] { return AddChild(parent); });
+    struct TChild {
+        QString Key, Caption;
+        QVariantList Values, Param;
+        int HasChildren = -1;  // -1: the flag does not say
+    };
+    const auto add = [&](TChild& child) {
+        TDTNodeItem* entry = FNodes.InsertNew(child.Key, [&] { return AddChild(parent); });
         if (!entry) {
-            qCDebug(lcTree) << "record" << childKey << "already has a node; not loaded again";
+            qCDebug(lcTree) << "record" << child.Key << "already has a node; not loaded again";
             return;
         }
-        entry->SetCaption(row.Text(list));
-        if (!columns.isEmpty()) {
-            QVariantList values;
-            for (int c : columns) values.append(c < 0 ? QVariant() : row.Value(c));
-            entry->SetFieldValues(values);
-        }
-        if (!FCloneFields.Param.isEmpty()) {
-            QVariantList values;
-            for (int i = 0; i < FCloneFields.Param.size(); ++i) values.append(row.Value(param + i));
-            entry->SetParam(values);
-        }
+        entry->SetCaption(child.Caption);
+        if (!columns.isEmpty()) entry->SetFieldValues(child.Values);
+        if (!FCloneFields.Param.isEmpty()) entry->SetParam(child.Param);
         TVirtualNode* node = entry->Node();
         node->HasChildren =
-            flag >= 0 && !row.IsNull(flag) ? VarToBoolean(row.Value(flag)) : CloneHasChildren(node);
+            child.HasChildren >= 0 ? child.HasChildren == 1 : CloneHasChildren(node);
+    };
+    // By key, each node is made as its row comes; by name, once all are read and put in order.
+    const bool byName = FChildOrder == TChildOrder::ByName;
+    std::vector<TChild> children;
+    const bool read =
+        FCloneDataSet->ReadGroup(BuildChildFilter(key), fields, [&](const TGroupRow& row) {
+            TChild child;
+            child.Key = row.Text(0);
+            for (int i = 1; i < keyParts; ++i) child.Key += QLatin1Char(';') + row.Text(i);
+            child.Caption = row.Text(list);
+            for (int c : columns) child.Values.append(c < 0 ? QVariant() : row.Value(c));
+            for (int i = 0; i < FCloneFields.Param.size(); ++i)
+                child.Param.append(row.Value(param + i));
+            if (flag >= 0 && !row.IsNull(flag))
+                child.HasChildren = VarToBoolean(row.Value(flag)) ? 1 : 0;
+            if (byName)
+                children.push_back(std::move(child));
+            else
+                add(child);
+        });
+    if (!read) return false;
+    std::stable_sort(children.begin(), children.end(), [this](const TChild& a, const TChild& b) {
+        return ShownBefore(a.Caption, a.Key, b.Caption, b.Key);
     });
+    for (TChild& child : children) add(child);
+    return true;
 }
 
 void TDTDBTreeModel::LoadChildren(TVirtualNode* parent, const QString& key) {
     ResolveCloneFields();
     if (LoadChildrenAtOnce(parent, key)) return;
     TDataSet& clone = *FCloneDataSet;
+    std::vector<TVirtualNode*> added;
     const auto addUnlessShown = [&] {
         // A record shown elsewhere already (being moved here) keeps its one node.
         const QString childKey = CloneKeyText();
-        if (TDTNodeItem* entry = FNodes.InsertNew(childKey, [&] { return AddChild(parent); }))
+        if (TDTNodeItem* entry = FNodes.InsertNew(childKey, [&] { return AddChild(parent); })) {
             FillNode(entry);
-        else
+            added.push_back(entry->Node());
+        } else
             qCDebug(lcTree) << "record" << childKey << "already has a node; not loaded again";
     };
     if (UseFilter) {
@@ -254,6 +315,7 @@ void TDTDBTreeModel::LoadChildren(TVirtualNode* parent, const QString& key) {
         for (clone.First(); !clone.Eof(); clone.Next())
             if (ParentKeyMatches(key)) addUnlessShown();
     }
+    for (TVirtualNode* node : added) PlaceInOrder(node);
 }
 
 void TDTDBTreeModel::LoadRootNodes() {

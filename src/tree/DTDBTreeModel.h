@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollator>
 #include <QSet>
 #include <QVariant>
 #include <functional>
@@ -57,6 +58,11 @@ public:
     std::function<void(TVirtualNode* Node, TDataSet* DataSet)> OnCreateNode;
     // The ";"-separated fields each node keeps, as the list of their values, for its Param.
     void SetParamFieldNames(const QString& names);
+    // How each item's dependents are shown, and walked: by key as stored (the default), or by
+    // name in natural order ("Item 2" before "Item 10", letter case aside). Changes no data.
+    enum class TChildOrder { ByKey, ByName };
+    void SetChildOrder(TChildOrder order);
+    TChildOrder ChildOrder() const { return FChildOrder; }
     TDTOnGetFieldValue OnGetHasChildren;
     std::function<void(TVirtualNode* Node, int Column, const QString& Text)> OnNewText;
 
@@ -152,6 +158,14 @@ signals:
 private:
     void LoadChildren(TVirtualNode* parent, const QString& key);
     bool LoadChildrenAtOnce(TVirtualNode* parent, const QString& key);
+    // By name: whether an item of that caption and key is shown before the other.
+    bool ShownBefore(const QString& caption, const QString& key, const QString& otherCaption,
+                     const QString& otherKey) const;
+    // The node put at its place among its siblings (by name; by key it stays where it is).
+    void PlaceInOrder(TVirtualNode* node);
+    // The walk as the nodes are shown (by name): the record of the node after the current
+    // one, its first dependent or the next of it or of an ancestor.
+    void NextShown();
     // The clone stands on the bound data set's current record (filtered or not).
     bool CloneOnRecord() const;
     void FillNode(TDTNodeItem* entry);
@@ -190,6 +204,8 @@ private:
     } FCloneFields;
 
     QString FParamFieldNames;
+    TChildOrder FChildOrder = TChildOrder::ByKey;
+    QCollator FNameOrder;
     std::unique_ptr<TDTDBTreeFields> FDBTreeFields;
     TDTNodeList FNodes;
     std::unique_ptr<TDTDBTreeViewLink> FDataLink;

@@ -183,6 +183,7 @@ void TDTDBTreeModel::RefreshBranch(TVirtualNode* node) {
             continue;
         ResolveCloneFields();
         entry->SetCaption(VarToStr(FCloneFields.List->Value()));
+        PlaceInOrder(n);
         ReadColumnValues(entry);
         ReadParamValues(entry);
         if (OnCreateNode) OnCreateNode(n, &clone);

@@ -92,8 +92,30 @@ bool TDTDBTreeModel::CurrentRecordReachable() {
     return reachable;
 }
 
+void TDTDBTreeModel::NextShown() {
+    TVirtualNode* node = FindNode(FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName()));
+    TVirtualNode* next = nullptr;
+    if (!node) {
+        // Outside the tree (damaged ancestry): the walk starts again at its first item.
+        next = RootNode()->ChildCount() > 0 ? RootNode()->Child(0) : nullptr;
+    } else {
+        if (node->HasChildren) InitChildren(node);
+        if (node->ChildCount() > 0) next = node->Child(0);
+        for (TVirtualNode* n = node; !next && n && n != RootNode(); n = n->Parent)
+            if (n->Index + 1 < n->Parent->ChildCount()) next = n->Parent->Child(n->Index + 1);
+    }
+    if (next)
+        LocateNode(next);
+    else
+        FEndOfTree = true;  // past the last item: where the step started, and the walk is over
+}
+
 void TDTDBTreeModel::GoTop() {
     if (!FCloneDataSet) return;
+    if (FChildOrder == TChildOrder::ByName) {
+        if (RootNode()->ChildCount() > 0) LocateNode(RootNode()->Child(0));
+        return;
+    }
     SetCloneFilter(FDBTreeFields->ParentOfRootValue());
     FCloneDataSet->SetFiltered(true);
     FCloneDataSet->First();
@@ -109,12 +131,21 @@ void TDTDBTreeModel::GoUp() {
 
 void TDTDBTreeModel::GoDown() {
     if (!FCloneDataSet || !CanGoDown()) return;
+    if (FChildOrder == TChildOrder::ByName) {
+        if (TVirtualNode* node =
+                FindNode(FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName()))) {
+            InitChildren(node);
+            if (node->ChildCount() > 0) LocateNode(node->Child(0));
+        }
+        return;
+    }
     SyncCloneWithRecord();
     if (MoveCloneToFirstChild()) SyncRecordWithClone();
 }
 
 void TDTDBTreeModel::Next() {
     if (FEndOfTree || !FCloneDataSet || BoundDataSet()->IsEmpty()) return;
+    if (FChildOrder == TChildOrder::ByName) return NextShown();
     TDataSet& clone = *FCloneDataSet;
     if (!CurrentRecordReachable()) {
         // Outside the tree (damaged ancestry): the walk starts again at its first item.

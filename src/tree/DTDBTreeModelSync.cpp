@@ -246,6 +246,7 @@ void TDTDBTreeModel::AddNodeForCurrentRecord() {
     if (!node) {
         SyncCloneWithRecord();
         node = AddRecordNode(parent);
+        PlaceInOrder(node);
     }
     SelectNode(node);
     SyncFocusWithRecord();
@@ -260,6 +261,7 @@ void TDTDBTreeModel::ApplyFieldChange(TField* F) {
         TVirtualNode* focused = FocusedNode();
         if (TDTNodeItem* entry = GetListNode(focused); entry && entry->Key() == key) {
             entry->SetCaption(VarToStr(F->Value()));
+            PlaceInOrder(focused);
             RepaintNode(focused);
             SelectNode(focused);
         }
@@ -292,6 +294,7 @@ void TDTDBTreeModel::MoveBranch(TVirtualNode* node, TVirtualNode* newParent) {
     InitChildren(newParent);
     TVirtualNode* oldParent = node->Parent;
     if (!MoveNode(node, newParent)) return;
+    PlaceInOrder(node);
     if (oldParent != RootNode() && oldParent->Children.empty()) SetHasChildren(oldParent, false);
     SetExpanded(newParent, true);
     SelectNode(node);
@@ -305,6 +308,7 @@ void TDTDBTreeModel::UpdateText() {
     TDTNodeItem* entry = GetListNode(node);
     if (!entry || entry->Key() != key) return;
     entry->SetCaption(VarToStr(bound->FieldByName(FDBTreeFields->ListFieldName())->Value()));
+    PlaceInOrder(node);
     RepaintNode(node);
 }
 

@@ -40,6 +40,8 @@ public:
     void SetOnDBTreeCreateNode(TOnDBTreeCreateNode handler);
     // What each node keeps of its record without the clone on it: these fields' values.
     void SetParamFieldNames(const QString& names) { FDBModel->SetParamFieldNames(names); }
+    void SetChildOrder(TDTDBTreeModel::TChildOrder order) { FDBModel->SetChildOrder(order); }
+    TDTDBTreeModel::TChildOrder ChildOrder() const { return FDBModel->ChildOrder(); }
 
     // The model's operations, as the control has always offered them.
     void LoadRootNodes() { FDBModel->LoadRootNodes(); }

@@ -950,6 +950,73 @@ private slots:
                      .arg(moment, by)));
     }
 
+    // "Dependents by name" shows and walks each item's dependents by name in natural order
+    // ("Item 2" before "Item 10", letter case and accents aside); a rename and a new item take
+    // their places; nothing stored changes, and the next start shows the tree the same way.
+    void dependentsByNameInNaturalOrder() {
+        Start({Item(1, 0, QStringLiteral("Item 10")), Item(2, 0, QStringLiteral("item 2")),
+               Item(3, 0, QStringLiteral("Item 1"), 1, true), Item(4, 3, QStringLiteral("Zeta"), 2),
+               Item(5, 3, QStringLiteral("alfa"), 2), Item(6, 0, QStringLiteral("Ábaco"))});
+        const auto shown = [this](qint64 parent) {
+            TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
+            TVirtualNode* node = parent ? tree->FindNode(parent) : tree->RootNode();
+            tree->TreeModel()->InitChildren(node);
+            QStringList names;
+            for (int i = 0; i < node->ChildCount(); ++i) names << tree->NodeText(node->Child(i), 0);
+            return names.join(u'|');
+        };
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        QCOMPARE(shown(0), QStringLiteral("Item 10|item 2|Item 1|Ábaco"));
+        QAction* byName = F->FindMenuItem(QStringLiteral("DependentesPorNome"));
+        QVERIFY(byName && byName->isCheckable() && !byName->isChecked());
+        QCOMPARE(byName->text().remove(u'&'), QStringLiteral("Dependentes por nome"));
+        byName->trigger();
+        QCOMPARE(shown(0), QStringLiteral("Ábaco|Item 1|item 2|Item 10"));
+        QCOMPARE(shown(3), QStringLiteral("alfa|Zeta"));
+        // The walk goes as the tree shows, and ends at its last item.
+        Locate(2);
+        F->UpdateActions();
+        QVERIFY(Run(MainFormParts(*F).ActGoTop));
+        QCOMPARE(Key(), 6LL);
+        QList<qlonglong> walked;
+        for (int i = 0; i < 6; ++i) {
+            F->UpdateActions();
+            Run(MainFormParts(*F).ActNext);
+            walked << Key();
+        }
+        QCOMPARE(walked, (QList<qlonglong>{3, 5, 4, 2, 1, 1}));
+        // A rename saved with Ctrl+S takes its place among its siblings.
+        TDBEdit* name = MainFormParts(*F).DBEdit1;
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QStringLiteral("Item 0"));
+        F->UpdateActions();
+        QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Stored(1, "NOME").toString(), QStringLiteral("Item 0"));
+        QCOMPARE(shown(0), QStringLiteral("Ábaco|Item 0|Item 1|item 2"));
+        QCOMPARE(Key(), 1LL);
+        // So does a new dependent.
+        Locate(3);
+        DialogScript::AnswerPrompt(true, QStringLiteral("beta"));
+        QVERIFY(Run(MainFormParts(*F).ActNewChild));
+        QCOMPARE(shown(3), QStringLiteral("alfa|beta|Zeta"));
+        // The items keep their keys and parents: the order is only shown.
+        for (const auto& [key, parent] : {std::pair{1, 0}, {2, 0}, {3, 0}, {4, 3}, {5, 3}, {6, 0}})
+            QCOMPARE(Stored(key, "NODE").toLongLong(), qlonglong(parent));
+        // The next start shows the tree the same way, and by key again when asked.
+        StopProgram();
+        QVERIFY(StartProgram());
+        F = P->frmMainForm.get();
+        T = &P->DataModule1->ADOtblProducts;
+        byName = F->FindMenuItem(QStringLiteral("DependentesPorNome"));
+        QVERIFY(byName->isChecked());
+        QCOMPARE(shown(0), QStringLiteral("Ábaco|Item 0|Item 1|item 2"));
+        byName->trigger();
+        QCOMPARE(shown(0), QStringLiteral("Item 0|item 2|Item 1|Ábaco"));
+        QCOMPARE(shown(3), QStringLiteral("Zeta|alfa|beta"));
+    }
+
     void theSelectedRowKeepsItsLevelColour() {
         Start(SmallTree());
         TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;

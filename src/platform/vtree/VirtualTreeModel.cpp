@@ -234,6 +234,25 @@ bool TVirtualTreeModel::MoveNode(TVirtualNode* node, TVirtualNode* newParent) {
     return true;
 }
 
+bool TVirtualTreeModel::PlaceNode(TVirtualNode* node, int index) {
+    if (!node || node == FRoot.get()) return false;
+    TVirtualNode* parent = node->Parent;
+    const int row = node->Index;
+    index = std::clamp(index, 0, parent->ChildCount() - 1);
+    if (index == row) return false;
+    FlushPending();
+    TCounterScope announcing(FAnnouncing);
+    // The views count the place before the node leaves it.
+    if (!beginMoveRows(IndexOf(parent), row, row, IndexOf(parent), index > row ? index + 1 : index))
+        return false;
+    std::unique_ptr<TVirtualNode> owned = std::move(parent->Children[size_t(row)]);
+    parent->Children.erase(parent->Children.begin() + row);
+    parent->Children.insert(parent->Children.begin() + index, std::move(owned));
+    Reindex(parent, std::min(row, index));
+    endMoveRows();
+    return true;
+}
+
 void TVirtualTreeModel::Clear() {
     const bool hadFocus = FFocusedNode != nullptr;
     {

@@ -51,6 +51,8 @@ public:
     void DeleteNode(TVirtualNode* node);
     // Makes the node the last child of newParent; its branch goes with it, loaded and open.
     bool MoveNode(TVirtualNode* node, TVirtualNode* newParent);
+    // The node put at `index` among its siblings (its place once moved), the views told.
+    bool PlaceNode(TVirtualNode* node, int index);
     virtual void Clear();
     int RootNodeCount() const { return FRoot->ChildCount(); }
     int ChildCount(TVirtualNode* node) const { return (node ? node : FRoot.get())->ChildCount(); }

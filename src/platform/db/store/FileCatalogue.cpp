@@ -669,12 +669,12 @@ QString TFileStore::WordSearchSql(const TTableSchema& schema, const QStringList&
         .arg(indexed, key, pending, each.join(QStringLiteral(" AND ")));
 }
 
-// From a connection of its own: the copy holds the last saved state, never a half-written one
-// or this connection's unsaved changes.
 QList<TStatement> TFileStore::PicturesSql(const TTableSchema& schema) {
     return FilePicturesTableSql(schema);
 }
 
+// From a connection of its own: the copy holds the last saved state, never a half-written one
+// or this connection's unsaved changes.
 QList<TStatement> TFileStore::PicturesTableSql(const TTableSchema& schema) const {
     return FilePicturesTableSql(schema);
 }

@@ -70,6 +70,19 @@ void Add(TCatalogueStore& store, qint64 item, const QByteArray& bytes) {
                {});
 }
 
+void CopyAll(TCatalogueStore& store, const QList<QPair<qint64, qint64>>& fromTo) {
+    if (fromTo.isEmpty() || !Exists(store)) return;
+    using namespace ItemSchema;
+    QList<TStatement> statements;
+    for (const auto& [from, to] : fromTo)
+        statements.append(
+            {QStringLiteral("INSERT INTO %1(ITEM, POS, IMAGEM) SELECT ?, POS, IMAGEM FROM %1 WHERE "
+                            "ITEM=? AND EXISTS (SELECT 1 FROM %2 WHERE %3=?) ORDER BY POS, PK")
+                 .arg(Table(), QLatin1String(TableName), Name(PK)),
+             {QVariant(to), QVariant(from), QVariant(to)}});
+    store.Save(statements, {});
+}
+
 void Remove(TCatalogueStore& store, qint64 item, qint64 picture) {
     if (!Exists(store)) return;
     store.Save({{QStringLiteral("DELETE FROM %1 WHERE PK=? AND ITEM=?").arg(Table()),

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPair>
 
 class TCatalogueStore;
 
@@ -25,6 +26,9 @@ QHash<qint64, int> Counts(TCatalogueStore& store);
 // Each of the operations below raises EDatabaseError, having changed nothing, on a failure.
 void Add(TCatalogueStore& store, qint64 item, const QByteArray& bytes);
 void Remove(TCatalogueStore& store, qint64 item, qint64 picture);
+// Each copy of an item gets the further pictures of the item it copies, in the same order, in
+// one transaction; nothing is read into the program. Copies not in the catalogue get none.
+void CopyAll(TCatalogueStore& store, const QList<QPair<qint64, qint64>>& fromTo);
 // Puts the picture at this place of the item's list (0 first).
 void Move(TCatalogueStore& store, qint64 item, qint64 picture, int to);
 // The picture becomes the item's own, and the item's own (if any) takes its place in the list:

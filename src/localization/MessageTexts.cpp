@@ -966,6 +966,8 @@ const TMessageRow MessageRows[] = {
      u"Historial del elemento..."},
     {u"Dependents by name", u"Dépendants par nom", u"Dependentes por nome",
      u"Dependientes por nombre"},
+    {u"Duplicate branch", u"Dupliquer la branche", u"Duplicar ramo", u"Duplicar rama"},
+    {u" (copy)", u" (copie)", u" (cópia)", u" (copia)"},
     {u"Deleted items...", u"Éléments supprimés...", u"Itens eliminados...",
      u"Elementos eliminados..."},
     {u"History of the item \"%1\"", u"Historique de l'élément « %1 »", u"Histórico do item \"%1\"",

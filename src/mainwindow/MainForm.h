@@ -190,6 +190,16 @@ private:
     // Saves the batch; the items another user's saves collided with are put to the user, and
     // what the user keeps is saved again.
     void SaveBatch();
+    // The batch written, and the further pictures of the copies in it after them.
+    void WriteBatch();
+    void ActDuplicateExecute();
+    struct TCopiedItem {
+        qint64 From = 0, To = 0;
+        qint64 Sequence = 0;  // the copy's place in the batch, which names it
+    };
+    QList<TCopiedItem> FCopiedItems;  // unsaved copies, whose further pictures follow them
+    QList<QPair<qint64, qint64>> CopiesToSave() const;
+    QAction* FDuplicate = nullptr;
     bool ResolveCollisions(const QList<TCollision>& collisions);
     // Undo and redo of the user's actions since the last save, named in the edit menu.
     void UndoExecute();

@@ -157,7 +157,7 @@ void TfrmMainForm::SaveBatch() {
     // is saved again; a save that collides again asks again.
     for (;;) {
         try {
-            ADOtblProducts.UpdateBatch(arAll);
+            WriteBatch();
             if (FItemDates) FItemDates->Reload(true);  // the save is in the history now
             return;
         } catch (const ESaveCollisions& e) {

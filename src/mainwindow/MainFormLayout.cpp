@@ -314,6 +314,18 @@ void TfrmMainForm::CreateMenus() {
     item(edit, "Acrescentarimagem1", "Adicionar imagem", ActAddPicture);
     edit->addSeparator();
     item(edit, "Eliminarimagem1", "Eliminar imagem", ActDeletePicture);
+    edit->addSeparator();
+    // A copy of the item with its branch, beside it, unsaved until the user saves.
+    FDuplicate = edit->addAction(QString());
+    FDuplicate->setObjectName(QStringLiteral("DuplicarRamo"));
+    FDuplicate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(FDuplicate, &QAction::triggered, this,
+            [this] { RunShowingErrors(this, [this] { ActDuplicateExecute(); }); });
+    connect(edit, &QMenu::aboutToShow, this, [this] {
+        FDuplicate->setEnabled(ADOtblProducts.Active() && !ADOtblProducts.IsEmpty() &&
+                               ADOtblProducts.CanModify());
+    });
+    FMenuItems << FDuplicate;
     FHistory = std::make_unique<THistoryPart>(Services(), ADOtblProducts);
     FMenuItems << FHistory->CreateMenu(edit);
     QMenu* go = menu("Ver1", "Ir para");

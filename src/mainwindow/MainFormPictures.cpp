@@ -103,7 +103,7 @@ void TfrmMainForm::AddPicture(TPicture picture) {
         DBImage1->PasteFromClipboard();
         ADOtblProducts.Post();
         try {
-            ADOtblProducts.UpdateBatch(arAll);
+            WriteBatch();
         } catch (const ESaveCollisions&) {
             collided = true;  // answered below, once the journal holds what stays pending
         }

@@ -29,6 +29,7 @@ void TfrmMainForm::ApplyWindowTexts() {
     if (FMorePictures) FMorePictures->ApplyTexts();
     if (FItemDates) FItemDates->ApplyTexts();
     if (FDependentsByName) SetCaption(FDependentsByName, UserText("Dependents by name"));
+    if (FDuplicate) SetCaption(FDuplicate, UserText("Duplicate branch"));
     AssignAccessKeys();
     // What assistive technology says of the fields: their labels' words, in this language.
     const auto spoken = [](const QLabel* label) {

@@ -20,6 +20,7 @@
 #include "MainFormFixture.h"
 #include "app/DM.h"
 #include "app/Startup.h"
+#include "catalogue/ItemPictures.h"
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormWidgets.h"
@@ -1015,6 +1016,82 @@ private slots:
         byName->trigger();
         QCOMPARE(shown(0), QStringLiteral("Item 0|item 2|Item 1|Ábaco"));
         QCOMPARE(shown(3), QStringLiteral("Zeta|alfa|beta"));
+    }
+
+    // Ctrl+D copies the item and its branch beside it, the copy named so, as one unsaved action
+    // that undo takes back whole; the save writes it with its pictures, the further ones too.
+    void duplicateBranchIsOneUndoableAction() {
+        QList<TItemRow> rows = SmallTree();
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        image.save(&png, "PNG");
+        rows[1].IMAGEM = png.data();  // B's own picture
+        Start(rows);
+        TCatalogueStore& store = T->Connection()->Store();
+        ItemPictures::Add(store, 2, png.data());  // and a further one
+        ItemPictures::Add(store, 5, png.data() + "x");
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
+        const auto press = [this](int key, Qt::KeyboardModifiers mods) {
+            F->UpdateActions();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+        };
+        Locate(1);
+        tree->setFocus();
+        press(Qt::Key_D, Qt::ControlModifier);
+        const qint64 copy = Key();
+        QVERIFY(copy > 5);
+        QCOMPARE(NodeText(int(copy)), QStringLiteral("A (cópia)"));
+        QCOMPARE(tree->FocusedNode(), tree->FindNode(copy));
+        QCOMPARE(StoredCount(), 5);  // nothing written yet
+        // The edit menu names it.
+        F->UpdateActions();
+        QVERIFY2(CaptionOf(F->FindMenuItem(QStringLiteral("Desfazer1")))
+                     .contains(QStringLiteral("'A (cópia)'")),
+                 qPrintable(CaptionOf(F->FindMenuItem(QStringLiteral("Desfazer1")))));
+        // Undone whole, and done again.
+        press(Qt::Key_Z, Qt::ControlModifier);
+        PELIDOR_TRY_VERIFY(!tree->FindNode(copy));
+        press(Qt::Key_Y, Qt::ControlModifier);
+        PELIDOR_TRY_VERIFY(tree->FindNode(copy));
+        // Saved: the branch beside its original, through a second connection.
+        Locate(int(copy));
+        press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(StoredCount(), 9);
+        SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
+        const auto one = [&db](const std::string& sql) {
+            return QString::fromStdString(db.execAndGet(sql).getString());
+        };
+        const std::string c = std::to_string(copy);
+        QCOMPARE(one("SELECT group_concat(NOME || '/' || NODE || '/' || (isSegundo + 2 * "
+                     "isTerceiro), ' ') FROM (SELECT * FROM Processing WHERE PK >= " +
+                     c + " ORDER BY PK)"),
+                 QStringLiteral("A (cópia)/0/0 B/%1/1 C/%1/1 E/%2/2").arg(copy).arg(copy + 1));
+        QCOMPARE(StoredBytes(copy + 1, "IMAGEM"), png.data());
+        QCOMPARE(one("SELECT group_concat(ITEM || ':' || length(IMAGEM), ' ') FROM (SELECT * FROM "
+                     "Processing_Pictures WHERE ITEM >= " +
+                     c + " ORDER BY ITEM)"),
+                 QStringLiteral("%1:%2 %3:%4")
+                     .arg(copy + 1)
+                     .arg(png.data().size())
+                     .arg(copy + 3)
+                     .arg(png.data().size() + 1));
+        // A copy undone before a save is no copy: the next item made with its key gets nothing.
+        Locate(4);
+        tree->setFocus();
+        press(Qt::Key_D, Qt::ControlModifier);
+        const qint64 undone = Key();
+        press(Qt::Key_Z, Qt::ControlModifier);
+        PELIDOR_TRY_VERIFY(!tree->FindNode(undone));
+        Locate(2);
+        DialogScript::AnswerPrompt(true, QStringLiteral("Novo"));
+        QVERIFY(Run(MainFormParts(*F).ActNewChild));
+        QCOMPARE(one("SELECT count(*) FROM Processing_Pictures WHERE ITEM >= " +
+                     std::to_string(copy + 4)),
+                 QStringLiteral("0"));
     }
 
     void theSelectedRowKeepsItsLevelColour() {

@@ -8,6 +8,7 @@
 #include "app/DM.h"
 #include "catalogue/CatalogueCopy.h"
 #include "catalogue/CatalogueSchema.h"
+#include "catalogue/ItemBranch.h"
 #include "catalogue/ItemHistory.h"
 #include "catalogue/ItemPictures.h"
 #include "platform/db/DBTypes.h"
@@ -271,6 +272,44 @@ private slots:
             pg.Exec(QStringLiteral("SELECT count(*) FROM processing WHERE pk = 5")).Integer(0, 0),
             0);
         QVERIFY2(Run({QStringLiteral("check"), address}, &out) == 0, qPrintable(out));
+    }
+
+    // On a server too, a branch is read with the connection's unsaved changes, parents first,
+    // and a copy's further pictures are copied there without passing through the program.
+    void aBranchAndItsPicturesAreCopiedOnTheServer() {
+        const QString address = Server->NewDatabase();
+        const QString file = Folder.File(QStringLiteral("ramo.mdb"));
+        Folder.WriteCatalogue(SmallTree(), QStringLiteral("ramo.mdb"));
+        QString out;
+        QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
+        TDataModule1 dm;
+        dm.CatalogueLocation = address;
+        TADOTable& t = dm.ADOtblProducts;
+        t.Open();
+        QVERIFY(t.Locate(QStringLiteral("PK"), 2, 0));
+        t.Edit();
+        t.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Bx"));
+        t.Post();
+        QStringList rows;
+        for (const QVariantList& row : ItemBranch::Read(
+                 dm.ADOConnection1, 1,
+                 {QStringLiteral("PK"), QStringLiteral("NODE"), QStringLiteral("NOME")}))
+            rows << QStringLiteral("%1/%2/%3")
+                        .arg(row[0].toLongLong())
+                        .arg(row[1].toLongLong())
+                        .arg(row[2].toString());
+        QCOMPARE(rows.join(u' '), QStringLiteral("1/0/A 2/1/Bx 3/1/C 5/2/E"));
+        TCatalogueStore& store = dm.ADOConnection1.Store();
+        ItemPictures::Add(store, 2, QByteArrayLiteral("one"));
+        ItemPictures::Add(store, 2, QByteArrayLiteral("two"));
+        ItemPictures::CopyAll(store, {{2, 3}, {2, 99}});  // 99: no such item, no pictures
+        QList<QByteArray> copied;
+        for (const TFurtherPicture& p : ItemPictures::Of(store, 3)) copied << p.Bytes;
+        QCOMPARE(copied, (QList<QByteArray>{"one", "two"}));
+        TPgConnection pg(address);
+        QCOMPARE(pg.Exec(QStringLiteral("SELECT count(*) FROM processing_pictures WHERE item = 99"))
+                     .Integer(0, 0),
+                 0);
     }
 
     // grant gives a role exactly what it needs: an editor writes items and further pictures

@@ -22,6 +22,7 @@
 #include "mainwindow/CatalogueFilesPart.h"
 #include "mainwindow/HistoryPart.h"
 #include "mainwindow/ItemDatesPart.h"
+#include "mainwindow/LabelsPart.h"
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/MainFormWidgets.h"
 #include "mainwindow/PendingStatePart.h"

@@ -45,6 +45,7 @@ class TMainFormHost;
 class TPendingStatePart;
 class TPictureStripPart;
 class TItemDatesPart;
+class TLabelsPart;
 class TWaitIndicator;
 class TSearchPart;
 class THistoryPart;
@@ -174,6 +175,7 @@ private:
     std::unique_ptr<TPendingStatePart> FPending;
     std::unique_ptr<TPictureStripPart> FMorePictures;
     std::unique_ptr<TItemDatesPart> FItemDates;
+    std::unique_ptr<TLabelsPart> FLabels;
     QAction* FDependentsByName = nullptr;  // the tree's dependents in order of their names
     // TWindowServices, for the parts
     TWindowServices& Services() { return *this; }

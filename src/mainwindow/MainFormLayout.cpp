@@ -19,6 +19,7 @@
 #include "mainwindow/DrawnIcon.h"
 #include "mainwindow/HistoryPart.h"
 #include "mainwindow/ItemDatesPart.h"
+#include "mainwindow/LabelsPart.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/MainFormWidgets.h"
@@ -292,6 +293,8 @@ void TfrmMainForm::CreateMenus() {
     item(file, "Sair1", "Sair", ActClose);
     FCatalogueFiles = std::make_unique<TCatalogueFilesPart>(Services(), ADOtblProducts);
     FMenuItems << FCatalogueFiles->CreateMenu(file, FindMenuItem(QStringLiteral("Sair1")));
+    FLabels = std::make_unique<TLabelsPart>(Services(), ADOtblProducts);
+    FMenuItems << FLabels->CreateMenu(file, FindMenuItem(QStringLiteral("Sair1")));
     QMenu* edit = menu("Editar1", "Editar");
     // Undo and redo of the user's actions since the last save, named after the action.
     FUndo = edit->addAction(QString());

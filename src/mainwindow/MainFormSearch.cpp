@@ -9,6 +9,7 @@
 #include "mainwindow/CatalogueFilesPart.h"
 #include "mainwindow/HistoryPart.h"
 #include "mainwindow/ItemDatesPart.h"
+#include "mainwindow/LabelsPart.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/PictureStripPart.h"
 #include "mainwindow/SearchPart.h"
@@ -28,6 +29,7 @@ void TfrmMainForm::ApplyWindowTexts() {
     if (FHistory) FHistory->ApplyTexts();
     if (FMorePictures) FMorePictures->ApplyTexts();
     if (FItemDates) FItemDates->ApplyTexts();
+    if (FLabels) FLabels->ApplyTexts();
     if (FDependentsByName) SetCaption(FDependentsByName, UserText("Dependents by name"));
     if (FDuplicate) SetCaption(FDuplicate, UserText("Duplicate branch"));
     AssignAccessKeys();

@@ -6,13 +6,19 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSpinBox>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -1092,6 +1098,75 @@ private slots:
         QCOMPARE(one("SELECT count(*) FROM Processing_Pictures WHERE ITEM >= " +
                      std::to_string(copy + 4)),
                  QStringLiteral("0"));
+    }
+
+    // Ficheiro > Etiquetas: the current item and its branch, in tree order, on a sheet of 3 by 8
+    // saved as PDF; every name is in its text, and a QR reader reads every code back as "KEY
+    // NAME". A grid too fine for a label is refused with why, before anything is written.
+    void labelsOfABranchCarryCodesAReaderReads() {
+        for (const char* tool : {"pdftotext", "pdftoppm", "zbarimg"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+                const QByteArray why = QByteArray(tool) + " is missing (scripts/install-deps)";
+                if (qEnvironmentVariableIsSet("CI")) QFAIL(why.constData());
+                QSKIP(why.constData());
+            }
+        QList<TItemRow> rows = SmallTree();
+        const QStringList names{QStringLiteral("Portáteis"), QStringLiteral("Teclado sem fios"),
+                                QStringLiteral("Cabo USB-C 2 m"), QStringLiteral("Monitores"),
+                                QStringLiteral("Rato óptico")};
+        for (int i = 0; i < rows.size(); ++i) rows[i].NOME = names[i];
+        Start(rows);
+        Locate(1);
+        const QString pdf = Folder->Path() + QStringLiteral("/etiquetas.pdf");
+        bool previewed = false, refused = false;
+        QTimer::singleShot(0, F, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            auto* grid = dialog->findChild<QComboBox*>(QStringLiteral("LabelGrid"));
+            auto* preview = dialog->findChild<QLabel*>(QStringLiteral("LabelPreview"));
+            auto* save = dialog->findChild<QPushButton*>(QStringLiteral("LabelsPdf"));
+            grid->setCurrentIndex(0);
+            previewed = !preview->pixmap().isNull();
+            DialogScript::AnswerFile(pdf);
+            QTest::mouseClick(save, Qt::LeftButton);
+            // Another grid: 7 by 20 labels inside margins of 48.5 mm are 30 by 10 mm.
+            grid->setCurrentIndex(3);
+            dialog->findChild<QSpinBox*>(QStringLiteral("LabelColumns"))->setValue(7);
+            dialog->findChild<QSpinBox*>(QStringLiteral("LabelRows"))->setValue(20);
+            dialog->findChild<QDoubleSpinBox*>(QStringLiteral("LabelTop"))->setValue(48.5);
+            refused =
+                preview->text().contains(QStringLiteral("30.0 por 10.0")) && !save->isEnabled();
+            dialog->reject();
+        });
+        F->FindMenuItem(QStringLiteral("Etiquetas"))->trigger();
+        QVERIFY(previewed);
+        QVERIFY(refused);
+        QVERIFY(QFile::exists(pdf));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        // As a reader copies it: the fonts' ligatures ("ﬁ") as their letters.
+        const QString words = QString::fromUtf8(text.readAllStandardOutput())
+                                  .normalized(QString::NormalizationForm_KC)
+                                  .simplified();
+        for (const int i : {0, 1, 2, 4}) QVERIFY2(words.contains(names[i]), qPrintable(words));
+        QVERIFY(!words.contains(names[3]));  // not in the branch
+        const QString page = Folder->Path() + QStringLiteral("/etiquetas");
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+                               QStringLiteral("-singlefile"), pdf, page}),
+            0);
+        QProcess reader;
+        reader.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"),
+                                                 page + QStringLiteral(".png")});
+        QVERIFY(reader.waitForFinished(60000));
+        QStringList codes =
+            QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        codes.sort();
+        QCOMPARE(codes, (QStringList{
+                            QStringLiteral("1 Portáteis"), QStringLiteral("2 Teclado sem fios"),
+                            QStringLiteral("3 Cabo USB-C 2 m"), QStringLiteral("5 Rato óptico")}));
     }
 
     void theSelectedRowKeepsItsLevelColour() {

@@ -1,0 +1,198 @@
+#include "mainwindow/LabelsPart.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHash>
+#include <QLabel>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "catalogue/ItemBranch.h"
+#include "mainwindow/AccessKeys.h"
+#include "mainwindow/WindowServices.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/db/ADOConnection.h"
+#include "platform/db/ADODataSet.h"
+#include "schema/ItemSchema.h"
+#include "text/UserText.h"
+
+TLabelsPart::TLabelsPart(TWindowServices& window, TADOTable& products)
+    : FWindow(window), FProducts(products) {}
+
+QAction* TLabelsPart::CreateMenu(QMenu* file, QAction* before) {
+    FEntry = new QAction(file);
+    FEntry->setObjectName(QStringLiteral("Etiquetas"));
+    QWidget* owner = FWindow.Owner();
+    connect(FEntry, &QAction::triggered, this,
+            [this, owner] { RunShowingErrors(owner, [this] { Command(); }); });
+    file->insertAction(before, FEntry);
+    file->insertSeparator(before);
+    connect(file, &QMenu::aboutToShow, this,
+            [this] { FEntry->setEnabled(FProducts.Active() && !FProducts.IsEmpty()); });
+    ApplyTexts();
+    return FEntry;
+}
+
+void TLabelsPart::ApplyTexts() {
+    if (FEntry) SetCaption(FEntry, UserText("Labels..."));
+}
+
+QList<TLabel> TLabelsPart::BranchLabels() const {
+    using namespace ItemSchema;
+    const qint64 top = FProducts.Fields(PK)->AsInteger();
+    const QList<QVariantList> rows =
+        ItemBranch::Read(*FProducts.Connection(), top, {Name(PK), Name(NODE), Name(NOME)});
+    // Each item before its dependents, siblings by key: the rows come level by level.
+    QHash<qint64, QList<int>> children;
+    for (int i = 1; i < rows.size(); ++i) children[rows[i][1].toLongLong()].append(i);
+    QList<TLabel> labels;
+    QList<int> stack{0};
+    while (!stack.isEmpty()) {
+        const int i = stack.takeLast();
+        labels.append({rows[i][0].toLongLong(), rows[i][2].toString()});
+        const QList<int> below = children.value(rows[i][0].toLongLong());
+        for (auto it = below.crbegin(); it != below.crend(); ++it) stack.append(*it);
+    }
+    return labels;
+}
+
+void TLabelsPart::Command() {
+    if (!FProducts.Active() || FProducts.IsEmpty()) return;
+    FProducts.CheckBrowseMode();
+    const QList<TLabel> labels = BranchLabels();
+    if (labels.isEmpty()) return;
+    QWidget* owner = FWindow.Owner();
+    QDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("LabelsDialog"));
+    dialog.setWindowTitle(UserText("Labels"));
+    auto* column = new QVBoxLayout(&dialog);
+    auto* what =
+        new QLabel(UserText("Labels of '%1' and the %2 item(s) below it, on A4 sheets of labels.")
+                       .arg(labels.first().Name)
+                       .arg(labels.size() - 1),
+                   &dialog);
+    what->setWordWrap(true);
+    column->addWidget(what);
+    auto* form = new QFormLayout;
+    auto* grid = new QComboBox(&dialog);
+    grid->setObjectName(QStringLiteral("LabelGrid"));
+    const QList<QPair<int, int>> presets{{3, 8}, {3, 7}, {2, 7}};
+    grid->addItem(UserText("3 by 8 (70 by 37 mm)"));
+    grid->addItem(UserText("3 by 7 (70 by 42 mm)"));
+    grid->addItem(UserText("2 by 7 (99 by 38 mm)"));
+    grid->addItem(UserText("Another grid"));
+    form->addRow(UserText("Sheet:"), grid);
+    auto* columns = new QSpinBox(&dialog);
+    columns->setObjectName(QStringLiteral("LabelColumns"));
+    columns->setRange(1, 8);
+    auto* rowsBox = new QSpinBox(&dialog);
+    rowsBox->setObjectName(QStringLiteral("LabelRows"));
+    rowsBox->setRange(1, 20);
+    auto* top = new QDoubleSpinBox(&dialog);
+    top->setObjectName(QStringLiteral("LabelTop"));
+    auto* side = new QDoubleSpinBox(&dialog);
+    side->setObjectName(QStringLiteral("LabelSide"));
+    for (QDoubleSpinBox* margin : {top, side}) {
+        margin->setRange(0, 60);
+        margin->setDecimals(1);
+        margin->setSuffix(QStringLiteral(" mm"));
+    }
+    form->addRow(UserText("Columns:"), columns);
+    form->addRow(UserText("Rows:"), rowsBox);
+    form->addRow(UserText("Top and bottom margins:"), top);
+    form->addRow(UserText("Side margins:"), side);
+    column->addLayout(form);
+    auto* preview = new QLabel(&dialog);
+    preview->setObjectName(QStringLiteral("LabelPreview"));
+    preview->setAlignment(Qt::AlignCenter);
+    column->addWidget(preview, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    QPushButton* pdf = buttons->addButton(UserText("Save as PDF..."), QDialogButtonBox::ActionRole);
+    pdf->setObjectName(QStringLiteral("LabelsPdf"));
+    QPushButton* print = buttons->addButton(UserText("Print..."), QDialogButtonBox::ActionRole);
+    print->setObjectName(QStringLiteral("LabelsPrint"));
+    column->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+    TLabelGrid chosen = TLabelGrid::Preset(3, 8);
+    bool filling = false;  // the boxes set from a preset, not by the user
+    const auto show = [&] {
+        try {
+            // The whole first sheet, never cut by the room the dialog gives it.
+            const QPixmap sheet = QPixmap::fromImage(LabelSheet::Preview(chosen, labels, 260));
+            preview->setPixmap(sheet);
+            preview->setMinimumSize(sheet.size());
+            pdf->setEnabled(true);
+            print->setEnabled(true);
+        } catch (const std::exception& e) {
+            preview->setText(QString::fromUtf8(e.what()));
+            pdf->setEnabled(false);
+            print->setEnabled(false);
+        }
+    };
+    const auto fromPreset = [&](int index) {
+        const bool other = index >= presets.size();
+        for (QWidget* box : std::initializer_list<QWidget*>{columns, rowsBox, top, side})
+            box->setEnabled(other);
+        if (!other) chosen = TLabelGrid::Preset(presets[index].first, presets[index].second);
+        filling = true;
+        columns->setValue(chosen.Columns);
+        rowsBox->setValue(chosen.Rows);
+        top->setValue(chosen.TopMm);
+        side->setValue(chosen.SideMm);
+        filling = false;
+        show();
+    };
+    const auto fromBoxes = [&] {
+        if (filling) return;
+        chosen.Columns = columns->value();
+        chosen.Rows = rowsBox->value();
+        chosen.TopMm = top->value();
+        chosen.SideMm = side->value();
+        chosen.GapXMm = chosen.GapYMm = 0;
+        show();
+    };
+    connect(grid, &QComboBox::currentIndexChanged, &dialog, fromPreset);
+    for (QSpinBox* box : {columns, rowsBox})
+        connect(box, &QSpinBox::valueChanged, &dialog, fromBoxes);
+    for (QDoubleSpinBox* box : {top, side})
+        connect(box, &QDoubleSpinBox::valueChanged, &dialog, fromBoxes);
+    connect(pdf, &QPushButton::clicked, &dialog, [&] {
+        RunShowingErrors(&dialog, [&] {
+            // Beside the catalogue's file; a server's catalogue has none.
+            const QFileInfo catalogue(FProducts.Connection()->CatalogueLocation());
+            const QDir folder(catalogue.isFile() ? catalogue.absolutePath() : QDir::homePath());
+            const QString path = ShowSaveFileDialog(
+                &dialog, UserText("Save as PDF..."), UserText("PDF documents (*.pdf)"),
+                folder.filePath(UserText("labels") + QStringLiteral(".pdf")));
+            if (path.isEmpty()) return;
+            LabelSheet::WritePdf(path, chosen, labels);
+            FWindow.ShowHint(UserText("%1 label(s) written to %2")
+                                 .arg(labels.size())
+                                 .arg(QDir::toNativeSeparators(path)));
+        });
+    });
+    connect(print, &QPushButton::clicked, &dialog, [&] {
+        RunShowingErrors(&dialog, [&] {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            printer.setFullPage(true);
+            printer.setDocName(UserText("labels"));
+            QPrintDialog choose(&printer, &dialog);
+            if (DialogScript::Active() || choose.exec() != QDialog::Accepted) return;
+            LabelSheet::PaintAll(printer, chosen, labels);
+        });
+    });
+    fromPreset(0);
+    dialog.exec();
+}

@@ -1019,6 +1019,20 @@ private slots:
         byName = F->FindMenuItem(QStringLiteral("DependentesPorNome"));
         QVERIFY(byName->isChecked());
         QCOMPARE(shown(0), QStringLiteral("Ábaco|Item 0|Item 1|item 2"));
+        // A moved item takes its place among its new siblings (Ctrl+X, Ctrl+V); undone after.
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
+        tree->setFocus();
+        Locate(6);
+        QTest::keyClick(tree, Qt::Key_X, Qt::ControlModifier);
+        Locate(3);
+        DialogScript::Answer(mrYes);
+        QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(shown(3), QStringLiteral("Ábaco|alfa|beta|Zeta"));
+        F->UpdateActions();
+        QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+        PELIDOR_TRY_COMPARE(shown(0), QStringLiteral("Ábaco|Item 0|Item 1|item 2"));
         byName->trigger();
         QCOMPARE(shown(0), QStringLiteral("Item 0|item 2|Item 1|Ábaco"));
         QCOMPARE(shown(3), QStringLiteral("Zeta|alfa|beta"));

@@ -25,9 +25,11 @@
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
 #include "text/UserText.h"
+#include "tree/DTDBTreeView.h"
 
-TLabelsPart::TLabelsPart(TWindowServices& window, TADOTable& products)
-    : FWindow(window), FProducts(products) {}
+TLabelsPart::TLabelsPart(TWindowServices& window, TADOTable& products,
+                         std::function<const TDTDBTreeView*()> tree)
+    : FWindow(window), FProducts(products), FTree(std::move(tree)) {}
 
 QAction* TLabelsPart::CreateMenu(QMenu* file, QAction* before) {
     FEntry = new QAction(file);
@@ -52,9 +54,17 @@ QList<TLabel> TLabelsPart::BranchLabels() const {
     const qint64 top = FProducts.Fields(PK)->AsInteger();
     const QList<QVariantList> rows =
         ItemBranch::Read(*FProducts.Connection(), top, {Name(PK), Name(NODE), Name(NOME)});
-    // Each item before its dependents, siblings by key: the rows come level by level.
+    // Each item before its dependents, siblings as the tree shows them: the rows come level by
+    // level, by key.
     QHash<qint64, QList<int>> children;
     for (int i = 1; i < rows.size(); ++i) children[rows[i][1].toLongLong()].append(i);
+    const TDTDBTreeView* tree = FTree ? FTree() : nullptr;
+    if (tree && tree->ChildOrder() == TDTDBTreeModel::TChildOrder::ByName)
+        for (QList<int>& siblings : children)
+            std::stable_sort(siblings.begin(), siblings.end(), [&](int a, int b) {
+                return tree->DBModel().ShownBefore(rows[a][2].toString(), rows[a][0].toString(),
+                                                   rows[b][2].toString(), rows[b][0].toString());
+            });
     QList<TLabel> labels;
     QList<int> stack{0};
     while (!stack.isEmpty()) {

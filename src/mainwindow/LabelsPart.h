@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <functional>
 
 #include "catalogue/LabelSheet.h"
 
@@ -9,22 +10,26 @@ class QAction;
 class QMenu;
 class TADOTable;
 class TWindowServices;
+class TDTDBTreeView;
 
 // Ficheiro > Etiquetas: labels for the current item and every item below it, on A4 sheets of
 // labels (three usual grids, or another), each with its name, its key and a QR code of both;
 // a preview of the first sheet, to PDF or through the print dialog.
 class TLabelsPart : public QObject {
 public:
-    TLabelsPart(TWindowServices& window, TADOTable& products);
+    // The labels come in the order the tree shows the items.
+    TLabelsPart(TWindowServices& window, TADOTable& products,
+                std::function<const TDTDBTreeView*()> tree);
     QAction* CreateMenu(QMenu* file, QAction* before);
     void ApplyTexts();
 
 private:
     void Command();
-    // The branch's labels, in the order the tree shows it (by key).
+    // The branch's labels, in the order the tree shows it.
     QList<TLabel> BranchLabels() const;
 
     TWindowServices& FWindow;
     TADOTable& FProducts;
+    std::function<const TDTDBTreeView*()> FTree;  // made after the menus
     QAction* FEntry = nullptr;
 };

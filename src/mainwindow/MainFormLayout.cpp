@@ -293,7 +293,8 @@ void TfrmMainForm::CreateMenus() {
     item(file, "Sair1", "Sair", ActClose);
     FCatalogueFiles = std::make_unique<TCatalogueFilesPart>(Services(), ADOtblProducts);
     FMenuItems << FCatalogueFiles->CreateMenu(file, FindMenuItem(QStringLiteral("Sair1")));
-    FLabels = std::make_unique<TLabelsPart>(Services(), ADOtblProducts);
+    FLabels =
+        std::make_unique<TLabelsPart>(Services(), ADOtblProducts, [this] { return ZEVUVUrir1; });
     FMenuItems << FLabels->CreateMenu(file, FindMenuItem(QStringLiteral("Sair1")));
     QMenu* edit = menu("Editar1", "Editar");
     // Undo and redo of the user's actions since the last save, named after the action.

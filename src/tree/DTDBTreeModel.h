@@ -63,6 +63,9 @@ public:
     enum class TChildOrder { ByKey, ByName };
     void SetChildOrder(TChildOrder order);
     TChildOrder ChildOrder() const { return FChildOrder; }
+    // By name: whether an item of that caption and key is shown before the other.
+    bool ShownBefore(const QString& caption, const QString& key, const QString& otherCaption,
+                     const QString& otherKey) const;
     TDTOnGetFieldValue OnGetHasChildren;
     std::function<void(TVirtualNode* Node, int Column, const QString& Text)> OnNewText;
 
@@ -158,9 +161,6 @@ signals:
 private:
     void LoadChildren(TVirtualNode* parent, const QString& key);
     bool LoadChildrenAtOnce(TVirtualNode* parent, const QString& key);
-    // By name: whether an item of that caption and key is shown before the other.
-    bool ShownBefore(const QString& caption, const QString& key, const QString& otherCaption,
-                     const QString& otherKey) const;
     // The node put at its place among its siblings (by name; by key it stays where it is).
     void PlaceInOrder(TVirtualNode* node);
     // The walk as the nodes are shown (by name): the record of the node after the current

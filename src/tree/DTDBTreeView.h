@@ -42,6 +42,7 @@ public:
     void SetParamFieldNames(const QString& names) { FDBModel->SetParamFieldNames(names); }
     void SetChildOrder(TDTDBTreeModel::TChildOrder order) { FDBModel->SetChildOrder(order); }
     TDTDBTreeModel::TChildOrder ChildOrder() const { return FDBModel->ChildOrder(); }
+    const TDTDBTreeModel& DBModel() const { return *FDBModel; }
 
     // The model's operations, as the control has always offered them.
     void LoadRootNodes() { FDBModel->LoadRootNodes(); }

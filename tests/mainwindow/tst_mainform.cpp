@@ -1181,6 +1181,27 @@ private slots:
         QCOMPARE(codes, (QStringList{
                             QStringLiteral("1 Portáteis"), QStringLiteral("2 Teclado sem fios"),
                             QStringLiteral("3 Cabo USB-C 2 m"), QStringLiteral("5 Rato óptico")}));
+        QVERIFY(words.indexOf(names[1]) < words.indexOf(names[2]));  // by key, as the tree
+        // With the dependents by name, the labels follow: C before T.
+        F->FindMenuItem(QStringLiteral("DependentesPorNome"))->trigger();
+        const QString byName = Folder->Path() + QStringLiteral("/por-nome.pdf");
+        QTimer::singleShot(0, F, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            DialogScript::AnswerFile(byName);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("LabelsPdf")),
+                              Qt::LeftButton);
+            dialog->reject();
+        });
+        F->FindMenuItem(QStringLiteral("Etiquetas"))->trigger();
+        text.start(QStringLiteral("pdftotext"), {byName, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString sorted = QString::fromUtf8(text.readAllStandardOutput())
+                                   .normalized(QString::NormalizationForm_KC)
+                                   .simplified();
+        QVERIFY2(
+            sorted.indexOf(names[2]) >= 0 && sorted.indexOf(names[2]) < sorted.indexOf(names[1]),
+            qPrintable(sorted));
     }
 
     void theSelectedRowKeepsItsLevelColour() {

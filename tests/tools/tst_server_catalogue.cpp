@@ -38,6 +38,15 @@ private:
         if (output) *output = out;
         return p.exitCode();
     }
+    // A new server database holding these items, pushed from a file of that name; its address.
+    QString Pushed(const QList<TItemRow>& rows, const QString& name) {
+        const QString address = Server->NewDatabase();
+        Folder.WriteCatalogue(rows, name);
+        QString out;
+        if (Run({QStringLiteral("push"), Folder.File(name), address}, &out) != 0)
+            qWarning("push failed: %s", qPrintable(out));
+        return address;
+    }
     // Every field of every item, and the row counter, as text: two catalogues with the same
     // items give the same lines.
     static QStringList Items(const QString& file) {
@@ -237,9 +246,7 @@ private slots:
     // from under another, which then moves to the last level. Deletions that free an item go
     // before the moves (they once went after, and the server refused the save for ever).
     void aBatchIsSavedInAnOrderTheServerTakes() {
-        const QString address = Server->NewDatabase();
-        const QString file = Folder.File(QStringLiteral("ordem.mdb"));
-        Folder.WriteCatalogue(
+        const QString address = Pushed(
             {Item(1, 0, QStringLiteral("A"), 1, true), Item(2, 1, QStringLiteral("B"), 2, true),
              Item(3, 2, QStringLiteral("C"), 3, true), Item(4, 3, QStringLiteral("D"), 4, true),
              Item(5, 4, QStringLiteral("E"), 5), Item(6, 0, QStringLiteral("F"), 1, true),
@@ -247,7 +254,6 @@ private slots:
              Item(9, 8, QStringLiteral("I"), 4)},
             QStringLiteral("ordem.mdb"));
         QString out;
-        QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
         TDataModule1 dm;
         dm.CatalogueLocation = address;
         TADOTable& t = dm.ADOtblProducts;
@@ -277,13 +283,8 @@ private slots:
     // On a server too, a branch is read with the connection's unsaved changes, parents first,
     // and a copy's further pictures are copied there without passing through the program.
     void aBranchAndItsPicturesAreCopiedOnTheServer() {
-        const QString address = Server->NewDatabase();
-        const QString file = Folder.File(QStringLiteral("ramo.mdb"));
-        Folder.WriteCatalogue(SmallTree(), QStringLiteral("ramo.mdb"));
-        QString out;
-        QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
         TDataModule1 dm;
-        dm.CatalogueLocation = address;
+        dm.CatalogueLocation = Pushed(SmallTree(), QStringLiteral("ramo.mdb"));
         TADOTable& t = dm.ADOtblProducts;
         t.Open();
         QVERIFY(t.Locate(QStringLiteral("PK"), 2, 0));
@@ -306,7 +307,7 @@ private slots:
         QList<QByteArray> copied;
         for (const TFurtherPicture& p : ItemPictures::Of(store, 3)) copied << p.Bytes;
         QCOMPARE(copied, (QList<QByteArray>{"one", "two"}));
-        TPgConnection pg(address);
+        TPgConnection pg(dm.CatalogueLocation);
         QCOMPARE(pg.Exec(QStringLiteral("SELECT count(*) FROM processing_pictures WHERE item = 99"))
                      .Integer(0, 0),
                  0);

@@ -1,5 +1,7 @@
 #include "catalogue/ItemBranch.h"
 
+#include <QSet>
+
 #include "platform/db/ADOConnection.h"
 #include "platform/db/DBTypes.h"
 #include "schema/ItemSchema.h"
@@ -22,7 +24,10 @@ QList<QVariantList> Read(TADOConnection& connection, qint64 top, const QStringLi
             .arg(quoted.join(QLatin1Char(','))));
     q.Bind(1, top);
     QList<QVariantList> rows;
+    QSet<qint64> seen;  // an item met again through a circle of parents is read once
     while (q.Step()) {
+        if (seen.contains(q.ColumnInt(0))) continue;
+        seen.insert(q.ColumnInt(0));
         QVariantList row;
         for (int i = 0; i < columns.size(); ++i) row << q.Column(i);
         rows << row;

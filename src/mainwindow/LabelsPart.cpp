@@ -14,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -66,9 +67,13 @@ QList<TLabel> TLabelsPart::BranchLabels() const {
                                                    rows[b][2].toString(), rows[b][0].toString());
             });
     QList<TLabel> labels;
+    if (rows.isEmpty()) return labels;
     QList<int> stack{0};
+    QSet<int> shown;  // a circle of parents in damaged data is walked once
     while (!stack.isEmpty()) {
         const int i = stack.takeLast();
+        if (shown.contains(i)) continue;
+        shown.insert(i);
         labels.append({rows[i][0].toLongLong(), rows[i][2].toString()});
         const QList<int> below = children.value(rows[i][0].toLongLong());
         for (auto it = below.crbegin(); it != below.crend(); ++it) stack.append(*it);

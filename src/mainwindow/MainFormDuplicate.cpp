@@ -2,6 +2,7 @@
 // work the user can undo in one step.
 
 #include <QAction>
+#include <QApplication>
 #include <QScopeGuard>
 
 #include "catalogue/ItemBranch.h"
@@ -29,6 +30,9 @@ void TfrmMainForm::ActDuplicateExecute() {
         }
     const int parentAt = int(columns.indexOf(Name(NODE))),
               nameAt = int(columns.indexOf(Name(NOME)));
+    // A branch of thousands takes a moment.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     const QList<QVariantList> branch = ItemBranch::Read(*ADOtblProducts.Connection(), top, columns);
     if (branch.isEmpty()) return;
     const QString suffix = UserText(" (copy)");

@@ -284,6 +284,29 @@ int main(int argc, char** argv) {
                        }));
         }
         {
+            // The same children shown by name, in natural order: what the ordering adds.
+            TVirtualNode* node = b.Tree.FindNode(cat.ThousandChildrenParent);
+            b.Tree.SetChildOrder(TDTDBTreeModel::TChildOrder::ByName);
+            node = b.Tree.FindNode(cat.ThousandChildrenParent);
+            record(QStringLiteral("expand a node of 1000 children, by name"), size,
+                   MedianMicros(
+                       30,
+                       [&] {
+                           b.Tree.SetExpanded(node, true);
+                           if (int(node->Children.size()) != 1000) std::abort();
+                       },
+                       [&] {
+                           b.Tree.SetExpanded(node, false);
+                           b.Tree.BeginUpdate();
+                           while (!node->Children.empty())
+                               b.Tree.DeleteNode(node->Children.back().get());
+                           node->ChildrenInitialized = false;
+                           node->HasChildren = true;
+                           b.Tree.EndUpdate();
+                       }));
+            b.Tree.SetChildOrder(TDTDBTreeModel::TChildOrder::ByKey);
+        }
+        {
             // The same 1000 children read into the model alone, no view: what the view adds is
             // the difference.
             TVirtualNode* node = b.Tree.FindNode(cat.ThousandChildrenParent);

@@ -3,6 +3,7 @@
 #include "tree/DTDBTreeModel.h"
 
 #include <QLocale>
+#include <optional>
 
 #include "platform/db/DataSet.h"
 #include "platform/vtree/TreeLog.h"
@@ -249,6 +250,7 @@ bool TDTDBTreeModel::LoadChildrenAtOnce(TVirtualNode* parent, const QString& key
     }
     struct TChild {
         QString Key, Caption;
+        std::optional<QCollatorSortKey> Order;  // by name: made once, compared many times
         QVariantList Values, Param;
         int HasChildren = -1;  // -1: the flag does not say
     };
@@ -279,14 +281,16 @@ bool TDTDBTreeModel::LoadChildrenAtOnce(TVirtualNode* parent, const QString& key
                 child.Param.append(row.Value(param + i));
             if (flag >= 0 && !row.IsNull(flag))
                 child.HasChildren = VarToBoolean(row.Value(flag)) ? 1 : 0;
-            if (byName)
+            if (byName) {
+                child.Order = FNameOrder.sortKey(child.Caption.trimmed());
                 children.push_back(std::move(child));
-            else
+            } else
                 add(child);
         });
     if (!read) return false;
-    std::stable_sort(children.begin(), children.end(), [this](const TChild& a, const TChild& b) {
-        return ShownBefore(a.Caption, a.Key, b.Caption, b.Key);
+    // Rows come by key: the same name keeps that order.
+    std::stable_sort(children.begin(), children.end(), [](const TChild& a, const TChild& b) {
+        return a.Order->compare(*b.Order) < 0;
     });
     for (TChild& child : children) add(child);
     return true;

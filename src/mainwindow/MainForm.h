@@ -201,6 +201,7 @@ private:
     };
     QList<TCopiedItem> FCopiedItems;  // unsaved copies, whose further pictures follow them
     QList<QPair<qint64, qint64>> CopiesToSave() const;
+    qint64 CopiedFrom(qint64 copy) const;  // 0: not an unsaved copy
     QAction* FDuplicate = nullptr;
     bool ResolveCollisions(const QList<TCollision>& collisions);
     // Undo and redo of the user's actions since the last save, named in the edit menu.

@@ -68,6 +68,13 @@ void TfrmMainForm::ActDuplicateExecute() {
     }
     FCopiedItems += copied;
     WriteRecordCount();
+    DBEdit1Change();  // the copy's dependents, now that the tree stands on it
+}
+
+qint64 TfrmMainForm::CopiedFrom(qint64 copy) const {
+    for (const TCopiedItem& c : FCopiedItems)
+        if (c.To == copy) return c.From;
+    return 0;
 }
 
 QList<QPair<qint64, qint64>> TfrmMainForm::CopiesToSave() const {

@@ -260,7 +260,11 @@ void TfrmMainForm::UndoExecute() {
         ADOtblProducts.Cancel();
         return;
     }
+    // A copy taken back leaves the user on the item it copied.
+    const TRecordedAction* action = ADOtblProducts.Connection()->Batch().UndoAction();
+    const qint64 copied = action ? CopiedFrom(action->Subject.second) : 0;
     ADOtblProducts.UndoBatch();
+    if (copied) ADOtblProducts.Locate(ItemSchema::Name(ItemSchema::PK), copied, 0);
     WriteRecordCount();
 }
 

@@ -1072,9 +1072,11 @@ private slots:
         QVERIFY2(CaptionOf(F->FindMenuItem(QStringLiteral("Desfazer1")))
                      .contains(QStringLiteral("'A (cópia)'")),
                  qPrintable(CaptionOf(F->FindMenuItem(QStringLiteral("Desfazer1")))));
-        // Undone whole, and done again.
+        QCOMPARE(MainFormParts(*F).lblHasDependent->text(), QStringLiteral("Com dependente(s)"));
+        // Undone whole, back on the item copied, and done again.
         press(Qt::Key_Z, Qt::ControlModifier);
         PELIDOR_TRY_VERIFY(!tree->FindNode(copy));
+        QCOMPARE(Key(), 1LL);
         press(Qt::Key_Y, Qt::ControlModifier);
         PELIDOR_TRY_VERIFY(tree->FindNode(copy));
         // Saved: the branch beside its original, through a second connection.

@@ -45,6 +45,16 @@ struct TBoundTree {
     }
 };
 
+// A node's children unloaded again, so that the next expand reads them anew.
+void Unload(TVirtualTreeModel& model, TVirtualNode* node) {
+    model.SetExpanded(node, false);
+    model.BeginUpdate();
+    while (!node->Children.empty()) model.DeleteNode(node->Children.back().get());
+    node->ChildrenInitialized = false;
+    node->HasChildren = true;
+    model.EndUpdate();
+}
+
 // The least any tree must do to read what it shows: a parent's children, an item's ancestors
 // with their children, one step in tree order.
 class TFloor {
@@ -273,21 +283,12 @@ int main(int argc, char** argv) {
                            b.Tree.SetExpanded(node, true);
                            if (int(node->Children.size()) != children) std::abort();
                        },
-                       [&] {  // unloaded again
-                           b.Tree.SetExpanded(node, false);
-                           b.Tree.BeginUpdate();
-                           while (!node->Children.empty())
-                               b.Tree.DeleteNode(node->Children.back().get());
-                           node->ChildrenInitialized = false;
-                           node->HasChildren = true;
-                           b.Tree.EndUpdate();
-                       }));
+                       [&] { Unload(*b.Tree.TreeModel(), node); }));
         }
         {
             // The same children shown by name, in natural order: what the ordering adds.
+            b.Tree.SetChildOrder(TDTDBTreeModel::TChildOrder::ByName);  // the tree read again
             TVirtualNode* node = b.Tree.FindNode(cat.ThousandChildrenParent);
-            b.Tree.SetChildOrder(TDTDBTreeModel::TChildOrder::ByName);
-            node = b.Tree.FindNode(cat.ThousandChildrenParent);
             record(QStringLiteral("expand a node of 1000 children, by name"), size,
                    MedianMicros(
                        30,
@@ -295,15 +296,7 @@ int main(int argc, char** argv) {
                            b.Tree.SetExpanded(node, true);
                            if (int(node->Children.size()) != 1000) std::abort();
                        },
-                       [&] {
-                           b.Tree.SetExpanded(node, false);
-                           b.Tree.BeginUpdate();
-                           while (!node->Children.empty())
-                               b.Tree.DeleteNode(node->Children.back().get());
-                           node->ChildrenInitialized = false;
-                           node->HasChildren = true;
-                           b.Tree.EndUpdate();
-                       }));
+                       [&] { Unload(*b.Tree.TreeModel(), node); }));
             b.Tree.SetChildOrder(TDTDBTreeModel::TChildOrder::ByKey);
         }
         {
@@ -318,15 +311,7 @@ int main(int argc, char** argv) {
                            model->InitChildren(node);
                            if (node->ChildCount() != 1000) std::abort();
                        },
-                       [&] {
-                           model->SetExpanded(node, false);
-                           model->BeginUpdate();
-                           while (!node->Children.empty())
-                               model->DeleteNode(node->Children.back().get());
-                           node->ChildrenInitialized = false;
-                           node->HasChildren = true;
-                           model->EndUpdate();
-                       }));
+                       [&] { Unload(*model, node); }));
         }
         // The floors: statements prepared once, reading the rows and columns the tree reads, on
         // the engine the tree reads (SQLite's C API, or libpq on the same server).

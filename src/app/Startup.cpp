@@ -323,6 +323,8 @@ TSettingsSubject TPelidor::MainFormSubject() {
     s.SetLanguage = [f](const QString& v) { f->sLanguage = v; };
     s.DefaultLanguage = QStringLiteral("Português");
     s.AllTexts = [f](const std::function<void()>& set) { f->WithAllTexts(set); };
+    s.GetDependentsByName = [f] { return f->DependentsByName(); };
+    s.SetDependentsByName = [f](bool byName) { f->ShowDependentsByName(byName); };
     s.Resizable = true;
     return s;
 }
@@ -374,12 +376,6 @@ void TPelidor::SetPictureFolder(const QString& folder) {
 }
 
 int TPelidor::PictureLongestSide() { return StoredPictureLongestSide(); }
-
-bool TPelidor::DependentsByName() { return StoredDependentsByName(); }
-
-void TPelidor::SetDependentsByName(bool byName) {
-    WithSettings([&] { SaveDependentsByName(byName); });
-}
 
 QList<QPair<QString, int>> TPelidor::Languages() {
     TResourceLocalizer::TLanguageList languages;

@@ -50,8 +50,6 @@ private:
     QString PictureFolder() override;
     void SetPictureFolder(const QString& folder) override;
     int PictureLongestSide() override;
-    bool DependentsByName() override;
-    void SetDependentsByName(bool byName) override;
     // TLanguageTexts
     QList<QPair<QString, int>> Languages() override;
     QStringList CatalogueTexts(int base) override;

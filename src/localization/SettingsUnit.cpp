@@ -74,6 +74,10 @@ QMargins ReadFrame(const TIniFile& ini, const TSettingsSubject& s) {
     return {v[0], v[1], v[2], v[3]};
 }
 
+// In a section of its own: the window's section holds what the older program wrote there.
+QString TreeSection() { return QStringLiteral("TREE"); }
+QString DependentsByNameKey() { return QStringLiteral("DependentsByName"); }
+
 void SetAllTexts(const TSettingsSubject& s, const std::function<void()>& set) {
     if (s.AllTexts)
         s.AllTexts(set);
@@ -178,6 +182,8 @@ void Load(TSettingsSubject& s, const std::function<void(TSettingsSubject&)>& def
     SetAllTexts(s, [&] {
         for (TTextTarget& t : s.Texts) t.Set(ini.ReadString(s.Section, t.Key, t.Get()));
     });
+    if (s.SetDependentsByName)
+        s.SetDependentsByName(ini.ReadInteger(TreeSection(), DependentsByNameKey(), 0) != 0);
 }
 
 void Save(const TSettingsSubject& s) {
@@ -204,6 +210,8 @@ void Save(const TSettingsSubject& s) {
     if (s.Resizable && (maximized || ini.ValueExists(s.Section, MaximizedKey(s))))
         ini.WriteInteger(s.Section, MaximizedKey(s), w->isMaximized() ? 1 : 0);
     for (const TTextTarget& t : s.Texts) ini.WriteString(s.Section, t.Key, t.Get());
+    if (s.GetDependentsByName)
+        ini.WriteInteger(TreeSection(), DependentsByNameKey(), s.GetDependentsByName() ? 1 : 0);
     ini.UpdateFile();
 }
 
@@ -214,6 +222,7 @@ void Defaults(TSettingsSubject& s) {
         for (int i = 0; i < s.Texts.size() && i < s.DefaultTexts.size(); ++i)
             s.Texts[i].Set(s.DefaultTexts[i]);
     });
+    if (s.SetDependentsByName) s.SetDependentsByName(false);
 }
 
 }  // namespace
@@ -241,17 +250,6 @@ QString StoredPictureFolder() {
 void SavePictureFolder(const QString& folder) {
     TIniFile ini(SettingsPath());
     ini.WriteString(QStringLiteral("PICTURES"), QStringLiteral("LastFolder"), folder);
-    ini.UpdateFile();
-}
-
-bool StoredDependentsByName() {
-    return TIniFile(SettingsPath())
-               .ReadInteger(QStringLiteral("TREE"), QStringLiteral("DependentsByName"), 0) != 0;
-}
-
-void SaveDependentsByName(bool byName) {
-    TIniFile ini(SettingsPath());
-    ini.WriteInteger(QStringLiteral("TREE"), QStringLiteral("DependentsByName"), byName ? 1 : 0);
     ini.UpdateFile();
 }
 

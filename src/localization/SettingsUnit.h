@@ -24,6 +24,10 @@ struct TSettingsSubject {
     // Runs the setting of every text: a window that redoes some work after each text (its access
     // keys) does it once, after the last.
     std::function<void(const std::function<void()>&)> AllTexts;
+    // A window whose tree can show dependents by name keeps that choice ([TREE]
+    // DependentsByName).
+    std::function<bool()> GetDependentsByName;
+    std::function<void(bool)> SetDependentsByName;
     // A window the user can resize and maximise also keeps its frame and maximised state.
     bool Resizable = false;
 };
@@ -44,9 +48,6 @@ int StoredServerTimeoutSeconds();
 // picture may keep without the offer to make it smaller ([PICTURES] LongestSide, 4096 by
 // default).
 QString StoredPictureFolder();
-// Whether the tree shows dependents in order of their names ([TREE] DependentsByName).
-bool StoredDependentsByName();
-void SaveDependentsByName(bool byName);
 void SavePictureFolder(const QString& folder);
 int StoredPictureLongestSide();
 void SaveRecentCatalogues(const QStringList& paths);

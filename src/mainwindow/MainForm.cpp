@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSessionManager>
-#include <QSignalBlocker>
 #include <QStatusTipEvent>
 #include <QTimer>
 
@@ -164,12 +163,6 @@ void TfrmMainForm::FormCreate() {
     SavedBackgroundColour = QApplication::palette().color(QPalette::Button);
     try {
         if (FHost) FHost->LoadSettings();
-        if (FHost && FHost->DependentsByName()) {
-            // Before the catalogue opens, so its tree is read in that order at once.
-            const QSignalBlocker quiet(FDependentsByName);
-            FDependentsByName->setChecked(true);
-            ZEVUVUrir1->SetChildOrder(TDTDBTreeModel::TChildOrder::ByName);
-        }
         // The language's translations first: the texts below are made in it.
         FLanguage.Announce(sLanguage);
         FitTexts();  // the language the program was left in, as after a switch

@@ -113,6 +113,9 @@ public:
     TTextTargets TextTargets();                  // positions 1 to 74, in order
     // Sets many of those texts, the access keys made again once, after the last.
     void WithAllTexts(const std::function<void()>& set);
+    // Ir para > Dependentes por nome, as the settings keep it.
+    bool DependentsByName() const;
+    void ShowDependentsByName(bool byName);
     QStringList DefaultTexts() const { return FDefaultTexts; }
     QString sLanguage;
 

@@ -25,9 +25,6 @@ public:
     virtual QString PictureFolder() = 0;
     virtual void SetPictureFolder(const QString& folder) = 0;
     virtual int PictureLongestSide() = 0;
-    // Whether the tree shows each item's dependents by name, kept from one run to the next.
-    virtual bool DependentsByName() { return false; }
-    virtual void SetDependentsByName(bool) {}
 
 protected:
     ~TMainFormHost() = default;

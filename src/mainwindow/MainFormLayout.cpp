@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -347,9 +348,8 @@ void TfrmMainForm::CreateMenus() {
     FDependentsByName->setCheckable(true);
     connect(FDependentsByName, &QAction::toggled, this, [this](bool byName) {
         RunShowingErrors(this, [this, byName] {
-            ZEVUVUrir1->SetChildOrder(byName ? TDTDBTreeModel::TChildOrder::ByName
-                                             : TDTDBTreeModel::TChildOrder::ByKey);
-            if (FHost) FHost->SetDependentsByName(byName);
+            ShowDependentsByName(byName);
+            if (FHost) FHost->SaveSettings();  // a choice of the user's, kept at once
         });
     });
     FMenuItems << FDependentsByName;
@@ -592,6 +592,20 @@ void TfrmMainForm::CreatePanels() {
     right->addWidget(DBMemo1, 2);
     FItemDates = std::make_unique<TItemDatesPart>(Services(), ADOtblProducts, dsADOtblProducts);
     right->addWidget(FItemDates->CreateControls(Panel2));
+}
+
+bool TfrmMainForm::DependentsByName() const {
+    return FDependentsByName && FDependentsByName->isChecked();
+}
+
+void TfrmMainForm::ShowDependentsByName(bool byName) {
+    // Set by the settings before the catalogue opens, its tree is read in that order at once.
+    if (FDependentsByName) {
+        const QSignalBlocker quiet(FDependentsByName);
+        FDependentsByName->setChecked(byName);
+    }
+    ZEVUVUrir1->SetChildOrder(byName ? TDTDBTreeModel::TChildOrder::ByName
+                                     : TDTDBTreeModel::TChildOrder::ByKey);
 }
 
 void TfrmMainForm::CreateStatusBar() {

@@ -34,16 +34,19 @@
 class TestStartup : public TSandboxTest {
     Q_OBJECT
 private:
-    // 3000 items with descriptions: pages enough for one of them to be damaged alone. Kept in
-    // the rollback journal, so that any write shows in the file itself.
+    // The program started on that catalogue, its window active; none where either failed.
+    TfrmMainForm* StartActiveOn(const QString& catalogue) {
+        TStartOptions options = Options();
+        options.Catalogue = catalogue;
+        if (!StartProgram(options)) return nullptr;
+        TfrmMainForm* f = P->frmMainForm.get();
+        f->activateWindow();
+        return QTest::qWaitForWindowActive(f, WaitMs) ? f : nullptr;
+    }
+    // 3000 items: pages enough for one of them to be damaged alone. Kept in the rollback
+    // journal, so that any write shows in the file itself.
     QString WriteCatalogueOfManyPages() {
-        QList<TItemRow> rows = SmallTree();
-        for (int i = 6; i <= 3000; ++i) {
-            rows << Item(i, 1, QStringLiteral("Item %1").arg(i), 2);
-            rows.last().DESCRICAO = QString(150, u'x');
-        }
-        rows[0].HasDependent = true;
-        const QString path = Folder->WriteCatalogue(rows);
+        const QString path = Folder->WriteCatalogue(SmallTreeAndMany(3000, 1, 150));
         SQLite::Database(path.toStdString(), SQLite::OPEN_READWRITE)
             .exec("PRAGMA journal_mode=DELETE");
         return path;
@@ -87,12 +90,8 @@ private slots:
         for (int i = 0; i < Children; ++i)
             rows << Item(10 + i, 1, QStringLiteral("Filho %1").arg(i), 2);
         CopyCatalogue(Folder->WriteCatalogue(rows, QStringLiteral("ramo.mdb")), address);
-        TStartOptions options = Options();
-        options.Catalogue = address;
-        QVERIFY(StartProgram(options));
-        TfrmMainForm* f = P->frmMainForm.get();
-        f->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f, WaitMs));
+        TfrmMainForm* f = StartActiveOn(address);
+        QVERIFY(f);
         auto* tree = MainFormParts(*f).ZEVUVUrir1;
         TDataSet& t = P->DataModule1->ADOtblProducts;
         auto* save = f->findChild<QAbstractButton*>(QStringLiteral("tbSave"));
@@ -213,12 +212,8 @@ private slots:
         CopyCatalogue(Folder->WriteCatalogue(SmallTree(), QStringLiteral("pushed.mdb")), address);
         const QString bad = Folder->File(QStringLiteral("not a catalogue.mdb"));
         WriteFileBytes(bad, "not a database at all");
-        TStartOptions options = Options();
-        options.Catalogue = address;
-        QVERIFY(StartProgram(options));
-        TfrmMainForm* f = P->frmMainForm.get();
-        f->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f, WaitMs));
+        TfrmMainForm* f = StartActiveOn(address);
+        QVERIFY(f);
         DialogScript::AnswerFile(bad);
         QTest::keyClick(MainFormParts(*f).ZEVUVUrir1, Qt::Key_O, Qt::ControlModifier);
         QVERIFY(!DialogScript::Asked().isEmpty());

@@ -59,6 +59,17 @@ QList<TItemRow> SmallTree() {
             Item(5, 2, QStringLiteral("E"), 3)};
 }
 
+QList<TItemRow> SmallTreeAndMany(int last, qint64 parent, int description) {
+    QList<TItemRow> rows = SmallTree();
+    for (TItemRow& r : rows)
+        if (r.PK == parent) r.HasDependent = true;
+    for (int i = 6; i <= last; ++i) {
+        rows << Item(i, int(parent), QStringLiteral("Item %1").arg(i), 2);
+        rows.last().DESCRICAO = QString(description, u'x');
+    }
+    return rows;
+}
+
 TProgramSandbox::TProgramSandbox() {
     SetExeFolderOverride(Path());
     DialogScript::Start();

@@ -47,6 +47,9 @@ TItemRow Item(qint64 pk, int node, const QString& name, int level = 1, bool hasD
 
 // The tree used across tests: A and D at the top, B and C under A, E under B.
 QList<TItemRow> SmallTree();
+// SmallTree, then items 6 to `last` below its item `parent`, each with a description of that
+// many characters: a catalogue of many pages.
+QList<TItemRow> SmallTreeAndMany(int last, qint64 parent, int description);
 
 // The real Access files the import is tried on: the folder named by PELIDOR_JET_FIXTURES at
 // run time, else the one the build was configured with. Empty when the file is not there.

@@ -199,13 +199,8 @@ private slots:
     // (nothing in it names its database); where the file then reads as damaged, check names it.
     // (Where it reads as sound, nothing can tell.)
     void aLogFromAnotherCatalogueIsNamed() {
-        QList<TItemRow> rows = SmallTree();
-        for (int i = 6; i <= 1500; ++i) {
-            rows << Item(i, 4, QStringLiteral("Item %1").arg(i), 2);
-            rows.last().DESCRICAO = QString(100, u'x');
-        }
-        rows[3].HasDependent = true;
-        const QString file = Folder.WriteCatalogue(rows, QStringLiteral("alheio.mdb"));
+        const QString file =
+            Folder.WriteCatalogue(SmallTreeAndMany(1500, 4, 100), QStringLiteral("alheio.mdb"));
         const QString other = Folder.File(QStringLiteral("outro.mdb"));
         QFile::remove(other);
         QCOMPARE(Run({QStringLiteral("create"), other}), 0);

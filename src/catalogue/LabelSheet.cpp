@@ -1,5 +1,7 @@
 #include "catalogue/LabelSheet.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -136,6 +138,8 @@ void Paint(QPainter& p, const TLabelGrid& grid, const QList<TLabel>& labels, int
 void PaintAll(QPagedPaintDevice& device, const TLabelGrid& grid, const QList<TLabel>& labels) {
     Check(grid);
     QPainter p(&device);
+    if (!p.isActive())
+        throw std::runtime_error(UserText("The labels could not be drawn.").toStdString());
     const int sheets = SheetCount(grid, int(labels.size()));
     for (int sheet = 0; sheet < sheets; ++sheet) {
         if (sheet > 0) device.newPage();
@@ -145,6 +149,11 @@ void PaintAll(QPagedPaintDevice& device, const TLabelGrid& grid, const QList<TLa
 
 void WritePdf(const QString& path, const TLabelGrid& grid, const QList<TLabel>& labels) {
     Check(grid);
+    // The writer would draw into nothing without a word: the file is tried first.
+    if (QFile file(path); !file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(UserText("The labels could not be written to '%1': %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
     QPdfWriter pdf(path);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));

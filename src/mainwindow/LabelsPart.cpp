@@ -130,6 +130,7 @@ void TLabelsPart::Command() {
     auto* preview = new QLabel(&dialog);
     preview->setObjectName(QStringLiteral("LabelPreview"));
     preview->setAlignment(Qt::AlignCenter);
+    preview->setWordWrap(true);  // why a grid is refused, whole
     column->addWidget(preview, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
     QPushButton* pdf = buttons->addButton(UserText("Save as PDF..."), QDialogButtonBox::ActionRole);

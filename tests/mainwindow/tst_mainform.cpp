@@ -1134,7 +1134,7 @@ private slots:
         Start(rows);
         Locate(1);
         const QString pdf = Folder->Path() + QStringLiteral("/etiquetas.pdf");
-        bool previewed = false, refused = false;
+        bool previewed = false, refused = false, unwritable = false;
         QTimer::singleShot(0, F, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog) return;
@@ -1143,6 +1143,10 @@ private slots:
             auto* save = dialog->findChild<QPushButton*>(QStringLiteral("LabelsPdf"));
             grid->setCurrentIndex(0);
             previewed = !preview->pixmap().isNull();
+            // A folder that is not there: said, nothing written.
+            DialogScript::AnswerFile(Folder->Path() + QStringLiteral("/nada/etiquetas.pdf"));
+            QTest::mouseClick(save, Qt::LeftButton);
+            unwritable = LastBoxText().contains(QStringLiteral("Não foi possível escrever"));
             DialogScript::AnswerFile(pdf);
             QTest::mouseClick(save, Qt::LeftButton);
             // Another grid: 7 by 20 labels inside margins of 48.5 mm are 30 by 10 mm.
@@ -1157,6 +1161,7 @@ private slots:
         F->FindMenuItem(QStringLiteral("Etiquetas"))->trigger();
         QVERIFY(previewed);
         QVERIFY(refused);
+        QVERIFY(unwritable);
         QVERIFY(QFile::exists(pdf));
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});

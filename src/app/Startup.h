@@ -59,9 +59,9 @@ private:
     // TCatalogueService (StartupCatalogues.cpp)
     bool UseCatalogue(const QString& location) override;
     void CreateCatalogue(const QString& path) override;
-    int Export(const QString& path, int format, qint64 branch) override;
+    int Export(const QString& path, int format, const std::vector<qint64>& branches) override;
     TImported ImportCsv(const QString& csv, const QString& dest) override;
-    void Print(QPagedPaintDevice& printer) override;
+    void Print(QPagedPaintDevice& printer, const std::vector<qint64>& branches) override;
     TCompacted Compact() override;
     QStringList RecentCatalogues() override;
     void SaveRecentCatalogues(const QStringList& paths) override;

@@ -45,9 +45,9 @@ bool TPelidor::UseCatalogue(const QString& location) {
 
 void TPelidor::CreateCatalogue(const QString& path) { CreateEmptyCatalogue(path); }
 
-int TPelidor::Export(const QString& path, int format, qint64 branch) {
+int TPelidor::Export(const QString& path, int format, const std::vector<qint64>& branches) {
     return ExportCatalogueToFile(DataModule1->CatalogueLocation, TExportFormat(format), path,
-                                 branch);
+                                 branches);
 }
 
 TCatalogueService::TImported TPelidor::ImportCsv(const QString& csv, const QString& dest) {
@@ -55,8 +55,8 @@ TCatalogueService::TImported TPelidor::ImportCsv(const QString& csv, const QStri
     return {report.Items, report.Notes, report.Refused};
 }
 
-void TPelidor::Print(QPagedPaintDevice& printer) {
-    PrintCatalogue(DataModule1->CatalogueLocation, printer);
+void TPelidor::Print(QPagedPaintDevice& printer, const std::vector<qint64>& branches) {
+    PrintCatalogue(DataModule1->CatalogueLocation, printer, branches);
 }
 
 TCatalogueService::TCompacted TPelidor::Compact() {

@@ -98,7 +98,7 @@ private:
 
 }  // namespace
 
-int ExportCatalogueArchive(const QString& catalogue, const QString& path, qint64 branch) {
+int ExportCatalogueArchive(const QString& catalogue, const QString& path, const TBranches& branch) {
     TStoreOptions options;
     options.ReadOnly = true;
     const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(catalogue, options);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "catalogue/Branches.h"
+
 // A catalogue archive: one .zip that carries a catalogue whole to another computer or program,
 // keys and pictures included. It holds catalogue.json first (every item in tree order: key,
 // parent, level, name, description, the file of its picture and those of its further
@@ -11,7 +13,8 @@
 
 // Writes the archive of the catalogue (or of the branch under the item KEY), whole or not at all;
 // gives the number of items. Throws EDatabaseError saying what failed.
-int ExportCatalogueArchive(const QString& catalogue, const QString& path, qint64 branch = 0);
+int ExportCatalogueArchive(const QString& catalogue, const QString& path,
+                           const TBranches& branch = TBranches());
 
 struct TArchiveImportReport {
     int Items = 0;

@@ -104,7 +104,7 @@ QByteArray PathPart(const QByteArray& name) {
 // holds is a few bytes an item, not its texts (at a million items, 30 MB instead of 200).
 class TItemStream {
 public:
-    TItemStream(TCatalogueStore& store, qint64 branch)
+    TItemStream(TCatalogueStore& store, const TBranches& branch)
         : FStore(store),
           FOrder(store, false),
           FCursor(FOrder, branch),
@@ -352,7 +352,7 @@ QString PrintTitle(const TCatalogueStore& store) {
 
 // The PDF is laid out into a file of its own first: its bookmarks are added to it by an update
 // that names the pages Qt's writer made, which only the finished file tells.
-int WritePdf(const QString& catalogue, QIODevice& device, qint64 branch) {
+int WritePdf(const QString& catalogue, QIODevice& device, const TBranches& branch) {
     const std::unique_ptr<TOpened> o = OpenStore(catalogue);
     const QString title = PrintTitle(*o->Store);
     QTemporaryFile laidOut;
@@ -428,7 +428,7 @@ QString ExportFormatSuffix(TExportFormat format) {
 }
 
 int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& device,
-                    qint64 branch, TExportPictures pictures) {
+                    const TBranches& branch, TExportPictures pictures) {
     if (format == TExportFormat::Pdf) return WritePdf(catalogue, device, branch);
     const std::unique_ptr<TOpened> o = OpenStore(catalogue);
     TItemStream items(*o->Store, branch);
@@ -456,7 +456,7 @@ int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& d
 }
 
 int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const QString& path,
-                          qint64 branch) {
+                          const TBranches& branch) {
     QSaveFile out(path);
     const auto failed = [&] {
         return EDatabaseError(
@@ -478,7 +478,7 @@ int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const 
     return items;
 }
 
-int PrintCatalogue(const QString& catalogue, QPagedPaintDevice& device, qint64 branch) {
+int PrintCatalogue(const QString& catalogue, QPagedPaintDevice& device, const TBranches& branch) {
     const std::unique_ptr<TOpened> o = OpenStore(catalogue);
     return PaintCatalogue(*o->Store, branch, device, PrintTitle(*o->Store)).Items;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "catalogue/Branches.h"
 #include "catalogue/ExportPictures.h"
 
 class QIODevice;
@@ -39,12 +40,14 @@ QByteArray JsonText(const QByteArray& utf8);
 // is no item's, or the device cannot be written. PDF needs a GUI application.
 // HTML holds its pictures inline unless told where to put them.
 int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& out,
-                    qint64 branch = 0, TExportPictures pictures = TExportPictures());
+                    const TBranches& branch = TBranches(),
+                    TExportPictures pictures = TExportPictures());
 
 // The same into a file, written whole or not at all (a failed export leaves no half file). An
 // HTML page's pictures go, as they are stored, into a folder beside it (PAGE_pictures).
 int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const QString& path,
-                          qint64 branch = 0);
+                          const TBranches& branch = TBranches());
 
 // The printable catalogue on a printer, laid out as the PDF is; gives the number of items.
-int PrintCatalogue(const QString& catalogue, QPagedPaintDevice& device, qint64 branch = 0);
+int PrintCatalogue(const QString& catalogue, QPagedPaintDevice& device,
+                   const TBranches& branch = TBranches());

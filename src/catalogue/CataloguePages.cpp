@@ -123,9 +123,9 @@ struct TShownPicture {
 
 }  // namespace
 
-TPaintedCatalogue PaintCatalogue(TCatalogueStore& store, qint64 branch, QPagedPaintDevice& device,
-                                 const QString& title, std::vector<TPageMark>* marks,
-                                 int markedLevels) {
+TPaintedCatalogue PaintCatalogue(TCatalogueStore& store, const TBranches& branch,
+                                 QPagedPaintDevice& device, const QString& title,
+                                 std::vector<TPageMark>* marks, int markedLevels) {
     using namespace ItemSchema;
     TTreeWalk walk(store, branch);
     TPages pages(device, title);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <vector>
 
+#include "catalogue/Branches.h"
+
 class QPagedPaintDevice;
 class TCatalogueStore;
 
@@ -28,6 +30,6 @@ struct TPaintedCatalogue {
 // of that key), so that what is held does not grow with the catalogue. Marks, when asked for,
 // are those of the items of the first `markedLevels` levels. Throws EDatabaseError when the
 // device cannot be painted on or the branch's key is not an item's.
-TPaintedCatalogue PaintCatalogue(TCatalogueStore& store, qint64 branch, QPagedPaintDevice& device,
-                                 const QString& title, std::vector<TPageMark>* marks = nullptr,
-                                 int markedLevels = 3);
+TPaintedCatalogue PaintCatalogue(TCatalogueStore& store, const TBranches& branch,
+                                 QPagedPaintDevice& device, const QString& title,
+                                 std::vector<TPageMark>* marks = nullptr, int markedLevels = 3);

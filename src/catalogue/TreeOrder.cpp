@@ -79,14 +79,16 @@ int TTreeOrder::Position(qint64 key) const {
     return it != FItems.end() && it->Key == key ? int(it - FItems.begin()) : -1;
 }
 
-TTreeOrder::TCursor::TCursor(const TTreeOrder& order, qint64 branch)
+TTreeOrder::TCursor::TCursor(const TTreeOrder& order, const TBranches& branches)
     : FOrder(order), FDepth(order.FItems.size(), 0), FSeen(order.FItems.size(), 0) {
-    if (branch == 0) {
+    if (branches.All()) {
         FStack.assign(order.FRoots.rbegin(), order.FRoots.rend());
     } else {
-        const int at = order.Position(branch);
-        if (at < 0) throw EDatabaseError(UserText("No item has the key %1.").arg(branch));
-        FStack.push_back(at);
+        for (auto it = branches.Tops.rbegin(); it != branches.Tops.rend(); ++it) {
+            const int at = order.Position(*it);
+            if (at < 0) throw EDatabaseError(UserText("No item has the key %1.").arg(*it));
+            FStack.push_back(at);
+        }
     }
     for (int i : FStack) FDepth[size_t(i)] = 1;
 }
@@ -110,10 +112,10 @@ bool TTreeOrder::TCursor::Next(TPlacedItem* item) {
     return false;
 }
 
-std::vector<TPlacedItem> TTreeOrder::Items(qint64 branch) const {
-    TCursor cursor(*this, branch);
+std::vector<TPlacedItem> TTreeOrder::Items(const TBranches& branches) const {
+    TCursor cursor(*this, branches);
     std::vector<TPlacedItem> out;
-    out.reserve(branch == 0 ? FItems.size() : 64);
+    out.reserve(branches.All() ? FItems.size() : 64);
     for (TPlacedItem item{}; cursor.Next(&item);) out.push_back(item);
     return out;
 }

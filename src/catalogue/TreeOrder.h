@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <vector>
 
+#include "catalogue/Branches.h"
+
 class TCatalogueStore;
 
 // The items of a catalogue in the order the tree shows them: each parent before its dependents,
@@ -27,13 +29,13 @@ public:
     // Reads the keys and parents of the whole catalogue, and with texts its items' names and
     // descriptions too (not the pictures): without, what it holds is a few bytes an item.
     explicit TTreeOrder(TCatalogueStore& store, bool texts = true);
-    // The items in tree order: all of them, or one branch (the item and everything below it).
-    // Throws EDatabaseError when the branch's key is not an item's.
-    std::vector<TPlacedItem> Items(qint64 branch = 0) const;
+    // The items in tree order: all of them, or the branches asked for.
+    // Throws EDatabaseError when a branch's key is not an item's.
+    std::vector<TPlacedItem> Items(const TBranches& branches = TBranches()) const;
     // The same one at a time, without a list of them all.
     class TCursor {
     public:
-        TCursor(const TTreeOrder& order, qint64 branch);
+        TCursor(const TTreeOrder& order, const TBranches& branches);
         bool Next(TPlacedItem* item);  // false after the last
 
     private:

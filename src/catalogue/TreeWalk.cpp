@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/CatalogueStore.h"
@@ -13,7 +14,8 @@ namespace {
 constexpr qint64 Before = std::numeric_limits<qint64>::min();
 }
 
-TTreeWalk::TTreeWalk(TCatalogueStore& store, qint64 branch) : FStore(store), FBranch(branch) {
+TTreeWalk::TTreeWalk(TCatalogueStore& store, const TBranches& branches)
+    : FStore(store), FBranches(branches.Tops), FBranch(branches.All() ? 0 : branches.Tops[0]) {
     using namespace ItemSchema;
     const QString table = QLatin1String(TableName), pk = Name(PK), node = Name(NODE);
     FChildSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %1>? ORDER BY %1 LIMIT 1")
@@ -24,7 +26,7 @@ TTreeWalk::TTreeWalk(TCatalogueStore& store, qint64 branch) : FStore(store), FBr
                   "a.%3=a.%1 OR NOT EXISTS (SELECT 1 FROM %2 b WHERE b.%1=a.%3)) "
                   "ORDER BY a.%1 LIMIT 1")
                   .arg(pk, table, node);
-    if (branch != 0) {
+    for (qint64 branch : FBranches) {
         const auto q = store.Query(QStringLiteral("SELECT 1 FROM %1 WHERE %2=?").arg(table, pk));
         q->Bind(1, branch);
         if (!q->Step()) throw EDatabaseError(UserText("No item has the key %1.").arg(branch));
@@ -43,6 +45,7 @@ void TTreeWalk::FindLoops() {
         if (q->Step()) total = q->ColumnInt(0);
     }
     const qint64 branch = FBranch;
+    const std::vector<qint64> branches = std::exchange(FBranches, {});
     FBranch = 0;
     qint64 reachedCount = 0;
     while (Next()) ++reachedCount;
@@ -72,6 +75,7 @@ void TTreeWalk::FindLoops() {
         }
     }
     FBranch = branch;
+    FBranches = branches;
     Restart();
 }
 
@@ -133,6 +137,11 @@ bool TTreeWalk::Next() {
             FPath.push_back(*sibling);
             return true;
         }
+    }
+    if (FBranch != 0 && FBranchAt + 1 < FBranches.size()) {
+        FBranch = FBranches[++FBranchAt];
+        Restart();
+        return Next();
     }
     const std::optional<qint64> top = FBranch != 0 ? std::nullopt : NextTop(FLastTop);
     if (!top) {

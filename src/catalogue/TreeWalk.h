@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "catalogue/Branches.h"
+
 class TCatalogueStore;
 
 // The items of a catalogue in the order the tree shows them (each parent before its dependents,
@@ -14,9 +16,9 @@ class TCatalogueStore;
 // in a catalogue that has loops).
 class TTreeWalk {
 public:
-    // The whole catalogue, or one branch (the item and everything below it). Throws
-    // EDatabaseError when the branch's key is not an item's.
-    explicit TTreeWalk(TCatalogueStore& store, qint64 branch = 0);
+    // The whole catalogue, or the branches asked for. Throws EDatabaseError when a branch's key
+    // is not an item's.
+    explicit TTreeWalk(TCatalogueStore& store, const TBranches& branches = TBranches());
     // On to the next item; false after the last.
     bool Next();
     qint64 Key() const { return FPath.back(); }
@@ -29,7 +31,9 @@ private:
     void FindLoops();
 
     TCatalogueStore& FStore;
-    qint64 FBranch;
+    std::vector<qint64> FBranches;  // the ones asked for, walked one after another
+    size_t FBranchAt = 0;
+    qint64 FBranch;  // the one walked now; 0 for the whole catalogue
     QString FChildSql, FTopSql;
     std::vector<qint64> FPath;      // the current item last, the walk's top first
     std::vector<qint64> FDetached;  // sorted: items shown at the top out of a loop

@@ -22,6 +22,7 @@
 #include "schema/ItemSchema.h"
 #include "text/FormatResource.h"
 #include "text/UserText.h"
+#include "tree/DTDBTreeView.h"
 
 namespace {
 
@@ -35,8 +36,18 @@ const char* const ExportFilters[] = {"CSV (*.csv)", "JSON (*.json)", "HTML (*.ht
 
 }  // namespace
 
-TCatalogueFilesPart::TCatalogueFilesPart(TWindowServices& window, TADOTable& products)
-    : FWindow(window), FProducts(products) {}
+TCatalogueFilesPart::TCatalogueFilesPart(TWindowServices& window, TADOTable& products,
+                                         std::function<const TDTDBTreeView*()> tree)
+    : FWindow(window), FProducts(products), FTree(std::move(tree)) {}
+
+std::vector<qint64> TCatalogueFilesPart::ChosenBranches() const {
+    std::vector<qint64> keys;
+    if (const TDTDBTreeView* tree = FTree ? FTree() : nullptr)
+        for (const QString& key : tree->ChosenBranchKeys()) keys.push_back(key.toLongLong());
+    if (keys.empty() && !FProducts.IsEmpty())
+        keys.push_back(FProducts.FieldByName(ItemSchema::Name(ItemSchema::PK))->AsInteger());
+    return keys;
+}
 
 QString TCatalogueFilesPart::Location() const {
     const TADOConnection* c = FProducts.Connection();
@@ -212,10 +223,10 @@ void TCatalogueFilesPart::NewCommand() {
 
 void TCatalogueFilesPart::ExportCommand(bool branch) {
     if (!FService) return;
-    qint64 key = 0;
+    std::vector<qint64> branches;
     if (branch) {
         if (FProducts.IsEmpty()) return;
-        key = FProducts.FieldByName(ItemSchema::Name(ItemSchema::PK))->AsInteger();
+        branches = ChosenBranches();
     }
     QStringList filters;
     for (const char* f : ExportFilters) filters << QLatin1String(f);
@@ -236,7 +247,7 @@ void TCatalogueFilesPart::ExportCommand(bool branch) {
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        items = FService->Export(path, format, key);
+        items = FService->Export(path, format, branches);
     }
     // Unsaved changes are not in an export: said only when there are some.
     const QString written =
@@ -287,10 +298,14 @@ void TCatalogueFilesPart::PrintCommand() {
     printer.setDocName(QFileInfo(Location()).completeBaseName());
     QPrintDialog dialog(&printer, FWindow.Owner());
     dialog.setWindowTitle(CaptionOf(FEntries[5]));
+    // "Selection": the branches picked in the tree.
+    if (FProducts.Active() && !FProducts.IsEmpty())
+        dialog.setOption(QAbstractPrintDialog::PrintSelection);
     if (DialogScript::Active() || dialog.exec() != QDialog::Accepted) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    FService->Print(printer);
+    FService->Print(printer, printer.printRange() == QPrinter::Selection ? ChosenBranches()
+                                                                         : std::vector<qint64>());
 }
 
 void TCatalogueFilesPart::CompactCommand() {

@@ -4,19 +4,24 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 class QAction;
 class QMenu;
 class TADOTable;
 class TCatalogueService;
+class TDTDBTreeView;
 class TWindowServices;
 
 // The file menu's catalogues: open another (Ctrl+O), make an empty one, the recent ones, export
-// the catalogue or the current branch, import a CSV file into a new one, print (Ctrl+P), compact
-// it; and the name the title bar gives the open one.
+// the catalogue or the branches picked in the tree (else the current one), import a CSV file
+// into a new one, print (Ctrl+P: all, or the branches picked), compact it; and the name the
+// title bar gives the open one.
 class TCatalogueFilesPart : public QObject {
 public:
-    TCatalogueFilesPart(TWindowServices& window, TADOTable& products);
+    TCatalogueFilesPart(TWindowServices& window, TADOTable& products,
+                        std::function<const TDTDBTreeView*()> tree);
     void SetService(TCatalogueService* service) { FService = service; }
 
     // Its entries, put into the file menu before `before`.
@@ -48,9 +53,11 @@ private:
     void ImportCsvCommand();
     void PrintCommand();
     void CompactCommand();
+    std::vector<qint64> ChosenBranches() const;  // by key, in tree order
 
     TWindowServices& FWindow;
     TADOTable& FProducts;
+    std::function<const TDTDBTreeView*()> FTree;  // made after the menus
     TCatalogueService* FService = nullptr;
     QList<QAction*> FEntries;  // open, new, export, export branch, import, print, compact
     QMenu* FRecentMenu = nullptr;

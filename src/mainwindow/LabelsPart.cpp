@@ -50,9 +50,17 @@ void TLabelsPart::ApplyTexts() {
     if (FEntry) SetCaption(FEntry, UserText("Labels..."));
 }
 
-QList<TLabel> TLabelsPart::BranchLabels() const {
+QList<qint64> TLabelsPart::ChosenTops() const {
+    const TDTDBTreeView* tree = FTree ? FTree() : nullptr;
+    QList<qint64> tops;
+    if (tree)
+        for (const QString& key : tree->ChosenBranchKeys()) tops << key.toLongLong();
+    if (tops.isEmpty()) tops << FProducts.Fields(ItemSchema::PK)->AsInteger();
+    return tops;
+}
+
+QList<TLabel> TLabelsPart::BranchLabels(qint64 top) const {
     using namespace ItemSchema;
-    const qint64 top = FProducts.Fields(PK)->AsInteger();
     const QList<QVariantList> rows =
         ItemBranch::Read(*FProducts.Connection(), top, {Name(PK), Name(NODE), Name(NOME)});
     // Each item before its dependents, siblings as the tree shows them: the rows come level by
@@ -84,18 +92,33 @@ QList<TLabel> TLabelsPart::BranchLabels() const {
 void TLabelsPart::Command() {
     if (!FProducts.Active() || FProducts.IsEmpty()) return;
     FProducts.CheckBrowseMode();
-    const QList<TLabel> labels = BranchLabels();
+    // The branches picked, each once (damaged data can join two).
+    const QList<qint64> tops = ChosenTops();
+    QList<TLabel> labels;
+    QSet<qint64> labelled;
+    for (qint64 top : tops) {
+        for (const TLabel& label : BranchLabels(top))
+            if (!labelled.contains(label.Key)) {
+                labelled.insert(label.Key);
+                labels.append(label);
+            }
+    }
     if (labels.isEmpty()) return;
     QWidget* owner = FWindow.Owner();
     QDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("LabelsDialog"));
     dialog.setWindowTitle(UserText("Labels"));
     auto* column = new QVBoxLayout(&dialog);
-    auto* what =
-        new QLabel(UserText("Labels of '%1' and the %2 item(s) below it, on A4 sheets of labels.")
-                       .arg(labels.first().Name)
-                       .arg(labels.size() - 1),
-                   &dialog);
+    auto* what = new QLabel(
+        tops.size() > 1
+            ? UserText("%1 labels, of the %2 items picked and the items below them, on A4 sheets "
+                       "of labels.")
+                  .arg(labels.size())
+                  .arg(tops.size())
+            : UserText("Labels of '%1' and the %2 item(s) below it, on A4 sheets of labels.")
+                  .arg(labels.first().Name)
+                  .arg(labels.size() - 1),
+        &dialog);
     what->setWordWrap(true);
     column->addWidget(what);
     auto* form = new QFormLayout;

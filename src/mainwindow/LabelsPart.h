@@ -12,7 +12,8 @@ class TADOTable;
 class TWindowServices;
 class TDTDBTreeView;
 
-// Ficheiro > Etiquetas: labels for the current item and every item below it, on A4 sheets of
+// Ficheiro > Etiquetas: labels for the items picked (else the current one) and every item
+// below them, on A4 sheets of
 // labels (three usual grids, or another), each with its name, its key and a QR code of both;
 // a preview of the first sheet, to PDF or through the print dialog.
 class TLabelsPart : public QObject {
@@ -25,8 +26,10 @@ public:
 
 private:
     void Command();
+    // The items picked in the tree, else the current one, by key.
+    QList<qint64> ChosenTops() const;
     // The branch's labels, in the order the tree shows it.
-    QList<TLabel> BranchLabels() const;
+    QList<TLabel> BranchLabels(qint64 top) const;
 
     TWindowServices& FWindow;
     TADOTable& FProducts;

@@ -24,6 +24,7 @@
 #include "mainwindow/LabelsPart.h"
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/MainFormWidgets.h"
+#include "mainwindow/MoveToPart.h"
 #include "mainwindow/PendingStatePart.h"
 #include "mainwindow/PictureStripPart.h"
 #include "mainwindow/SearchPart.h"

@@ -46,6 +46,7 @@ class TPendingStatePart;
 class TPictureStripPart;
 class TItemDatesPart;
 class TLabelsPart;
+class TMoveToPart;
 class TWaitIndicator;
 class TSearchPart;
 class THistoryPart;
@@ -179,6 +180,7 @@ private:
     std::unique_ptr<TPictureStripPart> FMorePictures;
     std::unique_ptr<TItemDatesPart> FItemDates;
     std::unique_ptr<TLabelsPart> FLabels;
+    std::unique_ptr<TMoveToPart> FMoveTo;
     QAction* FDependentsByName = nullptr;  // the tree's dependents in order of their names
     // TWindowServices, for the parts
     TWindowServices& Services() { return *this; }
@@ -291,6 +293,8 @@ private:
     void ReportOutdatedServer();  // a server's catalogue without the tree's rules
     void ReportNetworkShare();    // once a session
     void UpdateHasDependent(const QVariant& ParentKey);
+    bool MarkHasDependent(const QVariant& ParentKey);  // without writing the batch; false: no item
+    void DeleteSeveral(const QList<TVirtualNode*>& nodes);
     int LevelFlagOfCurrent(bool deeper) const;
     // How long a name may be (what the prompt lets the user type), and the new item's name
     // put under the keyboard, selected, once the item is made.

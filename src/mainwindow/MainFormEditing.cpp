@@ -15,6 +15,7 @@
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
 #include "text/FormatResource.h"
+#include "text/UserText.h"
 #include "tree/DTCommon.h"
 #include "tree/ZEVUVUrir.h"
 
@@ -133,16 +134,21 @@ void TfrmMainForm::ActNewChildExecute() {
 }
 
 void TfrmMainForm::UpdateHasDependent(const QVariant& ParentKey) {
+    if (MarkHasDependent(ParentKey)) SaveBatch();
+}
+
+bool TfrmMainForm::MarkHasDependent(const QVariant& ParentKey) {
     TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
     const TBookmark mark = ADOtblProducts.GetBookmark();
     const bool hasDependents = ADOtblProducts.Locate(fields->ParentFieldName(), ParentKey, 0);
-    if (ADOtblProducts.Locate(fields->KeyFieldName(), ParentKey, 0)) {
+    const bool found = ADOtblProducts.Locate(fields->KeyFieldName(), ParentKey, 0);
+    if (found) {
         ADOtblProducts.Edit();
         ADOtblProducts.FieldByName(fields->HasChildrenFieldName())->SetAsBoolean(hasDependents);
         ADOtblProducts.Post();
-        SaveBatch();
     }
     if (ADOtblProducts.BookmarkValid(mark)) ADOtblProducts.GotoBookmark(mark);
+    return found;
 }
 
 void TfrmMainForm::ActSaveExecute() {
@@ -295,6 +301,12 @@ QString TfrmMainForm::ActionText(bool undo) const {
         if (e->Changes(Name(IMAGEM))) return TWinText::ActionPicture;
         return TWinText::ActionChange;  // only levels or a dependents mark
     };
+    // Several moved together are counted, not named.
+    int moved = 0;
+    for (int i = 0; i < int(action->Items.size()); ++i) moved += kindOf(i) == TWinText::ActionMove;
+    if (moved > 1)
+        return FormatResource(WindowText(undo ? TWinText::UndoAction : TWinText::RedoAction),
+                              {UserText("the move of %1 items").arg(moved)});
     // Named after the item that moved, else the first whose own fields changed: a move also
     // writes the levels below it and the marks of the parents.
     int subject = 0;
@@ -344,6 +356,10 @@ bool TfrmMainForm::CurrentHasChildren() {
 }
 
 void TfrmMainForm::ActDeleteExecute() {
+    if (const QList<TVirtualNode*> chosen = ZEVUVUrir1->ChosenNodes(); chosen.size() > 1) {
+        DeleteSeveral(chosen);
+        return;
+    }
     if (CurrentHasChildren()) {
         ShowMessageBox(
             this, Message(TMsg::HasDependents) + QLatin1Char('\r') + Message(TMsg::CannotDelete),
@@ -365,6 +381,62 @@ void TfrmMainForm::ActDeleteExecute() {
         UpdateHasDependent(parent);
         SaveBatch();
         if (FSearch) FSearch->Forget(key);
+    }
+    WriteRecordCount();
+}
+
+void TfrmMainForm::DeleteSeveral(const QList<TVirtualNode*>& nodes) {
+    // Those without dependents go, under one question that names the others, which stay.
+    TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
+    QStringList doomed, kept;
+    QList<qint64> keys;
+    for (TVirtualNode* node : nodes) {
+        const TDTNodeItem* item = ZEVUVUrir1->GetListNode(node);
+        if (!item) continue;
+        const QString name = TDTDBTreeModel::NodeCaption(item);
+        const QVariant key = TDTDBTreeView::KeyToVarArray(item->Key());
+        if (node->HasChildren || !VarIsNull(ADOtblProducts.Lookup(fields->ParentFieldName(), key,
+                                                                  fields->KeyFieldName()))) {
+            kept << name;
+            continue;
+        }
+        doomed << name;
+        keys << key.toLongLong();
+    }
+    if (keys.isEmpty()) {
+        ShowMessageBox(this,
+                       Message(TMsg::HasDependents) + QLatin1Char('\r') +
+                           Message(TMsg::CannotDelete) + QLatin1Char('\r') + LinesForBox(kept, 20),
+                       Message(TMsg::Information), mtInformation, mbOK, mbOK);
+        return;
+    }
+    QString question = UserText("Delete these %1 items?").arg(keys.size()) + QLatin1Char('\r') +
+                       LinesForBox(doomed, 20);
+    if (!kept.isEmpty())
+        question += QStringLiteral("\r\r") +
+                    UserText("These have dependents and are not deleted:") + QLatin1Char('\r') +
+                    LinesForBox(kept, 20);
+    if (ShowMessageBox(this, question, Message(TMsg::Attention), mtConfirmation, mbYes | mbNo,
+                       mbNo) != mrYes)
+        return;
+    {
+        TUserActionScope action(ADOtblProducts);
+        ADOtblProducts.CheckBrowseMode();
+        QList<QVariant> parents;
+        for (qint64 key : keys) {
+            // The tree stands on each in turn, and lets its node go with the record.
+            if (!ADOtblProducts.Locate(fields->KeyFieldName(), key, 0)) continue;
+            TControlsDisabled quiet(ADOtblProducts);
+            const QVariant parent = ADOtblProducts.FieldByName(fields->ParentFieldName())->Value();
+            if (!parents.contains(parent)) parents << parent;
+            ADOtblProducts.Delete();
+        }
+        TControlsDisabled quiet(ADOtblProducts);
+        for (const QVariant& parent : parents) MarkHasDependent(parent);
+        // Written at once, as a single delete is: one transaction for all of them.
+        SaveBatch();
+        if (FSearch)
+            for (qint64 key : keys) FSearch->Forget(key);
     }
     WriteRecordCount();
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class QPagedPaintDevice;
 
@@ -52,7 +53,8 @@ class TCatalogueService {
 public:
     virtual bool UseCatalogue(const QString& location) = 0;
     virtual void CreateCatalogue(const QString& path) = 0;
-    virtual int Export(const QString& path, int format, qint64 branch) = 0;  // items written
+    // The whole catalogue, or the branches of the items named, in tree order; items written.
+    virtual int Export(const QString& path, int format, const std::vector<qint64>& branches) = 0;
     // Items imported, and the rows refused ("row N: why").
     struct TImported {
         int Items = 0;
@@ -60,7 +62,7 @@ public:
         QStringList Refused;  // the rows not taken, and why
     };
     virtual TImported ImportCsv(const QString& csv, const QString& dest) = 0;
-    virtual void Print(QPagedPaintDevice& printer) = 0;
+    virtual void Print(QPagedPaintDevice& printer, const std::vector<qint64>& branches) = 0;
     // The open catalogue made small again, closed meanwhile: pictures converted, the sizes before
     // and after in bytes, and where the file as it was is kept.
     struct TCompacted {

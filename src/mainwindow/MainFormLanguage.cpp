@@ -8,6 +8,7 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormWidgets.h"
 #include "platform/controls/ActionList.h"
+#include "text/UserText.h"
 #include "tree/ZEVUVUrir.h"
 
 namespace {
@@ -154,4 +155,6 @@ void TfrmMainForm::ApplyTreeTexts() {
     // t[5] refused drops onto keys a 16-bit parent field could not hold; parents take every key
     // now, and its place in the catalogue stays so the texts after it keep theirs.
     texts.MoveTooDeep = t[6];
+    texts.MoveNodesQuestion = UserText("Move %s items into item \"%s\"?");
+    texts.MoveNodesRefused = UserText("These stay where they are:");
 }

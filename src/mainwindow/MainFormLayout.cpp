@@ -25,6 +25,7 @@
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/MainFormWidgets.h"
 #include "mainwindow/Messages.h"
+#include "mainwindow/MoveToPart.h"
 #include "mainwindow/PendingStatePart.h"
 #include "mainwindow/PictureStripPart.h"
 #include "mainwindow/SearchPart.h"
@@ -292,7 +293,8 @@ void TfrmMainForm::CreateMenus() {
     item(file, "Guardar1", "Guardar", ActSave);
     file->addSeparator();
     item(file, "Sair1", "Sair", ActClose);
-    FCatalogueFiles = std::make_unique<TCatalogueFilesPart>(Services(), ADOtblProducts);
+    FCatalogueFiles = std::make_unique<TCatalogueFilesPart>(Services(), ADOtblProducts,
+                                                            [this] { return ZEVUVUrir1; });
     FMenuItems << FCatalogueFiles->CreateMenu(file, FindMenuItem(QStringLiteral("Sair1")));
     FLabels =
         std::make_unique<TLabelsPart>(Services(), ADOtblProducts, [this] { return ZEVUVUrir1; });
@@ -331,6 +333,9 @@ void TfrmMainForm::CreateMenus() {
                                ADOtblProducts.CanModify());
     });
     FMenuItems << FDuplicate;
+    FMoveTo =
+        std::make_unique<TMoveToPart>(Services(), ADOtblProducts, [this] { return ZEVUVUrir1; });
+    FMenuItems << FMoveTo->CreateMenu(edit);
     FHistory = std::make_unique<THistoryPart>(Services(), ADOtblProducts);
     FMenuItems << FHistory->CreateMenu(edit);
     QMenu* go = menu("Ver1", "Ir para");

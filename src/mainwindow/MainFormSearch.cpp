@@ -11,6 +11,7 @@
 #include "mainwindow/ItemDatesPart.h"
 #include "mainwindow/LabelsPart.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/MoveToPart.h"
 #include "mainwindow/PictureStripPart.h"
 #include "mainwindow/SearchPart.h"
 #include "platform/controls/ActionList.h"
@@ -30,6 +31,7 @@ void TfrmMainForm::ApplyWindowTexts() {
     if (FMorePictures) FMorePictures->ApplyTexts();
     if (FItemDates) FItemDates->ApplyTexts();
     if (FLabels) FLabels->ApplyTexts();
+    if (FMoveTo) FMoveTo->ApplyTexts();
     if (FDependentsByName) SetCaption(FDependentsByName, UserText("Dependents by name"));
     if (FDuplicate) SetCaption(FDuplicate, UserText("Duplicate branch"));
     AssignAccessKeys();

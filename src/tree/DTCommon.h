@@ -19,6 +19,8 @@ inline const QString SMoveIntoOwnBranch = QStringLiteral(
     "\"%s\" cannot be moved into \"%s\": an item cannot become a dependent of its own dependents.");
 inline const QString SMoveTooDeep = QStringLiteral(
     "\"%s\" cannot be moved into \"%s\": it or its dependents would lie deeper than level %s.");
+inline const QString SMoveNodesQuestion = QStringLiteral("Move %s items into item \"%s\"?");
+inline const QString SMoveNodesRefused = QStringLiteral("These stay where they are:");
 }  // namespace DTResources
 
 // The texts the tree shows its user. They start as the component's own; an owner that speaks
@@ -30,6 +32,8 @@ struct TDTTreeTexts {
     QString MoveNodeQuestion = DTResources::SMoveNodeQuestion;
     QString MoveIntoOwnBranch = DTResources::SMoveIntoOwnBranch;
     QString MoveTooDeep = DTResources::SMoveTooDeep;
+    QString MoveNodesQuestion = DTResources::SMoveNodesQuestion;  // how many, and where
+    QString MoveNodesRefused = DTResources::SMoveNodesRefused;    // before the refusals listed
 };
 
 // Reads one token from position pos (counted from 1) up to the next separator or the end;

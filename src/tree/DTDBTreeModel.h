@@ -129,6 +129,14 @@ public:
     };
     TMoveRequest ProposeMove(TVirtualNode* ADragged, TVirtualNode* ATarget);
     void MoveRecord(const TMoveRequest& request);
+    // Several records under one target: each asked as a single move is, those picked inside a
+    // picked branch left to go with it. Written as one action of the user, undone together.
+    struct TMovePlan {
+        std::vector<TMoveRequest> Moves;
+        QStringList Refusals;
+    };
+    TMovePlan ProposeMoves(const QList<TVirtualNode*>& nodes, TVirtualNode* ATarget);
+    void MoveRecords(const TMovePlan& plan);
     static QString NodeCaption(const TDTNodeItem* entry);
 
     // For the link and the settings.

@@ -96,6 +96,39 @@ void TDTDBTreeModel::MoveRecord(const TMoveRequest& request) {
     WriteMove(request.Dragged, request.Target, request.Branch);
 }
 
+TDTDBTreeModel::TMovePlan TDTDBTreeModel::ProposeMoves(const QList<TVirtualNode*>& nodes,
+                                                       TVirtualNode* ATarget) {
+    TMovePlan plan;
+    const QSet<TVirtualNode*> picked(nodes.begin(), nodes.end());
+    const auto insidePicked = [&](const TVirtualNode* node) {
+        for (const TVirtualNode* a = node->Parent; a; a = a->Parent)
+            if (picked.contains(const_cast<TVirtualNode*>(a))) return true;
+        return false;
+    };
+    for (TVirtualNode* node : nodes) {
+        if (!node || insidePicked(node)) continue;
+        if (node == ATarget) {
+            const QString caption = NodeCaption(GetListNode(node));
+            plan.Refusals << FormatResource(FTexts.MoveIntoOwnBranch, {caption, caption});
+            continue;
+        }
+        TMoveRequest request = ProposeMove(node, ATarget);
+        if (!request.Dragged) continue;
+        if (!request.Refusal.isEmpty())
+            plan.Refusals << request.Refusal;
+        else
+            plan.Moves.push_back(std::move(request));
+    }
+    return plan;
+}
+
+void TDTDBTreeModel::MoveRecords(const TMovePlan& plan) {
+    TDataSet* bound = BoundDataSet();
+    if (!bound || plan.Moves.empty()) return;
+    TUserActionScope action(*bound);
+    for (const TMoveRequest& request : plan.Moves) MoveRecord(request);
+}
+
 void TDTDBTreeModel::SetLevelFlags(TDataSet* ADataSet, int level) {
     const QStringList names = SplitText(FDBTreeFields->LevelFieldNames(), QLatin1Char(';'));
     for (int i = 0; i < names.size(); ++i)

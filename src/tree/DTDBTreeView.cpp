@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QSet>
 
 #include "platform/controls/Dialogs.h"
 #include "platform/db/DataSet.h"
@@ -43,20 +44,56 @@ TDTDBTreeView::TDTDBTreeView(std::unique_ptr<TDTDBTreeModel> AModel, QWidget* AO
     key(QKeySequence::Paste, [this] { MoveCutHere(); });
 }
 
+QList<TVirtualNode*> TDTDBTreeView::ChosenNodes() const {
+    TVirtualNode* focused = FocusedNode();
+    const QList<TVirtualNode*> picked = SelectedNodes();
+    if (focused && picked.contains(focused)) return picked;
+    return focused ? QList<TVirtualNode*>{focused} : QList<TVirtualNode*>{};
+}
+
+QStringList TDTDBTreeView::ChosenBranchKeys() const {
+    const QList<TVirtualNode*> chosen = ChosenNodes();
+    const QSet<const TVirtualNode*> picked(chosen.begin(), chosen.end());
+    QStringList keys;
+    for (const TVirtualNode* node : chosen) {
+        bool inside = false;
+        for (const TVirtualNode* a = node->Parent; a && !inside; a = a->Parent)
+            inside = picked.contains(a);
+        if (const TDTNodeItem* item = FDBModel->GetListNode(const_cast<TVirtualNode*>(node));
+            item && !inside)
+            keys << item->Key();
+    }
+    return keys;
+}
+
+QList<TVirtualNode*> TDTDBTreeView::NodesOf(const QStringList& keys) const {
+    QList<TVirtualNode*> nodes;
+    for (const QString& key : keys)
+        if (TVirtualNode* node = FindNode(key)) nodes.append(node);
+    return nodes;
+}
+
 void TDTDBTreeView::CutFocused() {
-    const TDTNodeItem* item = FocusedNode() ? FDBModel->GetListNode(FocusedNode()) : nullptr;
-    FCutKey = item ? KeyToVarArray(item->Key()) : QVariant();
+    FCutKeys.clear();
+    for (TVirtualNode* node : ChosenNodes())
+        if (const TDTNodeItem* item = FDBModel->GetListNode(node)) FCutKeys.append(item->Key());
 }
 
 void TDTDBTreeView::MoveCutHere() {
     TVirtualNode* target = FocusedNode();
     TDataSet* bound = BoundDataSet();
-    if (!target || !FCutKey.isValid() || !bound) return;
+    if (!target || FCutKeys.isEmpty() || !bound) return;
+    if (FCutKeys.size() > 1) {
+        const QList<TVirtualNode*> cut = NodesOf(FCutKeys);
+        FCutKeys.clear();
+        MoveAsked(cut, target);
+        return;
+    }
     // The moved item is the current record while it moves, as the dragged one is.
-    if (!bound->Locate(DBTreeFields()->KeyFieldName(), FCutKey, 0)) return;
+    if (!bound->Locate(DBTreeFields()->KeyFieldName(), KeyToVarArray(FCutKeys.first()), 0)) return;
     TVirtualNode* cut = FocusedNode();
     if (!cut || cut == target) return;
-    FCutKey = QVariant();
+    FCutKeys.clear();
     MoveAsked(cut, target);
 }
 
@@ -70,6 +107,50 @@ void TDTDBTreeView::MoveAsked(TVirtualNode* dragged, TVirtualNode* target) {
     }
     if (!ConfirmQuestion(request.Question, texts.Question)) return;
     FDBModel->MoveRecord(request);
+}
+
+void TDTDBTreeView::MoveAsked(const QList<TVirtualNode*>& nodes, TVirtualNode* target) {
+    if (nodes.size() == 1) {
+        // One item moves as it always has: the current record while it moves.
+        TDataSet* bound = BoundDataSet();
+        const TDTNodeItem* item = FDBModel->GetListNode(nodes.first());
+        if (bound && item && nodes.first() != target &&
+            bound->Locate(DBTreeFields()->KeyFieldName(), KeyToVarArray(item->Key()), 0))
+            MoveAsked(FindNode(item->Key()), target);
+        return;
+    }
+    const TDTNodeItem* targetItem = FDBModel->GetListNode(target);
+    if (!targetItem || nodes.isEmpty()) return;
+    const TDTDBTreeModel::TMovePlan plan = FDBModel->ProposeMoves(nodes, target);
+    const TDTTreeTexts& texts = FDBModel->Texts();
+    const QString refused = plan.Refusals.join(u'\n');
+    if (plan.Moves.empty()) {
+        if (!refused.isEmpty()) ShowInformation(refused, texts.Information);
+        return;
+    }
+    QString question = FormatResource(
+        texts.MoveNodesQuestion,
+        {QString::number(plan.Moves.size()), TDTDBTreeModel::NodeCaption(targetItem)});
+    if (!refused.isEmpty())
+        question += QStringLiteral("\n\n") + texts.MoveNodesRefused + u'\n' + refused;
+    if (!ConfirmQuestion(question, texts.Question)) return;
+    // They stay picked where they went, and the focused item stays the current record.
+    QStringList moved;
+    for (const TDTDBTreeModel::TMoveRequest& r : plan.Moves)
+        moved << FDBModel->GetListNode(r.Dragged)->Key();
+    const TDTNodeItem* focused = FocusedNode() ? FDBModel->GetListNode(FocusedNode()) : nullptr;
+    const QString focusedKey = focused ? focused->Key() : QString();
+    FDBModel->MoveRecords(plan);
+    if (TDataSet* bound = BoundDataSet(); bound && !focusedKey.isEmpty() && FindNode(focusedKey)) {
+        bound->CheckBrowseMode();
+        bound->Locate(DBTreeFields()->KeyFieldName(), KeyToVarArray(focusedKey), 0);
+        bound->Edit();  // the moves wait, as a single one does, for the save or the cancel
+    }
+    QItemSelection picked;
+    for (TVirtualNode* node : NodesOf(moved))
+        if (const QModelIndex index = IndexOf(node); index.isValid()) picked.select(index, index);
+    selectionModel()->select(picked,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 TDTDBTreeView::~TDTDBTreeView() { FDBModel->OnCreateNode = nullptr; }
@@ -103,7 +184,12 @@ void TDTDBTreeView::KeyDownHook(QKeyEvent*) {
 
 // ---- drag and drop
 
-void TDTDBTreeView::StartDragHook() { FDraggedNode = FocusedNode(); }
+void TDTDBTreeView::StartDragHook() {
+    FDraggedNode = FocusedNode();
+    FDraggedKeys.clear();
+    for (TVirtualNode* node : ChosenNodes())
+        if (const TDTNodeItem* item = FDBModel->GetListNode(node)) FDraggedKeys.append(item->Key());
+}
 
 bool TDTDBTreeView::DragOverHook(QObject* Source, const QPoint& Pt) {
     if (OnDragOver) return OnDragOver(this, Source, Pt);
@@ -112,7 +198,10 @@ bool TDTDBTreeView::DragOverHook(QObject* Source, const QPoint& Pt) {
 
 void TDTDBTreeView::DragDropHook(QObject* Source, const QPoint& Pt) {
     TVirtualNode* target = GetNodeAt(Pt);
-    if (target && FDraggedNode && target != FDraggedNode) MoveAsked(FDraggedNode, target);
+    if (target && FDraggedKeys.size() > 1)
+        MoveAsked(NodesOf(FDraggedKeys), target);
+    else if (target && FDraggedNode && target != FDraggedNode)
+        MoveAsked(FDraggedNode, target);
     if (OnDragDrop) OnDragDrop(this, Source, Pt);
 }
 

@@ -70,11 +70,19 @@ public:
     void DragDropHook(QObject* Source, const QPoint& Pt);
     // Asks for a move as a drop or a paste does: refused with a message, or confirmed first.
     void MoveAsked(TVirtualNode* dragged, TVirtualNode* target);
+    // The same for several under one question, which names those refused; the rest move.
+    void MoveAsked(const QList<TVirtualNode*>& nodes, TVirtualNode* target);
+    // What a drag, a cut or a command takes: the picked items when the focused one is among
+    // them, else the focused one.
+    QList<TVirtualNode*> ChosenNodes() const;
+    // The key texts of the chosen items that are not inside another chosen one's branch, in
+    // tree order: the branches an export, a print or the labels take.
+    QStringList ChosenBranchKeys() const;
     std::function<bool(TDTDBTreeView* Sender, QObject* Source, const QPoint& Pt)> OnDragOver;
     std::function<void(TDTDBTreeView* Sender, QObject* Source, const QPoint& Pt)> OnDragDrop;
     TVirtualNode* DraggedNode() const { return FDraggedNode; }
-    // Drag and drop from the keyboard: Ctrl+X marks the focused item, Ctrl+V moves it into the
-    // focused item, asked and refused as a drop is.
+    // Drag and drop from the keyboard: Ctrl+X marks the chosen items, Ctrl+V moves them into
+    // the focused item, asked and refused as a drop is.
     void CutFocused();
     void MoveCutHere();
 
@@ -99,5 +107,8 @@ private:
     TDTDBTreeModel* FDBModel;
     std::unique_ptr<TDTDBTreeImages> FDBTreeImages;
     QPersistentModelIndex FDropTargetIndex;
-    QVariant FCutKey;  // the item Ctrl+X marked, by key: its node may be freed meanwhile
+    // By key: their nodes may be freed meanwhile.
+    QStringList FCutKeys;      // the items Ctrl+X marked
+    QStringList FDraggedKeys;  // the items a drag takes
+    QList<TVirtualNode*> NodesOf(const QStringList& keys) const;
 };

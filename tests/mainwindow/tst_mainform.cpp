@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
@@ -47,6 +48,32 @@
 
 class TestMainForm : public TMainFormTest {
     Q_OBJECT
+
+    // Items picked with the mouse (a click, then Ctrl-clicks) in the real tree.
+    void Pick(std::initializer_list<int> keys) {
+        TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
+        Qt::KeyboardModifiers mods = Qt::NoModifier;
+        for (int key : keys) {
+            const QRect r = tree->visualRect(tree->IndexOf(tree->FindNode(key)));
+            QVERIFY2(r.isValid(), qPrintable(QString::number(key)));
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, mods, r.center());
+            mods = Qt::ControlModifier;
+        }
+        QCOMPARE(tree->SelectedNodes().size(), qsizetype(keys.size()));
+    }
+    QString ParentsShown(std::initializer_list<int> keys) {
+        TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
+        QStringList shown;
+        for (int key : keys) {
+            // Opened to it, as a search would: a reload leaves closed what the user did not open.
+            TVirtualNode* node = tree->DBTreeModel()->EnsureNodePath(QString::number(key));
+            const TDTNodeItem* parent =
+                node && node->Parent ? tree->GetListNode(node->Parent) : nullptr;
+            shown << (parent ? parent->Key() : QStringLiteral("0"));
+        }
+        return shown.join(u' ');
+    }
+
 private slots:
     void closeQuestionInEditState_data() {
         QTest::addColumn<int>("answer");
@@ -909,6 +936,134 @@ private slots:
         QCOMPARE(tree->FocusedNode(), tree->FindNode(2));
         QVERIFY(!tree->HasChildren(tree->FindNode(2)));
         QCOMPARE(MainFormParts(*F).lblHasDependent->text(), QStringLiteral("Sem dependente(s)"));
+    }
+
+    // Ctrl-clicked items move together, by Ctrl+X and Ctrl+V and by "Mover para...": one
+    // question names the one refused and the rest move, as one action undone and redone whole.
+    void severalItemsMoveTogetherUnderOneQuestion() {
+        Start(SmallTree());  // A(1): B(2): E(5); A: C(3); D(4)
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
+        Locate(5);  // every branch open
+        tree->setFocus();
+        Pick({2, 3, 4});
+        QCOMPARE(Key(), 4LL);  // the last one clicked is the current record
+        QTest::keyClick(tree, Qt::Key_X, Qt::ControlModifier);
+        Pick({5});
+        DialogScript::Answer(mrYes);
+        QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(LastBoxText(),
+                 QStringLiteral("Mover 2 itens para o item \"E\"?\n\nEstes ficam onde estão:\n"
+                                "\"B\" não pode ser movido para \"E\": um item não pode tornar-se "
+                                "dependente dos seus próprios dependentes."));
+        QCOMPARE(ParentsShown({2, 3, 4}), QStringLiteral("1 5 5"));
+        QCOMPARE(tree->SelectedNodes(),
+                 (QList<TVirtualNode*>{tree->FindNode(3), tree->FindNode(4)}));
+        QCOMPARE(tree->FocusedNode(), tree->FindNode(Key()));
+        QCOMPARE(Stored(3, "NODE").toLongLong(), 1LL);  // waiting for the save
+        F->UpdateActions();
+        QCOMPARE(CaptionOf(F->FindMenuItem(QStringLiteral("Desfazer1"))).remove(u'&'),
+                 QStringLiteral("Desfazer a mudança de lugar de 2 itens"));
+        QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+        PELIDOR_TRY_COMPARE(ParentsShown({2, 3, 4}), QStringLiteral("1 1 0"));
+        F->UpdateActions();
+        QTest::keyClick(tree, Qt::Key_Y, Qt::ControlModifier);
+        PELIDOR_TRY_COMPARE(ParentsShown({2, 3, 4}), QStringLiteral("1 5 5"));
+        F->UpdateActions();
+        QTest::keyClick(tree, Qt::Key_S, Qt::ControlModifier);
+        for (const auto& [key, parent, level] :
+             {std::tuple{3, 5, "isQuarto"}, {4, 5, "isQuarto"}}) {
+            QCOMPARE(Stored(key, "NODE").toLongLong(), qlonglong(parent));
+            QCOMPARE(Stored(key, level).toLongLong(), 1LL);
+        }
+        QCOMPARE(Stored(4, "isPrimeiro").toLongLong(), 0LL);
+        QCOMPARE(Stored(5, "HasDependent").toLongLong(), 1LL);
+        QCOMPARE(Stored(1, "HasDependent").toLongLong(), 1LL);  // B is still A's
+
+        // Editar > Mover para...: the item found by part of its name.
+        Pick({3, 4});
+        QAction* moveTo = F->FindMenuItem(QStringLiteral("MoverPara"));
+        QVERIFY(moveTo);
+        QCOMPARE(CaptionOf(moveTo).remove(u'&'), QStringLiteral("Mover para..."));
+        QString listed;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("MoveToName"));
+            auto* list = dialog->findChild<QListWidget*>(QStringLiteral("MoveToList"));
+            QTest::keyClicks(name, QStringLiteral("a"));
+            // The list follows once the typing pauses.
+            QTRY_VERIFY_WITH_TIMEOUT(list->count() == 1, WaitMs);
+            listed = list->item(0)->text();
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        DialogScript::Answer(mrYes);
+        moveTo->trigger();
+        QCOMPARE(listed, QStringLiteral("A"));
+        QCOMPARE(LastBoxText(), QStringLiteral("Mover 2 itens para o item \"A\"?"));
+        QCOMPARE(ParentsShown({3, 4}), QStringLiteral("1 1"));
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        F->UpdateActions();
+        QTest::keyClick(tree, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Stored(3, "NODE").toLongLong(), 1LL);
+        QCOMPARE(Stored(4, "isSegundo").toLongLong(), 1LL);
+        QCOMPARE(Stored(5, "HasDependent").toLongLong(), 0LL);  // E has none left
+    }
+
+    // Delete with several picked deletes those without dependents under one question that
+    // names the others; with none of them free, it says why and deletes nothing.
+    void deletingSeveralSparesThoseWithDependents() {
+        Start(SmallTree());
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
+        Locate(5);
+        tree->setFocus();
+        Pick({1, 2});
+        QVERIFY(Run(MainFormParts(*F).ActDelete));
+        QCOMPARE(DialogScript::Asked().last().Caption, QStringLiteral("Informação"));
+        QCOMPARE(LastBoxText(), QStringLiteral("O item seleccionado tem dependentes.\rNão pode ser "
+                                               "eliminado.\rA\rB"));
+        Pick({2, 3, 4});
+        DialogScript::Answer(mrNo);
+        QVERIFY(Run(MainFormParts(*F).ActDelete));
+        const QString question = QStringLiteral(
+            "Eliminar estes 2 itens?\rC\rD\r\rEstes têm dependentes e não são "
+            "eliminados:\rB");
+        QCOMPARE(LastBoxText(), question);
+        QCOMPARE(StoredCount(), 5);
+        DialogScript::Answer(mrYes);
+        QVERIFY(Run(MainFormParts(*F).ActDelete));
+        QCOMPARE(LastBoxText(), question);
+        QCOMPARE(StoredCount(), 3);
+        for (int key : {3, 4})
+            QCOMPARE(Stored(key, "NOME").toString(), QStringLiteral("<no item>"));
+        QCOMPARE(Stored(1, "HasDependent").toLongLong(), 1LL);
+        QVERIFY(!tree->FindNode(3) && !tree->FindNode(4));
+        QCOMPARE(MainFormParts(*F).lblCount->text(), QStringLiteral("3"));
+        QCOMPARE(T->Connection()->BatchPending(), false);  // written at once, as one delete is
+    }
+
+    // Exportar ramo with several picked writes their branches, one after another in tree order.
+    void theBranchExportTakesThePickedItems() {
+        Start(SmallTree());
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        Locate(5);
+        MainFormParts(*F).ZEVUVUrir1->setFocus();
+        Pick({4, 2, 5});  // E inside B comes with B, once
+        const QString csv = Folder->File(QStringLiteral("ramos.csv"));
+        DialogScript::AnswerFile(csv);
+        F->UpdateActions();
+        F->findChild<QAction*>(QStringLiteral("ExportarRamo"))->trigger();
+        QStringList keys;
+        const QList<QByteArray> lines = ReadFileBytes(csv).split('\n');
+        for (const QByteArray& line : lines.mid(1))
+            if (!line.trimmed().isEmpty()) keys << QString::fromUtf8(line.split(',').first());
+        QCOMPARE(keys.join(u' '), QStringLiteral("2 5 4"));
+        QVERIFY(LastBoxText().startsWith(QStringLiteral("3 item(s)")));
     }
 
     // Under the description: when and by whom the item was made and last changed, from the

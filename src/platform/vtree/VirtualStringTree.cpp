@@ -49,7 +49,8 @@ TVirtualStringTree::TVirtualStringTree(std::unique_ptr<TVirtualTreeModel> model,
     setItemDelegate(new TNodeDelegate(this));
     setHeaderHidden(true);
     setUniformRowHeights(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Ctrl- and Shift-click pick several items; the focused one stays the current record.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The classic look: dotted tree lines and plus/minus buttons.
     if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
@@ -118,6 +119,8 @@ void TVirtualStringTree::ShowFocus(TVirtualNode* node) {
         if (selectionModel()->hasSelection()) selectionModel()->clearSelection();
         return;
     }
+    // The user's own choice of the focus (a Ctrl-click) keeps the selection made with it.
+    if (FChoosing && currentIndex() == index) return;
     if (currentIndex() != index || !selectionModel()->isSelected(index))
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
@@ -135,7 +138,25 @@ void TVirtualStringTree::FollowExpanded(TVirtualNode* node, bool expanded) {
 void TVirtualStringTree::OnCurrentChanged(const QModelIndex& current) {
     // While rows go or move, Qt moves the current index by itself: that is not the user's choice.
     if (FFollowing || FModel->Announcing()) return;
+    TCounterScope choosing(FChoosing);
     FModel->FocusChangedByView(NodeOf(current));
+}
+
+QList<TVirtualNode*> TVirtualStringTree::SelectedNodes() const {
+    // In the order the tree shows them, whatever order they were picked in.
+    QList<QPair<QList<int>, TVirtualNode*>> placed;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) {
+        TVirtualNode* node = NodeOf(index);
+        if (!node) continue;
+        QList<int> path;
+        for (const TVirtualNode* n = node; n && n->Parent; n = n->Parent) path.prepend(n->Index);
+        placed.append({path, node});
+    }
+    std::sort(placed.begin(), placed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<TVirtualNode*> nodes;
+    for (const auto& p : placed) nodes.append(p.second);
+    return nodes;
 }
 
 bool TVirtualStringTree::Selected(TVirtualNode* node) const {

@@ -39,6 +39,8 @@ public:
     TVirtualNode* FocusedNode() const { return FModel->FocusedNode(); }
     void SetFocusedNode(TVirtualNode* node) { FModel->SetFocusedNode(node); }
     bool Selected(TVirtualNode* node) const;
+    // The nodes picked (with Ctrl- and Shift-click too), in tree order.
+    QList<TVirtualNode*> SelectedNodes() const;
     bool Expanded(TVirtualNode* node) const { return FModel->Expanded(node); }
     void SetExpanded(TVirtualNode* node, bool value) { FModel->SetExpanded(node, value); }
     bool HasChildren(TVirtualNode* node) const { return FModel->HasChildren(node); }
@@ -94,4 +96,5 @@ private:
     std::unique_ptr<TVirtualTreeModel> FModel;
     QString FEmptyText;
     int FFollowing = 0;  // while above 0 the view is following the model, not its user
+    int FChoosing = 0;   // while above 0 the model hears of a focus its user chose
 };

@@ -522,6 +522,7 @@ private slots:
         QTest::addColumn<bool>("damaged");
         QTest::newRow("sound, whole") << QString() << false;
         QTest::newRow("sound, a branch") << QStringLiteral("2") << false;
+        QTest::newRow("sound, two branches") << QStringLiteral("4 2") << false;
         QTest::newRow("damaged, whole") << QString() << true;
         QTest::newRow("damaged, a branch in a loop") << QStringLiteral("3") << true;
     }
@@ -570,7 +571,8 @@ private slots:
         const auto exportArgs = [&](const char* format) {
             QStringList args{QStringLiteral("export"), file, QStringLiteral("--format"),
                              QLatin1String(format)};
-            if (!branch.isEmpty()) args << QStringLiteral("--branch") << branch;
+            for (const QString& key : branch.split(u' ', Qt::SkipEmptyParts))
+                args << QStringLiteral("--branch") << key;
             return args;
         };
         output(QStringLiteral(PELIDOR_DB_BINARY), exportArgs("pdf") << QStringLiteral("-o") << pdf);
@@ -579,6 +581,8 @@ private slots:
                 .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
                 .mid(1);
         QVERIFY(!csv.isEmpty());
+        if (!branch.isEmpty())  // the branches in the order given
+            QCOMPARE(csv.first().section(u',', 0, 0), branch.section(u' ', 0, 0));
         QCOMPARE(output(qpdf, {QStringLiteral("--check"), pdf}).contains("No syntax or stream"),
                  true);
         const QStringList pages =

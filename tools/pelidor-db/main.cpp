@@ -53,9 +53,9 @@ int Usage(FILE* out) {
         "nothing)\n"
         "                                and give back the room deleted data left (a copy is\n"
         "                                written beside it first)\n"
-        "       pelidor-db export FILE --format csv|json|html|pdf [--branch KEY] [-o OUT]\n"
-        "                                write the catalogue (or the branch under the item KEY)\n"
-        "                                to OUT, or to standard output\n"
+        "       pelidor-db export FILE --format csv|json|html|pdf [--branch KEY]... [-o OUT]\n"
+        "                                write the catalogue (or the branch under each item KEY,\n"
+        "                                in the order given) to OUT, or to standard output\n"
         "       pelidor-db export FILE --format archive [--branch KEY] -o OUT.zip\n"
         "                                the catalogue whole in one .zip: its items (JSON) with\n"
         "                                their keys, and their pictures as stored\n"
@@ -127,7 +127,7 @@ int ImportMdbFile(const QString& source, const QString& dest) {
 
 int Export(const QStringList& args) {
     QString file, out, formatName;
-    qint64 branch = 0;
+    std::vector<qint64> branch;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool valued = i + 1 < args.size();
@@ -135,8 +135,8 @@ int Export(const QStringList& args) {
             formatName = args[++i];
         } else if (a == QLatin1String("--branch") && valued) {
             bool ok = false;
-            branch = args[++i].toLongLong(&ok);
-            if (!ok || branch <= 0) return Usage(stderr);
+            branch.push_back(args[++i].toLongLong(&ok));
+            if (!ok || branch.back() <= 0) return Usage(stderr);
         } else if ((a == QLatin1String("-o") || a == QLatin1String("--output")) && valued) {
             out = args[++i];
         } else if (file.isEmpty() && !a.startsWith(u'-')) {

@@ -38,6 +38,8 @@ public:
     void AddPicture(qint64 item, int position, const QByteArray& bytes) {
         FBuilder->AddPicture(item, position, bytes);
     }
+    // One of an item's tags, after every item and picture.
+    void AddTag(qint64 item, const QString& tag) { FBuilder->AddTag(item, tag); }
     void Commit();
 
 private:

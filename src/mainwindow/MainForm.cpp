@@ -28,6 +28,7 @@
 #include "mainwindow/PendingStatePart.h"
 #include "mainwindow/PictureStripPart.h"
 #include "mainwindow/SearchPart.h"
+#include "mainwindow/TagsPart.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ResizeKit.h"
@@ -68,6 +69,7 @@ TfrmMainForm::TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* pa
                 DBEdit1Change();
                 if (FMorePictures) FMorePictures->Reload(true);
                 if (FItemDates) FItemDates->Reload(true);
+                if (FTags) FTags->Reload(true);
             }
         } catch (const std::exception& e) {
             qCWarning(lcUi) << "the catalogue could not be read again:" << e.what();

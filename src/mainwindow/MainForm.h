@@ -47,6 +47,7 @@ class TPictureStripPart;
 class TItemDatesPart;
 class TLabelsPart;
 class TMoveToPart;
+class TTagsPart;
 class TWaitIndicator;
 class TSearchPart;
 class THistoryPart;
@@ -181,6 +182,7 @@ private:
     std::unique_ptr<TItemDatesPart> FItemDates;
     std::unique_ptr<TLabelsPart> FLabels;
     std::unique_ptr<TMoveToPart> FMoveTo;
+    std::unique_ptr<TTagsPart> FTags;
     QAction* FDependentsByName = nullptr;  // the tree's dependents in order of their names
     // TWindowServices, for the parts
     TWindowServices& Services() { return *this; }

@@ -7,6 +7,7 @@
 
 #include "catalogue/ItemBranch.h"
 #include "catalogue/ItemPictures.h"
+#include "catalogue/ItemTags.h"
 #include "mainwindow/MainForm.h"
 #include "platform/controls/DBControls.h"
 #include "platform/db/ADOConnection.h"
@@ -95,11 +96,13 @@ void TfrmMainForm::WriteBatch() {
     try {
         ADOtblProducts.UpdateBatch(arAll);
     } catch (const ESaveCollisions&) {
-        // What was written has its pictures; the copies left pending get theirs later.
+        // What was written has its pictures and tags; the copies left pending get theirs later.
         ItemPictures::CopyAll(store, due);
+        ItemTags::CopyAll(store, due);
         throw;
     }
     // Saved: the undo history is gone, and with it every copy still to follow.
     FCopiedItems.clear();
     ItemPictures::CopyAll(store, due);
+    ItemTags::CopyAll(store, due);
 }

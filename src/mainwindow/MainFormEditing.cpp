@@ -7,6 +7,7 @@
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/NamePrompt.h"
 #include "mainwindow/SearchPart.h"
+#include "mainwindow/TagsPart.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/DBControls.h"
 #include "platform/controls/Dialogs.h"
@@ -165,6 +166,7 @@ void TfrmMainForm::SaveBatch() {
         try {
             WriteBatch();
             if (FItemDates) FItemDates->Reload(true);  // the save is in the history now
+            if (FTags) FTags->Reload(true);            // a copy saved has its tags now
             return;
         } catch (const ESaveCollisions& e) {
             if (!ResolveCollisions(e.Collisions)) return;

@@ -29,6 +29,7 @@
 #include "mainwindow/PendingStatePart.h"
 #include "mainwindow/PictureStripPart.h"
 #include "mainwindow/SearchPart.h"
+#include "mainwindow/TagsPart.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/BalloonHint.h"
 #include "platform/controls/Contrast.h"
@@ -595,6 +596,8 @@ void TfrmMainForm::CreatePanels() {
     CreateMorePictures(Panel2, right);
     right->addWidget(lblNotes);
     right->addWidget(DBMemo1, 2);
+    FTags = std::make_unique<TTagsPart>(Services(), ADOtblProducts, dsADOtblProducts);
+    right->addWidget(FTags->CreateControls(Panel2));
     FItemDates = std::make_unique<TItemDatesPart>(Services(), ADOtblProducts, dsADOtblProducts);
     right->addWidget(FItemDates->CreateControls(Panel2));
 }

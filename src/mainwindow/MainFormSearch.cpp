@@ -14,6 +14,7 @@
 #include "mainwindow/MoveToPart.h"
 #include "mainwindow/PictureStripPart.h"
 #include "mainwindow/SearchPart.h"
+#include "mainwindow/TagsPart.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/DBControls.h"
 #include "platform/controls/DBImage.h"
@@ -32,6 +33,7 @@ void TfrmMainForm::ApplyWindowTexts() {
     if (FItemDates) FItemDates->ApplyTexts();
     if (FLabels) FLabels->ApplyTexts();
     if (FMoveTo) FMoveTo->ApplyTexts();
+    if (FTags) FTags->ApplyTexts();
     if (FDependentsByName) SetCaption(FDependentsByName, UserText("Dependents by name"));
     if (FDuplicate) SetCaption(FDuplicate, UserText("Duplicate branch"));
     AssignAccessKeys();

@@ -13,6 +13,7 @@
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
 #include "text/FormatResource.h"
+#include "text/UserText.h"
 
 TSearchPart::TSearchPart(TWindowServices& window, TADOTable& products, TAction* search)
     : FWindow(window), FProducts(products), FSearch(search) {}
@@ -99,9 +100,9 @@ QList<QAction*> TSearchPart::CreateMenu(QMenu* menu) {
     FMenu->setObjectName(QStringLiteral("SearchIn"));
     auto* group = new QActionGroup(FMenu);
     const TSearchScope scopes[] = {TSearchScope::NameBegins, TSearchScope::NameContains,
-                                   TSearchScope::NameOrDescription};
-    const char* names[] = {"ScopeBegins", "ScopeContains", "ScopeWords"};
-    for (int i = 0; i < 3; ++i) {
+                                   TSearchScope::NameOrDescription, TSearchScope::TagBegins};
+    const char* names[] = {"ScopeBegins", "ScopeContains", "ScopeWords", "ScopeTags"};
+    for (int i = 0; i < 4; ++i) {
         QAction* entry = FMenu->addAction(QString());
         entry->setObjectName(QLatin1String(names[i]));
         entry->setCheckable(true);
@@ -143,6 +144,7 @@ void TSearchPart::ApplyTexts() {
     SetCaption(FScopeEntries[0], FWindow.WindowText(TWinText::ScopeBegins));
     SetCaption(FScopeEntries[1], FWindow.WindowText(TWinText::ScopeContains));
     SetCaption(FScopeEntries[2], FWindow.WindowText(TWinText::ScopeWords));
+    SetCaption(FScopeEntries[3], UserText("Tags that begin with the text"));
     SetCaption(FFindNext, FWindow.WindowText(TWinText::FindNext));
     SetCaption(FFindPrevious, FWindow.WindowText(TWinText::FindPrevious));
     if (QAction* choice = FBox->findChild<QAction*>(QStringLiteral("SearchChoice"))) {

@@ -30,6 +30,7 @@ const TTableSchema& Description() {
         s.MarkerTable = QLatin1String(MarkerTable);
         s.ApplicationId = ApplicationId;
         s.PicturesTable = QLatin1String(PicturesTable);
+        s.TagsTable = QLatin1String(TagsTable);
         s.ParentColumn = Name(NODE);
         for (TItemField f : LevelFields) s.LevelColumns << Name(f);
         s.HasChildrenColumn = Name(HasDependent);

@@ -53,6 +53,9 @@ inline constexpr const char* ChangeCounterTable = "Processing_Changes";
 // An item's further pictures, in order, beyond the one in its own field.
 inline constexpr const char* PicturesTable = "Processing_Pictures";
 
+// The tags the user gives an item, free words searched and filtered by.
+inline constexpr const char* TagsTable = "Processing_Tags";
+
 // Who changed which field of an item, and when; and how long that is kept.
 inline constexpr const char* HistoryTable = "Processing_History";
 inline constexpr const char* HistoryStateTable = "Processing_HistoryState";

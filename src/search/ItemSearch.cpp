@@ -10,6 +10,7 @@
 #include "platform/db/ADODataSet.h"
 #include "platform/db/DBTypes.h"
 #include "schema/ItemSchema.h"
+#include "text/SearchFolding.h"
 
 namespace {
 
@@ -168,6 +169,20 @@ TSearchResult FindFirstItems(TADOConnection& connection, TSearchScope scope, con
         case TSearchScope::NameContains:
             result.Keys = run(byName, {anywhere});
             break;
+        case TSearchScope::TagBegins: {
+            // The folded tags' index, as the names' for NameBegins; items deleted since the last
+            // save are not among the items.
+            const QString tags = QLatin1String(TagsTable);
+            const QString tag = FoldedForSearch(text.simplified());
+            if (tag.isEmpty() || !connection.Store().TableExists(tags)) break;
+            QString above = tag;
+            above.back() = QChar(char16_t(above.back().unicode() + 1));
+            result.Keys = run(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (SELECT ITEM FROM %3 "
+                                             "WHERE TAG_CI >= ? AND TAG_CI < ?)")
+                                  .arg(Name(PK), Items(connection), tags),
+                              {tag, above});
+            break;
+        }
         case TSearchScope::NameOrDescription: {
             const QStringList words = Words(text);
             QVariantList params;

@@ -10,6 +10,7 @@ enum class TSearchScope {
     NameBegins,         // names that begin with the text
     NameContains,       // names that contain the text anywhere
     NameOrDescription,  // names or descriptions with words that begin with the text's words
+    TagBegins,          // items with a tag that begins with the text
 };
 
 struct TSearchResult {

@@ -3,10 +3,12 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -1064,6 +1066,96 @@ private slots:
             if (!line.trimmed().isEmpty()) keys << QString::fromUtf8(line.split(',').first());
         QCOMPARE(keys.join(u' '), QStringLiteral("2 5 4"));
         QVERIFY(LastBoxText().startsWith(QStringLiteral("3 item(s)")));
+    }
+
+    // Tags are typed under the description (the catalogue's offered), shown as chips, removed
+    // with Delete, saved at once through a second connection's view, kept once whatever their
+    // case and accents, found by the search, carried by a duplicate once it is saved, and gone
+    // with their item.
+    void tagsAreTypedShownSearchedAndCopied() {
+        Start(SmallTree());
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        auto* edit = F->findChild<QLineEdit*>(QStringLiteral("TagEdit"));
+        auto* chips = F->findChild<QListWidget*>(QStringLiteral("TagChips"));
+        QVERIFY(edit && chips);
+        const auto stored = [this](qint64 item) {
+            SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
+            if (!db.tableExists("Processing_Tags")) return QString();
+            SQLite::Statement q(db,
+                                "SELECT group_concat(TAG, '|') FROM (SELECT TAG FROM "
+                                "Processing_Tags WHERE ITEM=? ORDER BY TAG_CI)");
+            q.bind(1, static_cast<int64_t>(item));
+            return q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QString();
+        };
+        const auto shown = [chips] {
+            QStringList tags;
+            for (int i = 0; i < chips->count(); ++i) tags << chips->item(i)->text();
+            return tags.join(u'|');
+        };
+        const auto typeTag = [edit](const QString& tag) {
+            edit->setFocus();
+            // Key by key, accented letters too (QTest's own typing knows only ASCII).
+            for (QChar c : tag) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(edit, &press);
+                QApplication::sendEvent(edit, &release);
+            }
+            QTest::keyClick(edit, Qt::Key_Return);
+        };
+        Locate(4);
+        PELIDOR_TRY_VERIFY(edit->isEnabled());
+        QCOMPARE(stored(4), QString());  // a catalogue without tags has no table for them
+        typeTag(QStringLiteral("  Promoção "));
+        typeTag(QStringLiteral("promocao"));  // the same tag
+        typeTag(QStringLiteral("Verão"));
+        PELIDOR_TRY_COMPARE(shown(), QStringLiteral("Promoção|Verão"));
+        QCOMPARE(stored(4), QStringLiteral("Promoção|Verão"));
+        QVERIFY(edit->text().isEmpty());
+        // Another item's tag is offered from the catalogue's as it is typed.
+        Locate(5);
+        PELIDOR_TRY_COMPARE(shown(), QString());
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("ver"));
+        QCompleter* completer = edit->completer();
+        PELIDOR_TRY_COMPARE(completer->completionCount(), 1);
+        QCOMPARE(completer->currentCompletion(), QStringLiteral("Verão"));
+        QTest::keyClick(completer->popup() ? static_cast<QWidget*>(completer->popup()) : edit,
+                        Qt::Key_Escape);
+        edit->clear();
+        typeTag(QStringLiteral("Novidade"));
+        PELIDOR_TRY_COMPARE(stored(5), QStringLiteral("Novidade"));
+        // Delete on a chosen chip removes that tag.
+        Locate(4);
+        PELIDOR_TRY_COMPARE(shown(), QStringLiteral("Promoção|Verão"));
+        chips->setFocus();
+        chips->setCurrentRow(1);
+        QTest::keyClick(chips, Qt::Key_Delete);
+        PELIDOR_TRY_COMPARE(stored(4), QStringLiteral("Promoção"));
+        QCOMPARE(shown(), QStringLiteral("Promoção"));
+        // The search finds an item by the beginning of a tag, accents aside.
+        Locate(1);
+        SearchFor(QStringLiteral("ScopeTags"), QStringLiteral("PROMO"));
+        QCOMPARE(Key(), 4LL);
+        // A duplicate takes no tag before it is saved, and its original's when it is.
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        MainFormParts(*F).ZEVUVUrir1->setFocus();
+        F->UpdateActions();
+        QTest::keyClick(MainFormParts(*F).ZEVUVUrir1, Qt::Key_D, Qt::ControlModifier);
+        const qint64 copy = Key();
+        QVERIFY(copy > 5);
+        PELIDOR_TRY_VERIFY(!edit->isEnabled());
+        F->UpdateActions();
+        QTest::keyClick(MainFormParts(*F).ZEVUVUrir1, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(stored(copy), QStringLiteral("Promoção"));
+        PELIDOR_TRY_VERIFY(edit->isEnabled());
+        // Deleted, an item's tags go with it.
+        DialogScript::Answer(mrYes);
+        QVERIFY(Run(MainFormParts(*F).ActDelete));
+        QCOMPARE(stored(copy), QString());
+        QCOMPARE(stored(4), QStringLiteral("Promoção"));
     }
 
     // Under the description: when and by whom the item was made and last changed, from the

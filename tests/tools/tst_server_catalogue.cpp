@@ -11,6 +11,7 @@
 #include "catalogue/ItemBranch.h"
 #include "catalogue/ItemHistory.h"
 #include "catalogue/ItemPictures.h"
+#include "catalogue/ItemTags.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/ServerStore.h"
 #include "platform/db/store/StoreFactory.h"
@@ -352,14 +353,17 @@ private slots:
         QCOMPARE(rights(QStringLiteral("le")),
                  QStringLiteral("pelidor_catalogue:SELECT processing:SELECT "
                                 "processing_history:SELECT processing_historystate:SELECT "
-                                "processing_pictures:SELECT processing_rowcount:SELECT"));
+                                "processing_pictures:SELECT processing_rowcount:SELECT "
+                                "processing_tags:SELECT"));
         QCOMPARE(rights(QStringLiteral("ed")),
                  QStringLiteral("pelidor_catalogue:SELECT processing:DELETE processing:INSERT "
                                 "processing:SELECT processing:UPDATE processing_history:SELECT "
                                 "processing_historystate:SELECT processing_pictures:DELETE "
                                 "processing_pictures:INSERT processing_pictures:SELECT "
                                 "processing_pictures:UPDATE processing_rowcount:SELECT "
-                                "processing_rowcount:UPDATE"));
+                                "processing_rowcount:UPDATE processing_tags:DELETE "
+                                "processing_tags:INSERT processing_tags:SELECT "
+                                "processing_tags:UPDATE"));
         {
             TStoreOptions options;
             const std::unique_ptr<TCatalogueStore> editor =
@@ -368,11 +372,18 @@ private slots:
             QVERIFY(!editor->ReadOnly());
             ItemPictures::Add(*editor, 3, QByteArray("mais uma"));
             QCOMPARE(ItemPictures::Of(*editor, 3).size(), 1);
+            ItemTags::Add(*editor, 3, QStringLiteral("Promoção"));
+            ItemTags::Add(*editor, 3, QStringLiteral("PROMOCAO"));     // the same one
+            ItemTags::Add(*editor, 999999, QStringLiteral("nenhum"));  // no such item
             const std::unique_ptr<TCatalogueStore> reader =
                 OpenCatalogueStore(addressOf(QStringLiteral("le")), options);
             reader->Verify(ItemSchema::Description());
             QVERIFY(reader->ReadOnly());
             QCOMPARE(ItemPictures::Of(*reader, 3).size(), 1);
+            QCOMPARE(ItemTags::Of(*reader, 3), QStringList{QStringLiteral("Promoção")});
+            QCOMPARE(ItemTags::ItemsWithAll(*reader, {QStringLiteral("promoção")}),
+                     QList<qint64>{3});
+            QCOMPARE(ItemTags::All(*reader).size(), 1);
             // Refused by the server: said as what it means, the server's words below.
             try {
                 ItemPictures::Add(*reader, 3, QByteArray("não"));

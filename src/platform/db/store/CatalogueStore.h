@@ -70,6 +70,9 @@ struct TTableSchema {
     // The items' further pictures beyond the one in their own field, in a table of their own
     // (PK, ITEM, POS, IMAGEM) made with the first of them; its rows go with their item.
     QString PicturesTable;
+    // The items' tags (ITEM, TAG as typed, TAG_CI folded as the searches fold), one of each per
+    // item, in a table of their own made with the first of them; its rows go with their item.
+    QString TagsTable;
     // The tree the rows make: each row's parent (RootParent at the top), its level flags (first
     // to last) and its has-children mark; a server keeps them by rules of its own.
     QString ParentColumn;
@@ -124,6 +127,8 @@ public:
     virtual qint64 Add(const QVariantList& row) = 0;
     // One of an item's further pictures, after all the rows.
     virtual void AddPicture(qint64 item, int position, const QByteArray& bytes) = 0;
+    // One of an item's tags, after all the rows and pictures; one given twice is kept once.
+    virtual void AddTag(qint64 item, const QString& tag) = 0;
     virtual void Commit() = 0;
 };
 
@@ -222,6 +227,8 @@ public:
     // The statements that make the table of further pictures where it is missing, and its link
     // to the items (saved with Save).
     virtual QList<TStatement> PicturesTableSql(const TTableSchema& schema) const = 0;
+    // The same for the table of tags.
+    virtual QList<TStatement> TagsTableSql(const TTableSchema& schema) const = 0;
     // Brings an older catalogue's schema up to date (a server's rules of the tree); says what was
     // done, or that nothing was needed.
     virtual QString Upgrade(const TTableSchema& schema) = 0;

@@ -100,6 +100,21 @@ QList<TStatement> FilePicturesTableSql(const TTableSchema& s) {
              {}}};
 }
 
+// The tags' table, its rows going with their item as the pictures' do; by folded tag for the
+// filter.
+QList<TStatement> FileTagsTableSql(const TTableSchema& s) {
+    const QString& t = s.TagsTable;
+    return {{QStringLiteral("CREATE TABLE IF NOT EXISTS %1(ITEM INTEGER NOT NULL, TAG TEXT NOT "
+                            "NULL, TAG_CI TEXT NOT NULL, PRIMARY KEY(ITEM, TAG_CI))")
+                 .arg(t),
+             {}},
+            {QStringLiteral("CREATE INDEX IF NOT EXISTS %1_TAG ON %1(TAG_CI, ITEM)").arg(t), {}},
+            {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_Go AFTER DELETE ON %2 BEGIN DELETE "
+                            "FROM %1 WHERE ITEM = old.%3; END")
+                 .arg(t, s.Table, Key(s)),
+             {}}};
+}
+
 // A new catalogue file: written as NAME.part in one transaction, put in place at Commit.
 class TFileBuilder final : public TCatalogueBuilder {
 public:
@@ -167,10 +182,34 @@ public:
         }
     }
 
+    void AddTag(qint64 item, const QString& tag) override {
+        try {
+            if (!FInsertTag) {
+                for (const TStatement& s : FileTagsTableSql(FSchema))
+                    FDb->exec(s.Sql.toStdString());
+                FInsertTag = std::make_unique<SQLite::Statement>(
+                    *FDb, QStringLiteral("INSERT OR IGNORE INTO %1(ITEM, TAG, TAG_CI) VALUES(?, "
+                                         "?, ?)")
+                              .arg(FSchema.TagsTable)
+                              .toStdString());
+            }
+            SQLite::Statement& s = *FInsertTag;
+            s.reset();
+            s.bind(1, static_cast<int64_t>(item));
+            s.bind(2, tag.toStdString());
+            s.bind(3, FoldedForSearch(tag).toStdString());
+            s.exec();
+        } catch (const SQLite::Exception& e) {
+            throw EDatabaseError(
+                UserText("Cannot write '%1': %2").arg(Native(FPath), QString::fromUtf8(e.what())));
+        }
+    }
+
     void Commit() override {
         try {
             FInsert.reset();
             FInsertPicture.reset();
+            FInsertTag.reset();
             // The word index is built once from all the rows, then kept by its triggers.
             FDb->exec(TFileStore::WordIndexSql(FSchema));
             FDb->exec(TFileStore::FillWordIndexSql(FSchema));
@@ -203,7 +242,7 @@ private:
     TFoldedRow FFolded;
     std::unique_ptr<SQLite::Database> FDb;
     std::unique_ptr<SQLite::Transaction> FTransaction;
-    std::unique_ptr<SQLite::Statement> FInsert, FInsertPicture;
+    std::unique_ptr<SQLite::Statement> FInsert, FInsertPicture, FInsertTag;
     bool FDone = false;
 };
 
@@ -671,6 +710,14 @@ QString TFileStore::WordSearchSql(const TTableSchema& schema, const QStringList&
 
 QList<TStatement> TFileStore::PicturesSql(const TTableSchema& schema) {
     return FilePicturesTableSql(schema);
+}
+
+QList<TStatement> TFileStore::TagsSql(const TTableSchema& schema) {
+    return FileTagsTableSql(schema);
+}
+
+QList<TStatement> TFileStore::TagsTableSql(const TTableSchema& schema) const {
+    return FileTagsTableSql(schema);
 }
 
 // From a connection of its own: the copy holds the last saved state, never a half-written one

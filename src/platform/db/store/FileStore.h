@@ -70,6 +70,7 @@ public:
     QString WordSearchSql(const TTableSchema& schema, const QStringList& words,
                           QVariantList* params) override;
     QList<TStatement> PicturesTableSql(const TTableSchema& schema) const override;
+    QList<TStatement> TagsTableSql(const TTableSchema& schema) const override;
     bool MakeHistory(const TTableSchema& schema) override;
     QString Upgrade(const TTableSchema& schema) override;
     QString SetRights(const TTableSchema& schema, const QString& role, TRight right) override;
@@ -98,6 +99,7 @@ public:
     static std::string HistorySql(const TTableSchema& schema);
     static std::string ChangeCounterSql(const TTableSchema& schema);
     static QList<TStatement> PicturesSql(const TTableSchema& schema);
+    static QList<TStatement> TagsSql(const TTableSchema& schema);
     // A new catalogue file, written beside its final name and put in place at Commit.
     static std::unique_ptr<TCatalogueBuilder> Build(const QString& path,
                                                     const TTableSchema& schema);

@@ -285,6 +285,25 @@ QList<TStatement> ServerPicturesTableSql(const TTableSchema& s) {
              {}}};
 }
 
+// The tags' table: a foreign key takes an item's tags with it, and its changes are announced as
+// the items' are.
+QList<TStatement> ServerTagsTableSql(const TTableSchema& s) {
+    const QString t = s.TagsTable.toLower(), items = s.Table.toLower();
+    const QString key = s.Columns.first().Name.toLower();
+    return {{QStringLiteral("CREATE TABLE IF NOT EXISTS %1(item bigint NOT NULL REFERENCES %2(%3) "
+                            "ON DELETE CASCADE, tag text NOT NULL, tag_ci text NOT NULL, PRIMARY "
+                            "KEY(item, tag_ci))")
+                 .arg(t, items, key),
+             {}},
+            {QStringLiteral("CREATE INDEX IF NOT EXISTS %1_tag ON %1(tag_ci, item)").arg(t), {}},
+            {QStringLiteral("SET LOCAL client_min_messages = warning"), {}},
+            {QStringLiteral("DROP TRIGGER IF EXISTS %1_changed ON %1").arg(t), {}},
+            {QStringLiteral("CREATE TRIGGER %1_changed AFTER INSERT OR UPDATE OR "
+                            "DELETE ON %1 FOR EACH STATEMENT EXECUTE FUNCTION %2_changed()")
+                 .arg(t, items),
+             {}}};
+}
+
 [[noreturn]] void Refuse(const QString& text) { throw EDatabaseError(text); }
 
 // A catalogue written into a server's database in one transaction: the rows go in by COPY, in
@@ -305,6 +324,7 @@ public:
             // Emptied in the same transaction: the users see the old items until the commit.
             QStringList tables{schema.Table};
             if (ServerTableExists(FPg, schema.PicturesTable)) tables << schema.PicturesTable;
+            if (ServerTableExists(FPg, schema.TagsTable)) tables << schema.TagsTable;
             FPg.Exec(QStringLiteral("TRUNCATE %1").arg(tables.join(u',')));
             FPg.Exec(QStringLiteral("UPDATE %1 SET n = 0").arg(schema.RowCounterTable));
         } else if (HoldsCatalogue(FPg, schema)) {
@@ -371,6 +391,30 @@ public:
         }
     }
 
+    // Then the tags', after the items' or the pictures' copy; one given twice is kept once.
+    void AddTag(qint64 item, const QString& tag) override {
+        if (!FTags) {
+            EndCopy();
+            for (const TStatement& s : ServerTagsTableSql(FSchema)) FPg.Exec(s.Sql);
+            FPg.CopyBegin(QStringLiteral("COPY %1(item, tag, tag_ci) FROM STDIN")
+                              .arg(FSchema.TagsTable.toLower()));
+            FTags = true;
+        }
+        const QString folded = FoldedForSearch(tag);
+        if (FTagsGiven.contains({item, folded})) return;
+        FTagsGiven.insert({item, folded});
+        TPgConnection::AppendCopyField(FChunk, item);
+        FChunk += '\t';
+        TPgConnection::AppendCopyField(FChunk, tag);
+        FChunk += '\t';
+        TPgConnection::AppendCopyField(FChunk, folded);
+        FChunk += '\n';
+        if (FChunk.size() > 1024 * 1024) {
+            FPg.CopyData(FChunk);
+            FChunk.clear();
+        }
+    }
+
     void Commit() override {
         EndCopy();
         // New rows take keys after the copied ones.
@@ -400,6 +444,8 @@ private:
     QByteArray FChunk;
     qint64 FLastKey = 0;
     bool FPictures = false;
+    bool FTags = false;
+    QSet<QPair<qint64, QString>> FTagsGiven;  // COPY would refuse a second one
 };
 
 }  // namespace
@@ -514,6 +560,10 @@ QStringList TServerStore::Check(const TTableSchema& schema, TCheckDepth, QString
 
 QList<TStatement> TServerStore::PicturesTableSql(const TTableSchema& schema) const {
     return ServerPicturesTableSql(schema);
+}
+
+QList<TStatement> TServerStore::TagsTableSql(const TTableSchema& schema) const {
+    return ServerTagsTableSql(schema);
 }
 
 bool TServerStore::NeedsUpgrade(const TTableSchema& schema) {

@@ -10,6 +10,7 @@ QString TServerStore::SetRights(const TTableSchema& schema, const QString& role,
     // tables, and a reader granted before it was made could not read it.
     if (right != TRight::None && !TableExists(schema.PicturesTable))
         Save(PicturesTableSql(schema), {});
+    if (right != TRight::None && !TableExists(schema.TagsTable)) Save(TagsTableSql(schema), {});
     const QString items = schema.Table.toLower(), pictures = schema.PicturesTable.toLower();
     const TPgResult names = FPg.Exec(
         QStringLiteral(
@@ -31,6 +32,10 @@ QString TServerStore::SetRights(const TTableSchema& schema, const QString& role,
     // The history is read by both; the server's own function writes it.
     if (TableExists(schema.HistoryTable))
         tables << schema.HistoryTable.toLower() << schema.HistoryStateTable.toLower();
+    if (TableExists(schema.TagsTable)) {
+        tables << schema.TagsTable.toLower();
+        written << schema.TagsTable.toLower();
+    }
     if (!names.IsNull(0, 5)) {
         tables << pictures;
         written << pictures;

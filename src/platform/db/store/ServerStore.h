@@ -60,6 +60,7 @@ public:
         return QString();  // the trigram indexes serve the searches through the columns
     }
     QList<TStatement> PicturesTableSql(const TTableSchema& schema) const override;
+    QList<TStatement> TagsTableSql(const TTableSchema& schema) const override;
     QString Upgrade(const TTableSchema& schema) override;
     bool NeedsUpgrade(const TTableSchema& schema) override;
     bool MakeHistory(const TTableSchema& schema) override;

@@ -1,0 +1,134 @@
+#include "catalogue/ItemTags.h"
+
+#include "platform/db/DBTypes.h"
+#include "platform/db/store/CatalogueStore.h"
+#include "schema/ItemSchema.h"
+#include "text/SearchFolding.h"
+#include "text/UserText.h"
+
+namespace ItemTags {
+
+namespace {
+
+QString Table() { return QLatin1String(ItemSchema::TagsTable); }
+
+void MakeTable(TCatalogueStore& store) {
+    if (!Exists(store)) store.Save(store.TagsTableSql(ItemSchema::Description()), {});
+}
+
+// LIKE's own characters in a text taken as it is.
+QString LikeEscaped(const QString& text) {
+    QString escaped;
+    for (QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_') escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+}  // namespace
+
+bool Exists(TCatalogueStore& store) { return store.TableExists(Table()); }
+
+QString Cleaned(const QString& typed) { return typed.simplified(); }
+
+QStringList Of(TCatalogueStore& store, qint64 item) {
+    QStringList tags;
+    if (!Exists(store)) return tags;
+    auto q =
+        store.Query(QStringLiteral("SELECT TAG FROM %1 WHERE ITEM=? ORDER BY TAG_CI").arg(Table()));
+    q->Bind(1, item);
+    while (q->Step()) tags << q->ColumnText(0);
+    return tags;
+}
+
+QList<QPair<QString, qint64>> All(TCatalogueStore& store) {
+    QList<QPair<QString, qint64>> tags;
+    if (!Exists(store)) return tags;
+    auto q = store.Query(QStringLiteral("SELECT min(TAG), count(*) FROM %1 GROUP BY TAG_CI ORDER "
+                                        "BY TAG_CI")
+                             .arg(Table()));
+    while (q->Step()) tags.append({q->ColumnText(0), q->ColumnInt(1)});
+    return tags;
+}
+
+QList<qint64> ItemsWithAll(TCatalogueStore& store, const QStringList& tags) {
+    QList<qint64> keys;
+    if (!Exists(store) || tags.isEmpty()) return keys;
+    QStringList folded;
+    for (const QString& t : tags)
+        if (const QString f = FoldedForSearch(Cleaned(t)); !folded.contains(f)) folded << f;
+    // The first tag's items, each kept when it has the others too.
+    QString sql = QStringLiteral("SELECT t0.ITEM FROM %1 t0").arg(Table());
+    for (int i = 1; i < folded.size(); ++i)
+        sql += QStringLiteral(" JOIN %1 t%2 ON t%2.ITEM = t0.ITEM AND t%2.TAG_CI = ?")
+                   .arg(Table())
+                   .arg(i);
+    sql += QStringLiteral(" WHERE t0.TAG_CI = ? ORDER BY t0.ITEM");
+    auto q = store.Query(sql);
+    for (int i = 1; i < folded.size(); ++i) q->Bind(i, folded[i]);
+    q->Bind(int(folded.size()), folded.first());
+    while (q->Step()) keys << q->ColumnInt(0);
+    return keys;
+}
+
+QList<qint64> ItemsTaggedLike(TCatalogueStore& store, const QString& text, int limit) {
+    QList<qint64> keys;
+    const QString folded = FoldedForSearch(Cleaned(text));
+    if (!Exists(store) || folded.isEmpty()) return keys;
+    auto q = store.Query(QStringLiteral("SELECT DISTINCT ITEM FROM %1 WHERE TAG_CI LIKE ? ESCAPE "
+                                        "'\\' ORDER BY ITEM LIMIT ?")
+                             .arg(Table()));
+    q->Bind(1, LikeEscaped(folded) + u'%');
+    q->Bind(2, qint64(limit));
+    while (q->Step()) keys << q->ColumnInt(0);
+    return keys;
+}
+
+QHash<qint64, QStringList> OfAll(TCatalogueStore& store) {
+    QHash<qint64, QStringList> tags;
+    if (!Exists(store)) return tags;
+    auto q =
+        store.Query(QStringLiteral("SELECT ITEM, TAG FROM %1 ORDER BY ITEM, TAG_CI").arg(Table()));
+    while (q->Step()) tags[q->ColumnInt(0)] << q->ColumnText(1);
+    return tags;
+}
+
+void Add(TCatalogueStore& store, qint64 item, const QString& tag) {
+    using namespace ItemSchema;
+    const QString kept = Cleaned(tag);
+    if (kept.isEmpty()) return;
+    if (kept.size() > MaxLength)
+        throw EDatabaseError(UserText("A tag is at most %1 characters long; '%2' is longer.")
+                                 .arg(MaxLength)
+                                 .arg(kept));
+    MakeTable(store);
+    store.Save(
+        {{QStringLiteral("INSERT INTO %1(ITEM, TAG, TAG_CI) SELECT ?, ?, ? WHERE EXISTS "
+                         "(SELECT 1 FROM %2 WHERE %3=?) ON CONFLICT DO NOTHING")
+              .arg(Table(), QLatin1String(TableName), Name(PK)),
+          {QVariant(item), QVariant(kept), QVariant(FoldedForSearch(kept)), QVariant(item)}}},
+        {});
+}
+
+void Remove(TCatalogueStore& store, qint64 item, const QString& tag) {
+    if (!Exists(store)) return;
+    store.Save({{QStringLiteral("DELETE FROM %1 WHERE ITEM=? AND TAG_CI=?").arg(Table()),
+                 {QVariant(item), QVariant(FoldedForSearch(Cleaned(tag)))}}},
+               {});
+}
+
+void CopyAll(TCatalogueStore& store, const QList<QPair<qint64, qint64>>& fromTo) {
+    if (fromTo.isEmpty() || !Exists(store)) return;
+    using namespace ItemSchema;
+    QList<TStatement> statements;
+    for (const auto& [from, to] : fromTo)
+        statements.append({QStringLiteral("INSERT INTO %1(ITEM, TAG, TAG_CI) SELECT ?, TAG, TAG_CI "
+                                          "FROM %1 WHERE ITEM=? AND EXISTS (SELECT 1 FROM %2 "
+                                          "WHERE %3=?) ON CONFLICT DO NOTHING")
+                               .arg(Table(), QLatin1String(TableName), Name(PK)),
+                           {QVariant(to), QVariant(from), QVariant(to)}});
+    store.Save(statements, {});
+}
+
+}  // namespace ItemTags

@@ -18,6 +18,7 @@
 #include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueSchema.h"
 #include "catalogue/ItemPictures.h"
+#include "catalogue/ItemTags.h"
 #include "catalogue/TreeOrder.h"
 #include "platform/controls/PictureFile.h"
 #include "platform/db/DBTypes.h"
@@ -107,6 +108,7 @@ int ExportCatalogueArchive(const QString& catalogue, const QString& path, const 
     const TTreeOrder order(*store);
     const std::vector<TPlacedItem> items = order.Items(branch);
     const QHash<qint64, int> further = ItemPictures::Counts(*store);
+    const QHash<qint64, QStringList> tags = ItemTags::OfAll(*store);
     const QString ownSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
                                .arg(Name(IMAGEM), QLatin1String(TableName), Name(PK));
     const auto own = [&](qint64 key) {
@@ -136,6 +138,12 @@ int ExportCatalogueArchive(const QString& catalogue, const QString& path, const 
                 if (n++) index += ", ";
                 index += JsonText(PictureName(i.Key, n, f.Bytes).toUtf8());
             }
+            index += "]";
+        }
+        if (const auto t = tags.constFind(i.Key); t != tags.constEnd()) {
+            index += ", \"tags\": [";
+            for (int n = 0; n < t->size(); ++n)
+                index += (n ? ", " : "") + JsonText(t->at(n).toUtf8());
             index += "]";
         }
         index += "}";
@@ -218,6 +226,7 @@ TArchiveImportReport ImportCatalogueArchive(const QString& path, const QString& 
     QHash<QString, qint64> ownPicture;
     QSet<qint64> pictured;
     QHash<QString, QPair<qint64, int>> furtherPicture;
+    QList<QPair<qint64, QString>> tagged;  // added after every item and picture
     std::vector<TItemRow> rows;
     QSet<qint64> parents;
     for (const QJsonValue& v : root.value(QStringLiteral("items")).toArray()) {
@@ -261,6 +270,17 @@ TArchiveImportReport ImportCatalogueArchive(const QString& path, const QString& 
         int n = 0;
         for (const QJsonValue& f : o.value(QStringLiteral("further_pictures")).toArray())
             furtherPicture.insert(f.toString(), {key, ++n});
+        for (const QJsonValue& t : o.value(QStringLiteral("tags")).toArray()) {
+            const QString tag = ItemTags::Cleaned(t.toString());
+            if (!tag.isEmpty() && tag.size() <= ItemTags::MaxLength)
+                tagged.append({key, tag});
+            else
+                report.Refused << UserText(
+                                      "item %1: a tag was left out (empty, or longer than "
+                                      "%2 characters)")
+                                      .arg(key)
+                                      .arg(ItemTags::MaxLength);
+        }
     }
     if (rows.empty())
         throw EDatabaseError(
@@ -302,6 +322,7 @@ TArchiveImportReport ImportCatalogueArchive(const QString& path, const QString& 
     }
     if (next != ARCHIVE_EOF) throw unreadable(QString::fromUtf8(archive_error_string(zip.get())));
     makeTheRest();
+    for (const auto& [key, tag] : tagged) writer.AddTag(key, tag);
     writer.Commit();
     report.Items = int(levels.size());
     return report;

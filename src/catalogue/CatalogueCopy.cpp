@@ -67,6 +67,15 @@ qint64 CopyCatalogue(const QString& from, const QString& to, const TCopyProgress
             writer.AddPicture(further->ColumnInt(0), int(further->ColumnInt(1)),
                               further->ColumnBytes(2));
     }
+    // And their tags.
+    const QString tags = QLatin1String(TagsTable);
+    if (source->TableExists(tags)) {
+        auto tagged = source->LargeQuery(
+            QStringLiteral("SELECT ITEM, TAG FROM %1 WHERE ITEM IN (SELECT %2 FROM %3) ORDER BY "
+                           "ITEM, TAG_CI")
+                .arg(tags, Name(PK), TableName));
+        while (tagged->Step()) writer.AddTag(tagged->ColumnInt(0), tagged->ColumnText(1));
+    }
     source->EndReading();
     writer.Commit();
     if (progress) progress(done, total);

@@ -17,6 +17,7 @@
 
 #include "catalogue/CataloguePages.h"
 #include "catalogue/ItemPictures.h"
+#include "catalogue/ItemTags.h"
 #include "catalogue/PdfOutline.h"
 #include "catalogue/TreeOrder.h"
 #include "platform/controls/PictureFile.h"
@@ -113,6 +114,10 @@ public:
         FRowSql =
             QStringLiteral("SELECT %1, %2, %3 IS NOT NULL FROM %4 WHERE %5=?")
                 .arg(Name(NOME), Name(DESCRICAO), Name(IMAGEM), QLatin1String(TableName), Name(PK));
+        // Read item by item, so that they take no room when there are none.
+        if (ItemTags::Exists(store))
+            FTagSql = QStringLiteral("SELECT TAG FROM %1 WHERE ITEM=? ORDER BY TAG_CI")
+                          .arg(QLatin1String(TagsTable));
     }
     bool Next() {
         TPlacedItem p{};
@@ -127,6 +132,12 @@ public:
         Texts.Description = q->ColumnIsNull(1) ? QByteArray() : q->ColumnBytes(1);
         Pictured = q->ColumnInt(2) != 0;
         Further = FFurther.value(Item.Key);
+        Tags.clear();
+        if (!FTagSql.isEmpty()) {
+            const auto t = FStore.Query(FTagSql);
+            t->Bind(1, Item.Key);
+            while (t->Step()) Tags << t->ColumnText(0);
+        }
         return true;
     }
     int Count() const { return int(FAt); }  // items given so far
@@ -135,13 +146,14 @@ public:
     int Level = 0;
     bool Pictured = false;  // a picture of its own
     int Further = 0;        // further pictures
+    QStringList Tags;
 
 private:
     TCatalogueStore& FStore;
     TTreeOrder FOrder;
     TTreeOrder::TCursor FCursor;
     QHash<qint64, int> FFurther;
-    QString FRowSql;
+    QString FRowSql, FTagSql;
     size_t FAt = 0;
 };
 
@@ -175,6 +187,8 @@ void WriteCsv(TItemStream& items, TOutput& out) {
         AppendCsvText(row, items.Texts.Description);
         row += ',';
         if (items.Further) AppendNumber(row, items.Further);
+        row += ',';
+        if (!items.Tags.isEmpty()) AppendCsvText(row, ItemTags::Joined(items.Tags).toUtf8());
         row += "\r\n";
         out.Add(row);
         if (level >= ItemSchema::LevelCount) continue;
@@ -252,6 +266,12 @@ void WriteJson(TItemStream& items, TOutput& out) {
                 ", \"description\": " + JsonText(items.Texts.Description) +
                 ", \"picture\": " + (items.Pictured ? "true" : "false");
         if (items.Further) text += ", \"further_pictures\": " + QByteArray::number(items.Further);
+        if (!items.Tags.isEmpty()) {
+            text += ", \"tags\": [";
+            for (int n = 0; n < items.Tags.size(); ++n)
+                text += (n ? ", " : "") + JsonText(items.Tags[n].toUtf8());
+            text += "]";
+        }
         out.Add(text);
         previous = level;
     }
@@ -278,7 +298,8 @@ void WriteHtml(TCatalogueStore& store, TItemStream& items, const TPictureAddress
         QStringLiteral(
             "<!DOCTYPE html>\n<html lang=\"%1\"><head><meta charset=\"utf-8\"><title>%2</title>\n"
             "<style>body{font-family:sans-serif} .item{margin:0.4em 0} .name{font-weight:bold}"
-            " .description{white-space:pre-wrap;margin:0.2em 0} img{max-width:100%}</style>"
+            " .description{white-space:pre-wrap;margin:0.2em 0} .tags{color:#555}"
+            " img{max-width:100%}</style>"
             "</head><body>\n<h1>%2</h1>\n")
             .arg(UserText("en"), title)
             .toUtf8());
@@ -313,6 +334,9 @@ void WriteHtml(TCatalogueStore& store, TItemStream& items, const TPictureAddress
             }
             html += QStringLiteral("</div>");
         }
+        if (!items.Tags.isEmpty())
+            html += QStringLiteral("<div class=\"tags\">%1</div>")
+                        .arg(items.Tags.join(QStringLiteral(" · ")).toHtmlEscaped());
         if (!items.Texts.Description.isEmpty())
             html += QStringLiteral("<div class=\"description\">%1</div>")
                         .arg(QString::fromUtf8(items.Texts.Description)

@@ -23,8 +23,9 @@ QString ExportFormatSuffix(TExportFormat format);
 // The CSV columns, in order; an import reads them by these names.
 // The last column counts an item's further pictures (the JSON's "further_pictures"), which only
 // the HTML and the PDF carry.
-inline constexpr const char* CsvColumns[] = {"Key",  "Parent",      "Level",           "Path",
-                                             "Name", "Description", "Further pictures"};
+// Then the item's tags, joined as ItemTags::Joined joins them.
+inline constexpr const char* CsvColumns[] = {
+    "Key", "Parent", "Level", "Path", "Name", "Description", "Further pictures", "Tags"};
 inline constexpr char CsvPathSeparator = '/';  // a separator or backslash in a name is escaped
 // A text cell that a spreadsheet would take for a formula (it begins with = + - @, a tab or a
 // carriage return) is written after an apostrophe, as spreadsheets mark text; so is one that

@@ -148,6 +148,15 @@ qint64 Salvage(TCatalogueStore& store, const QString& to, qint64* lost) {
                     writer.AddPicture(q->ColumnInt(0), int(q->ColumnInt(1)), q->ColumnBytes(2));
         });
     }
+    if (store.TableExists(QLatin1String(TagsTable))) {
+        Readable([&] {
+            auto q = store.Query(
+                QStringLiteral("SELECT ITEM, TAG FROM %1").arg(QLatin1String(TagsTable)));
+            while (q->Step())
+                if (items.count(q->ColumnInt(0)) && !q->ColumnIsNull(1))
+                    writer.AddTag(q->ColumnInt(0), q->ColumnText(1));
+        });
+    }
     writer.Commit();
     const qint64 known = std::max<qint64>(qint64(keys.size()), CountedItems(store));
     *lost = std::max<qint64>(0, known - saved);

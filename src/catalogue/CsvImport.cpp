@@ -10,6 +10,7 @@
 
 #include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueSchema.h"
+#include "catalogue/ItemTags.h"
 #include "platform/db/DBTypes.h"
 #include "schema/ItemSchema.h"
 #include "text/UserText.h"
@@ -301,7 +302,7 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
                 .arg(shown, SeparatorName(separator)));
     const auto at = [&](const char* name) { return column.value(QLatin1String(name), -1); };
     const int descriptionAt = at("description"), keyAt = at("key"), parentAt = at("parent"),
-              pathAt = at("path");
+              pathAt = at("path"), tagsAt = at("tags");
     const bool byKeys = keyAt >= 0 && parentAt >= 0;
 
     // Each row's place, read in one pass; its texts stay in the file. By paths, the first row of
@@ -533,6 +534,7 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
     }
     TCatalogueWriter writer(dest);
     int done = 0;
+    std::vector<QPair<qint64, QString>> tags;  // written after every item
     for (int level = 1; level <= ItemSchema::LevelCount; ++level) {
         for (TRow& r : rows) {
             if (r.Level != level) continue;
@@ -551,6 +553,17 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
                 };
                 item.NOME = field(nameAt);
                 item.DESCRICAO = field(descriptionAt);
+                for (const QString& tag : ItemTags::Split(field(tagsAt))) {
+                    if (tag.size() <= ItemTags::MaxLength)
+                        tags.push_back({r.Key, tag});
+                    else
+                        report.Refused << UserText(
+                                              "row %1: the tag '%2' was left out: it is "
+                                              "longer than %3 characters")
+                                              .arg(r.Line)
+                                              .arg(tag.left(20) + QStringLiteral("..."))
+                                              .arg(ItemTags::MaxLength);
+                }
             }
             item.Level = level;
             item.HasDependent = r.HasChildren;
@@ -559,6 +572,7 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
             if (progress && ++done % 10000 == 0) progress(done, total);
         }
     }
+    for (const auto& [key, tag] : tags) writer.AddTag(key, tag);
     writer.Commit();
     if (progress) progress(total, total);
     return report;

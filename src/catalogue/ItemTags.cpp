@@ -32,6 +32,39 @@ bool Exists(TCatalogueStore& store) { return store.TableExists(Table()); }
 
 QString Cleaned(const QString& typed) { return typed.simplified(); }
 
+QString Joined(const QStringList& tags) {
+    QStringList escaped;
+    for (const QString& tag : tags) {
+        QString e;
+        for (QChar c : tag) {
+            if (c == u';' || c == u'\\') e += u'\\';
+            e += c;
+        }
+        escaped << e;
+    }
+    return escaped.join(QStringLiteral("; "));
+}
+
+QStringList Split(const QString& joined) {
+    QStringList tags;
+    QString tag;
+    const auto done = [&] {
+        if (const QString kept = Cleaned(tag); !kept.isEmpty()) tags << kept;
+        tag.clear();
+    };
+    for (qsizetype i = 0; i < joined.size(); ++i) {
+        const QChar c = joined[i];
+        if (c == u'\\' && i + 1 < joined.size())
+            tag += joined[++i];
+        else if (c == u';')
+            done();
+        else
+            tag += c;
+    }
+    done();
+    return tags;
+}
+
 QStringList Of(TCatalogueStore& store, qint64 item) {
     QStringList tags;
     if (!Exists(store)) return tags;

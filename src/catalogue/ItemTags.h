@@ -18,6 +18,9 @@ inline constexpr int MaxLength = 60;
 bool Exists(TCatalogueStore& store);
 // A tag as kept: blanks at the ends gone, runs of blanks made one; empty when nothing is left.
 QString Cleaned(const QString& typed);
+// Tags in one text, as a CSV cell holds them: "a; b", a ';' or '\\' in a tag after a '\\'.
+QString Joined(const QStringList& tags);
+QStringList Split(const QString& joined);  // cleaned, the empty ones left out
 // An item's tags, in folded order.
 QStringList Of(TCatalogueStore& store, qint64 item);
 // Every tag of the catalogue once, as first typed, in folded order, and how many items carry it.

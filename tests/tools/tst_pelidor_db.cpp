@@ -13,6 +13,7 @@
 
 #include "app/DM.h"
 #include "catalogue/ItemPictures.h"
+#include "catalogue/ItemTags.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/controls/PictureFile.h"
 #include "platform/db/ADODataSet.h"
@@ -299,6 +300,10 @@ private slots:
             gallery = q->ColumnInt(0);
             q.reset();
             for (const QByteArray& bytes : further) ItemPictures::Add(*store, gallery, bytes);
+            // And tags, one with the CSV's separator in it.
+            ItemTags::Add(*store, gallery, QStringLiteral("Promoção"));
+            ItemTags::Add(*store, gallery, QStringLiteral("Novidade; outlet"));
+            ItemTags::Add(*store, 1, QStringLiteral("promoção"));
         }
         // JSON: every item once, nested; HTML: every name, the pictures inline; PDF: a PDF.
         QProcess p;
@@ -321,6 +326,10 @@ private slots:
                     QVERIFY(v[QStringLiteral("picture")].toBool());
                 QCOMPARE(v[QStringLiteral("further_pictures")].toInt(),
                          v[QStringLiteral("key")].toInteger() == gallery ? 2 : 0);
+                if (v[QStringLiteral("key")].toInteger() == gallery)
+                    QCOMPARE(v[QStringLiteral("tags")].toArray(),
+                             (QJsonArray{QStringLiteral("Novidade; outlet"),
+                                         QStringLiteral("Promoção")}));
                 walk(v[QStringLiteral("children")].toArray(), level + 1);
             }
         };
@@ -338,6 +347,8 @@ private slots:
                     .match(page)
                     .hasMatch());
         QVERIFY(page.contains(QStringLiteral("<title>origem</title>")));
+        QVERIFY(
+            page.contains(QStringLiteral("<div class=\"tags\">Novidade; outlet · Promoção</div>")));
         // Each picture a file beside the page, as stored, named by the page, the item's name
         // its alternative text.
         QVERIFY(!page.contains(QStringLiteral("data:")));
@@ -390,8 +401,11 @@ private slots:
                 "SELECT PK, NODE, NOME, isPrimeiro, isSegundo, isTerceiro, "
                 "isQuarto, isQuinto, HasDependent, DESCRICAO, IMAGEM FROM ";
             const std::string pictures = "SELECT ITEM, POS, IMAGEM FROM ";
-            for (const std::string& q : {items, pictures}) {
-                const std::string table = q == items ? "Processing" : "Processing_Pictures";
+            const std::string tags = "SELECT ITEM, TAG, TAG_CI FROM ";
+            for (const std::string& q : {items, pictures, tags}) {
+                const std::string table = q == items      ? "Processing"
+                                          : q == pictures ? "Processing_Pictures"
+                                                          : "Processing_Tags";
                 QCOMPARE(db.execAndGet("SELECT count(*) FROM (" + q + "main." + table + " EXCEPT " +
                                        q + "o." + table + ")")
                              .getInt(),
@@ -403,6 +417,20 @@ private slots:
             }
         }
         QCOMPARE(Run({QStringLiteral("check"), unpacked}), 0);
+        // Through a CSV and back, the tags in a column of their own.
+        const QString tagged = Folder.File(QStringLiteral("etiquetado.mdb"));
+        QFile::remove(tagged);
+        QCOMPARE(Run({QStringLiteral("export"), file, QStringLiteral("--format"),
+                      QStringLiteral("csv"), QStringLiteral("-o"), csv}),
+                 0);
+        QCOMPARE(Run({QStringLiteral("import-csv"), csv, tagged}, &out), 0);
+        {
+            const auto store = OpenCatalogueStore(tagged, {});
+            QCOMPARE(ItemTags::Of(*store, gallery),
+                     (QStringList{QStringLiteral("Novidade; outlet"), QStringLiteral("Promoção")}));
+            QCOMPARE(ItemTags::ItemsWithAll(*store, {QStringLiteral("PROMOCAO")}),
+                     (QList<qint64>{1, gallery}));
+        }
         // Never over a catalogue; nothing from what is no archive of the program's.
         QCOMPARE(Run({QStringLiteral("import-archive"), zip, unpacked}, &out), 1);
         const QString notZip = Folder.File(QStringLiteral("nao-e.zip"));
@@ -507,11 +535,11 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
         const QStringList rows =
             QString::fromUtf8(p.readAllStandardOutput()).split(QStringLiteral("\r\n"));
-        QCOMPARE(
-            rows.mid(1, 5),
-            (QStringList{QStringLiteral("1,,1,,Top,,"), QStringLiteral("5,1,2,Top,Child,,"),
-                         QStringLiteral("2,,1,,Loop a,,"), QStringLiteral("3,2,2,Loop a,Loop b,,"),
-                         QStringLiteral("4,,1,,Orphan,,")}));
+        QCOMPARE(rows.mid(1, 5),
+                 (QStringList{QStringLiteral("1,,1,,Top,,,"), QStringLiteral("5,1,2,Top,Child,,,"),
+                              QStringLiteral("2,,1,,Loop a,,,"),
+                              QStringLiteral("3,2,2,Loop a,Loop b,,,"),
+                              QStringLiteral("4,,1,,Orphan,,,")}));
     }
 
     // The PDF shows the items in the order the CSV lists them, damaged trees and branches too,
@@ -944,7 +972,7 @@ private slots:
             QVERIFY2(QFileInfo(out).size() < 150 * Depth, format);
         }
         const QByteArray csv = ReadFileBytes(Folder.File(QStringLiteral("fundo.csv")));
-        QVERIFY(csv.contains("\r\n5,4,5,n1/n2/n3/n4,n5,,\r\n6,5,6,,n6,,\r\n"));
+        QVERIFY(csv.contains("\r\n5,4,5,n1/n2/n3/n4,n5,,,\r\n6,5,6,,n6,,,\r\n"));
 
         QByteArray path;
         for (int i = 1; i <= Depth; ++i) path += (i > 1 ? "/n" : "n") + QByteArray::number(i);

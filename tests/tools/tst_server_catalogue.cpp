@@ -90,12 +90,26 @@ private slots:
                 "UPDATE Processing SET DESCRICAO = 'tab\there\nline\\back' "
                 "WHERE PK = (SELECT max(PK) FROM Processing)");
         }
+        {
+            // Tags go and come back with their items.
+            const auto store = OpenCatalogueStore(file, {});
+            ItemTags::Add(*store, 2, QStringLiteral("Promoção"));
+            ItemTags::Add(*store, 2, QStringLiteral("a\\b"));
+            ItemTags::Add(*store, 3, QStringLiteral("Promoção"));
+        }
         const QString address = Server->NewDatabase();
         QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
         QVERIFY2(out.contains(QStringLiteral("items copied")), qPrintable(out));
         const QString back = Folder.File(QStringLiteral("de volta.mdb"));
         QCOMPARE(Run({QStringLiteral("pull"), address, back}, &out), 0);
         QCOMPARE(Items(back), Items(file));
+        {
+            const auto store = OpenCatalogueStore(back, {});
+            QCOMPARE(ItemTags::Of(*store, 2),
+                     (QStringList{QStringLiteral("a\\b"), QStringLiteral("Promoção")}));
+            QCOMPARE(ItemTags::ItemsWithAll(*store, {QStringLiteral("promocao")}),
+                     (QList<qint64>{2, 3}));
+        }
         QCOMPARE(Run({QStringLiteral("check"), back}, &out), 0);
         // New items take keys after the copied ones.
         {

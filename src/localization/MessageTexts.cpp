@@ -1061,6 +1061,28 @@ const TMessageRow MessageRows[] = {
      u"élément %1 : un mot-clé a été laissé de côté (vide, ou de plus de %2 caractères)",
      u"item %1: um marcador ficou de fora (vazio, ou com mais de %2 caracteres)",
      u"elemento %1: un marcador se dejó fuera (vacío, o de más de %2 caracteres)"},
+    {u"The tag filter is off: the current item does not carry the tags.",
+     u"Le filtre par mots-clés est retiré : l'élément courant ne porte pas ces mots-clés.",
+     u"O filtro de marcadores foi retirado: o item atual não tem esses marcadores.",
+     u"El filtro de marcadores se quitó: el elemento actual no tiene esos marcadores."},
+    {u"Filter by tags (Enter)", u"Filtrer par mots-clés (Entrée)",
+     u"Filtrar por marcadores (Enter)", u"Filtrar por marcadores (Intro)"},
+    {u"Filter by tags", u"Filtrer par mots-clés", u"Filtrar por marcadores",
+     u"Filtrar por marcadores"},
+    {u"Only the items that carry every tag typed, with the items above them; separate tags "
+     u"with ';'. Empty: every item.",
+     u"Seulement les éléments qui portent tous les mots-clés tapés, avec les éléments "
+     u"au-dessus ; séparez les mots-clés par « ; ». Vide : tous les éléments.",
+     u"Só os itens que têm todos os marcadores escritos, com os itens acima deles; separe os "
+     u"marcadores com ';'. Vazio: todos os itens.",
+     u"Solo los elementos que tienen todos los marcadores escritos, con los elementos por "
+     u"encima; separe los marcadores con «;». Vacío: todos los elementos."},
+    {u"No item carries every one of these tags: %1",
+     u"Aucun élément ne porte tous ces mots-clés : %1",
+     u"Nenhum item tem todos estes marcadores: %1",
+     u"Ningún elemento tiene todos estos marcadores: %1"},
+    {u"%1 item(s) carry the tags.", u"%1 élément(s) portent ces mots-clés.",
+     u"%1 item(ns) têm estes marcadores.", u"%1 elemento(s) tienen estos marcadores."},
     {u"These stay where they are:", u"Ceux-ci restent où ils sont :", u"Estes ficam onde estão:",
      u"Estos se quedan donde están:"},
     {u"Deleted items...", u"Éléments supprimés...", u"Itens eliminados...",

@@ -28,6 +28,7 @@
 #include "mainwindow/PendingStatePart.h"
 #include "mainwindow/PictureStripPart.h"
 #include "mainwindow/SearchPart.h"
+#include "mainwindow/TagFilterPart.h"
 #include "mainwindow/TagsPart.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/Dialogs.h"
@@ -111,6 +112,8 @@ void TfrmMainForm::SetCatalogues(TCatalogueService* catalogues) {
 void TfrmMainForm::OpenCatalogue(const QString& path) { FCatalogueFiles->Open(path); }
 
 void TfrmMainForm::CatalogueOpened() {
+    if (FTagFilter) FTagFilter->Clear();
+    if (FTags) FTags->Reload(true);
     ShowCatalogueName();
     ReportNetworkShare();
     ReportReadOnlyCatalogue();

@@ -48,6 +48,7 @@ class TItemDatesPart;
 class TLabelsPart;
 class TMoveToPart;
 class TTagsPart;
+class TTagFilterPart;
 class TWaitIndicator;
 class TSearchPart;
 class THistoryPart;
@@ -183,6 +184,7 @@ private:
     std::unique_ptr<TLabelsPart> FLabels;
     std::unique_ptr<TMoveToPart> FMoveTo;
     std::unique_ptr<TTagsPart> FTags;
+    std::unique_ptr<TTagFilterPart> FTagFilter;
     QAction* FDependentsByName = nullptr;  // the tree's dependents in order of their names
     // TWindowServices, for the parts
     TWindowServices& Services() { return *this; }

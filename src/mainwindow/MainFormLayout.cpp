@@ -29,6 +29,7 @@
 #include "mainwindow/PendingStatePart.h"
 #include "mainwindow/PictureStripPart.h"
 #include "mainwindow/SearchPart.h"
+#include "mainwindow/TagFilterPart.h"
 #include "mainwindow/TagsPart.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/BalloonHint.h"
@@ -99,9 +100,21 @@ void TfrmMainForm::CreateControls() {
     auto* splitter3 = new QSplitter(Qt::Horizontal, central);
     splitter3->setObjectName(QStringLiteral("Splitter3"));
     splitter3->setChildrenCollapsible(false);
-    ZEVUVUrir1->setParent(splitter3);
+    // The tree over its filter by tags.
+    auto* treePane = new QWidget(splitter3);
+    treePane->setObjectName(QStringLiteral("TreePane"));
+    auto* treeColumn = new QVBoxLayout(treePane);
+    treeColumn->setContentsMargins(0, 0, 0, 0);
+    treeColumn->setSpacing(2);
+    FTagFilter = std::make_unique<TTagFilterPart>(Services(), ADOtblProducts, [this] {
+        return FTags ? FTags->CatalogueTags() : QStringList();
+    });
+    ZEVUVUrir1->setParent(treePane);
+    treeColumn->addWidget(ZEVUVUrir1, 1);
+    // Below it, so the tree keeps its place in the window.
+    treeColumn->addWidget(FTagFilter->CreateControls(treePane, ZEVUVUrir1));
     Panel2->setParent(splitter3);
-    splitter3->addWidget(ZEVUVUrir1);
+    splitter3->addWidget(treePane);
     splitter3->addWidget(Panel2);
     splitter3->setStretchFactor(0, 1);
     splitter3->setStretchFactor(1, 1);

@@ -14,6 +14,7 @@
 #include "mainwindow/MoveToPart.h"
 #include "mainwindow/PictureStripPart.h"
 #include "mainwindow/SearchPart.h"
+#include "mainwindow/TagFilterPart.h"
 #include "mainwindow/TagsPart.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/DBControls.h"
@@ -34,6 +35,7 @@ void TfrmMainForm::ApplyWindowTexts() {
     if (FLabels) FLabels->ApplyTexts();
     if (FMoveTo) FMoveTo->ApplyTexts();
     if (FTags) FTags->ApplyTexts();
+    if (FTagFilter) FTagFilter->ApplyTexts();
     if (FDependentsByName) SetCaption(FDependentsByName, UserText("Dependents by name"));
     if (FDuplicate) SetCaption(FDuplicate, UserText("Duplicate branch"));
     AssignAccessKeys();

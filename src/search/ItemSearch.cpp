@@ -129,6 +129,43 @@ bool RefoldNames(TADOConnection& connection) {
     return connection.Store().RefoldNames(Description());
 }
 
+TTaggedItems FindTagged(TADOConnection& connection, const QStringList& tags) {
+    TTaggedItems found;
+    const QString table = QLatin1String(TagsTable);
+    QStringList folded;
+    for (const QString& t : tags)
+        if (const QString f = FoldedForSearch(t.simplified()); !f.isEmpty() && !folded.contains(f))
+            folded << f;
+    if (folded.isEmpty() || !connection.Store().TableExists(table)) return found;
+    // The items with the first tag and each of the others, then up from each to the top in
+    // one request; a circle of parents ends where it comes round.
+    const QString items = Items(connection), pk = Name(PK), node = Name(NODE);
+    QString tagged = QStringLiteral("SELECT t0.ITEM FROM %1 t0").arg(table);
+    for (int i = 1; i < folded.size(); ++i)
+        tagged += QStringLiteral(" JOIN %1 t%2 ON t%2.ITEM = t0.ITEM AND t%2.TAG_CI = ?")
+                      .arg(table)
+                      .arg(i);
+    tagged += QStringLiteral(" WHERE t0.TAG_CI = ?");
+    const QString sql =
+        QStringLiteral(
+            "WITH RECURSIVE up(k, p) AS (SELECT %1, 0 FROM %2 WHERE %1 IN (%3) UNION "
+            "SELECT i.%4, 1 FROM %2 i JOIN up ON i.%1 = up.k WHERE i.%4 <> 0) "
+            "SELECT k, max(p), min(p) FROM up GROUP BY k")
+            .arg(pk, items, tagged, node);
+    TQuery q(connection, sql);
+    QVariantList values;
+    for (int i = 1; i < folded.size(); ++i) values << folded[i];
+    values << folded.first();
+    q.BindAll(values);
+    while (q.Step()) {
+        const qint64 key = q.ColumnInt(0);
+        found.Shown << key;
+        if (q.ColumnInt(1) == 1) found.Parents << key;
+        if (q.ColumnInt(2) == 0) ++found.Matched;
+    }
+    return found;
+}
+
 TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QString& text) {
     TSearchResult result = FindFirstItems(connection, scope, text);
     OrderFoundItems(connection, result);

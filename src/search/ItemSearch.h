@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TADOConnection;
 
@@ -34,6 +35,15 @@ TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QS
 // top for a few thousand items at most); then their order.
 TSearchResult FindFirstItems(TADOConnection& connection, TSearchScope scope, const QString& text);
 void OrderFoundItems(TADOConnection& connection, TSearchResult& result);
+
+// The items that carry every one of the tags (letter case and accents aside), and the items
+// above them, by key, read through the connection; nothing when no item carries them all.
+struct TTaggedItems {
+    QList<qint64> Shown;    // those carrying them and those above them
+    QList<qint64> Parents;  // of those, the ones with any of them below
+    qint64 Matched = 0;     // how many carry them
+};
+TTaggedItems FindTagged(TADOConnection& connection, const QStringList& tags);
 
 // The word index of names and descriptions, where the store keeps one. New catalogues are made
 // with it; an older one gets it the first time it is needed, when it can be written and holds no

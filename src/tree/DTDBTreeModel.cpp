@@ -150,6 +150,35 @@ void TDTDBTreeModel::SetChildOrder(TChildOrder order) {
     if (FCloneDataSet) Reload();
 }
 
+void TDTDBTreeModel::SetShownRecords(std::optional<TShownRecords> shown) {
+    if (!shown && !FShown) return;
+    FShown = std::move(shown);
+    if (!FCloneDataSet) return;
+    if (!FShown) return Reload();
+    {
+        TInternalOperation operation(this);
+        LoadRootNodes();
+        // A few branches are opened down to what they lead to; many are left for the user.
+        if (FShown->Parents.size() <= MostOpenedBranches) {
+            std::vector<TVirtualNode*> stack{RootNode()};
+            while (!stack.empty()) {
+                TVirtualNode* n = stack.back();
+                stack.pop_back();
+                if (n != RootNode()) SetExpanded(n, true);
+                for (const auto& child : n->Children)
+                    if (child->HasChildren) stack.push_back(child.get());
+            }
+        }
+    }
+    // The current record outside the part shown: the first item shown is current.
+    TDataSet* bound = BoundDataSet();
+    if (bound && !bound->IsEmpty() && RootNode()->ChildCount() > 0 &&
+        !FShown->Keys.contains(FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName(), bound)))
+        LocateNode(RootNode()->Child(0));
+    else
+        SyncFocusWithRecord();
+}
+
 bool TDTDBTreeModel::ShownBefore(const QString& caption, const QString& key,
                                  const QString& otherCaption, const QString& otherKey) const {
     const int names = FNameOrder.compare(caption.trimmed(), otherCaption.trimmed());
@@ -216,7 +245,7 @@ void TDTDBTreeModel::FillNode(TDTNodeItem* entry) {
     else
         hasChildren =
             CloneHasChildren(node);  // no flag, or a flag with no value: the records decide
-    node->HasChildren = hasChildren;
+    node->HasChildren = FShown ? FShown->Parents.contains(entry->Key()) : hasChildren;
     if (OnCreateNode) OnCreateNode(node, FCloneDataSet.get());
 }
 
@@ -255,6 +284,7 @@ bool TDTDBTreeModel::LoadChildrenAtOnce(TVirtualNode* parent, const QString& key
         int HasChildren = -1;  // -1: the flag does not say
     };
     const auto add = [&](TChild& child) {
+        if (FShown && !FShown->Keys.contains(child.Key)) return;
         TDTNodeItem* entry = FNodes.InsertNew(child.Key, [&] { return AddChild(parent); });
         if (!entry) {
             qCDebug(lcTree) << "record" << child.Key << "already has a node; not loaded again";
@@ -264,8 +294,9 @@ bool TDTDBTreeModel::LoadChildrenAtOnce(TVirtualNode* parent, const QString& key
         if (!columns.isEmpty()) entry->SetFieldValues(child.Values);
         if (!FCloneFields.Param.isEmpty()) entry->SetParam(child.Param);
         TVirtualNode* node = entry->Node();
-        node->HasChildren =
-            child.HasChildren >= 0 ? child.HasChildren == 1 : CloneHasChildren(node);
+        node->HasChildren = FShown                   ? FShown->Parents.contains(child.Key)
+                            : child.HasChildren >= 0 ? child.HasChildren == 1
+                                                     : CloneHasChildren(node);
     };
     // By key, each node is made as its row comes; by name, once all are read and put in order.
     const bool byName = FChildOrder == TChildOrder::ByName;
@@ -304,6 +335,7 @@ void TDTDBTreeModel::LoadChildren(TVirtualNode* parent, const QString& key) {
     const auto addUnlessShown = [&] {
         // A record shown elsewhere already (being moved here) keeps its one node.
         const QString childKey = CloneKeyText();
+        if (FShown && !FShown->Keys.contains(childKey)) return;
         if (TDTNodeItem* entry = FNodes.InsertNew(childKey, [&] { return AddChild(parent); })) {
             FillNode(entry);
             added.push_back(entry->Node());

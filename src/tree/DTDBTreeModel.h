@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/db/DataSource.h"
 #include "platform/vtree/VirtualTreeModel.h"
@@ -63,6 +64,19 @@ public:
     enum class TChildOrder { ByKey, ByName };
     void SetChildOrder(TChildOrder order);
     TChildOrder ChildOrder() const { return FChildOrder; }
+    // Part of the tree shown: the records named (by key text) and, to reach them, their
+    // ancestors, named among the parents (which alone show their dependents). Walks go over
+    // what is shown; a record moved to that is not (a search, a new item) shows the whole tree
+    // again, and says so. Changes no data.
+    struct TShownRecords {
+        QSet<QString> Keys;
+        QSet<QString> Parents;
+    };
+    void SetShownRecords(std::optional<TShownRecords> shown);
+    static constexpr int MostOpenedBranches = 500;
+    bool ShowsPart() const { return FShown.has_value(); }
+    // Walks go node by node: over names in order, or over part of the tree.
+    bool WalksNodes() const { return FChildOrder == TChildOrder::ByName || FShown; }
     // By name: whether an item of that caption and key is shown before the other.
     bool ShownBefore(const QString& caption, const QString& key, const QString& otherCaption,
                      const QString& otherKey) const;
@@ -165,6 +179,8 @@ signals:
     // Something the user should be told of, found while following the data (a missing parent, a
     // change of parent that would go too deep): the view shows it.
     void Notice(const QString& text, const QString& caption);
+    // The whole tree is shown again, since the current record was outside the part shown.
+    void ShownRecordsDropped();
 
 private:
     void LoadChildren(TVirtualNode* parent, const QString& key);
@@ -213,6 +229,7 @@ private:
 
     QString FParamFieldNames;
     TChildOrder FChildOrder = TChildOrder::ByKey;
+    std::optional<TShownRecords> FShown;
     QCollator FNameOrder;
     std::unique_ptr<TDTDBTreeFields> FDBTreeFields;
     TDTNodeList FNodes;

@@ -112,7 +112,7 @@ void TDTDBTreeModel::NextShown() {
 
 void TDTDBTreeModel::GoTop() {
     if (!FCloneDataSet) return;
-    if (FChildOrder == TChildOrder::ByName) {
+    if (WalksNodes()) {
         if (RootNode()->ChildCount() > 0) LocateNode(RootNode()->Child(0));
         return;
     }
@@ -131,7 +131,7 @@ void TDTDBTreeModel::GoUp() {
 
 void TDTDBTreeModel::GoDown() {
     if (!FCloneDataSet || !CanGoDown()) return;
-    if (FChildOrder == TChildOrder::ByName) {
+    if (WalksNodes()) {
         if (TVirtualNode* node =
                 FindNode(FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName()))) {
             InitChildren(node);
@@ -145,7 +145,7 @@ void TDTDBTreeModel::GoDown() {
 
 void TDTDBTreeModel::Next() {
     if (FEndOfTree || !FCloneDataSet || BoundDataSet()->IsEmpty()) return;
-    if (FChildOrder == TChildOrder::ByName) return NextShown();
+    if (WalksNodes()) return NextShown();
     TDataSet& clone = *FCloneDataSet;
     if (!CurrentRecordReachable()) {
         // Outside the tree (damaged ancestry): the walk starts again at its first item.

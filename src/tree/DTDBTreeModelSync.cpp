@@ -31,6 +31,7 @@ void TDTDBTreeModel::SettingsChanged() { FDataLink->ActiveStateChanged(); }
 
 void TDTDBTreeModel::LinkActiveStateChanged() {
     if (InInternalOperation()) return;
+    FShown.reset();  // the part shown was of the data set as it was
     if (IsLinkReady() && FDataLink->Active()) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         try {
@@ -104,6 +105,13 @@ void TDTDBTreeModel::SyncFocusWithRecord() {
         TInternalOperation operation(this);
         TDataSet* bound = BoundDataSet();
         const QString& keyField = FDBTreeFields->KeyFieldName();
+        // Never a current record the tree does not show: outside the part shown, all of it.
+        if (FShown && bound && !bound->IsEmpty() &&
+            !FShown->Keys.contains(FDBTreeFields->FieldToKey(keyField, bound))) {
+            FShown.reset();
+            LoadRootNodes();
+            emit ShownRecordsDropped();
+        }
         // A saved or posted record is the clone's too: its node, or the way to it, is found by
         // its key without placing the clone on it. A walk moves the clone first and the record
         // after it, so the clone keeps its filter and what it read ahead for the next step.

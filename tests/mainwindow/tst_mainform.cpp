@@ -30,6 +30,7 @@
 #include "app/DM.h"
 #include "app/Startup.h"
 #include "catalogue/ItemPictures.h"
+#include "catalogue/ItemTags.h"
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormWidgets.h"
@@ -1156,6 +1157,84 @@ private slots:
         QVERIFY(Run(MainFormParts(*F).ActDelete));
         QCOMPARE(stored(copy), QString());
         QCOMPARE(stored(4), QStringLiteral("Promoção"));
+    }
+
+    // The filter below the tree shows only the items that carry every tag typed, with the items
+    // above them; walks stay in it; a search for an item outside it shows the whole tree again.
+    void theTagFilterShowsTaggedItemsAndTheirAncestors() {
+        Start(SmallTree());  // A(1): B(2): E(5); A: C(3); D(4)
+        TCatalogueStore& store = T->Connection()->Store();
+        ItemTags::Add(store, 5, QStringLiteral("Promoção"));
+        ItemTags::Add(store, 5, QStringLiteral("Verão"));
+        ItemTags::Add(store, 4, QStringLiteral("promoção"));
+        ItemTags::Add(store, 3, QStringLiteral("Outro"));
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
+        auto* filter = F->findChild<QLineEdit*>(QStringLiteral("TagFilter"));
+        QVERIFY(filter);
+        // What the tree shows, opened all the way down.
+        const auto shown = [tree] {
+            QStringList names;
+            std::function<void(TVirtualNode*, int)> walk = [&](TVirtualNode* node, int depth) {
+                tree->TreeModel()->InitChildren(node);
+                for (int i = 0; i < node->ChildCount(); ++i) {
+                    names << QString(depth, u'-') + tree->NodeText(node->Child(i), 0);
+                    walk(node->Child(i), depth + 1);
+                }
+            };
+            walk(tree->RootNode(), 0);
+            return names.join(u' ');
+        };
+        const auto filterBy = [filter](const QString& text) {
+            filter->setFocus();
+            filter->selectAll();  // typed over
+            QTest::keyClicks(filter, text);
+            QTest::keyClick(filter, Qt::Key_Return);
+        };
+        Locate(3);  // C, which the filter leaves out
+        filterBy(QStringLiteral("promocao"));
+        QCOMPARE(shown(), QStringLiteral("A -B --E D"));
+        QCOMPARE(Key(), 1LL);  // the first item shown is the current one
+        QCOMPARE(F->StatusPanelText(0), QStringLiteral("2 item(ns) têm estes marcadores."));
+        QList<qlonglong> walked;
+        for (int i = 0; i < 4; ++i) {
+            F->UpdateActions();
+            Run(MainFormParts(*F).ActNext);
+            walked << Key();
+        }
+        QCOMPARE(walked, (QList<qlonglong>{2, 5, 4, 4}));
+        // Every tag typed, the last one offered as it is typed.
+        filter->setFocus();
+        filter->selectAll();
+        QTest::keyClick(filter, Qt::Key_Delete);
+        QTest::keyClicks(filter, QStringLiteral("promocao; ver"));
+        QCompleter* completer = filter->completer();
+        PELIDOR_TRY_COMPARE(completer->currentCompletion(), QStringLiteral("promocao; Verão"));
+        // Enter in the list of tags offered takes the one marked; Enter again filters.
+        PELIDOR_TRY_VERIFY(completer->popup()->isVisible());
+        completer->popup()->setCurrentIndex(completer->completionModel()->index(0, 0));
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        QCOMPARE(filter->text(), QStringLiteral("promocao; Verão"));
+        QTest::keyClick(filter, Qt::Key_Return);
+        PELIDOR_TRY_COMPARE(shown(), QStringLiteral("A -B --E"));
+        // None carries them: said, and the tree stays as it was.
+        filterBy(QStringLiteral("nenhum"));
+        QCOMPARE(F->StatusPanelText(0),
+                 QStringLiteral("Nenhum item tem todos estes marcadores: nenhum"));
+        QCOMPARE(shown(), QStringLiteral("A -B --E"));
+        // A search that finds an item outside the filter shows the whole tree.
+        SearchFor(QStringLiteral("ScopeBegins"), QStringLiteral("C"));
+        QCOMPARE(Key(), 3LL);
+        QCOMPARE(shown(), QStringLiteral("A -B --E -C D"));
+        QVERIFY(filter->text().isEmpty());
+        // Emptied, the box shows the whole tree too.
+        filterBy(QStringLiteral("outro"));
+        QCOMPARE(shown(), QStringLiteral("A -C"));
+        filter->setFocus();
+        filter->selectAll();
+        QTest::keyClick(filter, Qt::Key_Delete);
+        QCOMPARE(shown(), QStringLiteral("A -B --E -C D"));
     }
 
     // Under the description: when and by whom the item was made and last changed, from the

@@ -19,8 +19,12 @@
 #include "app/DM.h"
 #include "catalogue/CatalogueCopy.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/TagFilterPart.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
+#include "platform/db/store/FileStore.h"
+#include "schema/ItemSchema.h"
+#include "search/ItemSearch.h"
 #include "support/CatalogueGenerator.h"
 #include "support/ThrowAwayServer.h"
 #include "tree/ZEVUVUrir.h"
@@ -44,6 +48,22 @@ struct TBoundTree {
         Tree.SetDataSource(&Source);
     }
 };
+
+// Every tenth item tagged "comum", ten items spread over the catalogue "raro".
+void TagForBench(const QString& path, qint64 last) {
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    // The table as the program makes it, so the file stays its own.
+    for (const TStatement& s : TFileStore::TagsSql(ItemSchema::Description()))
+        sqlite3_exec(db, s.Sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    const std::string fill =
+        "INSERT INTO Processing_Tags SELECT PK, 'comum', 'comum' FROM Processing WHERE PK % 10 = "
+        "0; INSERT INTO Processing_Tags SELECT PK, 'raro', 'raro' FROM Processing WHERE PK % " +
+        std::to_string(std::max<qint64>(1, last / 10)) + " = 7; COMMIT;";
+    sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
 
 // A node's children unloaded again, so that the next expand reads them anew.
 void Unload(TVirtualTreeModel& model, TVirtualNode* node) {
@@ -350,6 +370,38 @@ int main(int argc, char** argv) {
             std::vector<qint64> path{3};
             record(FloorRow("one step in tree order, its row read"), size,
                    MedianMicros(300, [&] { bare.Next(path); }));
+        }
+        if (!onServer) {
+            // The filter by tags, on a copy tagged for it: every tenth item "comum", ten items
+            // "raro"; from the whole tree to the part shown, its first item current.
+            const QString tagged = folder + QStringLiteral("/tagged-%1.mdb").arg(size);
+            QFile::remove(tagged);
+            QFile::copy(file, tagged);
+            TagForBench(tagged, cat.LastItem);
+            TBoundTree t(tagged);
+            t.Activate();
+            for (const char* tag : {"raro", "comum"}) {
+                const QString tagged = tag[0] == 'r' ? QStringLiteral("ten items")
+                                                     : QStringLiteral("every tenth item");
+                for (const bool first : {true, false})
+                    record(QStringLiteral("tag filter (%1 tagged), %2")
+                               .arg(tagged, first ? QStringLiteral("first item shown")
+                                                  : QStringLiteral("all of them shown")),
+                           size,
+                           MedianMicros(
+                               5,
+                               [&] {
+                                   t.Tree.DBTreeModel()->SetShownRecords(ShownOf(
+                                       FindTagged(t.Connection, {QLatin1String(tag)}, first)));
+                                   if (!t.Tree.FocusedNode()) std::abort();
+                               },
+                               [&] {
+                                   t.Tree.DBTreeModel()->SetShownRecords(std::nullopt);
+                                   t.Table.First();
+                               }));
+            }
+            t.Table.Close();
+            QFile::remove(tagged);
         }
     }
 

@@ -35,6 +35,14 @@ public:
 
 }  // namespace
 
+TDTDBTreeModel::TShownRecords ShownOf(const TTaggedItems& found) {
+    TDTDBTreeModel::TShownRecords shown;
+    shown.Keys.reserve(found.Shown.size());
+    for (qint64 key : found.Shown) shown.Keys.insert(QString::number(key));
+    for (qint64 key : found.Parents) shown.Parents.insert(QString::number(key));
+    return shown;
+}
+
 TTagFilterPart::TTagFilterPart(TWindowServices& window, TADOTable& products,
                                std::function<QStringList()> catalogueTags)
     : FWindow(window), FProducts(products), FCatalogueTags(std::move(catalogueTags)) {}
@@ -92,16 +100,18 @@ void TTagFilterPart::Apply() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     FProducts.CheckBrowseMode();  // the item in hand is posted, as a move to another posts it
-    const TTaggedItems found = FindTagged(*FProducts.Connection(), tags);
+    // Of many, the first is shown at once, then all of them.
+    TTaggedItems found = FindTagged(*FProducts.Connection(), tags, true);
     if (found.Matched == 0) {
         FWindow.ShowHint(UserText("No item carries every one of these tags: %1")
                              .arg(tags.join(QStringLiteral("; "))));
         return;
     }
-    TDTDBTreeModel::TShownRecords shown;
-    shown.Keys.reserve(found.Shown.size());
-    for (qint64 key : found.Shown) shown.Keys.insert(QString::number(key));
-    for (qint64 key : found.Parents) shown.Parents.insert(QString::number(key));
-    FTree->DBTreeModel()->SetShownRecords(std::move(shown));
+    FTree->DBTreeModel()->SetShownRecords(ShownOf(found));
+    if (!found.Whole) {
+        FWindow.Owner()->repaint();
+        found = FindTagged(*FProducts.Connection(), tags);
+        FTree->DBTreeModel()->SetShownRecords(ShownOf(found));
+    }
     FWindow.ShowHint(UserText("%1 item(s) carry the tags.").arg(found.Matched));
 }

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <vector>
 
 #include "platform/db/ADOConnection.h"
@@ -83,11 +85,12 @@ void SortInTreeOrder(TADOConnection& c, QList<qint64>& keys) {
     std::sort(keys.begin(), keys.end(), [&](qint64 a, qint64 b) { return paths[a] < paths[b]; });
 }
 
-// The first of the keys in tree order, where the tree walked from the top reaches one of them
-// within `steps` items: the matches of a common word lie near the top, and ordering them all
-// first (their ancestors read for each) cost a thousand times more. 0 when none was reached.
-qint64 FirstReached(TADOConnection& c, const QList<qint64>& keys, int steps) {
-    const QSet<qint64> wanted(keys.begin(), keys.end());
+// The way from the top down to the first item in tree order that is wanted, where the tree walked
+// from the top reaches one within `steps` items: the matches of a common word lie near the top,
+// and ordering them all first (their ancestors read for each) cost a thousand times more. Empty
+// when none was reached.
+std::vector<qint64> WayToFirst(TADOConnection& c, const std::function<bool(qint64)>& wanted,
+                               int steps) {
     const QString sql =
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %1 > ? ORDER BY %1 LIMIT 1")
             .arg(Name(PK), Items(c), Name(NODE));
@@ -108,11 +111,18 @@ qint64 FirstReached(TADOConnection& c, const QList<qint64>& keys, int steps) {
             path.pop_back();
             found = after(path.empty() ? top : path.back(), left);
         }
-        if (!found) return 0;  // the whole tree walked
+        if (!found) return {};  // the whole tree walked
         path.push_back(found);
-        if (wanted.contains(found)) return found;
+        if (wanted(found)) return path;
     }
-    return 0;
+    return {};
+}
+
+qint64 FirstReached(TADOConnection& c, const QList<qint64>& keys, int steps) {
+    const QSet<qint64> wanted(keys.begin(), keys.end());
+    const std::vector<qint64> way = WayToFirst(
+        c, [&](qint64 key) { return wanted.contains(key); }, steps);
+    return way.empty() ? 0 : way.back();
 }
 
 }  // namespace
@@ -129,7 +139,7 @@ bool RefoldNames(TADOConnection& connection) {
     return connection.Store().RefoldNames(Description());
 }
 
-TTaggedItems FindTagged(TADOConnection& connection, const QStringList& tags) {
+TTaggedItems FindTagged(TADOConnection& connection, const QStringList& tags, bool first) {
     TTaggedItems found;
     const QString table = QLatin1String(TagsTable);
     QStringList folded;
@@ -146,6 +156,40 @@ TTaggedItems FindTagged(TADOConnection& connection, const QStringList& tags) {
                       .arg(table)
                       .arg(i);
     tagged += QStringLiteral(" WHERE t0.TAG_CI = ?");
+    QVariantList values;
+    for (int i = 1; i < folded.size(); ++i) values << folded[i];
+    values << folded.first();
+    if (first) {
+        // Of many with the first tag, a short walk from the top to the first item with all.
+        {
+            TQuery count(connection,
+                         QStringLiteral("SELECT count(*) FROM %1 WHERE TAG_CI = ?").arg(table));
+            count.Bind(1, folded.first());
+            found.Matched = count.Step() ? count.ColumnInt(0) : 0;
+        }
+        if (found.Matched == 0) return found;
+        QStringList marks;
+        for (int i = 0; i < folded.size(); ++i) marks << QStringLiteral("?");
+        const QString carries = QStringLiteral(
+                                    "SELECT count(*) FROM %1 WHERE ITEM = ? AND TAG_CI "
+                                    "IN (%2)")
+                                    .arg(table, marks.join(u','));
+        const auto wanted = [&](qint64 key) {
+            TQuery q(connection, carries);
+            q.Bind(1, key);
+            for (int i = 0; i < folded.size(); ++i) q.Bind(i + 2, folded[i]);
+            return q.Step() && q.ColumnInt(0) == folded.size();
+        };
+        const std::vector<qint64> way =
+            found.Matched > 1000 ? WayToFirst(connection, wanted, 2000) : std::vector<qint64>();
+        if (!way.empty()) {
+            found.Shown = QList<qint64>(way.begin(), way.end());
+            found.Parents = found.Shown.mid(0, found.Shown.size() - 1);
+            found.Whole = false;
+            return found;  // how many carry them all is known with all of them
+        }
+        found.Matched = 0;
+    }
     const QString sql =
         QStringLiteral(
             "WITH RECURSIVE up(k, p) AS (SELECT %1, 0 FROM %2 WHERE %1 IN (%3) UNION "
@@ -153,9 +197,6 @@ TTaggedItems FindTagged(TADOConnection& connection, const QStringList& tags) {
             "SELECT k, max(p), min(p) FROM up GROUP BY k")
             .arg(pk, items, tagged, node);
     TQuery q(connection, sql);
-    QVariantList values;
-    for (int i = 1; i < folded.size(); ++i) values << folded[i];
-    values << folded.first();
     q.BindAll(values);
     while (q.Step()) {
         const qint64 key = q.ColumnInt(0);

@@ -41,9 +41,12 @@ void OrderFoundItems(TADOConnection& connection, TSearchResult& result);
 struct TTaggedItems {
     QList<qint64> Shown;    // those carrying them and those above them
     QList<qint64> Parents;  // of those, the ones with any of them below
-    qint64 Matched = 0;     // how many carry them
+    qint64 Matched = 0;     // how many carry them (not Whole: how many carry the first tag)
+    bool Whole = true;      // false: only the way down to the first of them in tree order
 };
-TTaggedItems FindTagged(TADOConnection& connection, const QStringList& tags);
+// With first: of many, only the way to the first of them where the tree walked from the top
+// soon reaches one (all of them is a reading of every one's ancestors), so that it shows at once.
+TTaggedItems FindTagged(TADOConnection& connection, const QStringList& tags, bool first = false);
 
 // The word index of names and descriptions, where the store keeps one. New catalogues are made
 // with it; an older one gets it the first time it is needed, when it can be written and holds no

@@ -1237,6 +1237,37 @@ private slots:
         QCOMPARE(shown(), QStringLiteral("A -B --E -C D"));
     }
 
+    // Of many tagged, the filter shows the first at once and then all of them.
+    void theTagFilterOfManyEndsWithAllOfThem() {
+        Start(SmallTreeAndMany(1300, 4, 0));  // D(4) holds items 6 to 1300
+        {
+            SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READWRITE);
+            for (const TStatement& st : TFileStore::TagsSql(ItemSchema::Description()))
+                db.exec(st.Sql.toStdString());
+            db.exec(
+                "INSERT INTO Processing_Tags SELECT PK, 'Lote', 'lote' FROM Processing WHERE "
+                "PK >= 6 OR PK = 3");
+        }
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
+        auto* filter = F->findChild<QLineEdit*>(QStringLiteral("TagFilter"));
+        filter->setFocus();
+        QTest::keyClicks(filter, QStringLiteral("lote"));
+        QTest::keyClick(filter, Qt::Key_Return);
+        QCOMPARE(Key(), 1LL);  // A, shown above C, stays the current item
+        QVERIFY(tree->FindNode(3) && tree->Expanded(tree->FindNode(1)));  // C in sight
+        QCOMPARE(F->StatusPanelText(0), QStringLiteral("1296 item(ns) têm estes marcadores."));
+        QCOMPARE(tree->RootNodeCount(), 2);  // A and D
+        TVirtualNode* d = tree->FindNode(4);
+        QVERIFY(d);
+        tree->TreeModel()->InitChildren(d);
+        QCOMPARE(d->ChildCount(), 1295);
+        TVirtualNode* a = tree->FindNode(1);
+        tree->TreeModel()->InitChildren(a);
+        QCOMPARE(a->ChildCount(), 1);  // C alone: B carries no tag
+    }
+
     // Under the description: when and by whom the item was made and last changed, from the
     // history; unknown for an item older than its history, and another program said as such.
     void anItemSaysWhenAndByWhomItWasMadeAndChanged() {

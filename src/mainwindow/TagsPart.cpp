@@ -54,6 +54,9 @@ QWidget* TTagsPart::CreateControls(QWidget* parent) {
                        "QListWidget::item { border: 1px solid palette(mid); "
                        "border-radius: 8px; padding: 0px 6px; }"));
     FChips->setMaximumHeight(FChips->fontMetrics().height() * 3);
+    // It takes the room the row has, never widening the panel; shown once there are tags.
+    FChips->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FChips->hide();
     FChips->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* remove = new QAction(FChips);
     remove->setObjectName(QStringLiteral("RemoveTag"));

@@ -16,16 +16,6 @@ void MakeTable(TCatalogueStore& store) {
     if (!Exists(store)) store.Save(store.TagsTableSql(ItemSchema::Description()), {});
 }
 
-// LIKE's own characters in a text taken as it is.
-QString LikeEscaped(const QString& text) {
-    QString escaped;
-    for (QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_') escaped += u'\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
 }  // namespace
 
 bool Exists(TCatalogueStore& store) { return store.TableExists(Table()); }
@@ -83,39 +73,6 @@ QList<QPair<QString, qint64>> All(TCatalogueStore& store) {
                              .arg(Table()));
     while (q->Step()) tags.append({q->ColumnText(0), q->ColumnInt(1)});
     return tags;
-}
-
-QList<qint64> ItemsWithAll(TCatalogueStore& store, const QStringList& tags) {
-    QList<qint64> keys;
-    if (!Exists(store) || tags.isEmpty()) return keys;
-    QStringList folded;
-    for (const QString& t : tags)
-        if (const QString f = FoldedForSearch(Cleaned(t)); !folded.contains(f)) folded << f;
-    // The first tag's items, each kept when it has the others too.
-    QString sql = QStringLiteral("SELECT t0.ITEM FROM %1 t0").arg(Table());
-    for (int i = 1; i < folded.size(); ++i)
-        sql += QStringLiteral(" JOIN %1 t%2 ON t%2.ITEM = t0.ITEM AND t%2.TAG_CI = ?")
-                   .arg(Table())
-                   .arg(i);
-    sql += QStringLiteral(" WHERE t0.TAG_CI = ? ORDER BY t0.ITEM");
-    auto q = store.Query(sql);
-    for (int i = 1; i < folded.size(); ++i) q->Bind(i, folded[i]);
-    q->Bind(int(folded.size()), folded.first());
-    while (q->Step()) keys << q->ColumnInt(0);
-    return keys;
-}
-
-QList<qint64> ItemsTaggedLike(TCatalogueStore& store, const QString& text, int limit) {
-    QList<qint64> keys;
-    const QString folded = FoldedForSearch(Cleaned(text));
-    if (!Exists(store) || folded.isEmpty()) return keys;
-    auto q = store.Query(QStringLiteral("SELECT DISTINCT ITEM FROM %1 WHERE TAG_CI LIKE ? ESCAPE "
-                                        "'\\' ORDER BY ITEM LIMIT ?")
-                             .arg(Table()));
-    q->Bind(1, LikeEscaped(folded) + u'%');
-    q->Bind(2, qint64(limit));
-    while (q->Step()) keys << q->ColumnInt(0);
-    return keys;
 }
 
 QHash<qint64, QStringList> OfAll(TCatalogueStore& store) {

@@ -18,17 +18,14 @@ inline constexpr int MaxLength = 60;
 bool Exists(TCatalogueStore& store);
 // A tag as kept: blanks at the ends gone, runs of blanks made one; empty when nothing is left.
 QString Cleaned(const QString& typed);
-// Tags in one text, as a CSV cell holds them: "a; b", a ';' or '\\' in a tag after a '\\'.
+// Tags in one text, as a CSV cell holds them: "a; b", with a ';' or a backslash in a tag written
+// after a backslash.
 QString Joined(const QStringList& tags);
 QStringList Split(const QString& joined);  // cleaned, the empty ones left out
 // An item's tags, in folded order.
 QStringList Of(TCatalogueStore& store, qint64 item);
 // Every tag of the catalogue once, as first typed, in folded order, and how many items carry it.
 QList<QPair<QString, qint64>> All(TCatalogueStore& store);
-// The items that carry every one of the tags, by key.
-QList<qint64> ItemsWithAll(TCatalogueStore& store, const QStringList& tags);
-// The items whose tags begin with the text, by key, at most limit of them.
-QList<qint64> ItemsTaggedLike(TCatalogueStore& store, const QString& text, int limit);
 // The tags of the items, by item; those without are left out.
 QHash<qint64, QStringList> OfAll(TCatalogueStore& store);
 // Each raises EDatabaseError, having changed nothing, on a failure. A tag the item has already

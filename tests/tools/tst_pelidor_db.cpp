@@ -428,8 +428,7 @@ private slots:
             const auto store = OpenCatalogueStore(tagged, {});
             QCOMPARE(ItemTags::Of(*store, gallery),
                      (QStringList{QStringLiteral("Novidade; outlet"), QStringLiteral("Promoção")}));
-            QCOMPARE(ItemTags::ItemsWithAll(*store, {QStringLiteral("PROMOCAO")}),
-                     (QList<qint64>{1, gallery}));
+            QCOMPARE(ItemTags::Of(*store, 1), QStringList{QStringLiteral("promoção")});
         }
         // Never over a catalogue; nothing from what is no archive of the program's.
         QCOMPARE(Run({QStringLiteral("import-archive"), zip, unpacked}, &out), 1);

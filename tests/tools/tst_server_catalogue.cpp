@@ -17,6 +17,8 @@
 #include "platform/db/store/StoreFactory.h"
 #include "platform/pg/PgConnection.h"
 #include "schema/ItemSchema.h"
+#include "search/ItemSearch.h"
+#include "support/OpenItemTable.h"
 #include "support/TestCatalogue.h"
 #include "support/ThrowAwayServer.h"
 
@@ -104,11 +106,27 @@ private slots:
         QCOMPARE(Run({QStringLiteral("pull"), address, back}, &out), 0);
         QCOMPARE(Items(back), Items(file));
         {
+            // The tag filter's request on the server: the items and those above them.
+            TOpenItemTable t(address);
+            const TTaggedItems found = FindTagged(t.Connection, {QStringLiteral("PROMOCAO")});
+            QCOMPARE(found.Matched, 2);
+            QList<qint64> shown = found.Shown;
+            std::sort(shown.begin(), shown.end());
+            QList<qint64> expected{2, 3};
+            for (qint64 k : expected) {
+                const QVariant parent =
+                    t.Table.Lookup(QStringLiteral("PK"), k, QStringLiteral("NODE"));
+                if (parent.toLongLong() != 0 && !expected.contains(parent.toLongLong()))
+                    expected << parent.toLongLong();
+            }
+            std::sort(expected.begin(), expected.end());
+            QCOMPARE(shown, expected);
+        }
+        {
             const auto store = OpenCatalogueStore(back, {});
             QCOMPARE(ItemTags::Of(*store, 2),
                      (QStringList{QStringLiteral("a\\b"), QStringLiteral("Promoção")}));
-            QCOMPARE(ItemTags::ItemsWithAll(*store, {QStringLiteral("promocao")}),
-                     (QList<qint64>{2, 3}));
+            QCOMPARE(ItemTags::Of(*store, 3), QStringList{QStringLiteral("Promoção")});
         }
         QCOMPARE(Run({QStringLiteral("check"), back}, &out), 0);
         // New items take keys after the copied ones.
@@ -395,8 +413,6 @@ private slots:
             QVERIFY(reader->ReadOnly());
             QCOMPARE(ItemPictures::Of(*reader, 3).size(), 1);
             QCOMPARE(ItemTags::Of(*reader, 3), QStringList{QStringLiteral("Promoção")});
-            QCOMPARE(ItemTags::ItemsWithAll(*reader, {QStringLiteral("promoção")}),
-                     QList<qint64>{3});
             QCOMPARE(ItemTags::All(*reader).size(), 1);
             // Refused by the server: said as what it means, the server's words below.
             try {

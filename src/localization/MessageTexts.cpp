@@ -1083,6 +1083,18 @@ const TMessageRow MessageRows[] = {
      u"Ningún elemento tiene todos estos marcadores: %1"},
     {u"%1 item(s) carry the tags.", u"%1 élément(s) portent ces mots-clés.",
      u"%1 item(ns) têm estes marcadores.", u"%1 elemento(s) tienen estos marcadores."},
+    {u"This catalogue has no table of tags yet, and it cannot be made with your rights: its "
+     u"administrator gives you the catalogue again (pelidor-db grant ADDRESS ROLE --editor), "
+     u"which makes it.",
+     u"Ce catalogue n'a pas encore de table de mots-clés, et vos droits ne permettent pas de la "
+     u"créer : son administrateur vous donne à nouveau le catalogue (pelidor-db grant ADDRESS "
+     u"ROLE --editor), ce qui la crée.",
+     u"Este catálogo ainda não tem tabela de marcadores, e os seus direitos não permitem criá-la: "
+     u"o administrador volta a dar-lhe o catálogo (pelidor-db grant ADDRESS ROLE --editor), o que "
+     u"a cria.",
+     u"Este catálogo aún no tiene tabla de marcadores, y sus derechos no permiten crearla: su "
+     u"administrador le vuelve a dar el catálogo (pelidor-db grant ADDRESS ROLE --editor), lo "
+     u"que la crea."},
     {u"These stay where they are:", u"Ceux-ci restent où ils sont :", u"Estes ficam onde estão:",
      u"Estos se quedan donde están:"},
     {u"Deleted items...", u"Éléments supprimés...", u"Itens eliminados...",

@@ -17,6 +17,7 @@
 #include "platform/controls/UiLog.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
+#include "platform/db/DBTypes.h"
 #include "schema/ItemSchema.h"
 #include "text/UserText.h"
 
@@ -169,7 +170,18 @@ void TTagsPart::Show(const QStringList& tags) {
 void TTagsPart::AddTyped() {
     const QString tag = ItemTags::Cleaned(FEdit->text());
     if (tag.isEmpty() || !CanChange()) return;
-    ItemTags::Add(FProducts.Connection()->Store(), CurrentItem(), tag);
+    TCatalogueStore& store = FProducts.Connection()->Store();
+    try {
+        ItemTags::Add(store, CurrentItem(), tag);
+    } catch (const EDatabaseError&) {
+        // A server's catalogue given to its users before tags were: an editor may not make tables.
+        if (!ItemTags::Exists(store))
+            throw EDatabaseError(
+                UserText("This catalogue has no table of tags yet, and it cannot be made with "
+                         "your rights: its administrator gives you the catalogue again "
+                         "(pelidor-db grant ADDRESS ROLE --editor), which makes it."));
+        throw;
+    }
     FEdit->clear();
     FAllRead = false;
     FReload.Reload(true);

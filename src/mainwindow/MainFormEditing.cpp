@@ -412,8 +412,10 @@ void TfrmMainForm::DeleteSeveral(const QList<TVirtualNode*>& nodes) {
                        Message(TMsg::Information), mtInformation, mbOK, mbOK);
         return;
     }
-    QString question = UserText("Delete these %1 items?").arg(keys.size()) + QLatin1Char('\r') +
-                       LinesForBox(doomed, 20);
+    QString question = keys.size() == 1
+                           ? FormatResource(Message(TMsg::DeleteItem), {doomed.first()})
+                           : UserText("Delete these %1 items?").arg(keys.size()) +
+                                 QLatin1Char('\r') + LinesForBox(doomed, 20);
     if (!kept.isEmpty())
         question += QStringLiteral("\r\r") +
                     UserText("These have dependents and are not deleted:") + QLatin1Char('\r') +

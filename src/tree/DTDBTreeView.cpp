@@ -128,9 +128,11 @@ void TDTDBTreeView::MoveAsked(const QList<TVirtualNode*>& nodes, TVirtualNode* t
         if (!refused.isEmpty()) ShowInformation(refused, texts.Information);
         return;
     }
-    QString question = FormatResource(
-        texts.MoveNodesQuestion,
-        {QString::number(plan.Moves.size()), TDTDBTreeModel::NodeCaption(targetItem)});
+    QString question =
+        plan.Moves.size() == 1
+            ? plan.Moves.front().Question
+            : FormatResource(texts.MoveNodesQuestion, {QString::number(plan.Moves.size()),
+                                                       TDTDBTreeModel::NodeCaption(targetItem)});
     if (!refused.isEmpty())
         question += QStringLiteral("\n\n") + texts.MoveNodesRefused + u'\n' + refused;
     if (!ConfirmQuestion(question, texts.Question)) return;

@@ -1047,6 +1047,13 @@ private slots:
         QVERIFY(!tree->FindNode(3) && !tree->FindNode(4));
         QCOMPARE(MainFormParts(*F).lblCount->text(), QStringLiteral("3"));
         QCOMPARE(T->Connection()->BatchPending(), false);  // written at once, as one delete is
+        // One free among those picked is asked about as one item is.
+        Pick({1, 5});
+        DialogScript::Answer(mrNo);
+        QVERIFY(Run(MainFormParts(*F).ActDelete));
+        QCOMPARE(LastBoxText(),
+                 QStringLiteral("Eliminar o item 'E'?\r\rEstes têm dependentes e não "
+                                "são eliminados:\rA"));
     }
 
     // Exportar ramo with several picked writes their branches, one after another in tree order.

@@ -534,7 +534,10 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
     }
     TCatalogueWriter writer(dest);
     int done = 0;
-    std::vector<QPair<qint64, QString>> tags;  // written after every item
+    // The tags, written after every item: their keys beside one buffer of their texts, so that
+    // a tag costs a few bytes, not a string each.
+    std::vector<std::pair<qint64, qsizetype>> tagEnds;
+    QByteArray tagTexts;
     for (int level = 1; level <= ItemSchema::LevelCount; ++level) {
         for (TRow& r : rows) {
             if (r.Level != level) continue;
@@ -554,9 +557,10 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
                 item.NOME = field(nameAt);
                 item.DESCRICAO = field(descriptionAt);
                 for (const QString& tag : ItemTags::Split(field(tagsAt))) {
-                    if (tag.size() <= ItemTags::MaxLength)
-                        tags.push_back({r.Key, tag});
-                    else
+                    if (tag.size() <= ItemTags::MaxLength) {
+                        tagTexts += tag.toUtf8();
+                        tagEnds.push_back({r.Key, tagTexts.size()});
+                    } else
                         report.Refused << UserText(
                                               "row %1: the tag '%2' was left out: it is "
                                               "longer than %3 characters")
@@ -572,7 +576,11 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
             if (progress && ++done % 10000 == 0) progress(done, total);
         }
     }
-    for (const auto& [key, tag] : tags) writer.AddTag(key, tag);
+    qsizetype tagStart = 0;
+    for (const auto& [key, end] : tagEnds) {
+        writer.AddTag(key, QString::fromUtf8(tagTexts.constData() + tagStart, end - tagStart));
+        tagStart = end;
+    }
     writer.Commit();
     if (progress) progress(total, total);
     return report;

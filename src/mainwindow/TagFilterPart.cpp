@@ -51,13 +51,15 @@ QWidget* TTagFilterPart::CreateControls(QWidget* parent, TDTDBTreeView* tree) {
     FTree = tree;
     FBox = new QLineEdit(parent);
     FBox->setObjectName(QStringLiteral("TagFilter"));
-    FBox->setClearButtonEnabled(true);
     auto* offered = new QStringListModel(this);
     auto* completer = new TLastTagCompleter(offered, FBox);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchContains);
     FBox->setCompleter(completer);
     connect(FBox, &QLineEdit::textEdited, this, [this, offered](const QString& text) {
+        // Its clear button once there is something to clear: the style's picture for it is
+        // read then, not while the window is first drawn.
+        if (!text.isEmpty()) FBox->setClearButtonEnabled(true);
         if (offered->rowCount() == 0 || text.size() <= 1) offered->setStringList(FCatalogueTags());
         // The clear button, or the text taken away: the whole tree again.
         if (text.trimmed().isEmpty()) Apply();

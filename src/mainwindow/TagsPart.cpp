@@ -50,10 +50,6 @@ QWidget* TTagsPart::CreateControls(QWidget* parent) {
     FChips->setResizeMode(QListView::Adjust);
     FChips->setSpacing(2);
     FChips->setFrameShape(QFrame::NoFrame);
-    FChips->setStyleSheet(
-        QStringLiteral("QListWidget { background: transparent; } "
-                       "QListWidget::item { border: 1px solid palette(mid); "
-                       "border-radius: 8px; padding: 0px 6px; }"));
     FChips->setMaximumHeight(FChips->fontMetrics().height() * 3);
     // It takes the room the row has, never widening the panel; shown once there are tags.
     FChips->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -150,6 +146,13 @@ void TTagsPart::ReloadNow() {
 }
 
 void TTagsPart::Show(const QStringList& tags) {
+    // Chips drawn as such once there are any: a style sheet costs its widget time to set up,
+    // and the window's start should not pay for it.
+    if (!tags.isEmpty() && FChips->styleSheet().isEmpty())
+        FChips->setStyleSheet(
+            QStringLiteral("QListWidget { background: transparent; } "
+                           "QListWidget::item { border: 1px solid palette(mid); "
+                           "border-radius: 8px; padding: 0px 6px; }"));
     FChips->clear();
     FChips->addItems(tags);
     FChips->setVisible(!tags.isEmpty());

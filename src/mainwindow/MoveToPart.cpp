@@ -155,7 +155,7 @@ QString TMoveToPart::ChooseTarget(int moving) {
     QTimer pause;
     pause.setSingleShot(true);
     pause.setInterval(200);
-    connect(&pause, &QTimer::timeout, &dialog, fill);
+    connect(&pause, &QTimer::timeout, &dialog, [&] { RunShowingErrors(&dialog, fill); });
     connect(name, &QLineEdit::textChanged, &pause, qOverload<>(&QTimer::start));
     // Enter takes the match marked, the first one unless the user chose another.
     fill();

@@ -1,9 +1,7 @@
 #include "mainwindow/TagFilterPart.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QStringListModel>
@@ -56,15 +54,16 @@ QWidget* TTagFilterPart::CreateControls(QWidget* parent, TDTDBTreeView* tree) {
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchContains);
     FBox->setCompleter(completer);
-    connect(FBox, &QLineEdit::textEdited, this, [this, offered](const QString& text) {
+    QWidget* owner = FWindow.Owner();
+    connect(FBox, &QLineEdit::textEdited, this, [this, offered, owner](const QString& text) {
         // Its clear button once there is something to clear: the style's picture for it is
         // read then, not while the window is first drawn.
         if (!text.isEmpty()) FBox->setClearButtonEnabled(true);
-        if (offered->rowCount() == 0 || text.size() <= 1) offered->setStringList(FCatalogueTags());
+        if (offered->rowCount() == 0 || text.size() <= 1)
+            RunShowingErrors(owner, [&] { offered->setStringList(FCatalogueTags()); });
         // The clear button, or the text taken away: the whole tree again.
-        if (text.trimmed().isEmpty()) Apply();
+        if (text.trimmed().isEmpty()) RunShowingErrors(owner, [this] { Apply(); });
     });
-    QWidget* owner = FWindow.Owner();
     connect(FBox, &QLineEdit::returnPressed, this,
             [this, owner] { RunShowingErrors(owner, [this] { Apply(); }); });
     // The tree tells when the current item left the part shown, and shows all of it.

@@ -72,8 +72,9 @@ QWidget* TTagsPart::CreateControls(QWidget* parent) {
     completer->setFilterMode(Qt::MatchContains);
     FEdit->setCompleter(completer);
     // The catalogue's tags are read when the user starts typing one, not at every item.
-    connect(FEdit, &QLineEdit::textEdited, this, [this] {
-        if (!FAllRead) FOffered->setStringList(CatalogueTags());
+    connect(FEdit, &QLineEdit::textEdited, this, [this, owner] {
+        if (!FAllRead)
+            RunShowingErrors(owner, [this] { FOffered->setStringList(CatalogueTags()); });
     });
     connect(FEdit, &QLineEdit::returnPressed, this,
             [this, owner] { RunShowingErrors(owner, [this] { AddTyped(); }); });

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "catalogue/ItemPictures.h"
+#include "catalogue/ItemTags.h"
 #include "catalogue/TreeWalk.h"
 #include "platform/controls/PictureFile.h"
 #include "platform/db/DBTypes.h"
@@ -152,6 +153,7 @@ TPaintedCatalogue PaintCatalogue(TCatalogueStore& store, const TBranches& branch
         return p;
     };
 
+    const bool tagged = ItemTags::Exists(store);
     TPaintedCatalogue painted;
     while (walk.Next()) {
         const qint64 key = walk.Key();
@@ -171,6 +173,8 @@ TPaintedCatalogue PaintCatalogue(TCatalogueStore& store, const TBranches& branch
         const double width = std::max(pages.Width() - x, pages.Mm(40));
         TWrapped nameLines(itemName, level == 1 ? topName : name, width, measure);
         TWrapped description(itemDescription, text, width, measure);
+        const QStringList tags = tagged ? ItemTags::Of(store, key) : QStringList();
+        TWrapped tagLines(tags.join(QStringLiteral(" · ")), text, width, measure);
         // The item's own picture, then its further ones in a row below it.
         std::vector<TShownPicture> pictures;
         if (!own.isEmpty()) pictures.push_back(shown(own, OwnPictureMm));
@@ -190,11 +194,13 @@ TPaintedCatalogue PaintCatalogue(TCatalogueStore& store, const TBranches& branch
         picturesHeight += rowHeight ? rowHeight + pages.Mm(1) : 0;
 
         // The name, its pictures and the first lines of its description on one page.
-        pages.Room(nameLines.Height(nameLines.Lines()) + picturesHeight +
+        pages.Room(nameLines.Height(nameLines.Lines()) +
+                   (tags.isEmpty() ? 0 : tagLines.Height(tagLines.Lines())) + picturesHeight +
                    description.Height(KeptDescriptionLines));
         if (marks && level <= markedLevels)
             marks->push_back({level, pages.Page(), pages.Y(), itemName.simplified()});
         nameLines.Paint(pages, x);
+        if (!tags.isEmpty()) tagLines.Paint(pages, x);
         double px = x;
         rowHeight = 0;
         for (const TShownPicture& p : pictures) {

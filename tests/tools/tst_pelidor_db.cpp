@@ -384,6 +384,17 @@ private slots:
                       QStringLiteral("pdf"), QStringLiteral("-o"), pdf}),
                  0);
         QVERIFY(ReadFileBytes(pdf).startsWith("%PDF"));
+        // It shows the tags under the name.
+        if (const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+            !pdftotext.isEmpty()) {
+            QProcess text;
+            text.start(pdftotext, {pdf, QStringLiteral("-")});
+            QVERIFY(text.waitForFinished(60000));
+            QVERIFY(QString::fromUtf8(text.readAllStandardOutput())
+                        .contains(QStringLiteral("Novidade; outlet · Promoção")));
+        } else {
+            QFAIL("poppler-utils is missing (scripts/install-deps)");
+        }
         // The archive carries the catalogue whole: every field of every item, keys and
         // pictures as stored, further pictures in their order.
         const QString zip = Folder.File(QStringLiteral("origem.zip"));

@@ -1733,6 +1733,8 @@ private slots:
             stops << QApplication::focusWidget();
         }
         QVERIFY(stops.contains(tree) && stops.contains(MainFormParts(*F).DBEdit1));
+        for (const char* part : {"TagEdit", "TagFilter"})
+            QVERIFY2(stops.contains(F->findChild<QWidget*>(QLatin1String(part))), part);
         for (QWidget* w : std::as_const(stops))
             QVERIFY2(!qobject_cast<QToolButton*>(w) ||
                          w->parentWidget()->objectName() != QLatin1String("ToolBar"),

@@ -113,7 +113,7 @@ private slots:
             QList<qint64> shown = found.Shown;
             std::sort(shown.begin(), shown.end());
             QList<qint64> expected{2, 3};
-            for (qint64 k : expected) {
+            for (qint64 k : {2, 3}) {
                 const QVariant parent =
                     t.Table.Lookup(QStringLiteral("PK"), k, QStringLiteral("NODE"));
                 if (parent.toLongLong() != 0 && !expected.contains(parent.toLongLong()))

@@ -1573,6 +1573,34 @@ private slots:
         QVERIFY2(
             sorted.indexOf(names[2]) >= 0 && sorted.indexOf(names[2]) < sorted.indexOf(names[1]),
             qPrintable(sorted));
+        // Two items picked: the labels of their branches, not of the current item's parent.
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        Locate(2);
+        MainFormParts(*F).ZEVUVUrir1->setFocus();
+        Pick({4, 2});
+        const QString picked = Folder->Path() + QStringLiteral("/escolhidos.pdf");
+        QString said;
+        QTimer::singleShot(0, F, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            for (const QLabel* l : dialog->findChildren<QLabel*>())
+                if (l->text().contains(QStringLiteral("itens escolhidos"))) said = l->text();
+            DialogScript::AnswerFile(picked);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("LabelsPdf")),
+                              Qt::LeftButton);
+            dialog->reject();
+        });
+        F->FindMenuItem(QStringLiteral("Etiquetas"))->trigger();
+        QVERIFY2(said.contains(QStringLiteral("dos 2 itens escolhidos")), qPrintable(said));
+        text.start(QStringLiteral("pdftotext"), {picked, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString pickedWords = QString::fromUtf8(text.readAllStandardOutput())
+                                        .normalized(QString::NormalizationForm_KC)
+                                        .simplified();
+        QVERIFY2(pickedWords.contains(names[1]) && pickedWords.contains(names[3]) &&
+                     !pickedWords.contains(names[0]),
+                 qPrintable(pickedWords));
     }
 
     void theSelectedRowKeepsItsLevelColour() {

@@ -305,6 +305,7 @@ private:
     int NameLength();
     void NameReadyForTyping();
     bool CurrentHasChildren();
+    bool HasDependentItems(const QVariant& key);  // by the items themselves, not their mark
     void Edit1Click();
 
     TADOTable& ADOtblProducts;

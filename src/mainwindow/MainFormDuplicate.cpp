@@ -9,6 +9,7 @@
 #include "catalogue/ItemPictures.h"
 #include "catalogue/ItemTags.h"
 #include "mainwindow/MainForm.h"
+#include "mainwindow/TagsPart.h"
 #include "platform/controls/DBControls.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
@@ -105,4 +106,5 @@ void TfrmMainForm::WriteBatch() {
     FCopiedItems.clear();
     ItemPictures::CopyAll(store, due);
     ItemTags::CopyAll(store, due);
+    if (!due.isEmpty() && FTags) FTags->Reload(true);  // the copies saved have their tags now
 }

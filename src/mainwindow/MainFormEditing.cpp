@@ -7,7 +7,6 @@
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/NamePrompt.h"
 #include "mainwindow/SearchPart.h"
-#include "mainwindow/TagsPart.h"
 #include "platform/controls/ActionList.h"
 #include "platform/controls/DBControls.h"
 #include "platform/controls/Dialogs.h"
@@ -166,7 +165,6 @@ void TfrmMainForm::SaveBatch() {
         try {
             WriteBatch();
             if (FItemDates) FItemDates->Reload(true);  // the save is in the history now
-            if (FTags) FTags->Reload(true);            // a copy saved has its tags now
             return;
         } catch (const ESaveCollisions& e) {
             if (!ResolveCollisions(e.Collisions)) return;
@@ -350,9 +348,13 @@ bool TfrmMainForm::CurrentHasChildren() {
         qCWarning(lcUi) << "the dependents mark cannot be read:" << e.what();
         flagged = false;  // no value in the flag: the items decide
     }
-    if (flagged) return true;
+    return flagged ||
+           HasDependentItems(
+               ADOtblProducts.FieldByName(ZEVUVUrir1->DBTreeFields()->KeyFieldName())->Value());
+}
+
+bool TfrmMainForm::HasDependentItems(const QVariant& key) {
     TDTDBTreeFields* fields = ZEVUVUrir1->DBTreeFields();
-    const QVariant key = ADOtblProducts.FieldByName(fields->KeyFieldName())->Value();
     return !VarIsNull(key) && !VarIsNull(ADOtblProducts.Lookup(fields->ParentFieldName(), key,
                                                                fields->KeyFieldName()));
 }
@@ -397,8 +399,7 @@ void TfrmMainForm::DeleteSeveral(const QList<TVirtualNode*>& nodes) {
         if (!item) continue;
         const QString name = TDTDBTreeModel::NodeCaption(item);
         const QVariant key = TDTDBTreeView::KeyToVarArray(item->Key());
-        if (node->HasChildren || !VarIsNull(ADOtblProducts.Lookup(fields->ParentFieldName(), key,
-                                                                  fields->KeyFieldName()))) {
+        if (node->HasChildren || HasDependentItems(key)) {
             kept << name;
             continue;
         }

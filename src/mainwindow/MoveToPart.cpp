@@ -62,12 +62,6 @@ void TMoveToPart::Command() {
     QList<TVirtualNode*> nodes;
     for (const QString& key : moving)
         if (TVirtualNode* node = tree->FindNode(key)) nodes << node;
-    if (nodes.size() == 1 && nodes.first() == targetNode) {
-        const QString caption = TDTDBTreeModel::NodeCaption(tree->GetListNode(targetNode));
-        ShowInformation(FormatResource(tree->Texts().MoveIntoOwnBranch, {caption, caption}),
-                        tree->Texts().Information);
-        return;
-    }
     tree->MoveAsked(nodes, targetNode);
 }
 

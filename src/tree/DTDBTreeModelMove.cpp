@@ -99,14 +99,7 @@ void TDTDBTreeModel::MoveRecord(const TMoveRequest& request) {
 TDTDBTreeModel::TMovePlan TDTDBTreeModel::ProposeMoves(const QList<TVirtualNode*>& nodes,
                                                        TVirtualNode* ATarget) {
     TMovePlan plan;
-    const QSet<TVirtualNode*> picked(nodes.begin(), nodes.end());
-    const auto insidePicked = [&](const TVirtualNode* node) {
-        for (const TVirtualNode* a = node->Parent; a; a = a->Parent)
-            if (picked.contains(const_cast<TVirtualNode*>(a))) return true;
-        return false;
-    };
-    for (TVirtualNode* node : nodes) {
-        if (!node || insidePicked(node)) continue;
+    for (TVirtualNode* node : BranchTops(nodes)) {
         if (node == ATarget) {
             const QString caption = NodeCaption(GetListNode(node));
             plan.Refusals << FormatResource(FTexts.MoveIntoOwnBranch, {caption, caption});

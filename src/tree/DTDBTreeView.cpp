@@ -52,17 +52,9 @@ QList<TVirtualNode*> TDTDBTreeView::ChosenNodes() const {
 }
 
 QStringList TDTDBTreeView::ChosenBranchKeys() const {
-    const QList<TVirtualNode*> chosen = ChosenNodes();
-    const QSet<const TVirtualNode*> picked(chosen.begin(), chosen.end());
     QStringList keys;
-    for (const TVirtualNode* node : chosen) {
-        bool inside = false;
-        for (const TVirtualNode* a = node->Parent; a && !inside; a = a->Parent)
-            inside = picked.contains(a);
-        if (const TDTNodeItem* item = FDBModel->GetListNode(const_cast<TVirtualNode*>(node));
-            item && !inside)
-            keys << item->Key();
-    }
+    for (TVirtualNode* node : TVirtualTreeModel::BranchTops(ChosenNodes()))
+        if (const TDTNodeItem* item = FDBModel->GetListNode(node)) keys << item->Key();
     return keys;
 }
 
@@ -114,7 +106,13 @@ void TDTDBTreeView::MoveAsked(const QList<TVirtualNode*>& nodes, TVirtualNode* t
         // One item moves as it always has: the current record while it moves.
         TDataSet* bound = BoundDataSet();
         const TDTNodeItem* item = FDBModel->GetListNode(nodes.first());
-        if (bound && item && nodes.first() != target &&
+        if (item && nodes.first() == target) {
+            const QString caption = TDTDBTreeModel::NodeCaption(item);
+            ShowInformation(FormatResource(FDBModel->Texts().MoveIntoOwnBranch, {caption, caption}),
+                            FDBModel->Texts().Information);
+            return;
+        }
+        if (bound && item &&
             bound->Locate(DBTreeFields()->KeyFieldName(), KeyToVarArray(item->Key()), 0))
             MoveAsked(FindNode(item->Key()), target);
         return;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMetaMethod>
+#include <QSet>
 #include <algorithm>
 
 #include "platform/vtree/TreeLog.h"
@@ -275,6 +276,18 @@ int TVirtualTreeModel::GetNodeLevel(TVirtualNode* node) const {
     int level = -1;
     for (; node && node != FRoot.get(); node = node->Parent) ++level;
     return level;
+}
+
+QList<TVirtualNode*> TVirtualTreeModel::BranchTops(const QList<TVirtualNode*>& nodes) {
+    const QSet<const TVirtualNode*> given(nodes.begin(), nodes.end());
+    QList<TVirtualNode*> tops;
+    for (TVirtualNode* node : nodes) {
+        bool inside = false;
+        for (const TVirtualNode* a = node ? node->Parent : nullptr; a && !inside; a = a->Parent)
+            inside = given.contains(a);
+        if (node && !inside) tops << node;
+    }
+    return tops;
 }
 
 bool TVirtualTreeModel::IsInBranch(const TVirtualNode* node, const TVirtualNode* top) {

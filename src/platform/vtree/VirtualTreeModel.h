@@ -59,6 +59,8 @@ public:
     int TotalCount() const { return FNodeCount; }
     int GetNodeLevel(TVirtualNode* node) const;  // 0 for top-level nodes
     static bool IsInBranch(const TVirtualNode* node, const TVirtualNode* top);
+    // Of the nodes, those not inside another one's branch, in the order given.
+    static QList<TVirtualNode*> BranchTops(const QList<TVirtualNode*>& nodes);
     QModelIndex IndexOf(TVirtualNode* node, int column = 0) const;
     TVirtualNode* NodeOf(const QModelIndex& index) const;
 

@@ -31,6 +31,8 @@ const TTableSchema& Description() {
         s.ApplicationId = ApplicationId;
         s.PicturesTable = QLatin1String(PicturesTable);
         s.TagsTable = QLatin1String(TagsTable);
+        s.FieldsTable = QLatin1String(FieldsTable);
+        s.ValuesTable = QLatin1String(ValuesTable);
         s.ParentColumn = Name(NODE);
         for (TItemField f : LevelFields) s.LevelColumns << Name(f);
         s.HasChildrenColumn = Name(HasDependent);
@@ -60,6 +62,7 @@ void DeclareFields(TCustomADODataSet& table) {
     tree.HasChildren = Name(HasDependent);
     tree.Root = QVariant(qlonglong(QString::fromLatin1(RootParent).toLongLong()));
     table.SetTreeShape(tree);
+    table.SetExtensionTables({QLatin1String(ValuesTable)});
 }
 
 }  // namespace ItemSchema

@@ -56,6 +56,10 @@ inline constexpr const char* PicturesTable = "Processing_Pictures";
 // The tags the user gives an item, free words searched and filtered by.
 inline constexpr const char* TagsTable = "Processing_Tags";
 
+// The fields a catalogue defines for itself, and each item's values of them.
+inline constexpr const char* FieldsTable = "Processing_Fields";
+inline constexpr const char* ValuesTable = "Processing_Values";
+
 // Who changed which field of an item, and when; and how long that is kept.
 inline constexpr const char* HistoryTable = "Processing_History";
 inline constexpr const char* HistoryStateTable = "Processing_HistoryState";

@@ -1,5 +1,7 @@
 #include "platform/db/ADOConnection.h"
 
+#include <list>
+
 #include "platform/db/ADODataSet.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/DbLog.h"
@@ -181,12 +183,18 @@ void TADOConnection::ReleaseJournal() {
     for (const TItemRef& item : owed) Journalize(item);
 }
 
+bool TADOConnection::ShowInStore(const TItemEdit& e) {
+    if (Store().ShowPending(e.Table, e.Key, e.Kind, e.Columns(), e.Values())) return true;
+    // A row that extends another's is made with its first value.
+    if (e.Kind != TPendingKind::Changed || FRules.value(e.Table).OwnerTable.isEmpty()) return false;
+    return Store().ShowPending(e.Table, e.Key, TPendingKind::Created, e.Columns(), e.Values());
+}
+
 void TADOConnection::Show(const TItemRef& item) {
     const TItemEdit* e = FBatch.Find(item.first, item.second);
     if (!e) {
         Store().HidePending(item.first, item.second);
-    } else if (!Store().ShowPending(e->Table, e->Key, e->Kind, e->Columns(), e->Values()) &&
-               e->Kind == TPendingKind::Changed) {
+    } else if (!ShowInStore(*e) && e->Kind == TPendingKind::Changed) {
         throw EDatabaseError(
             UserText("Another user deleted this item from the catalogue '%1': your change to it "
                      "cannot be saved. Cancel it to go on.")
@@ -195,8 +203,7 @@ void TADOConnection::Show(const TItemRef& item) {
 }
 
 void TADOConnection::ShowAllPending() {
-    for (const TItemEdit& e : FBatch.InOrder())
-        FStore->ShowPending(e.Table, e.Key, e.Kind, e.Columns(), e.Values());
+    for (const TItemEdit& e : FBatch.InOrder()) ShowInStore(e);
 }
 
 namespace {
@@ -268,18 +275,36 @@ void TADOConnection::PostChanged(const QString& table, qint64 key, const QString
 void TADOConnection::PostDeleted(const QString& table, qint64 key, const QStringList& columns,
                                  const QVariantList& values) {
     const TItemRef item{table, key};
-    TBatchChange change(FBatch, item);
+    // What extends the item goes with it, in the same action: undone, it comes back with it.
+    QList<TItemRef> owned;
+    for (auto it = FRules.cbegin(); it != FRules.cend(); ++it)
+        if (it->OwnerTable == table && FBatch.Find(it.key(), key)) owned << TItemRef{it.key(), key};
+    std::list<TBatchChange> changes;  // (never moved: each puts its item back when it goes)
+    changes.emplace_back(FBatch, item);
+    for (const TItemRef& o : owned) changes.emplace_back(FBatch, o);
+    FBatch.BeginAction();
+    for (const TItemRef& o : owned) {
+        const TItemEdit e = *FBatch.Find(o.first, o.second);
+        QVariantList reads;
+        for (const TFieldEdit& f : e.Fields) reads << f.Read;
+        FBatch.Change(o.first, o.second, e.Columns(), reads, reads);  // each back to what it was
+    }
     FBatch.Delete(table, key, columns, values);
+    FBatch.EndAction();
     try {
+        for (const TItemRef& o : owned) Show(o);
         Show(item);
+        for (const TItemRef& o : owned) Journalize(o);
         Journalize(item);
     } catch (...) {
-        FBatch.Put(item, change.Before);
-        change.Done = true;
+        for (TBatchChange& c : changes) {
+            FBatch.Put(c.Item, c.Before);
+            c.Done = true;
+        }
         Touch();
         throw;
     }
-    change.Done = true;
+    for (TBatchChange& c : changes) c.Done = true;
     Touch();
 }
 
@@ -383,7 +408,7 @@ void TADOConnection::Restore(const QList<TItemEdit>& items) {
     for (const TItemEdit& e : items) {
         FBatch.Put({e.Table, e.Key}, e);
         // An item another user deleted since stays pending, out of view: the save tells.
-        Store().ShowPending(e.Table, e.Key, e.Kind, e.Columns(), e.Values());
+        ShowInStore(e);
     }
     if (TRecoveryJournal* journal = Journal()) journal->Rewrite(FBatch.InOrder());
     Touch();

@@ -168,6 +168,7 @@ private:
     void ShowAllPending() override;
     // The item as the batch holds it now, shown to reads and kept in the journal.
     void Show(const TItemRef& item);
+    bool ShowInStore(const TItemEdit& edit);
     TRecoveryJournal* Journal();
     void Journalize(const TItemRef& item);
     QString Name(const TItemEdit& edit);

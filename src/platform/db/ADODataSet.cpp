@@ -168,6 +168,11 @@ void TCustomADODataSet::InternalOpen() {
         rules.Tree = FTreeShape;
         rules.NameColumn = FConnection->NameColumn;
         FConnection->SetTableRules(SourceTableName(), rules);
+        for (const QString& extension : FExtensionTables) {
+            TTableRules extended;
+            extended.OwnerTable = SourceTableName();
+            FConnection->SetTableRules(extension, extended);
+        }
     }
 }
 

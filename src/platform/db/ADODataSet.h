@@ -50,6 +50,9 @@ public:
     void SetRowCounterTable(const QString& table) { FRowCounterTable = table; }
     // The tree the table's rows make: what a save derives from where each row stands.
     void SetTreeShape(const TTreeShape& shape) { FTreeShape = shape; }
+    // Tables whose rows extend this one's, by the same key: saved with the batch, made with their
+    // first value, gone with their row (TTableRules::OwnerTable).
+    void SetExtensionTables(const QStringList& tables) { FExtensionTables = tables; }
     // The case folding of such a column, for every writer of the table.
     static QString Folded(const QString& text);
 
@@ -147,6 +150,7 @@ private:
     QString FRowCounterTable;
     QString FKey;  // the row key's column
     TTreeShape FTreeShape;
+    QStringList FExtensionTables;
 
     // the cursor
     bool FHasRecord = false;

@@ -222,7 +222,35 @@ int TBatchSaver::Created(const TItemEdit& item) {
                params);
 }
 
+// Made with the owner's key when it is not there yet (the owner still there), otherwise changed
+// where each field still holds what was read or already what is written.
+int TBatchSaver::Extended(const TItemEdit& item) {
+    const TTableRules& rules = Rules(item.Table);
+    const QString table = Q(item.Table), key = FStore.RowKey(item.Table);
+    QStringList columns{key}, values{FStore.Parameter(item.Table, key)}, sets, conditions;
+    QVariantList params{item.Key}, conditionParams;
+    for (const TFieldEdit& f : item.Fields) {
+        columns << Q(f.Column);
+        values << FStore.Parameter(item.Table, f.Column);
+        params << f.Value;
+        sets << QStringLiteral("%1=excluded.%1").arg(Q(f.Column));
+        const QString holds = table + u'.' + FStore.Holds(item.Table, f.Column);
+        conditions << QStringLiteral("(%1 OR %2)").arg(holds, holds);
+        conditionParams << f.Read << f.Value;
+    }
+    if (sets.isEmpty()) return -1;
+    const QString owner = Q(rules.OwnerTable), ownerKey = FStore.RowKey(rules.OwnerTable);
+    params << item.Key;
+    return Add(QStringLiteral("INSERT INTO %1(%2) SELECT %3 WHERE EXISTS (SELECT 1 FROM %4 WHERE "
+                              "%5=%6) ON CONFLICT(%7) DO UPDATE SET %8 WHERE %9 RETURNING %7")
+                   .arg(table, columns.join(u','), values.join(u','), owner, ownerKey,
+                        FStore.Parameter(rules.OwnerTable, ownerKey), key, sets.join(u','),
+                        conditions.join(QStringLiteral(" AND "))),
+               params + conditionParams);
+}
+
 int TBatchSaver::Changed(const TItemEdit& item) {
+    if (!Rules(item.Table).OwnerTable.isEmpty()) return Extended(item);
     const TTreeShape& tree = Rules(item.Table).Tree;
     const QString table = Q(item.Table), key = FStore.RowKey(item.Table);
     QStringList sets;
@@ -356,6 +384,16 @@ TCollision TBatchSaver::Describe(const TItemEdit& item) {
     const bool exists = q->Step();
     if (exists && c.Name.isEmpty() && !rules.NameColumn.isEmpty())
         c.Name = q->ColumnText(int(columns.size()) - 1);
+    if (!rules.OwnerTable.isEmpty()) {
+        const QString nameColumn = Rules(rules.OwnerTable).NameColumn;
+        if (!nameColumn.isEmpty()) {
+            auto owner = FStore.Query(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                    .arg(Q(nameColumn), Q(rules.OwnerTable), FStore.RowKey(rules.OwnerTable)));
+            owner->Bind(1, item.Key);
+            if (owner->Step()) c.Name = owner->ColumnText(0);
+        }
+    }
     switch (item.Kind) {
         case TPendingKind::Deleted:
             c.Kind = TCollisionKind::GainedDependents;

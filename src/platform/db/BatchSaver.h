@@ -23,10 +23,13 @@ struct TTreeShape {
 
 // What the batch must know of a table to save it: the columns that follow from others (a folded
 // copy of a name: written, never compared), its tree and the column that names a row.
+// A table may extend another's rows (OwnerTable): its row has the owner's key, is made with the
+// first value written to it and goes with the owner's row.
 struct TTableRules {
     QStringList Derived;
     TTreeShape Tree;
     QString NameColumn;
+    QString OwnerTable;
 };
 
 // Why a pending item was not saved.
@@ -72,6 +75,7 @@ private:
     int Created(const TItemEdit& item);
     int Changed(const TItemEdit& item);
     int Deleted(const TItemEdit& item);
+    int Extended(const TItemEdit& item);  // a changed row of a table that extends another
     void DeriveTree(const QList<TItemEdit>& items);
     int Add(const QString& sql, const QVariantList& params);
     TCollision Describe(const TItemEdit& item);

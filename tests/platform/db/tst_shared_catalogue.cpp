@@ -171,6 +171,84 @@ private slots:
         Items.reset();
     }
 
+    // A table whose rows extend the items' (their values of a catalogue's own fields): its row
+    // is made with the first value, each field merged with the other's saves on its own, and a
+    // collision named after the item; an item deleted takes its pending values with it.
+    void extendingRowsAreMergedFieldByField() {
+        const QString values = QStringLiteral("Items_Values");
+        A->Connection()->Store().Save(
+            {{QStringLiteral("CREATE TABLE Items_Values(ITEM bigint PRIMARY KEY REFERENCES "
+                             "Items(PK) ON DELETE CASCADE, F1 text, F2 text)"),
+              {}}},
+            {});
+        for (TADOTable* t : {A, B}) {
+            t->Close();
+            t->Connection()->Store().TableChanged(values);
+            t->SetExtensionTables({values});
+            t->Open();
+        }
+        const auto post = [&](TADOTable& t, qint64 item, const QString& column, const QVariant& read,
+                              const QVariant& value) {
+            t.Connection()->PostChanged(values, item, {column}, {read}, {value});
+        };
+        const auto stored = [&](qint64 item, const QString& column) -> QVariant {
+            if (OnServerEngine()) {
+                TPgConnection pg(Items->Path());
+                const TPgResult r = pg.Exec(
+                    QStringLiteral("SELECT %1 FROM items_values WHERE item=$1").arg(column), {item});
+                return r.Rows() == 0 ? QVariant() : r.IsNull(0, 0) ? QStringLiteral("<null>") : r.Text(0, 0);
+            }
+            SQLite::Database db(Items->Path().toStdString(), SQLite::OPEN_READONLY);
+            SQLite::Statement q(db, QStringLiteral("SELECT %1 FROM Items_Values WHERE ITEM=?")
+                                        .arg(column)
+                                        .toStdString());
+            q.bind(1, static_cast<int64_t>(item));
+            if (!q.executeStep()) return QVariant();
+            return q.getColumn(0).isNull() ? QStringLiteral("<null>")
+                                           : QString::fromStdString(q.getColumn(0).getString());
+        };
+        const auto shown = [&](TADOTable& t, qint64 item, const QString& column) -> QVariant {
+            TQuery q(*t.Connection(), QStringLiteral("SELECT %1 FROM %2 WHERE ITEM=?")
+                                          .arg(column, t.Connection()->Store().Source(values)));
+            q.Bind(1, item);
+            return q.Step() ? q.Column(0) : QVariant(QStringLiteral("<no row>"));
+        };
+        // Both make the row of one item, each with a field of its own: both are kept.
+        post(*A, 4, QStringLiteral("F1"), QVariant(), QStringLiteral("p"));
+        QCOMPARE(shown(*A, 4, QStringLiteral("F1")).toString(), QStringLiteral("p"));
+        post(*B, 4, QStringLiteral("F2"), QVariant(), QStringLiteral("q"));
+        QVERIFY(Save(*A).isEmpty());
+        QVERIFY(Save(*B).isEmpty());
+        QCOMPARE(stored(4, QStringLiteral("F1")).toString(), QStringLiteral("p"));
+        QCOMPARE(stored(4, QStringLiteral("F2")).toString(), QStringLiteral("q"));
+        // The same field changed by both: the second is refused, field by field, named after the
+        // item; kept, it is written over the other's.
+        post(*A, 4, QStringLiteral("F2"), QStringLiteral("q"), QStringLiteral("a"));
+        post(*B, 4, QStringLiteral("F2"), QStringLiteral("q"), QStringLiteral("b"));
+        QVERIFY(Save(*B).isEmpty());
+        const QList<TCollision> collisions = Save(*A);
+        QCOMPARE(collisions.size(), 1);
+        QCOMPARE(collisions[0].Kind, TCollisionKind::FieldsChanged);
+        QCOMPARE(collisions[0].Name, QStringLiteral("D"));
+        QCOMPARE(collisions[0].Fields.size(), 1);
+        QCOMPARE(collisions[0].Fields[0].Column.toUpper(), QStringLiteral("F2"));
+        QCOMPARE(VarToStr(collisions[0].Fields[0].Theirs), QStringLiteral("b"));
+        QVERIFY(A->Connection()->BatchPending());
+        A->ResolveCollision(collisions[0].Item, true);
+        QVERIFY(Save(*A).isEmpty());
+        QCOMPARE(stored(4, QStringLiteral("F2")).toString(), QStringLiteral("a"));
+        // Deleted with a value pending, the item takes it along; undone, both come back.
+        post(*A, 3, QStringLiteral("F1"), QVariant(), QStringLiteral("gone"));
+        Remove(*A, 3);
+        QCOMPARE(A->Connection()->Batch().Count(), 1);
+        A->UndoBatch();
+        QCOMPARE(shown(*A, 3, QStringLiteral("F1")).toString(), QStringLiteral("gone"));
+        Remove(*A, 3);
+        QVERIFY(Save(*A).isEmpty());
+        QVERIFY(!stored(3, QStringLiteral("F1")).isValid());
+        QVERIFY(!A->Connection()->BatchPending());
+    }
+
     // Changes to different items: neither waits for the other, each save writes its own.
     void differentItemsNeitherWaits() {
         Rename(*A, 1, QStringLiteral("A de um"));

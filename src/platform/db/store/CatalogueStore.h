@@ -73,6 +73,12 @@ struct TTableSchema {
     // The items' tags (ITEM, TAG as typed, TAG_CI folded as the searches fold), one of each per
     // item, in a table of their own made with the first of them; its rows go with their item.
     QString TagsTable;
+    // The catalogue's own fields: what each is (FieldsTable: ID, NAME, KIND, CURRENCY, UNIT, the
+    // levels that show it, whether the tree shows it, its place), and the items' values
+    // (ValuesTable: a row per item keyed by it, a text column per field, F and the field's ID),
+    // both made with the first field; a row of values goes with its item.
+    QString FieldsTable;
+    QString ValuesTable;
     // The tree the rows make: each row's parent (RootParent at the top), its level flags (first
     // to last) and its has-children mark; a server keeps them by rules of its own.
     QString ParentColumn;
@@ -229,6 +235,12 @@ public:
     virtual QList<TStatement> PicturesTableSql(const TTableSchema& schema) const = 0;
     // The same for the table of tags.
     virtual QList<TStatement> TagsTableSql(const TTableSchema& schema) const = 0;
+    // The same for the tables of the catalogue's fields, and a field's column of values added
+    // or taken out. Once a table's columns changed, the store is told: it reads them again.
+    virtual QList<TStatement> FieldsTableSql(const TTableSchema& schema) const = 0;
+    virtual QList<TStatement> ValueColumnSql(const TTableSchema& schema, const QString& column,
+                                             bool add) const = 0;
+    virtual void TableChanged(const QString& table) = 0;
     // Brings an older catalogue's schema up to date (a server's rules of the tree); says what was
     // done, or that nothing was needed.
     virtual QString Upgrade(const TTableSchema& schema) = 0;

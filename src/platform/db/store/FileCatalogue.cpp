@@ -115,6 +115,24 @@ QList<TStatement> FileTagsTableSql(const TTableSchema& s) {
              {}}};
 }
 
+// The fields' definitions, and the items' values of them, a row going with its item. Keys of
+// fields are never given twice, so a column taken out is never mistaken for a later one.
+QList<TStatement> FileFieldsTableSql(const TTableSchema& s) {
+    return {{QStringLiteral("CREATE TABLE IF NOT EXISTS %1(ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                            "NAME TEXT NOT NULL, KIND TEXT NOT NULL, CURRENCY TEXT, UNIT TEXT, "
+                            "LEVELS INTEGER NOT NULL DEFAULT 31, IN_TREE INTEGER NOT NULL DEFAULT "
+                            "0, POS INTEGER NOT NULL DEFAULT 0)")
+                 .arg(s.FieldsTable),
+             {}},
+            {QStringLiteral("CREATE TABLE IF NOT EXISTS %1(ITEM INTEGER PRIMARY KEY)")
+                 .arg(s.ValuesTable),
+             {}},
+            {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_Go AFTER DELETE ON %2 BEGIN DELETE "
+                            "FROM %1 WHERE ITEM = old.%3; END")
+                 .arg(s.ValuesTable, s.Table, Key(s)),
+             {}}};
+}
+
 // A new catalogue file: written as NAME.part in one transaction, put in place at Commit.
 class TFileBuilder final : public TCatalogueBuilder {
 public:
@@ -718,6 +736,22 @@ QList<TStatement> TFileStore::TagsSql(const TTableSchema& schema) {
 
 QList<TStatement> TFileStore::TagsTableSql(const TTableSchema& schema) const {
     return FileTagsTableSql(schema);
+}
+
+QList<TStatement> TFileStore::FieldsSql(const TTableSchema& schema) {
+    return FileFieldsTableSql(schema);
+}
+
+QList<TStatement> TFileStore::FieldsTableSql(const TTableSchema& schema) const {
+    return FileFieldsTableSql(schema);
+}
+
+QList<TStatement> TFileStore::ValueColumnSql(const TTableSchema& schema, const QString& column,
+                                             bool add) const {
+    return {{(add ? QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT")
+                  : QStringLiteral("ALTER TABLE %1 DROP COLUMN %2"))
+                 .arg(Quoted(schema.ValuesTable), Quoted(column)),
+             {}}};
 }
 
 // From a connection of its own: the copy holds the last saved state, never a half-written one

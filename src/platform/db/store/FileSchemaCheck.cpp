@@ -52,6 +52,8 @@ std::shared_future<TOwnObjects> OwnObjectsOf(const TTableSchema& schema, std::la
         statements.push_back(s.Sql.toStdString());
     for (const TStatement& s : TFileStore::TagsSql(schema))
         statements.push_back(s.Sql.toStdString());
+    for (const TStatement& s : TFileStore::FieldsSql(schema))
+        statements.push_back(s.Sql.toStdString());
     std::string key;
     for (const std::string& sql : statements) key += sql + '\n';
     static std::mutex guard;

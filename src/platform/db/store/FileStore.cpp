@@ -588,6 +588,14 @@ void TFileStore::HidePending(const QString& table, qint64 key) {
     FPending[table].remove(key);
 }
 
+void TFileStore::TableChanged(const QString& table) {
+    FColumns.remove(table);
+    FKeys.remove(table);
+    if (FPending.remove(table))
+        Exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1")
+                 .arg(Quoted(QStringLiteral("pelidor_pending_") + table)));
+}
+
 void TFileStore::HideAllPending() {
     for (auto it = FPending.begin(); it != FPending.end(); ++it) {
         if (it->isEmpty()) continue;

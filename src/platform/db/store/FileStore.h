@@ -71,6 +71,10 @@ public:
                           QVariantList* params) override;
     QList<TStatement> PicturesTableSql(const TTableSchema& schema) const override;
     QList<TStatement> TagsTableSql(const TTableSchema& schema) const override;
+    QList<TStatement> FieldsTableSql(const TTableSchema& schema) const override;
+    QList<TStatement> ValueColumnSql(const TTableSchema& schema, const QString& column,
+                                     bool add) const override;
+    void TableChanged(const QString& table) override;
     bool MakeHistory(const TTableSchema& schema) override;
     QString Upgrade(const TTableSchema& schema) override;
     QString SetRights(const TTableSchema& schema, const QString& role, TRight right) override;
@@ -100,6 +104,7 @@ public:
     static std::string ChangeCounterSql(const TTableSchema& schema);
     static QList<TStatement> PicturesSql(const TTableSchema& schema);
     static QList<TStatement> TagsSql(const TTableSchema& schema);
+    static QList<TStatement> FieldsSql(const TTableSchema& schema);
     // A new catalogue file, written beside its final name and put in place at Commit.
     static std::unique_ptr<TCatalogueBuilder> Build(const QString& path,
                                                     const TTableSchema& schema);

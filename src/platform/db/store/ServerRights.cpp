@@ -36,6 +36,11 @@ QString TServerStore::SetRights(const TTableSchema& schema, const QString& role,
         tables << schema.TagsTable.toLower();
         written << schema.TagsTable.toLower();
     }
+    // The fields are the owner's to define; their values are the editors' to write.
+    if (TableExists(schema.FieldsTable)) {
+        tables << schema.FieldsTable.toLower() << schema.ValuesTable.toLower();
+        written << schema.ValuesTable.toLower();
+    }
     if (!names.IsNull(0, 5)) {
         tables << pictures;
         written << pictures;

@@ -381,6 +381,17 @@ void TServerStore::HidePending(const QString& table, qint64 key) {
     t.PendingRows.remove(key);
 }
 
+void TServerStore::TableChanged(const QString& table) {
+    const auto it = FTables.find(table.toLower());
+    if (it != FTables.end()) {
+        if (it->Made && FPg.Session() == FSession && !FPg.Lost())
+            FPg.ExecPrepared(QStringLiteral("DROP TABLE IF EXISTS %1").arg(it->Pending), {});
+        FTables.erase(it);
+    }
+    FSchema.clear();
+    FSchemaLoaded = false;
+}
+
 void TServerStore::HideAllPending() {
     for (TTable& t : FTables) {
         if (t.PendingRows.isEmpty()) continue;

@@ -61,6 +61,10 @@ public:
     }
     QList<TStatement> PicturesTableSql(const TTableSchema& schema) const override;
     QList<TStatement> TagsTableSql(const TTableSchema& schema) const override;
+    QList<TStatement> FieldsTableSql(const TTableSchema& schema) const override;
+    QList<TStatement> ValueColumnSql(const TTableSchema& schema, const QString& column,
+                                     bool add) const override;
+    void TableChanged(const QString& table) override;
     QString Upgrade(const TTableSchema& schema) override;
     bool NeedsUpgrade(const TTableSchema& schema) override;
     bool MakeHistory(const TTableSchema& schema) override;

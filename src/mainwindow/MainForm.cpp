@@ -18,7 +18,9 @@
 #include <QTimer>
 
 #include "mainwindow/AccessKeys.h"
+#include "mainwindow/CatalogueFieldsPart.h"
 #include "mainwindow/CatalogueFilesPart.h"
+#include "mainwindow/FieldsPart.h"
 #include "mainwindow/HistoryPart.h"
 #include "mainwindow/ItemDatesPart.h"
 #include "mainwindow/LabelsPart.h"
@@ -71,6 +73,7 @@ TfrmMainForm::TfrmMainForm(TADOTable& products, TDataSource& source, QWidget* pa
                 if (FMorePictures) FMorePictures->Reload(true);
                 if (FItemDates) FItemDates->Reload(true);
                 if (FTags) FTags->Reload(true);
+                if (FFields) FFields->Reload(true);
             }
         } catch (const std::exception& e) {
             qCWarning(lcUi) << "the catalogue could not be read again:" << e.what();
@@ -114,6 +117,7 @@ void TfrmMainForm::OpenCatalogue(const QString& path) { FCatalogueFiles->Open(pa
 void TfrmMainForm::CatalogueOpened() {
     if (FTagFilter) FTagFilter->Clear();
     if (FTags) FTags->Reload(true);
+    if (FFields) FFields->Reload(true);
     ShowCatalogueName();
     ReportNetworkShare();
     ReportReadOnlyCatalogue();

@@ -48,6 +48,8 @@ class TItemDatesPart;
 class TLabelsPart;
 class TMoveToPart;
 class TTagsPart;
+class TFieldsPart;
+class TCatalogueFieldsPart;
 class TTagFilterPart;
 class TWaitIndicator;
 class TSearchPart;
@@ -184,6 +186,8 @@ private:
     std::unique_ptr<TLabelsPart> FLabels;
     std::unique_ptr<TMoveToPart> FMoveTo;
     std::unique_ptr<TTagsPart> FTags;
+    std::unique_ptr<TFieldsPart> FFields;
+    std::unique_ptr<TCatalogueFieldsPart> FCatalogueFields;
     std::unique_ptr<TTagFilterPart> FTagFilter;
     QAction* FDependentsByName = nullptr;  // the tree's dependents in order of their names
     // TWindowServices, for the parts

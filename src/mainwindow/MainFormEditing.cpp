@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "mainwindow/FieldsPart.h"
 #include "mainwindow/ItemDatesPart.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormHost.h"
@@ -154,6 +155,7 @@ bool TfrmMainForm::MarkHasDependent(const QVariant& ParentKey) {
 void TfrmMainForm::ActSaveExecute() {
     if (ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert)
         ADOtblProducts.Post();
+    if (FFields) FFields->PostTyped();
     SaveBatch();
     if (FHost) FHost->Saved();
 }
@@ -190,10 +192,13 @@ QString Spoken(const QLabel* label) {
 bool TfrmMainForm::ResolveCollisions(const QList<TCollision>& collisions) {
     using namespace ItemSchema;
     enum TChoice { KeepMine, TakeTheirs, Top, KeepPending };
-    const QHash<QString, QString> fieldNames = {{Name(NOME), Spoken(lblItemName)},
-                                                {Name(DESCRICAO), Spoken(lblNotes)},
-                                                {Name(IMAGEM), Spoken(lblImage)},
-                                                {Name(NODE), Spoken(lblDependent)}};
+    QHash<QString, QString> fieldNames = {{Name(NOME), Spoken(lblItemName)},
+                                          {Name(DESCRICAO), Spoken(lblNotes)},
+                                          {Name(IMAGEM), Spoken(lblImage)},
+                                          {Name(NODE), Spoken(lblDependent)}};
+    if (FFields)
+        for (const CatalogueFields::TDefinition& f : FFields->Fields())
+            fieldNames.insert(f.Column().toUpper(), f.Name);
     QList<QStringList> rows, options;
     QList<QList<TChoice>> meanings;
     for (const TCollision& c : collisions) {
@@ -266,6 +271,7 @@ void TfrmMainForm::UndoExecute() {
         ADOtblProducts.Cancel();
         return;
     }
+    if (FFields && FFields->DropTyped()) return;
     // A copy taken back leaves the user on the item it copied.
     const TRecordedAction* action = ADOtblProducts.Connection()->Batch().UndoAction();
     const qint64 copied = action ? CopiedFrom(action->Subject.second) : 0;
@@ -336,6 +342,7 @@ void TfrmMainForm::ActCancelExecute() {
         return;
     if (ADOtblProducts.State() == dsEdit || ADOtblProducts.State() == dsInsert)
         ADOtblProducts.Cancel();
+    if (FFields) FFields->DropTyped();
     ADOtblProducts.CancelBatch(arAll);
 }
 

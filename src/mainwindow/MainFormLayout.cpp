@@ -16,8 +16,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "mainwindow/CatalogueFieldsPart.h"
 #include "mainwindow/CatalogueFilesPart.h"
 #include "mainwindow/DrawnIcon.h"
+#include "mainwindow/FieldsPart.h"
 #include "mainwindow/HistoryPart.h"
 #include "mainwindow/ItemDatesPart.h"
 #include "mainwindow/LabelsPart.h"
@@ -350,6 +352,11 @@ void TfrmMainForm::CreateMenus() {
     FMoveTo =
         std::make_unique<TMoveToPart>(Services(), ADOtblProducts, [this] { return ZEVUVUrir1; });
     FMenuItems << FMoveTo->CreateMenu(edit);
+    FCatalogueFields = std::make_unique<TCatalogueFieldsPart>(Services(), ADOtblProducts, [this] {
+        if (FFields) FFields->Reload(true);
+    });
+    edit->addSeparator();
+    FMenuItems << FCatalogueFields->CreateMenu(edit);
     FHistory = std::make_unique<THistoryPart>(Services(), ADOtblProducts);
     FMenuItems << FHistory->CreateMenu(edit);
     QMenu* go = menu("Ver1", "Ir para");
@@ -609,6 +616,8 @@ void TfrmMainForm::CreatePanels() {
     CreateMorePictures(Panel2, right);
     right->addWidget(lblNotes);
     right->addWidget(DBMemo1, 2);
+    FFields = std::make_unique<TFieldsPart>(Services(), ADOtblProducts, dsADOtblProducts);
+    right->addWidget(FFields->CreateControls(Panel2));
     FTags = std::make_unique<TTagsPart>(Services(), ADOtblProducts, dsADOtblProducts);
     right->addWidget(FTags->CreateControls(Panel2));
     FItemDates = std::make_unique<TItemDatesPart>(Services(), ADOtblProducts, dsADOtblProducts);

@@ -6,7 +6,9 @@
 #include <QPushButton>
 
 #include "mainwindow/AccessKeys.h"
+#include "mainwindow/CatalogueFieldsPart.h"
 #include "mainwindow/CatalogueFilesPart.h"
+#include "mainwindow/FieldsPart.h"
 #include "mainwindow/HistoryPart.h"
 #include "mainwindow/ItemDatesPart.h"
 #include "mainwindow/LabelsPart.h"
@@ -35,6 +37,8 @@ void TfrmMainForm::ApplyWindowTexts() {
     if (FLabels) FLabels->ApplyTexts();
     if (FMoveTo) FMoveTo->ApplyTexts();
     if (FTags) FTags->ApplyTexts();
+    if (FFields) FFields->ApplyTexts();
+    if (FCatalogueFields) FCatalogueFields->ApplyTexts();
     if (FTagFilter) FTagFilter->ApplyTexts();
     if (FDependentsByName) SetCaption(FDependentsByName, UserText("Dependents by name"));
     if (FDuplicate) SetCaption(FDuplicate, UserText("Duplicate branch"));

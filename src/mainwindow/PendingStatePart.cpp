@@ -1,6 +1,7 @@
 #include "mainwindow/PendingStatePart.h"
 
 #include <QLabel>
+#include <QSet>
 
 #include "mainwindow/MainFormWidgets.h"
 #include "mainwindow/WindowServices.h"
@@ -22,13 +23,15 @@ bool TPendingStatePart::HasUnsavedChanges() const {
 
 int TPendingStatePart::UnsavedItemCount() const {
     if (!FProducts.Active()) return 0;
-    const auto& pending = FProducts.Connection()->PendingRows();
-    int count = int(pending.size());
+    // An item is counted once, whether its own fields or its values of the catalogue's are
+    // pending: both rows have its key.
+    QSet<qint64> items;
+    for (const TItemRef& row : FProducts.Connection()->PendingRows()) items.insert(row.second);
+    int count = int(items.size());
     if (FProducts.State() == dsInsert) return count + 1;
-    if (FProducts.State() == dsEdit) {
-        const qint64 key = FProducts.Fields(ItemSchema::PK)->AsInteger();
-        if (!pending.contains({FProducts.TableName(), key})) ++count;
-    }
+    if (FProducts.State() == dsEdit &&
+        !items.contains(FProducts.Fields(ItemSchema::PK)->AsInteger()))
+        ++count;
     return count;
 }
 

@@ -126,8 +126,14 @@ void SaveAll(TCatalogueStore& store, const QList<TDefinition>& given) {
             throw EDatabaseError(UserText("Two fields are named '%1'.").arg(name));
         names.insert(name.toCaseFolded());
     }
+    if (given.isEmpty() && !Exists(store)) return;
+    // The tables first, in a transaction of their own: the new fields' keys come from them.
+    if (!Exists(store)) {
+        store.Save(store.FieldsTableSql(schema), {});
+        store.TableChanged(schema.ValuesTable);
+        store.TableChanged(FieldsTable());
+    }
     QList<TStatement> sql;
-    if (!Exists(store)) sql << store.FieldsTableSql(schema);
     QHash<qint64, TDefinition> before;
     for (const TDefinition& f : All(store)) before.insert(f.Id, f);
     QSet<qint64> kept;

@@ -44,7 +44,8 @@ std::optional<TKind> KindOf(const QString& code);
 bool Exists(TCatalogueStore& store);
 // The definitions in their order; none where the catalogue has no field.
 QList<TDefinition> All(TCatalogueStore& store);
-// The definitions made as given, in the order given, in one transaction: a new one (Id 0) gets
+// The definitions made as given, in the order given, in one transaction (their tables made
+// before it where missing): a new one (Id 0) gets
 // its key and its column, a changed one is written, one left out goes with its values. Refused,
 // having changed nothing, when a name is empty, too long or given twice, or a kind changes where
 // a value kept would not be one of the new kind. Raises EDatabaseError.

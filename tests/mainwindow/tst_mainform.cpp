@@ -6,10 +6,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLayout>
@@ -1164,6 +1166,139 @@ private slots:
         QVERIFY(Run(MainFormParts(*F).ActDelete));
         QCOMPARE(stored(copy), QString());
         QCOMPARE(stored(4), QStringLiteral("Promoção"));
+    }
+
+    // Editar > Campos do catálogo defines fields; each item shows those of its level under its
+    // description, typed like its name: checked by kind, pending until saved, undone, posted
+    // when the user goes on without Enter.
+    void catalogueFieldsAreDefinedAndTypedAsPendingEdits() {
+        Start(SmallTree());  // A(1): B(2): E(5); A: C(3); D(4)
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        TZEVUVUrir* tree = MainFormParts(*F).ZEVUVUrir1;
+        const auto stored = [this](const QString& sql) {
+            SQLite::Database db(Folder->CataloguePath().toStdString(), SQLite::OPEN_READONLY);
+            SQLite::Statement q(db, sql.toStdString());
+            QStringList rows;
+            while (q.executeStep()) {
+                QStringList row;
+                for (int i = 0; i < q.getColumnCount(); ++i)
+                    row << (q.getColumn(i).isNull()
+                                ? QStringLiteral("-")
+                                : QString::fromStdString(q.getColumn(i).getString()));
+                rows << row.join(u',');
+            }
+            return rows.join(u'|');
+        };
+        QAction* entry = F->FindMenuItem(QStringLiteral("CamposDoCatalogo"));
+        QVERIFY(entry);
+        QCOMPARE(CaptionOf(entry).remove(u'&'), QStringLiteral("Campos do catálogo..."));
+        bool worked = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            auto* add = dialog->findChild<QPushButton*>(QStringLiteral("AddField"));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("FieldName"));
+            auto* kind = dialog->findChild<QComboBox*>(QStringLiteral("FieldKind"));
+            const auto kindBy = [kind](int downs) {
+                kind->setFocus();
+                for (int i = 0; i < downs; ++i) QTest::keyClick(kind, Qt::Key_Down);
+            };
+            QTest::mouseClick(add, Qt::LeftButton);
+            QTest::keyClicks(name, QStringLiteral("Preco"));  // typed over "Novo campo"
+            kindBy(3);                                        // Money
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("FieldCurrency")),
+                             QStringLiteral("eur"));
+            QTest::mouseClick(add, Qt::LeftButton);
+            QTest::keyClicks(name, QStringLiteral("Peso"));
+            kindBy(2);  // Decimal
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("FieldUnit")),
+                             QStringLiteral("kg"));
+            for (int level : {1, 3, 4, 5})  // shown by the second level's items only
+                QTest::mouseClick(
+                    dialog->findChild<QCheckBox*>(QStringLiteral("FieldLevel%1").arg(level)),
+                    Qt::LeftButton);
+            auto* box = dialog->findChild<QDialogButtonBox*>();
+            QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            worked = !dialog->isVisible();
+            if (!worked) dialog->reject();  // refused: the box says why
+        });
+        entry->trigger();
+        QVERIFY2(worked, qPrintable(LastBoxText()));
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F, WaitMs));
+        QCOMPARE(stored(QStringLiteral("SELECT ID, NAME, KIND, CURRENCY, UNIT, LEVELS FROM "
+                                       "Processing_Fields ORDER BY POS")),
+                 QStringLiteral("1,Preco,money,EUR,,31|2,Peso,decimal,,kg,2"));
+        const QChar point = QLocale().decimalPoint().front();
+        const auto edit = [this](int field) {
+            return F->findChild<QLineEdit*>(QStringLiteral("FieldF%1").arg(field));
+        };
+        // A top item shows the price, and not the weight.
+        Locate(1);
+        PELIDOR_TRY_VERIFY(edit(1) && edit(1)->isVisible());
+        QVERIFY(!edit(2));
+        // A bad amount is refused with why, and the typing stays for the user to mend.
+        edit(1)->setFocus();
+        QTest::keyClicks(edit(1), QStringLiteral("12,5x"));
+        QTest::keyClick(edit(1), Qt::Key_Return);
+        QVERIFY2(LastBoxText().contains(QStringLiteral("'12,5x'")), qPrintable(LastBoxText()));
+        QCOMPARE(edit(1)->text(), QStringLiteral("12,5x"));
+        QVERIFY(!T->Connection()->BatchPending());
+        edit(1)->selectAll();
+        QTest::keyClicks(edit(1), QStringLiteral("12,5"));
+        QTest::keyClick(edit(1), Qt::Key_Return);
+        QCOMPARE(edit(1)->text(), QStringLiteral("12") + point + QStringLiteral("50"));
+        QVERIFY(T->Connection()->BatchPending());
+        QCOMPARE(stored(QStringLiteral("SELECT F1 FROM Processing_Values")), QString());
+        F->UpdateActions();
+        QCOMPARE(F->UnsavedItemCount(), 1);
+        // Undone and redone from the tree, as the name is.
+        tree->setFocus();
+        F->UpdateActions();
+        QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!T->Connection()->BatchPending());
+        PELIDOR_TRY_COMPARE(edit(1)->text(), QString());
+        QVERIFY(!T->Connection()->BatchPending());
+        F->UpdateActions();
+        QTest::keyClick(tree, Qt::Key_Y, Qt::ControlModifier);
+        PELIDOR_TRY_COMPARE(edit(1)->text(), QStringLiteral("12") + point + QStringLiteral("50"));
+        F->UpdateActions();
+        QTest::keyClick(tree, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(stored(QStringLiteral("SELECT ITEM, F1, F2 FROM Processing_Values")),
+                 QStringLiteral("1,12.50,-"));
+        // A second level item shows both; what is typed without Enter goes with the item when
+        // the user moves on, and with the save.
+        Locate(2);
+        PELIDOR_TRY_VERIFY(edit(2) && edit(2)->isVisible());
+        edit(2)->setFocus();
+        QTest::keyClicks(edit(2), QStringLiteral("1,250"));
+        Locate(4);
+        PELIDOR_TRY_VERIFY(!edit(2));
+        Locate(2);
+        PELIDOR_TRY_VERIFY(edit(2));
+        PELIDOR_TRY_COMPARE(edit(2)->text(), QStringLiteral("1") + point + QStringLiteral("25"));
+        edit(1)->setFocus();
+        QTest::keyClicks(edit(1), QStringLiteral("3"));
+        F->UpdateActions();
+        QTest::keyClick(edit(1), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(stored(QStringLiteral("SELECT ITEM, F1, F2 FROM Processing_Values ORDER BY ITEM")),
+                 QStringLiteral("1,12.50,-|2,3.00,1.25"));
+        QVERIFY(!T->Connection()->BatchPending());
+        // Deleted, an item takes its values along.
+        Locate(5);
+        DialogScript::Answer(mrYes);
+        QVERIFY(Run(MainFormParts(*F).ActDelete));
+        Locate(3);
+        edit(1)->setFocus();
+        QTest::keyClicks(edit(1), QStringLiteral("9"));
+        QTest::keyClick(edit(1), Qt::Key_Return);
+        tree->setFocus();
+        DialogScript::Answer(mrYes);
+        QVERIFY(Run(MainFormParts(*F).ActDelete));
+        QCOMPARE(stored(QStringLiteral("SELECT ITEM FROM Processing_Values ORDER BY ITEM")),
+                 QStringLiteral("1|2"));
+        QVERIFY(!T->Connection()->BatchPending());
     }
 
     // The filter below the tree shows only the items that carry every tag typed, with the items

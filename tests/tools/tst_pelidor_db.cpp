@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "app/DM.h"
+#include "catalogue/CatalogueFields.h"
 #include "catalogue/ItemPictures.h"
 #include "catalogue/ItemTags.h"
 #include "platform/controls/ExeFolder.h"
@@ -50,6 +51,60 @@ private:
     }
 
 private slots:
+    // What a field keeps of what is typed, by its kind: one plain form whatever the locale's
+    // way of writing it, or a refusal.
+    void typedValuesAreKeptInOnePlainForm_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");  // "!": refused
+        using K = CatalogueFields::TKind;
+        const auto row = [](const char* name, K kind, const char* typed, const char* kept) {
+            QTest::newRow(name) << int(kind) << QString::fromUtf8(typed) << QString::fromUtf8(kept);
+        };
+        row("blank is none", K::Whole, "  ", "");
+        row("whole", K::Whole, " 0042 ", "42");
+        row("whole, negative", K::Whole, "-7", "-7");
+        row("whole, with decimals", K::Whole, "12,5", "!");
+        row("whole, too large", K::Whole, "99999999999999999999", "!");
+        row("decimal, comma", K::Decimal, "12,50", "12.5");
+        row("decimal, point", K::Decimal, "-0.050", "-0.05");
+        row("decimal, minus zero", K::Decimal, "-0,0", "0");
+        row("decimal, letters", K::Decimal, "12,5x", "!");
+        row("decimal, thousands", K::Decimal, "1.234,5", "!");
+        row("money", K::Money, "12,5", "12.50");
+        row("money, with its currency", K::Money, "3 EUR", "3.00");
+        row("money, three decimals", K::Money, "1,005", "!");
+        row("date, ISO", K::Date, "2027-01-31", "2027-01-31");
+        row("date, as the locale writes it", K::Date, "31/1/2027", "2027-01-31");
+        row("date, none such", K::Date, "2027-02-30", "!");
+        row("yes", K::YesNo, "Sim", "1");
+        row("no", K::YesNo, "no", "0");
+        row("neither", K::YesNo, "talvez", "!");
+        row("link, bare", K::Link, "example.com/a", "http://example.com/a");
+        row("link, mail", K::Link, "mailto:a@example.com", "mailto:a@example.com");
+        row("link, a script", K::Link, "javascript:alert(1)", "!");
+        row("link, a local file", K::Link, "file:///etc/passwd", "!");
+    }
+    void typedValuesAreKeptInOnePlainForm() {
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        CatalogueFields::TDefinition field;
+        field.Name = QStringLiteral("Campo");
+        field.Kind = CatalogueFields::TKind(kind);
+        field.Currency = QStringLiteral("EUR");
+        QString why;
+        const std::optional<QString> value = CatalogueFields::Parse(
+            field, typed, QLocale(QLocale::Portuguese, QLocale::Portugal), &why);
+        if (kept == u"!") {
+            QVERIFY2(!value, qPrintable(value.value_or(QString())));
+            QVERIFY(why.contains(QStringLiteral("Campo")));
+        } else {
+            QVERIFY2(value, qPrintable(why));
+            QCOMPARE(*value, kept);
+        }
+    }
+
     void sampleIsAUsableCatalogueOverFiveLevels() {
         const QString file = Folder.CataloguePath();
         QString out;

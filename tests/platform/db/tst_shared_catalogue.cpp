@@ -187,16 +187,19 @@ private slots:
             t->SetExtensionTables({values});
             t->Open();
         }
-        const auto post = [&](TADOTable& t, qint64 item, const QString& column, const QVariant& read,
-                              const QVariant& value) {
+        const auto post = [&](TADOTable& t, qint64 item, const QString& column,
+                              const QVariant& read, const QVariant& value) {
             t.Connection()->PostChanged(values, item, {column}, {read}, {value});
         };
         const auto stored = [&](qint64 item, const QString& column) -> QVariant {
             if (OnServerEngine()) {
                 TPgConnection pg(Items->Path());
-                const TPgResult r = pg.Exec(
-                    QStringLiteral("SELECT %1 FROM items_values WHERE item=$1").arg(column), {item});
-                return r.Rows() == 0 ? QVariant() : r.IsNull(0, 0) ? QStringLiteral("<null>") : r.Text(0, 0);
+                const TPgResult r =
+                    pg.Exec(QStringLiteral("SELECT %1 FROM items_values WHERE item=$1").arg(column),
+                            {item});
+                return r.Rows() == 0    ? QVariant()
+                       : r.IsNull(0, 0) ? QStringLiteral("<null>")
+                                        : r.Text(0, 0);
             }
             SQLite::Database db(Items->Path().toStdString(), SQLite::OPEN_READONLY);
             SQLite::Statement q(db, QStringLiteral("SELECT %1 FROM Items_Values WHERE ITEM=?")

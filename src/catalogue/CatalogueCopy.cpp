@@ -76,6 +76,23 @@ qint64 CopyCatalogue(const QString& from, const QString& to, const TCopyProgress
                 .arg(tags, Name(PK), TableName));
         while (tagged->Step()) writer.AddTag(tagged->ColumnInt(0), tagged->ColumnText(1));
     }
+    // And their values of the catalogue's fields.
+    const QList<CatalogueFields::TDefinition> defined = CatalogueFields::All(*source);
+    if (!defined.isEmpty()) {
+        writer.AddFields(defined);
+        QStringList columns;
+        for (const CatalogueFields::TDefinition& f : defined) columns << Quoted(f.Column());
+        auto values = source->LargeQuery(
+            QStringLiteral(
+                "SELECT ITEM, %1 FROM %2 WHERE ITEM IN (SELECT %3 FROM %4) ORDER BY ITEM")
+                .arg(columns.join(u','), QLatin1String(ValuesTable), Name(PK), TableName));
+        while (values->Step()) {
+            QStringList row;
+            for (int i = 1; i <= defined.size(); ++i)
+                row << (values->ColumnIsNull(i) ? QString() : values->ColumnText(i));
+            writer.AddFieldValues(values->ColumnInt(0), row);
+        }
+    }
     source->EndReading();
     writer.Commit();
     if (progress) progress(done, total);

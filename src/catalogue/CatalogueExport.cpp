@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "catalogue/CatalogueFields.h"
 #include "catalogue/CataloguePages.h"
 #include "catalogue/ItemPictures.h"
 #include "catalogue/ItemTags.h"
@@ -109,7 +110,8 @@ public:
         : FStore(store),
           FOrder(store, false),
           FCursor(FOrder, branch),
-          FFurther(ItemPictures::Counts(store)) {
+          FFurther(ItemPictures::Counts(store)),
+          FValues(store, CatalogueFields::All(store)) {
         using namespace ItemSchema;
         FRowSql =
             QStringLiteral("SELECT %1, %2, %3 IS NOT NULL FROM %4 WHERE %5=?")
@@ -132,6 +134,7 @@ public:
         Texts.Description = q->ColumnIsNull(1) ? QByteArray() : q->ColumnBytes(1);
         Pictured = q->ColumnInt(2) != 0;
         Further = FFurther.value(Item.Key);
+        Values = FValues.Of(Item.Key);
         Tags.clear();
         if (!FTagSql.isEmpty()) {
             const auto t = FStore.Query(FTagSql);
@@ -141,18 +144,21 @@ public:
         return true;
     }
     int Count() const { return int(FAt); }  // items given so far
+    const QList<CatalogueFields::TDefinition>& Fields() const { return FValues.Fields(); }
     TOrderedItem Item;
     TItemTexts Texts;
     int Level = 0;
     bool Pictured = false;  // a picture of its own
     int Further = 0;        // further pictures
     QStringList Tags;
+    QStringList Values;  // of the catalogue's fields, as kept
 
 private:
     TCatalogueStore& FStore;
     TTreeOrder FOrder;
     TTreeOrder::TCursor FCursor;
     QHash<qint64, int> FFurther;
+    CatalogueFields::TValueReader FValues;
     QString FRowSql, FTagSql;
     size_t FAt = 0;
 };
@@ -161,6 +167,11 @@ void WriteCsv(TItemStream& items, TOutput& out) {
     QByteArray header;
     for (const char* column : CsvColumns)
         header += (header.isEmpty() ? "" : ",") + QByteArray(column);
+    // A column for each of the catalogue's fields, after the item's own, named as the field.
+    for (const CatalogueFields::TDefinition& f : items.Fields()) {
+        header += ',';
+        AppendCsvText(header, f.Name.toUtf8());
+    }
     out.Add(header + "\r\n");
     // The path of names down to each level, made once for all the items below it. An item
     // below the last level (a damaged tree's) has none: Key and Parent place it, and the paths
@@ -189,6 +200,14 @@ void WriteCsv(TItemStream& items, TOutput& out) {
         if (items.Further) AppendNumber(row, items.Further);
         row += ',';
         if (!items.Tags.isEmpty()) AppendCsvText(row, ItemTags::Joined(items.Tags).toUtf8());
+        // Numbers as numbers (a minus is no formula's), the rest as texts.
+        for (int n = 0; n < items.Values.size(); ++n) {
+            row += ',';
+            if (items.Fields()[n].Numeric())
+                row += items.Values[n].toLatin1();
+            else
+                AppendCsvText(row, items.Values[n].toUtf8());
+        }
         row += "\r\n";
         out.Add(row);
         if (level >= ItemSchema::LevelCount) continue;
@@ -237,6 +256,25 @@ QByteArray Indent(int level) {
     return QByteArray(2 * std::min(level, ItemSchema::LevelCount + 1), ' ');
 }
 
+// An item's values as JSON members by the fields' names: numbers as numbers, yes or no as
+// Booleans, the rest as texts; those it has none of left out.
+QByteArray JsonValues(const QList<CatalogueFields::TDefinition>& fields,
+                      const QStringList& values) {
+    QByteArray text;
+    for (int n = 0; n < values.size(); ++n) {
+        if (values[n].isEmpty()) continue;
+        const CatalogueFields::TDefinition& f = fields[n];
+        text += (text.isEmpty() ? "" : ", ") + JsonText(f.Name.toUtf8()) + ": ";
+        if (f.Numeric())
+            text += values[n].toLatin1();
+        else if (f.Kind == CatalogueFields::TKind::YesNo)
+            text += values[n] == u"1" ? "true" : "false";
+        else
+            text += JsonText(values[n].toUtf8());
+    }
+    return text;
+}
+
 void WriteJson(TItemStream& items, TOutput& out) {
     out.Add("[");
     int previous = 0;  // the level of the item before, 0 before the first
@@ -272,6 +310,8 @@ void WriteJson(TItemStream& items, TOutput& out) {
                 text += (n ? ", " : "") + JsonText(items.Tags[n].toUtf8());
             text += "]";
         }
+        if (const QByteArray values = JsonValues(items.Fields(), items.Values); !values.isEmpty())
+            text += ", \"fields\": {" + values + "}";
         out.Add(text);
         previous = level;
     }
@@ -298,7 +338,7 @@ void WriteHtml(TCatalogueStore& store, TItemStream& items, const TPictureAddress
         QStringLiteral(
             "<!DOCTYPE html>\n<html lang=\"%1\"><head><meta charset=\"utf-8\"><title>%2</title>\n"
             "<style>body{font-family:sans-serif} .item{margin:0.4em 0} .name{font-weight:bold}"
-            " .description{white-space:pre-wrap;margin:0.2em 0} .tags{color:#555}"
+            " .description{white-space:pre-wrap;margin:0.2em 0} .tags,.fields{color:#555}"
             " img{max-width:100%}</style>"
             "</head><body>\n<h1>%2</h1>\n")
             .arg(UserText("en"), title)
@@ -334,6 +374,9 @@ void WriteHtml(TCatalogueStore& store, TItemStream& items, const TPictureAddress
             }
             html += QStringLiteral("</div>");
         }
+        if (const QString values = CatalogueFields::ShownValues(items.Fields(), items.Values);
+            !values.isEmpty())
+            html += QStringLiteral("<div class=\"fields\">%1</div>").arg(values.toHtmlEscaped());
         if (!items.Tags.isEmpty())
             html += QStringLiteral("<div class=\"tags\">%1</div>")
                         .arg(items.Tags.join(QStringLiteral(" · ")).toHtmlEscaped());

@@ -198,6 +198,26 @@ void SaveAll(TCatalogueStore& store, const QList<TDefinition>& given) {
     store.TableChanged(FieldsTable());
 }
 
+TValueReader::TValueReader(TCatalogueStore& store, QList<TDefinition> fields)
+    : FStore(store), FFields(std::move(fields)) {
+    if (FFields.isEmpty()) return;
+    QStringList columns;
+    for (const TDefinition& f : FFields) columns << Quoted(f.Column());
+    FSql = QStringLiteral("SELECT %1 FROM %2 WHERE ITEM=?")
+               .arg(columns.join(u','), Quoted(Schema().ValuesTable));
+}
+
+QStringList TValueReader::Of(qint64 item) {
+    QStringList values;
+    if (FFields.isEmpty()) return values;
+    const auto q = FStore.Query(FSql);
+    q->Bind(1, item);
+    const bool found = q->Step();
+    for (int i = 0; i < FFields.size(); ++i)
+        values << (found && !q->ColumnIsNull(i) ? q->ColumnText(i) : QString());
+    return values;
+}
+
 std::optional<QString> Parse(const TDefinition& field, const QString& typed, const QLocale& locale,
                              QString* why) {
     const QString text = typed.trimmed();
@@ -305,6 +325,15 @@ QString Shown(const TDefinition& field, const QString& kept, const QLocale& loca
     if (field.Numeric() && field.Kind != TKind::Money && !field.Unit.isEmpty())
         text += u' ' + field.Unit;
     return text;
+}
+
+QString ShownValues(const QList<TDefinition>& fields, const QStringList& values,
+                    const QLocale& locale) {
+    QStringList shown;
+    for (int n = 0; n < values.size() && n < fields.size(); ++n)
+        if (!values[n].isEmpty())
+            shown << fields[n].Name + QStringLiteral(": ") + Shown(fields[n], values[n], locale);
+    return shown.join(QStringLiteral(" · "));
 }
 
 }  // namespace CatalogueFields

@@ -51,6 +51,20 @@ QList<TDefinition> All(TCatalogueStore& store);
 // a value kept would not be one of the new kind. Raises EDatabaseError.
 void SaveAll(TCatalogueStore& store, const QList<TDefinition>& fields);
 
+// Each item's kept values of the fields, from the saved rows, in the fields' order ("" where it
+// has none): one indexed read an item.
+class TValueReader {
+public:
+    TValueReader(TCatalogueStore& store, QList<TDefinition> fields);
+    const QList<TDefinition>& Fields() const { return FFields; }
+    QStringList Of(qint64 item);
+
+private:
+    TCatalogueStore& FStore;
+    QList<TDefinition> FFields;
+    QString FSql;
+};
+
 // A typed value as kept (blank: none, a null), or nothing with why it is refused in *why.
 // Numbers take a comma or a point before their decimals, and no thousands separator; a date is
 // typed as the locale writes it or as 2027-01-31; a link is a web or mail address.
@@ -59,5 +73,9 @@ std::optional<QString> Parse(const TDefinition& field, const QString& typed, con
 // A kept value as the window shows it (with its unit or currency) and as it is typed again.
 QString Shown(const TDefinition& field, const QString& kept, const QLocale& locale);
 QString Editable(const TDefinition& field, const QString& kept, const QLocale& locale);
+// An item's values in one line, "Price: 12.50 EUR · Weight: 1.25 kg", those it has none of left
+// out (printed catalogues, pages, labels).
+QString ShownValues(const QList<TDefinition>& fields, const QStringList& values,
+                    const QLocale& locale = QLocale());
 
 }  // namespace CatalogueFields

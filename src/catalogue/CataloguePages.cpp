@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <memory>
 
+#include "catalogue/CatalogueFields.h"
 #include "catalogue/ItemPictures.h"
 #include "catalogue/ItemTags.h"
 #include "catalogue/TreeWalk.h"
@@ -154,6 +155,7 @@ TPaintedCatalogue PaintCatalogue(TCatalogueStore& store, const TBranches& branch
     };
 
     const bool tagged = ItemTags::Exists(store);
+    CatalogueFields::TValueReader values(store, CatalogueFields::All(store));
     TPaintedCatalogue painted;
     while (walk.Next()) {
         const qint64 key = walk.Key();
@@ -175,6 +177,8 @@ TPaintedCatalogue PaintCatalogue(TCatalogueStore& store, const TBranches& branch
         TWrapped description(itemDescription, text, width, measure);
         const QStringList tags = tagged ? ItemTags::Of(store, key) : QStringList();
         TWrapped tagLines(tags.join(QStringLiteral(" · ")), text, width, measure);
+        const QString shownValues = CatalogueFields::ShownValues(values.Fields(), values.Of(key));
+        TWrapped valueLines(shownValues, text, width, measure);
         // The item's own picture, then its further ones in a row below it.
         std::vector<TShownPicture> pictures;
         if (!own.isEmpty()) pictures.push_back(shown(own, OwnPictureMm));
@@ -195,11 +199,13 @@ TPaintedCatalogue PaintCatalogue(TCatalogueStore& store, const TBranches& branch
 
         // The name, its pictures and the first lines of its description on one page.
         pages.Room(nameLines.Height(nameLines.Lines()) +
-                   (tags.isEmpty() ? 0 : tagLines.Height(tagLines.Lines())) + picturesHeight +
-                   description.Height(KeptDescriptionLines));
+                   (tags.isEmpty() ? 0 : tagLines.Height(tagLines.Lines())) +
+                   (shownValues.isEmpty() ? 0 : valueLines.Height(valueLines.Lines())) +
+                   picturesHeight + description.Height(KeptDescriptionLines));
         if (marks && level <= markedLevels)
             marks->push_back({level, pages.Page(), pages.Y(), itemName.simplified()});
         nameLines.Paint(pages, x);
+        if (!shownValues.isEmpty()) valueLines.Paint(pages, x);
         if (!tags.isEmpty()) tagLines.Paint(pages, x);
         double px = x;
         rowHeight = 0;

@@ -48,6 +48,20 @@ void TCatalogueWriter::AddValues(const QVariantList& fields) {
     FBuilder->Add(row);
 }
 
+void TCatalogueWriter::AddFields(const QList<CatalogueFields::TDefinition>& fields) {
+    QList<QVariantList> rows;
+    for (const CatalogueFields::TDefinition& f : fields)
+        rows << QVariantList{f.Id,
+                             f.Name,
+                             CatalogueFields::KindCode(f.Kind),
+                             f.Currency,
+                             f.Unit,
+                             f.Levels,
+                             f.InTree ? 1 : 0,
+                             f.Position};
+    FBuilder->AddFields(rows);
+}
+
 void TCatalogueWriter::Commit() { FBuilder->Commit(); }
 
 void CreateEmptyCatalogue(const QString& location) {

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <memory>
 
+#include "catalogue/CatalogueFields.h"
 #include "platform/db/store/CatalogueStore.h"
 
 // A catalogue: the item table "Processing", its indexes, a row counter kept by triggers (so the
@@ -40,6 +41,11 @@ public:
     }
     // One of an item's tags, after every item and picture.
     void AddTag(qint64 item, const QString& tag) { FBuilder->AddTag(item, tag); }
+    // The catalogue's fields after every tag; then items' values of them, in the fields' order.
+    void AddFields(const QList<CatalogueFields::TDefinition>& fields);
+    void AddFieldValues(qint64 item, const QStringList& values) {
+        FBuilder->AddFieldValues(item, values);
+    }
     void Commit();
 
 private:

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <limits>
@@ -232,10 +234,120 @@ QString SeparatorName(char separator) {
     }
 }
 
+// The item's own columns an import takes, by the export's names; those it reads and leaves
+// (the level, the count of further pictures) are the export's own, and never made fields.
+const QStringList OwnColumns{QStringLiteral("key"),         QStringLiteral("parent"),
+                             QStringLiteral("path"),        QStringLiteral("name"),
+                             QStringLiteral("description"), QStringLiteral("tags")};
+const QStringList ExportOnlyColumns{QStringLiteral("level"), QStringLiteral("further pictures")};
+
+// The kind a column's values suggest: the narrowest that takes every one of them.
+CatalogueFields::TKind GuessedKind(const QStringList& values) {
+    using CatalogueFields::TKind;
+    bool any = false;
+    QList<TKind> fitting{TKind::YesNo, TKind::Whole, TKind::Decimal, TKind::Date, TKind::Link};
+    static const QRegularExpression web(QStringLiteral("^(https?|ftp)://|^mailto:"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    for (const QString& v : values) {
+        const QString t = v.trimmed();
+        if (t.isEmpty()) continue;
+        any = true;
+        for (qsizetype k = fitting.size() - 1; k >= 0; --k) {
+            CatalogueFields::TDefinition probe;
+            probe.Kind = fitting[k];
+            bool fits = bool(CatalogueFields::Parse(probe, t, QLocale::c(), nullptr));
+            // Yes or no only from what a column of them holds; a date only as ISO writes it.
+            if (fitting[k] == TKind::YesNo) fits = t == u"0" || t == u"1";
+            if (fitting[k] == TKind::Date) fits = fits && t.size() == 10 && t[4] == u'-';
+            if (fitting[k] == TKind::Link) fits = fits && web.match(t).hasMatch();
+            if (!fits) fitting.removeAt(k);
+        }
+        if (fitting.isEmpty()) break;
+    }
+    if (!any || fitting.isEmpty()) return TKind::Text;
+    // Amounts, where every one has two decimals: prices as spreadsheets write them.
+    static const QRegularExpression cents(QStringLiteral("^[+-]?\\d+[.,]\\d\\d$"));
+    if (fitting.first() == TKind::Decimal &&
+        std::all_of(values.cbegin(), values.cend(), [](const QString& v) {
+            return v.trimmed().isEmpty() || cents.match(v.trimmed()).hasMatch();
+        }))
+        return TKind::Money;
+    return fitting.first();
+}
+
+}  // namespace
+
+QList<TCsvColumn> ProposeCsvColumns(const QString& csv, bool createFields) {
+    QFile file(csv);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDatabaseError(UserText("The file '%1' cannot be read: %2")
+                                 .arg(QDir::toNativeSeparators(csv), file.errorString()));
+    const QByteArray head = file.read(1 << 20);
+    const qint64 start = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const char separator = DetectSeparator(head.mid(start));
+    const auto decode = [](QByteArrayView cell) {
+        QString text;
+        if (!DecodeUtf8(cell.toByteArray(), &text)) return DecodeWindows1252(cell);
+        return text;
+    };
+    TCsvReader reader(file, start, separator);
+    QList<TCsvColumn> columns;
+    for (const QByteArray& cell : reader.Next()) {
+        TCsvColumn c;
+        c.Header = decode(cell).trimmed();
+        const QString lower = c.Header.toLower();
+        if (OwnColumns.contains(lower) &&
+            std::none_of(columns.cbegin(), columns.cend(),
+                         [&](const TCsvColumn& o) { return o.Own == lower; }))
+            c.Own = lower;
+        else if (createFields && !c.Header.isEmpty() && !ExportOnlyColumns.contains(lower))
+            c.IsField = true;
+        c.Field.Name = c.Header.left(CatalogueFields::MaxNameLength);
+        columns << c;
+    }
+    // The kinds, from the first thousand rows.
+    QList<QStringList> samples(columns.size());
+    for (int row = 0; row < 1000 && !reader.AtEnd(); ++row) {
+        const QList<QByteArray> cells = reader.Next();
+        for (int i = 0; i < columns.size() && i < cells.size(); ++i)
+            if (columns[i].IsField) samples[i] << decode(cells[i]);
+    }
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].IsField) columns[i].Field.Kind = GuessedKind(samples[i]);
+    return columns;
+}
+
+namespace {
+
+// The columns' names once each, as the catalogue's fields must be: a second "Price" is "Price 2".
+QList<CatalogueFields::TDefinition> FieldsOf(const QList<TCsvColumn>& columns,
+                                             QList<int>* indexes) {
+    QList<CatalogueFields::TDefinition> fields;
+    QSet<QString> names;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (!columns[i].IsField) continue;
+        CatalogueFields::TDefinition f = columns[i].Field;
+        f.Name = f.Name.simplified();
+        if (f.Name.isEmpty()) f.Name = UserText("Column %1").arg(i + 1);
+        QString name = f.Name;
+        for (int n = 2; names.contains(name.toCaseFolded()); ++n)
+            name = f.Name.left(CatalogueFields::MaxNameLength - 4) + QStringLiteral(" %1").arg(n);
+        f.Name = name;
+        names.insert(name.toCaseFolded());
+        f.Id = fields.size() + 1;
+        f.Position = int(fields.size()) + 1;
+        fields << f;
+        indexes->append(i);
+    }
+    return fields;
+}
+
 }  // namespace
 
 TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
-                           const std::function<void(int, int)>& progress) {
+                           const std::function<void(int, int)>& progress,
+                           const std::optional<QList<TCsvColumn>>& given) {
+    const QList<TCsvColumn> columns = given ? *given : ProposeCsvColumns(csv, false);
     const QString shown = QDir::toNativeSeparators(csv);
     QFile file(csv);
     const auto unreadable = [&] {
@@ -291,8 +403,20 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
 
     TCsvReader reader(file, start, separator);
     QHash<QString, int> column;
-    const QList<QByteArray> header = reader.Next();
-    for (int i = 0; i < header.size(); ++i) column.insert(decode(header[i]).trimmed().toLower(), i);
+    reader.Next();  // the header, read already
+    QStringList leftOut;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (!columns[i].Own.isEmpty())
+            column.insert(columns[i].Own, i);
+        else if (!columns[i].IsField && !columns[i].Header.isEmpty() &&
+                 !ExportOnlyColumns.contains(columns[i].Header.toLower()))
+            leftOut << columns[i].Header;
+    }
+    if (!leftOut.isEmpty())
+        report.Notes << UserText("Columns left out, which no field of the catalogue takes: %1.")
+                            .arg(leftOut.join(QStringLiteral(", ")));
+    QList<int> fieldColumns;
+    const QList<CatalogueFields::TDefinition> fields = FieldsOf(columns, &fieldColumns);
     const int nameAt = column.value(QStringLiteral("name"), -1);
     if (nameAt < 0)
         throw EDatabaseError(
@@ -580,6 +704,30 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
     for (const auto& [key, end] : tagEnds) {
         writer.AddTag(key, QString::fromUtf8(tagTexts.constData() + tagStart, end - tagStart));
         tagStart = end;
+    }
+    // The fields' values, read once more from each row's record: nothing of them is held.
+    if (!fields.isEmpty()) {
+        writer.AddFields(fields);
+        for (const TRow& r : rows) {
+            if (r.Level < 1 || r.Offset < 0) continue;
+            reader.Seek(r.Offset);
+            const QList<QByteArray> cells = reader.Next();
+            QStringList values;
+            bool any = false;
+            for (int n = 0; n < fields.size(); ++n) {
+                const int i = fieldColumns[n];
+                const QString typed = i < cells.size() ? decode(cells[i]) : QString();
+                QString why;
+                const std::optional<QString> kept =
+                    CatalogueFields::Parse(fields[n], typed, QLocale::c(), &why);
+                if (!kept)
+                    report.Refused
+                        << UserText("row %1: a value was left out: %2").arg(r.Line).arg(why);
+                values << kept.value_or(QString());
+                any |= !values.last().isEmpty();
+            }
+            if (any) writer.AddFieldValues(r.Key, values);
+        }
     }
     writer.Commit();
     if (progress) progress(total, total);

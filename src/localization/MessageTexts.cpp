@@ -1397,6 +1397,13 @@ const TMessageRow MessageRows[] = {
      u"Retirer le champ « %1 » avec la valeur de chaque élément ?",
      u"Remover o campo '%1' com o valor de cada item?",
      u"¿Quitar el campo «%1» con el valor de cada elemento?"},
+    {u"Columns left out, which no field of the catalogue takes: %1.",
+     u"Colonnes laissées de côté, qu'aucun champ du catalogue ne prend : %1.",
+     u"Colunas deixadas de fora, que nenhum campo do catálogo recebe: %1.",
+     u"Columnas dejadas fuera, que ningún campo del catálogo recibe: %1."},
+    {u"Column %1", u"Colonne %1", u"Coluna %1", u"Columna %1"},
+    {u"row %1: a value was left out: %2", u"ligne %1 : une valeur a été laissée de côté : %2",
+     u"linha %1: um valor ficou de fora: %2", u"fila %1: un valor quedó fuera: %2"},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

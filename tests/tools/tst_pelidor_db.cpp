@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QtTest>
@@ -300,6 +301,96 @@ private slots:
         QVERIFY2(out.contains(QDir::toNativeSeparators(copy)), qPrintable(out));
         QCOMPARE(Run({QStringLiteral("check"), copy}), 0);
         QCOMPARE(Run({QStringLiteral("backup"), Folder.File(QStringLiteral("nada.mdb"))}, &out), 1);
+    }
+
+    // The catalogue's fields go out with every export (CSV columns, JSON members, lines of the
+    // page and the PDF) and come back from a CSV as fields of the kinds their values suggest.
+    void catalogueFieldsGoOutAndComeBack() {
+        const QString file = Folder.File(QStringLiteral("campos.mdb"));
+        const QString csv = Folder.File(QStringLiteral("campos.csv"));
+        const QString back = Folder.File(QStringLiteral("campos-de-volta.mdb"));
+        const QString plain = Folder.File(QStringLiteral("sem-campos.mdb"));
+        for (const QString& f : {file, csv, back, plain}) QFile::remove(f);
+        QCOMPARE(Run({QStringLiteral("sample"), file}), 0);
+        using CatalogueFields::TKind;
+        {
+            const auto store = OpenCatalogueStore(file, {});
+            CatalogueFields::TDefinition price, code, stock, site;
+            price.Name = QStringLiteral("Preço");
+            price.Kind = TKind::Money;
+            price.Currency = QStringLiteral("EUR");
+            code.Name = QStringLiteral("Código");
+            stock.Name = QStringLiteral("Em stock");
+            stock.Kind = TKind::YesNo;
+            site.Name = QStringLiteral("Página");
+            site.Kind = TKind::Link;
+            CatalogueFields::SaveAll(*store, {price, code, stock, site});
+            store->Save(
+                {{QStringLiteral("INSERT INTO Processing_Values(ITEM, F1, F2, F3, F4) "
+                                 "VALUES(1, '1299.90', '=A1', '1', 'https://example.com/a'), "
+                                 "(2, NULL, 'X-2', '0', NULL)"),
+                  {}}},
+                {});
+        }
+        QString out;
+        QCOMPARE(Run({QStringLiteral("export"), file, QStringLiteral("--format"),
+                      QStringLiteral("csv"), QStringLiteral("-o"), csv},
+                     &out),
+                 0);
+        const QStringList rows =
+            QString::fromUtf8(ReadFileBytes(csv)).split(QStringLiteral("\r\n"));
+        QVERIFY2(rows[0].endsWith(QStringLiteral(",Tags,Preço,Código,Em stock,Página")),
+                 qPrintable(rows[0]));
+        // A text a spreadsheet would run is marked as text; a number is a number.
+        QVERIFY2(rows[1].endsWith(QStringLiteral(",1299.90,'=A1,1,https://example.com/a")),
+                 qPrintable(rows[1]));
+        QProcess p;
+        p.start(
+            QStringLiteral(PELIDOR_DB_BINARY),
+            {QStringLiteral("export"), file, QStringLiteral("--format"), QStringLiteral("json")});
+        QVERIFY(p.waitForFinished(60000));
+        const QJsonArray top = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+        const QJsonObject first = top.first().toObject().value(QStringLiteral("fields")).toObject();
+        QCOMPARE(first.value(QStringLiteral("Preço")).toDouble(), 1299.9);
+        QCOMPARE(first.value(QStringLiteral("Em stock")).toBool(), true);
+        QCOMPARE(first.value(QStringLiteral("Código")).toString(), QStringLiteral("=A1"));
+        const QString html = Folder.File(QStringLiteral("campos.html"));
+        QCOMPARE(Run({QStringLiteral("export"), file, QStringLiteral("--format"),
+                      QStringLiteral("html"), QStringLiteral("-o"), html}),
+                 0);
+        QVERIFY(QString::fromUtf8(ReadFileBytes(html))
+                    .contains(QStringLiteral("<div class=\"fields\">Preço: 1299")));
+        const QString pdf = Folder.File(QStringLiteral("campos.pdf"));
+        QCOMPARE(Run({QStringLiteral("export"), file, QStringLiteral("--format"),
+                      QStringLiteral("pdf"), QStringLiteral("-o"), pdf}),
+                 0);
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty()) QFAIL("poppler-utils is missing (scripts/install-deps)");
+        QProcess text;
+        text.start(pdftotext, {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        QVERIFY(QString::fromUtf8(text.readAllStandardOutput())
+                    .contains(QStringLiteral("Código: X-2")));
+        // Without being asked, the import leaves the other columns out, and says so.
+        QCOMPARE(Run({QStringLiteral("import-csv"), csv, plain}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("Preço, Código, Em stock, Página")), qPrintable(out));
+        {
+            const auto store = OpenCatalogueStore(plain, {});
+            QVERIFY(CatalogueFields::All(*store).isEmpty());
+        }
+        QCOMPARE(
+            Run({QStringLiteral("import-csv"), csv, back, QStringLiteral("--create-fields")}, &out),
+            0);
+        QCOMPARE(Run({QStringLiteral("check"), back}, &out), 0);
+        const auto store = OpenCatalogueStore(back, {});
+        QStringList kinds;
+        for (const CatalogueFields::TDefinition& f : CatalogueFields::All(*store))
+            kinds << f.Name + u'=' + CatalogueFields::KindCode(f.Kind);
+        QCOMPARE(kinds.join(u' '),
+                 QStringLiteral("Preço=money Código=text Em stock=yesno Página=link"));
+        CatalogueFields::TValueReader values(*store, CatalogueFields::All(*store));
+        QCOMPARE(values.Of(1).join(u'|'), QStringLiteral("1299.90|=A1|1|https://example.com/a"));
+        QCOMPARE(values.Of(2).join(u'|'), QStringLiteral("|X-2|0|"));
     }
 
     // Exported to CSV and imported into a new catalogue, a catalogue comes back the same: names,

@@ -59,9 +59,11 @@ int Usage(FILE* out) {
         "       pelidor-db export FILE --format archive [--branch KEY] -o OUT.zip\n"
         "                                the catalogue whole in one .zip: its items (JSON) with\n"
         "                                their keys, and their pictures as stored\n"
-        "       pelidor-db import-csv CSV DEST\n"
+        "       pelidor-db import-csv CSV DEST [--create-fields]\n"
         "                                make the catalogue DEST from a CSV file of items (as\n"
-        "                                export writes them); DEST is never overwritten\n"
+        "                                export writes them); DEST is never overwritten. The\n"
+        "                                columns are taken by their names; with --create-fields\n"
+        "                                each other column becomes a field of the catalogue\n"
         "       pelidor-db import-archive ZIP DEST\n"
         "                                make the catalogue DEST from an archive the export\n"
         "                                wrote, keys and pictures included\n"
@@ -252,9 +254,10 @@ int EndImport(const QStringList& refused, const QString& what, const QString& so
                       .arg(what, QDir::toNativeSeparators(source)));
 }
 
-int ImportCsvFile(const QString& csv, const QString& dest) {
+int ImportCsvFile(const QString& csv, const QString& dest, bool createFields) {
     try {
-        const TCsvImportReport report = ImportCsv(csv, dest, ShowImportProgress);
+        const TCsvImportReport report =
+            ImportCsv(csv, dest, ShowImportProgress, ProposeCsvColumns(csv, createFields));
         for (const QString& note : report.Notes) Print(stdout, note);
         Print(stdout,
               QStringLiteral("%1: %2 items imported").arg(ShownLocation(dest)).arg(report.Items));
@@ -483,8 +486,10 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == QLatin1String("import-mdb"))
         return ImportMdbFile(args[1], args[2]);
     if (!args.isEmpty() && args[0] == QLatin1String("export")) return Export(args.mid(1));
-    if (args.size() == 3 && args[0] == QLatin1String("import-csv"))
-        return ImportCsvFile(args[1], args[2]);
+    if ((args.size() == 3 ||
+         (args.size() == 4 && args[3] == QLatin1String("--create-fields"))) &&
+        args[0] == QLatin1String("import-csv"))
+        return ImportCsvFile(args[1], args[2], args.size() == 4);
     if (args.size() == 3 && args[0] == QLatin1String("import-archive"))
         return ImportArchiveFile(args[1], args[2]);
     if (args.size() == 3 && args[0] == QLatin1String("check") &&

@@ -135,6 +135,11 @@ public:
     virtual void AddPicture(qint64 item, int position, const QByteArray& bytes) = 0;
     // One of an item's tags, after all the rows and pictures; one given twice is kept once.
     virtual void AddTag(qint64 item, const QString& tag) = 0;
+    // The catalogue's own fields, after all the rows, pictures and tags: each definition as the
+    // fields' table's row (ID, NAME, KIND, CURRENCY, UNIT, LEVELS, IN_TREE, POS); then items'
+    // values of them, in the definitions' order (an empty text: none).
+    virtual void AddFields(const QList<QVariantList>& definitions) = 0;
+    virtual void AddFieldValues(qint64 item, const QStringList& values) = 0;
     virtual void Commit() = 0;
 };
 

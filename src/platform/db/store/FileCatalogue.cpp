@@ -223,11 +223,60 @@ public:
         }
     }
 
+    void AddFields(const QList<QVariantList>& definitions) override {
+        if (definitions.isEmpty()) return;
+        try {
+            for (const TStatement& s : FileFieldsTableSql(FSchema)) FDb->exec(s.Sql.toStdString());
+            SQLite::Statement define(
+                *FDb, QStringLiteral("INSERT INTO %1(ID, NAME, KIND, CURRENCY, UNIT, LEVELS, "
+                                     "IN_TREE, POS) VALUES(?, ?, ?, ?, ?, ?, ?, ?)")
+                          .arg(FSchema.FieldsTable)
+                          .toStdString());
+            QStringList columns{QStringLiteral("ITEM")}, marks{QStringLiteral("?")};
+            for (const QVariantList& d : definitions) {
+                define.reset();
+                for (int i = 0; i < d.size(); ++i) BindValue(define, i + 1, d[i]);
+                define.exec();
+                const QString column = QStringLiteral("F%1").arg(d.value(0).toLongLong());
+                FDb->exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT")
+                              .arg(FSchema.ValuesTable, column)
+                              .toStdString());
+                columns << column;
+                marks << QStringLiteral("?");
+            }
+            FInsertValues = std::make_unique<SQLite::Statement>(
+                *FDb, QStringLiteral("INSERT OR REPLACE INTO %1(%2) VALUES(%3)")
+                          .arg(FSchema.ValuesTable, columns.join(u','), marks.join(u','))
+                          .toStdString());
+            FFieldCount = int(definitions.size());
+        } catch (const SQLite::Exception& e) {
+            throw EDatabaseError(
+                UserText("Cannot write '%1': %2").arg(Native(FPath), QString::fromUtf8(e.what())));
+        }
+    }
+
+    void AddFieldValues(qint64 item, const QStringList& values) override {
+        if (!FInsertValues) return;
+        try {
+            SQLite::Statement& s = *FInsertValues;
+            s.reset();
+            s.clearBindings();
+            s.bind(1, static_cast<int64_t>(item));
+            for (int i = 0; i < FFieldCount && i < values.size(); ++i)
+                if (!values[i].isEmpty()) s.bind(i + 2, values[i].toStdString());
+            s.exec();
+        } catch (const SQLite::Exception& e) {
+            throw EDatabaseError(
+                UserText("Cannot write '%1': %2").arg(Native(FPath), QString::fromUtf8(e.what())));
+        }
+    }
+
     void Commit() override {
         try {
             FInsert.reset();
             FInsertPicture.reset();
             FInsertTag.reset();
+            FInsertValues.reset();
             // The word index is built once from all the rows, then kept by its triggers.
             FDb->exec(TFileStore::WordIndexSql(FSchema));
             FDb->exec(TFileStore::FillWordIndexSql(FSchema));
@@ -260,7 +309,8 @@ private:
     TFoldedRow FFolded;
     std::unique_ptr<SQLite::Database> FDb;
     std::unique_ptr<SQLite::Transaction> FTransaction;
-    std::unique_ptr<SQLite::Statement> FInsert, FInsertPicture, FInsertTag;
+    std::unique_ptr<SQLite::Statement> FInsert, FInsertPicture, FInsertTag, FInsertValues;
+    int FFieldCount = 0;
     bool FDone = false;
 };
 

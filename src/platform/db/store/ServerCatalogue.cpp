@@ -352,7 +352,9 @@ public:
             QStringList tables{schema.Table};
             if (ServerTableExists(FPg, schema.PicturesTable)) tables << schema.PicturesTable;
             if (ServerTableExists(FPg, schema.TagsTable)) tables << schema.TagsTable;
-            if (ServerTableExists(FPg, schema.ValuesTable)) tables << schema.ValuesTable;
+            // The fields come whole with what replaces the items, or not at all.
+            FPg.Exec(QStringLiteral("DROP TABLE IF EXISTS %1, %2")
+                         .arg(schema.ValuesTable.toLower(), schema.FieldsTable.toLower()));
             FPg.Exec(QStringLiteral("TRUNCATE %1").arg(tables.join(u',')));
             FPg.Exec(QStringLiteral("UPDATE %1 SET n = 0").arg(schema.RowCounterTable));
         } else if (HoldsCatalogue(FPg, schema)) {
@@ -443,6 +445,47 @@ public:
         }
     }
 
+    void AddFields(const QList<QVariantList>& definitions) override {
+        if (definitions.isEmpty()) return;
+        EndCopy();
+        for (const TStatement& s : ServerFieldsTableSql(FSchema)) FPg.Exec(s.Sql);
+        QStringList columns{QStringLiteral("item")};
+        for (const QVariantList& d : definitions) {
+            FPg.Exec(QStringLiteral("INSERT INTO %1(id, name, kind, currency, unit, levels, "
+                                    "in_tree, pos) VALUES($1, $2, $3, $4, $5, $6, $7, $8)")
+                         .arg(FSchema.FieldsTable.toLower()),
+                     d);
+            const QString column = QStringLiteral("f%1").arg(d.value(0).toLongLong());
+            FPg.Exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 text")
+                         .arg(FSchema.ValuesTable.toLower(), column));
+            columns << column;
+        }
+        FPg.Exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                                "coalesce(max(id), 0) + 1, false) FROM %1")
+                     .arg(FSchema.FieldsTable.toLower()));
+        FPg.CopyBegin(QStringLiteral("COPY %1(%2) FROM STDIN")
+                          .arg(FSchema.ValuesTable.toLower(), columns.join(u',')));
+        FFieldCount = int(definitions.size());
+    }
+
+    void AddFieldValues(qint64 item, const QStringList& values) override {
+        if (FFieldCount == 0) return;
+        TPgConnection::AppendCopyField(FChunk, item);
+        for (int i = 0; i < FFieldCount; ++i) {
+            FChunk += '\t';
+            const QString v = values.value(i);
+            if (v.isEmpty())
+                FChunk += "\\N";
+            else
+                TPgConnection::AppendCopyField(FChunk, v);
+        }
+        FChunk += '\n';
+        if (FChunk.size() > 1024 * 1024) {
+            FPg.CopyData(FChunk);
+            FChunk.clear();
+        }
+    }
+
     void Commit() override {
         EndCopy();
         // New rows take keys after the copied ones.
@@ -473,6 +516,7 @@ private:
     qint64 FLastKey = 0;
     bool FPictures = false;
     bool FTags = false;
+    int FFieldCount = 0;
     QSet<QPair<qint64, QString>> FTagsGiven;  // COPY would refuse a second one
 };
 

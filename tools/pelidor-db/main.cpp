@@ -486,8 +486,7 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == QLatin1String("import-mdb"))
         return ImportMdbFile(args[1], args[2]);
     if (!args.isEmpty() && args[0] == QLatin1String("export")) return Export(args.mid(1));
-    if ((args.size() == 3 ||
-         (args.size() == 4 && args[3] == QLatin1String("--create-fields"))) &&
+    if ((args.size() == 3 || (args.size() == 4 && args[3] == QLatin1String("--create-fields"))) &&
         args[0] == QLatin1String("import-csv"))
         return ImportCsvFile(args[1], args[2], args.size() == 4);
     if (args.size() == 3 && args[0] == QLatin1String("import-archive"))

@@ -60,7 +60,8 @@ private:
     bool UseCatalogue(const QString& location) override;
     void CreateCatalogue(const QString& path) override;
     int Export(const QString& path, int format, const std::vector<qint64>& branches) override;
-    TImported ImportCsv(const QString& csv, const QString& dest) override;
+    TImported ImportCsv(const QString& csv, const QString& dest,
+                        const std::optional<QList<TCsvColumn>>& columns) override;
     void Print(QPagedPaintDevice& printer, const std::vector<qint64>& branches) override;
     TCompacted Compact() override;
     QStringList RecentCatalogues() override;

@@ -50,8 +50,9 @@ int TPelidor::Export(const QString& path, int format, const std::vector<qint64>&
                                  branches);
 }
 
-TCatalogueService::TImported TPelidor::ImportCsv(const QString& csv, const QString& dest) {
-    const TCsvImportReport report = ::ImportCsv(csv, dest);
+TCatalogueService::TImported TPelidor::ImportCsv(const QString& csv, const QString& dest,
+                                                 const std::optional<QList<TCsvColumn>>& columns) {
+    const TCsvImportReport report = ::ImportCsv(csv, dest, {}, columns);
     return {report.Items, report.Notes, report.Refused};
 }
 

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include "mainwindow/AccessKeys.h"
+#include "mainwindow/CsvColumnsDialog.h"
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/NamePrompt.h"
 #include "mainwindow/WindowServices.h"
@@ -267,6 +268,10 @@ void TCatalogueFilesPart::ImportCsvCommand() {
     const QString csv = ShowOpenFileDialogQt(FWindow.Owner(), CaptionOf(FEntries[4]),
                                              FWindow.WindowText(TWinText::CsvFiles), StartFolder());
     if (csv.isEmpty()) return;
+    // What each column becomes, proposed from its header and first values.
+    const std::optional<QList<TCsvColumn>> columns =
+        AskCsvColumns(FWindow.Owner(), ProposeCsvColumns(csv, true));
+    if (!columns) return;
     // The new catalogue the rows go into, asked under a title of its own.
     QString dest =
         ShowSaveFileDialog(FWindow.Owner(), UserText("The new catalogue for the imported items"),
@@ -279,7 +284,7 @@ void TCatalogueFilesPart::ImportCsvCommand() {
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        result = FService->ImportCsv(csv, dest);
+        result = FService->ImportCsv(csv, dest, columns);
     }
     QString text = FormatResource(FWindow.WindowText(TWinText::Imported),
                                   {QString::number(result.Items), Native(dest)});

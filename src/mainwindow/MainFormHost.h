@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "catalogue/CsvImport.h"
+
 class QPagedPaintDevice;
 
 // What the main window asks of the program around it, in three small interfaces the composition
@@ -61,7 +63,9 @@ public:
         QStringList Notes;    // how the file was read
         QStringList Refused;  // the rows not taken, and why
     };
-    virtual TImported ImportCsv(const QString& csv, const QString& dest) = 0;
+    // columns: what each of the file's columns becomes (none: as its header names them).
+    virtual TImported ImportCsv(const QString& csv, const QString& dest,
+                                const std::optional<QList<TCsvColumn>>& columns) = 0;
     virtual void Print(QPagedPaintDevice& printer, const std::vector<qint64>& branches) = 0;
     // The open catalogue made small again, closed meanwhile: pictures converted, the sizes before
     // and after in bytes, and where the file as it was is kept.

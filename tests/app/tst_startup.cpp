@@ -3,10 +3,14 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -874,7 +878,8 @@ private slots:
         const QString imported = Folder->File(QStringLiteral("importado.mdb"));
         DialogScript::AnswerFile(csv);
         DialogScript::AnswerFile(imported);
-        DialogScript::Answer(mrYes);  // open it now
+        DialogScript::Answer(mrYes);      // open it now
+        DialogScript::AnswerChoices({});  // the columns as proposed
         entry("ImportarCsv")->trigger();
         QCOMPARE(f->windowTitle(), QStringLiteral("Pelidor - importado.mdb"));
         QCOMPARE(c.lblCount->text(), QStringLiteral("2"));
@@ -889,12 +894,62 @@ private slots:
         DialogScript::AnswerFile(sheet);
         DialogScript::AnswerFile(Folder->File(QStringLiteral("folha.mdb")));
         DialogScript::Answer(mrNo);
+        DialogScript::AnswerChoices({});
         entry("ImportarCsv")->trigger();
         const QString report = DialogScript::Asked().last().Text;
         for (const char* part :
              {"lido como Windows-1252", "separados por pontos e vírgulas", "linha 4: não tem nome"})
             QVERIFY2(report.contains(QString::fromUtf8(part)), qPrintable(report));
         QCOMPARE(f->windowTitle(), QStringLiteral("Pelidor - importado.mdb"));
+        // Another program's list: its columns mapped in the window, one a new field of money.
+        const QString products = Folder->File(QStringLiteral("produtos.csv"));
+        WriteFileBytes(products,
+                       "Produto,Pre\xc3\xa7o,Notas\r\nRato,12.50,sem fios\r\nTeclado,x,\r\n");
+        const QString mapped = Folder->File(QStringLiteral("produtos.mdb"));
+        DialogScript::AnswerFile(products);
+        DialogScript::AnswerFile(mapped);
+        DialogScript::Answer(mrNo);
+        bool worked = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            const auto choose = [dialog](int row, int downs) {
+                auto* target =
+                    dialog->findChild<QComboBox*>(QStringLiteral("CsvTarget%1").arg(row));
+                target->setFocus();
+                QTest::keyClick(target, Qt::Key_Home);
+                for (int i = 0; i < downs; ++i) QTest::keyClick(target, Qt::Key_Down);
+            };
+            choose(0, 1);  // Produto: the items' names
+            choose(2, 2);  // Notas: their descriptions
+            // Preço: a field as proposed, of money rather than the text its values suggest.
+            auto* kind = dialog->findChild<QComboBox*>(QStringLiteral("CsvFieldKind1"));
+            kind->setFocus();
+            QTest::keyClick(kind, Qt::Key_Home);
+            for (int i = 0; i < 3; ++i) QTest::keyClick(kind, Qt::Key_Down);
+            auto* box = dialog->findChild<QDialogButtonBox*>();
+            QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            worked = !dialog->isVisible();
+            if (!worked) dialog->reject();
+        });
+        entry("ImportarCsv")->trigger();
+        QVERIFY2(worked, qPrintable(DialogScript::Asked().last().Text));
+        QVERIFY2(DialogScript::Asked().last().Text.contains(QStringLiteral("linha 3: um valor")),
+                 qPrintable(DialogScript::Asked().last().Text));
+        {
+            SQLite::Database db(mapped.toStdString(), SQLite::OPEN_READONLY);
+            QCOMPARE(
+                QString::fromStdString(
+                    db.execAndGet("SELECT NAME || ':' || KIND FROM Processing_Fields").getString()),
+                QStringLiteral("Preço:money"));
+            QCOMPARE(QString::fromStdString(
+                         db.execAndGet(
+                               "SELECT group_concat(NOME || '=' || coalesce(DESCRICAO, '') || '=' "
+                               "|| coalesce(F1, '-'), '|') FROM Processing LEFT JOIN "
+                               "Processing_Values ON ITEM = PK ORDER BY PK")
+                             .getString()),
+                     QStringLiteral("Rato=sem fios=12.50|Teclado==-"));
+        }
 
         const QString empty = Folder->File(QStringLiteral("vazio.mdb"));
         DialogScript::AnswerFile(empty);

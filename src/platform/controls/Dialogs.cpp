@@ -350,6 +350,7 @@ bool TakePromptAnswer(bool& confirmed, QString& text) {
 }
 void AnswerFile(const QString& path) { Script().Files.append(path); }
 void AnswerChoices(const QList<int>& choices) { Script().Choices.append(choices); }
+bool ChoicesQueued() { return !Script().Choices.isEmpty(); }
 std::optional<QList<int>> TakeChoices() {
     if (Script().Choices.isEmpty()) return QList<int>();
     return Script().Choices.takeFirst();

@@ -89,6 +89,7 @@ void AnswerFile(const QString& path);
 // A choice table's answers: a choice for each row (missing ones: the first option).
 void AnswerChoices(const QList<int>& choices);
 std::optional<QList<int>> TakeChoices();
+bool ChoicesQueued();
 // Titles of the prompts and file dialogs shown while scripted.
 const QStringList& AskedTitles();
 // Where each file-open dialog started, and its filter in Qt's form.

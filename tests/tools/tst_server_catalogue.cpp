@@ -7,6 +7,7 @@
 
 #include "app/DM.h"
 #include "catalogue/CatalogueCopy.h"
+#include "catalogue/CatalogueFields.h"
 #include "catalogue/CatalogueSchema.h"
 #include "catalogue/ItemBranch.h"
 #include "catalogue/ItemHistory.h"
@@ -208,6 +209,60 @@ private slots:
         QVERIFY2(Run({QStringLiteral("check"), back}, &out) == 0, qPrintable(out));
     }
 
+    // The catalogue's fields on either engine: carried by push and pull with their values, one
+    // added on the server by its owner, a value gone with its item.
+    void catalogueFieldsOnBothEngines() {
+        using CatalogueFields::TKind;
+        const QString file = Folder.File(QStringLiteral("campos.mdb"));
+        Folder.WriteCatalogue(SmallTree(), QStringLiteral("campos.mdb"));
+        const auto shown = [](TCatalogueStore& store) {
+            QStringList out;
+            const QList<CatalogueFields::TDefinition> fields = CatalogueFields::All(store);
+            for (const CatalogueFields::TDefinition& f : fields)
+                out << f.Name + u':' + CatalogueFields::KindCode(f.Kind) + u':' + f.Currency;
+            CatalogueFields::TValueReader values(store, fields);
+            for (qint64 item : {1, 3, 4}) out << values.Of(item).join(u',');
+            return out.join(u' ');
+        };
+        {
+            const auto store = OpenCatalogueStore(file, {});
+            CatalogueFields::TDefinition price, code;
+            price.Name = QStringLiteral("Preço");
+            price.Kind = TKind::Money;
+            price.Currency = QStringLiteral("EUR");
+            code.Name = QStringLiteral("Código");
+            CatalogueFields::SaveAll(*store, {price, code});
+            store->Save({{QStringLiteral("INSERT INTO Processing_Values(ITEM, F1, F2) VALUES(3, "
+                                         "'9.90', 'C-3'), (4, NULL, 'D\\4')"),
+                          {}}},
+                        {});
+        }
+        const QString address = Server->NewDatabase();
+        QString out;
+        QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
+        {
+            const auto store = OpenCatalogueStore(address, {});
+            QCOMPARE(shown(*store),
+                     QStringLiteral("Preço:money:EUR Código:text: , 9.90,C-3 ,D\\4"));
+            QList<CatalogueFields::TDefinition> fields = CatalogueFields::All(*store);
+            CatalogueFields::TDefinition weight;
+            weight.Name = QStringLiteral("Peso");
+            weight.Kind = TKind::Decimal;
+            fields.prepend(weight);
+            CatalogueFields::SaveAll(*store, fields);
+            QCOMPARE(CatalogueFields::All(*store).first().Id, 3);  // after the keys pushed
+            store->Save(
+                {{QStringLiteral("UPDATE Processing_Values SET F3='1.5' WHERE ITEM=3"), {}}}, {});
+            TPgConnection(address).Exec(QStringLiteral("DELETE FROM Processing WHERE PK = 4"));
+        }
+        const QString back = Folder.File(QStringLiteral("campos de volta.mdb"));
+        QCOMPARE(Run({QStringLiteral("pull"), address, back}, &out), 0);
+        const auto store = OpenCatalogueStore(back, {});
+        QCOMPARE(shown(*store),
+                 QStringLiteral("Peso:decimal: Preço:money:EUR Código:text: ,, 1.5,9.90,C-3 ,,"));
+        QVERIFY2(Run({QStringLiteral("check"), back}, &out) == 0, qPrintable(out));
+    }
+
     // Another program writing through psql keeps the tree sound: the server folds new names,
     // marks parents, counts levels (a moved branch's too), and refuses an orphan, a cycle, a
     // sixth level and the deletion of an item with dependents. An older catalogue gets these
@@ -384,18 +439,22 @@ private slots:
         QVERIFY2(out.contains(QStringLiteral("may now read and change")), qPrintable(out));
         QCOMPARE(rights(QStringLiteral("le")),
                  QStringLiteral("pelidor_catalogue:SELECT processing:SELECT "
-                                "processing_history:SELECT processing_historystate:SELECT "
-                                "processing_pictures:SELECT processing_rowcount:SELECT "
-                                "processing_tags:SELECT"));
+                                "processing_fields:SELECT processing_history:SELECT "
+                                "processing_historystate:SELECT processing_pictures:SELECT "
+                                "processing_rowcount:SELECT processing_tags:SELECT "
+                                "processing_values:SELECT"));
         QCOMPARE(rights(QStringLiteral("ed")),
                  QStringLiteral("pelidor_catalogue:SELECT processing:DELETE processing:INSERT "
-                                "processing:SELECT processing:UPDATE processing_history:SELECT "
+                                "processing:SELECT processing:UPDATE processing_fields:SELECT "
+                                "processing_history:SELECT "
                                 "processing_historystate:SELECT processing_pictures:DELETE "
                                 "processing_pictures:INSERT processing_pictures:SELECT "
                                 "processing_pictures:UPDATE processing_rowcount:SELECT "
                                 "processing_rowcount:UPDATE processing_tags:DELETE "
                                 "processing_tags:INSERT processing_tags:SELECT "
-                                "processing_tags:UPDATE"));
+                                "processing_tags:UPDATE processing_values:DELETE "
+                                "processing_values:INSERT processing_values:SELECT "
+                                "processing_values:UPDATE"));
         {
             TStoreOptions options;
             const std::unique_ptr<TCatalogueStore> editor =

@@ -6,11 +6,16 @@
 
 QString TServerStore::SetRights(const TTableSchema& schema, const QString& role, TRight right) {
     Verify(schema);
-    // The further pictures' table is made now, by the catalogue's owner: an editor may not make
-    // tables, and a reader granted before it was made could not read it.
+    // The further pictures', tags' and fields' tables are made now, by the catalogue's owner: an
+    // editor may not make tables, and a reader granted before they were made could not read them.
     if (right != TRight::None && !TableExists(schema.PicturesTable))
         Save(PicturesTableSql(schema), {});
     if (right != TRight::None && !TableExists(schema.TagsTable)) Save(TagsTableSql(schema), {});
+    if (right != TRight::None && !TableExists(schema.FieldsTable)) {
+        Save(FieldsTableSql(schema), {});
+        TableChanged(schema.FieldsTable);
+        TableChanged(schema.ValuesTable);
+    }
     const QString items = schema.Table.toLower(), pictures = schema.PicturesTable.toLower();
     const TPgResult names = FPg.Exec(
         QStringLiteral(

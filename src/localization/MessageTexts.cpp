@@ -1427,6 +1427,8 @@ const TMessageRow MessageRows[] = {
     {u"Parent", u"Parent", u"Pai", u"Padre"},
     {u"Path", u"Chemin", u"Caminho", u"Ruta"},
     {u"Tags", u"Mots-clés", u"Marcadores", u"Marcadores"},
+    {u"Fields that contain the text", u"Champs qui contiennent le texte",
+     u"Campos que contêm o texto", u"Campos que contienen el texto"},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

@@ -100,9 +100,11 @@ QList<QAction*> TSearchPart::CreateMenu(QMenu* menu) {
     FMenu->setObjectName(QStringLiteral("SearchIn"));
     auto* group = new QActionGroup(FMenu);
     const TSearchScope scopes[] = {TSearchScope::NameBegins, TSearchScope::NameContains,
-                                   TSearchScope::NameOrDescription, TSearchScope::TagBegins};
-    const char* names[] = {"ScopeBegins", "ScopeContains", "ScopeWords", "ScopeTags"};
-    for (int i = 0; i < 4; ++i) {
+                                   TSearchScope::NameOrDescription, TSearchScope::TagBegins,
+                                   TSearchScope::FieldContains};
+    const char* names[] = {"ScopeBegins", "ScopeContains", "ScopeWords", "ScopeTags",
+                           "ScopeFields"};
+    for (int i = 0; i < 5; ++i) {
         QAction* entry = FMenu->addAction(QString());
         entry->setObjectName(QLatin1String(names[i]));
         entry->setCheckable(true);
@@ -145,6 +147,7 @@ void TSearchPart::ApplyTexts() {
     SetCaption(FScopeEntries[1], FWindow.WindowText(TWinText::ScopeContains));
     SetCaption(FScopeEntries[2], FWindow.WindowText(TWinText::ScopeWords));
     SetCaption(FScopeEntries[3], UserText("Tags that begin with the text"));
+    SetCaption(FScopeEntries[4], UserText("Fields that contain the text"));
     SetCaption(FFindNext, FWindow.WindowText(TWinText::FindNext));
     SetCaption(FFindPrevious, FWindow.WindowText(TWinText::FindPrevious));
     if (QAction* choice = FBox->findChild<QAction*>(QStringLiteral("SearchChoice"))) {

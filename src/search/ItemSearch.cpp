@@ -261,6 +261,33 @@ TSearchResult FindFirstItems(TADOConnection& connection, TSearchScope scope, con
                               {tag, above});
             break;
         }
+        case TSearchScope::FieldContains: {
+            // Every field's column, read through (values are short, and few items have them); a
+            // number typed with a decimal comma finds it as kept, with a point.
+            const QString values = QLatin1String(ValuesTable);
+            const QString typed = text.trimmed();
+            if (typed.isEmpty() || !connection.Store().TableExists(values)) break;
+            QStringList patterns{u'%' + LikeLiteral(typed) + u'%'};
+            if (typed.contains(u',')) patterns << QString(patterns.first()).replace(u',', u'.');
+            QStringList any;
+            QVariantList params;
+            for (const TColumnInfo& c : connection.Store().TableInfo(values)) {
+                if (c.PrimaryKey) continue;
+                for (const QString& pattern : patterns) {
+                    any << QStringLiteral("lower(%1) LIKE lower(?) ESCAPE '\\'")
+                               .arg(Quoted(c.Name));
+                    params << pattern;
+                }
+            }
+            if (any.isEmpty()) break;
+            result.Keys =
+                run(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (SELECT ITEM FROM %3 "
+                                   "WHERE %4)")
+                        .arg(Name(PK), Items(connection), connection.Store().Source(values),
+                             any.join(QStringLiteral(" OR "))),
+                    params);
+            break;
+        }
         case TSearchScope::NameOrDescription: {
             const QStringList words = Words(text);
             QVariantList params;

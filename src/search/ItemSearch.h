@@ -12,6 +12,7 @@ enum class TSearchScope {
     NameContains,       // names that contain the text anywhere
     NameOrDescription,  // names or descriptions with words that begin with the text's words
     TagBegins,          // items with a tag that begins with the text
+    FieldContains,      // items with a value of the catalogue's fields that contains the text
 };
 
 struct TSearchResult {

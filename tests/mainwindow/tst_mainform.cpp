@@ -1170,7 +1170,7 @@ private slots:
 
     // Editar > Campos do catálogo defines fields; each item shows those of its level under its
     // description, typed like its name: checked by kind, pending until saved, undone, posted
-    // when the user goes on without Enter.
+    // when the user goes on without Enter, searched.
     void catalogueFieldsAreDefinedAndTypedAsPendingEdits() {
         Start(SmallTree());  // A(1): B(2): E(5); A: C(3); D(4)
         F->activateWindow();
@@ -1267,6 +1267,10 @@ private slots:
         QTest::keyClick(tree, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(stored(QStringLiteral("SELECT ITEM, F1, F2 FROM Processing_Values")),
                  QStringLiteral("1,12.50,-"));
+        // The search finds an item by part of a value, typed as the user writes numbers.
+        Locate(4);
+        SearchFor(QStringLiteral("ScopeFields"), QStringLiteral("12,5"));
+        QCOMPARE(Key(), 1LL);
         // A second level item shows both; what is typed without Enter goes with the item when
         // the user moves on, and with the save.
         Locate(2);

@@ -18,11 +18,13 @@
 #include "BenchTiming.h"
 #include "app/DM.h"
 #include "catalogue/CatalogueCopy.h"
+#include "catalogue/CatalogueFields.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/TagFilterPart.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "platform/db/store/FileStore.h"
+#include "platform/db/store/StoreFactory.h"
 #include "schema/ItemSchema.h"
 #include "search/ItemSearch.h"
 #include "support/CatalogueGenerator.h"
@@ -63,6 +65,31 @@ void TagForBench(const QString& path, qint64 last) {
         std::to_string(std::max<qint64>(1, last / 10)) + " = 7; COMMIT;";
     sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
+}
+
+// Five fields of the catalogue's own, every item with a value of each, as the program makes them.
+void AddFieldsForBench(const QString& path) {
+    const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(path, {});
+    using CatalogueFields::TKind;
+    QList<CatalogueFields::TDefinition> fields;
+    for (const auto& [name, kind] : {std::pair{"Código", TKind::Text},
+                                     {"Preço", TKind::Money},
+                                     {"Peso", TKind::Decimal},
+                                     {"Em stock", TKind::YesNo},
+                                     {"Chegada", TKind::Date}}) {
+        CatalogueFields::TDefinition f;
+        f.Name = QString::fromUtf8(name);
+        f.Kind = kind;
+        fields << f;
+    }
+    CatalogueFields::SaveAll(*store, fields);
+    store->Save({{QStringLiteral("INSERT INTO Processing_Values(ITEM, F1, F2, F3, F4, F5) SELECT "
+                                 "PK, 'C-' || PK, printf('%d.%02d', PK % 5000, PK % 100), "
+                                 "printf('%d.%d', PK % 70, PK % 10), PK % 2, "
+                                 "date('2020-01-01', '+' || (PK % 2000) || ' days') FROM "
+                                 "Processing"),
+                  {}}},
+                {});
 }
 
 // A node's children unloaded again, so that the next expand reads them anew.
@@ -403,6 +430,62 @@ int main(int argc, char** argv) {
             t.Table.Close();
             QFile::remove(tagged);
         }
+        if (!onServer) {
+            // The same tree over a copy whose items have five fields' values each: what the
+            // fields add to opening, expanding and focusing, and what the window reads of them
+            // for the current item.
+            const QString withFields = folder + QStringLiteral("/fields-%1.mdb").arg(size);
+            QFile::remove(withFields);
+            QFile::copy(file, withFields);
+            AddFieldsForBench(withFields);
+            record(QStringLiteral("with 5 fields: activate the link"), size, MedianMicros(30, [&] {
+                       TBoundTree f(withFields);
+                       f.Activate();
+                       if (f.Tree.RootNodeCount() != 13) std::abort();
+                   }));
+            TBoundTree f(withFields);
+            f.Activate();
+            TVirtualNode* node = f.Tree.FindNode(cat.ThousandChildrenParent);
+            record(QStringLiteral("with 5 fields: expand a node of 1000 children"), size,
+                   MedianMicros(
+                       30,
+                       [&] {
+                           f.Tree.SetExpanded(node, true);
+                           if (int(node->Children.size()) != 1000) std::abort();
+                       },
+                       [&] { Unload(*f.Tree.TreeModel(), node); }));
+            record(QStringLiteral("with 5 fields: focus a fifth-level item"), size,
+                   MedianMicros(
+                       20,
+                       [&] {
+                           f.Table.Locate(QStringLiteral("PK"), cat.DeepItem, 0);
+                           if (!f.Tree.FocusedNode()) std::abort();
+                       },
+                       [&] {
+                           f.Table.First();
+                           f.Tree.LoadRootNodes();
+                       }));
+            CatalogueFields::TValueReader values(f.Connection.Store(),
+                                                 CatalogueFields::All(f.Connection.Store()));
+            record(QStringLiteral("with 5 fields: an item's values read"), size,
+                   MedianMicros(300, [&] {
+                       if (values.Of(cat.DeepItem).size() != 5) std::abort();
+                   }));
+            record(QStringLiteral("with 5 fields: search a value, first result"), size,
+                   MedianMicros(5, [&] {
+                       if (FindFirstItems(f.Connection, TSearchScope::FieldContains,
+                                          QStringLiteral("C-77"))
+                               .Keys.isEmpty())
+                           std::abort();
+                   }));
+            record(QStringLiteral("without: search names containing, first result"), size,
+                   MedianMicros(5, [&] {
+                       FindFirstItems(b.Connection, TSearchScope::NameContains,
+                                      QStringLiteral("77"));
+                   }));
+            f.Table.Close();
+            QFile::remove(withFields);
+        }
     }
 
     table.Print(onServer ? "Data-aware tree on a PostgreSQL server" : "Data-aware tree");
@@ -413,6 +496,17 @@ int main(int argc, char** argv) {
     table.PrintRatio(("focusing a fifth-level item" + per).constData(),
                      QStringLiteral("focus a fifth-level item, branches unopened"),
                      FloorRow("its ancestors and their children read"));
+    if (!onServer) {
+        table.PrintRatio("activating, with 5 fields / without",
+                         QStringLiteral("with 5 fields: activate the link"),
+                         QStringLiteral("activate the link (top level shown)"));
+        table.PrintRatio("expanding 1000 children, with 5 fields / without",
+                         QStringLiteral("with 5 fields: expand a node of 1000 children"),
+                         QStringLiteral("expand a node of 1000 children"));
+        table.PrintRatio("focusing, with 5 fields / without",
+                         QStringLiteral("with 5 fields: focus a fifth-level item"),
+                         QStringLiteral("focus a fifth-level item, branches unopened"));
+    }
     table.PrintRatio(("one Next step" + per).constData(),
                      QStringLiteral("one Next step of the walk"),
                      FloorRow("one step in tree order, its row read"));

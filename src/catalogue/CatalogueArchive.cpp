@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "catalogue/CatalogueExport.h"
+#include "catalogue/CatalogueFields.h"
 #include "catalogue/CatalogueSchema.h"
 #include "catalogue/ItemPictures.h"
 #include "catalogue/ItemTags.h"
@@ -117,9 +118,26 @@ int ExportCatalogueArchive(const QString& catalogue, const QString& path, const 
         return q->Step() && !q->ColumnIsNull(0) ? q->ColumnBytes(0) : QByteArray();
     };
 
-    // The index first, so that a reader knows every item before the pictures come.
-    QByteArray index =
-        QByteArray("{\"format\": \"") + FormatName + "\", \"version\": 1,\n" + "\"items\": [";
+    // The index first, so that a reader knows every item before the pictures come; the
+    // catalogue's fields before the items whose values name them by their keys.
+    const QList<CatalogueFields::TDefinition> fields = CatalogueFields::All(*store);
+    CatalogueFields::TValueReader values(*store, fields);
+    QByteArray index = QByteArray("{\"format\": \"") + FormatName + "\", \"version\": 1,\n";
+    if (!fields.isEmpty()) {
+        index += "\"fields\": [";
+        for (int n = 0; n < fields.size(); ++n) {
+            const CatalogueFields::TDefinition& f = fields[n];
+            index += (n ? ",\n" : "\n") + QByteArray("{\"key\": ") + QByteArray::number(f.Id) +
+                     ", \"name\": " + JsonText(f.Name.toUtf8()) +
+                     ", \"kind\": " + JsonText(CatalogueFields::KindCode(f.Kind).toUtf8()) +
+                     ", \"currency\": " + JsonText(f.Currency.toUtf8()) +
+                     ", \"unit\": " + JsonText(f.Unit.toUtf8()) +
+                     ", \"levels\": " + QByteArray::number(f.Levels) +
+                     ", \"in_tree\": " + (f.InTree ? "true" : "false") + "}";
+        }
+        index += "],\n";
+    }
+    index += "\"items\": [";
     bool first = true;
     for (const TPlacedItem& p : items) {
         const TOrderedItem& i = *p.Item;
@@ -145,6 +163,16 @@ int ExportCatalogueArchive(const QString& catalogue, const QString& path, const 
             for (int n = 0; n < t->size(); ++n)
                 index += (n ? ", " : "") + JsonText(t->at(n).toUtf8());
             index += "]";
+        }
+        if (!fields.isEmpty()) {
+            QByteArray kept;
+            const QStringList of = values.Of(i.Key);
+            for (int n = 0; n < of.size(); ++n)
+                if (!of[n].isEmpty())
+                    kept += (kept.isEmpty() ? "" : ", ") +
+                            JsonText(QByteArray::number(fields[n].Id)) + ": " +
+                            JsonText(of[n].toUtf8());
+            if (!kept.isEmpty()) index += ", \"values\": {" + kept + "}";
         }
         index += "}";
         first = false;
@@ -221,8 +249,39 @@ TArchiveImportReport ImportCatalogueArchive(const QString& path, const QString& 
 
     // The items in tree order: each taken when its parent was, at the level below it.
     TArchiveImportReport report;
-    QHash<qint64, int> levels;        // the items taken, by key
-    QHash<qint64, TItemRow> waiting;  // taken, waiting for their picture
+    // The fields, each once by its key, of a kind this program knows (else kept as text).
+    QList<CatalogueFields::TDefinition> fields;
+    QHash<QString, int> fieldAt;  // by key, as the items' values name them
+    for (const QJsonValue& v : root.value(QStringLiteral("fields")).toArray()) {
+        const QJsonObject o = v.toObject();
+        CatalogueFields::TDefinition f;
+        f.Id = o.value(QStringLiteral("key")).toInteger(0);
+        f.Name = o.value(QStringLiteral("name")).toString().simplified();
+        f.Kind = CatalogueFields::KindOf(o.value(QStringLiteral("kind")).toString())
+                     .value_or(CatalogueFields::TKind::Text);
+        f.Currency = o.value(QStringLiteral("currency")).toString().left(3);
+        f.Unit = o.value(QStringLiteral("unit")).toString().left(12);
+        f.Levels = o.value(QStringLiteral("levels")).toInt(CatalogueFields::AllLevels) &
+                   CatalogueFields::AllLevels;
+        f.InTree = o.value(QStringLiteral("in_tree")).toBool();
+        f.Position = int(fields.size()) + 1;
+        const bool named = !f.Name.isEmpty() && f.Name.size() <= CatalogueFields::MaxNameLength &&
+                           std::none_of(fields.cbegin(), fields.cend(), [&](const auto& other) {
+                               return other.Name.toCaseFolded() == f.Name.toCaseFolded();
+                           });
+        if (f.Id < 1 || fieldAt.contains(QString::number(f.Id)) || !named) {
+            report.Refused << UserText(
+                                  "the field '%1' was left out: its key or its name is "
+                                  "another's, or none")
+                                  .arg(f.Name);
+            continue;
+        }
+        fieldAt.insert(QString::number(f.Id), int(fields.size()));
+        fields << f;
+    }
+    QList<QPair<qint64, QStringList>> valued;  // added after every tag
+    QHash<qint64, int> levels;                 // the items taken, by key
+    QHash<qint64, TItemRow> waiting;           // taken, waiting for their picture
     QHash<QString, qint64> ownPicture;
     QSet<qint64> pictured;
     QHash<QString, QPair<qint64, int>> furtherPicture;
@@ -270,6 +329,25 @@ TArchiveImportReport ImportCatalogueArchive(const QString& path, const QString& 
         int n = 0;
         for (const QJsonValue& f : o.value(QStringLiteral("further_pictures")).toArray())
             furtherPicture.insert(f.toString(), {key, ++n});
+        const QJsonObject given = o.value(QStringLiteral("values")).toObject();
+        if (!given.isEmpty() && !fields.isEmpty()) {
+            QStringList kept(fields.size());
+            bool any = false;
+            for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
+                const int at = fieldAt.value(it.key(), -1);
+                if (at < 0) continue;
+                QString why;
+                const std::optional<QString> value =
+                    CatalogueFields::Parse(fields[at], it.value().toString(), QLocale::c(), &why);
+                if (!value) {
+                    report.Refused << UserText("item %1: %2").arg(key).arg(why);
+                    continue;
+                }
+                kept[at] = *value;
+                any |= !value->isEmpty();
+            }
+            if (any) valued.append({key, kept});
+        }
         for (const QJsonValue& t : o.value(QStringLiteral("tags")).toArray()) {
             const QString tag = ItemTags::Cleaned(t.toString());
             if (!tag.isEmpty() && tag.size() <= ItemTags::MaxLength)
@@ -323,6 +401,8 @@ TArchiveImportReport ImportCatalogueArchive(const QString& path, const QString& 
     if (next != ARCHIVE_EOF) throw unreadable(QString::fromUtf8(archive_error_string(zip.get())));
     makeTheRest();
     for (const auto& [key, tag] : tagged) writer.AddTag(key, tag);
+    writer.AddFields(fields);
+    for (const auto& [key, kept] : valued) writer.AddFieldValues(key, kept);
     writer.Commit();
     report.Items = int(levels.size());
     return report;

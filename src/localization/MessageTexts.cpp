@@ -1429,6 +1429,10 @@ const TMessageRow MessageRows[] = {
     {u"Tags", u"Mots-clés", u"Marcadores", u"Marcadores"},
     {u"Fields that contain the text", u"Champs qui contiennent le texte",
      u"Campos que contêm o texto", u"Campos que contienen el texto"},
+    {u"the field '%1' was left out: its key or its name is another's, or none",
+     u"le champ « %1 » a été laissé de côté : sa clé ou son nom est celui d'un autre, ou manque",
+     u"o campo '%1' ficou de fora: a sua chave ou o seu nome é de outro, ou falta",
+     u"el campo «%1» quedó fuera: su clave o su nombre es de otro, o falta"},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

@@ -113,7 +113,6 @@ void TCatalogueFieldsPart::Command() {
     auto* currency = new QLineEdit(&dialog);
     currency->setObjectName(QStringLiteral("FieldCurrency"));
     currency->setMaxLength(3);
-    currency->setPlaceholderText(QStringLiteral("EUR"));
     auto* unit = new QLineEdit(&dialog);
     unit->setObjectName(QStringLiteral("FieldUnit"));
     unit->setMaxLength(12);
@@ -167,6 +166,7 @@ void TCatalogueFieldsPart::Command() {
         unit->setText(f ? f->Unit : QString());
         for (int i = 0; i < levels.size(); ++i) levels[i]->setChecked(f && f->ShownAt(i + 1));
         currency->setEnabled(f && f->Kind == TKind::Money);
+        currency->setPlaceholderText(currency->isEnabled() ? QStringLiteral("EUR") : QString());
         unit->setEnabled(f && f->Numeric() && f->Kind != TKind::Money);
         filling = false;
     };
@@ -182,6 +182,7 @@ void TCatalogueFieldsPart::Command() {
             if (levels[i]->isChecked()) f->Levels |= 1 << i;
         if (QListWidgetItem* item = list->currentItem()) item->setText(f->Name);
         currency->setEnabled(f->Kind == TKind::Money);
+        currency->setPlaceholderText(currency->isEnabled() ? QStringLiteral("EUR") : QString());
         unit->setEnabled(f->Numeric() && f->Kind != TKind::Money);
     };
     connect(list, &QListWidget::currentRowChanged, &dialog, [&] {

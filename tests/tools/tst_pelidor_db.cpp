@@ -391,6 +391,33 @@ private slots:
         CatalogueFields::TValueReader values(*store, CatalogueFields::All(*store));
         QCOMPARE(values.Of(1).join(u'|'), QStringLiteral("1299.90|=A1|1|https://example.com/a"));
         QCOMPARE(values.Of(2).join(u'|'), QStringLiteral("|X-2|0|"));
+        // The archive carries them whole: each field's kind and currency, each value as kept.
+        const QString zip = Folder.File(QStringLiteral("campos.zip"));
+        const QString unpacked = Folder.File(QStringLiteral("campos-desarquivado.mdb"));
+        for (const QString& f : {zip, unpacked}) QFile::remove(f);
+        QCOMPARE(Run({QStringLiteral("export"), file, QStringLiteral("--format"),
+                      QStringLiteral("archive"), QStringLiteral("-o"), zip}),
+                 0);
+        QCOMPARE(Run({QStringLiteral("import-archive"), zip, unpacked}, &out), 0);
+        SQLite::Database db(unpacked.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("ATTACH DATABASE '" + file.toStdString() + "' AS o");
+        for (const std::string& q : {std::string("SELECT * FROM %s.Processing_Fields"),
+                                     std::string("SELECT * FROM %s.Processing_Values")}) {
+            const auto in = [&](const char* schema) {
+                return QString::fromStdString(q).replace(QStringLiteral("%s"),
+                                                         QLatin1String(schema));
+            };
+            QCOMPARE(db.execAndGet(QStringLiteral("SELECT count(*) FROM (%1 EXCEPT %2)")
+                                       .arg(in("main"), in("o"))
+                                       .toStdString())
+                         .getInt(),
+                     0);
+            QCOMPARE(db.execAndGet(QStringLiteral("SELECT count(*) FROM (%1 EXCEPT %2)")
+                                       .arg(in("o"), in("main"))
+                                       .toStdString())
+                         .getInt(),
+                     0);
+        }
     }
 
     // Exported to CSV and imported into a new catalogue, a catalogue comes back the same: names,

@@ -198,19 +198,24 @@ void SaveAll(TCatalogueStore& store, const QList<TDefinition>& given) {
     store.TableChanged(FieldsTable());
 }
 
-TValueReader::TValueReader(TCatalogueStore& store, QList<TDefinition> fields)
-    : FStore(store), FFields(std::move(fields)) {
+TValueReader::TValueReader(TCatalogueStore& store, QList<TDefinition> fields, bool withPending)
+    : FStore(store), FFields(std::move(fields)), FWithPending(withPending) {
     if (FFields.isEmpty()) return;
     QStringList columns;
     for (const TDefinition& f : FFields) columns << Quoted(f.Column());
+    FColumns = columns.join(u',');
     FSql = QStringLiteral("SELECT %1 FROM %2 WHERE ITEM=?")
-               .arg(columns.join(u','), Quoted(Schema().ValuesTable));
+               .arg(FColumns, Quoted(Schema().ValuesTable));
 }
 
 QStringList TValueReader::Of(qint64 item) {
     QStringList values;
     if (FFields.isEmpty()) return values;
-    const auto q = FStore.Query(FSql);
+    // (what the rows this connection sees are made of changes with its pending ones)
+    const auto q =
+        FStore.Query(FWithPending ? QStringLiteral("SELECT %1 FROM %2 WHERE ITEM=?")
+                                        .arg(FColumns, FStore.Source(Schema().ValuesTable))
+                                  : FSql);
     q->Bind(1, item);
     const bool found = q->Step();
     for (int i = 0; i < FFields.size(); ++i)

@@ -55,13 +55,16 @@ void SaveAll(TCatalogueStore& store, const QList<TDefinition>& fields);
 // has none): one indexed read an item.
 class TValueReader {
 public:
-    TValueReader(TCatalogueStore& store, QList<TDefinition> fields);
+    // withPending: the values as this connection sees them, its unsaved ones over the saved.
+    TValueReader(TCatalogueStore& store, QList<TDefinition> fields, bool withPending = false);
     const QList<TDefinition>& Fields() const { return FFields; }
     QStringList Of(qint64 item);
 
 private:
     TCatalogueStore& FStore;
     QList<TDefinition> FFields;
+    QString FColumns;
+    bool FWithPending;
     QString FSql;
 };
 

@@ -1433,6 +1433,8 @@ const TMessageRow MessageRows[] = {
      u"le champ « %1 » a été laissé de côté : sa clé ou son nom est celui d'un autre, ou manque",
      u"o campo '%1' ficou de fora: a sua chave ou o seu nome é de outro, ou falta",
      u"el campo «%1» quedó fuera: su clave o su nombre es de otro, o falta"},
+    {u"Shown in the &tree, beside the names", u"&Affiché dans l'arbre, à côté des noms",
+     u"Mostr&ado na árvore, ao lado dos nomes", u"Mostr&ado en el árbol, junto a los nombres"},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

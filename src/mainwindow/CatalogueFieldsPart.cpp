@@ -138,6 +138,9 @@ void TCatalogueFieldsPart::Command() {
     auto* levelsLabel = new QLabel(UserText("&Levels that show it:"), &dialog);
     levelsLabel->setBuddy(levels.first());
     form->addRow(levelsLabel, levelsBox);
+    auto* inTree = new QCheckBox(UserText("Shown in the &tree, beside the names"), &dialog);
+    inTree->setObjectName(QStringLiteral("FieldInTree"));
+    form->addRow(QString(), inTree);
 
     auto* answer = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     layout->addWidget(answer);
@@ -158,13 +161,14 @@ void TCatalogueFieldsPart::Command() {
         const TDefinition* f = current();
         filling = true;
         for (QWidget* w : std::initializer_list<QWidget*>{name, kind, currency, unit, levelsBox,
-                                                          remove, up, down})
+                                                          inTree, remove, up, down})
             w->setEnabled(f != nullptr);
         name->setText(f ? f->Name : QString());
         kind->setCurrentIndex(f ? kind->findData(int(f->Kind)) : 0);
         currency->setText(f ? f->Currency : QString());
         unit->setText(f ? f->Unit : QString());
         for (int i = 0; i < levels.size(); ++i) levels[i]->setChecked(f && f->ShownAt(i + 1));
+        inTree->setChecked(f && f->InTree);
         currency->setEnabled(f && f->Kind == TKind::Money);
         currency->setPlaceholderText(currency->isEnabled() ? QStringLiteral("EUR") : QString());
         unit->setEnabled(f && f->Numeric() && f->Kind != TKind::Money);
@@ -180,6 +184,7 @@ void TCatalogueFieldsPart::Command() {
         f->Levels = 0;
         for (int i = 0; i < levels.size(); ++i)
             if (levels[i]->isChecked()) f->Levels |= 1 << i;
+        f->InTree = inTree->isChecked();
         if (QListWidgetItem* item = list->currentItem()) item->setText(f->Name);
         currency->setEnabled(f->Kind == TKind::Money);
         currency->setPlaceholderText(currency->isEnabled() ? QStringLiteral("EUR") : QString());
@@ -193,6 +198,7 @@ void TCatalogueFieldsPart::Command() {
     connect(unit, &QLineEdit::textEdited, &dialog, takeEdits);
     connect(kind, &QComboBox::currentIndexChanged, &dialog, takeEdits);
     for (QCheckBox* check : levels) connect(check, &QCheckBox::toggled, &dialog, takeEdits);
+    connect(inTree, &QCheckBox::toggled, &dialog, takeEdits);
     connect(add, &QPushButton::clicked, &dialog, [&] {
         TDefinition f;
         f.Name = UserText("New field");

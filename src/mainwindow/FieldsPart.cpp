@@ -59,6 +59,7 @@ TFieldsPart::TFieldsPart(TWindowServices& window, TADOTable& products, TDataSour
         if (FPosting) return;
         // What was typed for the item left is posted to it first, as its name is.
         if (CurrentItem() != FValuesItem) PostTyped();
+        if (ValuesChanged) ValuesChanged();  // an undo, a cancel, another's save
         Reload();
     };
     FLink.SetDataSource(&source);
@@ -83,6 +84,7 @@ const QList<CatalogueFields::TDefinition>& TFieldsPart::Fields() {
     if (!FFieldsRead && FProducts.Active() && FProducts.Connection()) {
         FFields = CatalogueFields::All(FProducts.Connection()->Store());
         FFieldsRead = true;
+        if (DefinitionsRead) DefinitionsRead(FFields);
     }
     return FFields;
 }
@@ -252,6 +254,7 @@ void TFieldsPart::Post(TRow& row, const QString& typed) {
     connection->BeginAction(row.Field.Name);
     const auto ended = qScopeGuard([connection] { connection->EndAction(); });
     connection->PostChanged(ValuesTable(), item, {row.Field.Column()}, {read}, {now});
+    if (ValuesChanged) ValuesChanged();
     row.Kept = *value;
     if (row.Edit) {
         auto* edit = static_cast<TValueEdit*>(row.Edit);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <functional>
 
 #include "catalogue/CatalogueFields.h"
 #include "mainwindow/IdleItemReload.h"
@@ -33,6 +34,9 @@ public:
     // or put back as it was (a cancel, an undo); DropTyped says whether there was any.
     void PostTyped();
     bool DropTyped();
+    // Told when the definitions were read again, and when values may have changed.
+    std::function<void(const QList<CatalogueFields::TDefinition>&)> DefinitionsRead;
+    std::function<void()> ValuesChanged;
 
 private:
     struct TRow {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "catalogue/CatalogueFields.h"
 #include "mainwindow/LanguagePart.h"
 #include "mainwindow/Messages.h"
 #include "mainwindow/WindowServices.h"
@@ -120,6 +121,7 @@ public:
     void WithAllTexts(const std::function<void()>& set);
     // Ir para > Dependentes por nome, as the settings keep it.
     bool DependentsByName() const;
+    void ShowFieldsInTree(const QList<CatalogueFields::TDefinition>& all);
     void ShowDependentsByName(bool byName);
     QStringList DefaultTexts() const { return FDefaultTexts; }
     QString sLanguage;

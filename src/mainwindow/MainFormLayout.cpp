@@ -41,6 +41,8 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/PictureMimeData.h"
 #include "platform/controls/ResizeKit.h"
+#include "platform/controls/UiLog.h"
+#include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "schema/ItemSchema.h"
 #include "text/UserText.h"
@@ -618,10 +620,44 @@ void TfrmMainForm::CreatePanels() {
     right->addWidget(DBMemo1, 2);
     FFields = std::make_unique<TFieldsPart>(Services(), ADOtblProducts, dsADOtblProducts);
     right->addWidget(FFields->CreateControls(Panel2));
+    FFields->DefinitionsRead = [this](const QList<CatalogueFields::TDefinition>& all) {
+        ShowFieldsInTree(all);
+    };
+    FFields->ValuesChanged = [this] {
+        if (ZEVUVUrir1) ZEVUVUrir1->RefreshExtraColumns();
+    };
     FTags = std::make_unique<TTagsPart>(Services(), ADOtblProducts, dsADOtblProducts);
     right->addWidget(FTags->CreateControls(Panel2));
     FItemDates = std::make_unique<TItemDatesPart>(Services(), ADOtblProducts, dsADOtblProducts);
     right->addWidget(FItemDates->CreateControls(Panel2));
+}
+
+// The fields the user chose to see beside the names, each value as the panel shows it; unsaved
+// values too. A value that cannot be read leaves its cell empty: a paint never fails.
+void TfrmMainForm::ShowFieldsInTree(const QList<CatalogueFields::TDefinition>& all) {
+    QList<CatalogueFields::TDefinition> shown;
+    QList<TVirtualTreeModel::TExtraColumn> columns;
+    for (const CatalogueFields::TDefinition& f : all)
+        if (f.InTree) {
+            shown << f;
+            columns << TVirtualTreeModel::TExtraColumn{f.Name, f.Numeric()};
+        }
+    ZEVUVUrir1->SetExtraColumns(columns, [this, shown](TVirtualNode* node) {
+        QStringList texts;
+        const TDTNodeItem* item = ZEVUVUrir1->GetListNode(node);
+        if (!item || !ADOtblProducts.Active()) return texts;
+        try {
+            const QStringList kept =
+                CatalogueFields::TValueReader(ADOtblProducts.Connection()->Store(), shown, true)
+                    .Of(item->Key().toLongLong());
+            const QLocale locale;
+            for (int i = 0; i < kept.size(); ++i)
+                texts << CatalogueFields::Shown(shown[i], kept[i], locale);
+        } catch (const std::exception& e) {
+            qCWarning(lcUi) << "the tree's values could not be read:" << e.what();
+        }
+        return texts;
+    });
 }
 
 bool TfrmMainForm::DependentsByName() const {

@@ -1209,6 +1209,8 @@ private slots:
             kindBy(3);                                        // Money
             QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("FieldCurrency")),
                              QStringLiteral("eur"));
+            QTest::mouseClick(dialog->findChild<QCheckBox*>(QStringLiteral("FieldInTree")),
+                              Qt::LeftButton);  // beside the names
             QTest::mouseClick(add, Qt::LeftButton);
             QTest::keyClicks(name, QStringLiteral("Peso"));
             kindBy(2);  // Decimal
@@ -1230,6 +1232,18 @@ private slots:
         QCOMPARE(stored(QStringLiteral("SELECT ID, NAME, KIND, CURRENCY, UNIT, LEVELS FROM "
                                        "Processing_Fields ORDER BY POS")),
                  QStringLiteral("1,Preco,money,EUR,,31|2,Peso,decimal,,kg,2"));
+        // The tree shows the price beside each name, under a header, right-aligned.
+        const auto besideName = [tree](int key) {
+            const QModelIndex index = tree->TreeModel()->IndexOf(tree->FindNode(key), 1);
+            return index.data().toString();
+        };
+        PELIDOR_TRY_VERIFY(!tree->isHeaderHidden());
+        QCOMPARE(tree->TreeModel()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("Preco"));
+        QCOMPARE(
+            tree->TreeModel()->IndexOf(tree->FindNode(1), 1).data(Qt::TextAlignmentRole).toInt() &
+                Qt::AlignRight,
+            int(Qt::AlignRight));
         const QChar point = QLocale().decimalPoint().front();
         const auto edit = [this](int field) {
             return F->findChild<QLineEdit*>(QStringLiteral("FieldF%1").arg(field));
@@ -1250,6 +1264,9 @@ private slots:
         QTest::keyClick(edit(1), Qt::Key_Return);
         QCOMPARE(edit(1)->text(), QStringLiteral("12") + point + QStringLiteral("50"));
         QVERIFY(T->Connection()->BatchPending());
+        QCOMPARE(besideName(1),
+                 QStringLiteral("12") + point + QStringLiteral("50 EUR"));  // unsaved
+        QCOMPARE(besideName(4), QString());
         QCOMPARE(stored(QStringLiteral("SELECT F1 FROM Processing_Values")), QString());
         F->UpdateActions();
         QCOMPARE(F->UnsavedItemCount(), 1);
@@ -1259,6 +1276,7 @@ private slots:
         QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(!T->Connection()->BatchPending());
         PELIDOR_TRY_COMPARE(edit(1)->text(), QString());
+        QCOMPARE(besideName(1), QString());
         QVERIFY(!T->Connection()->BatchPending());
         F->UpdateActions();
         QTest::keyClick(tree, Qt::Key_Y, Qt::ControlModifier);

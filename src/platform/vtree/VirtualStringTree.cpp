@@ -1,5 +1,6 @@
 #include "platform/vtree/VirtualStringTree.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleFactory>
@@ -19,6 +20,8 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         TVirtualNode* node = FTree->NodeOf(index);
         if (!node) return;
+        // A column after the node's own shows its text alone.
+        if (index.column() >= FTree->TreeModel()->FirstExtraColumn()) return;
         const bool selected = option->state & QStyle::State_Selected;
         const QIcon icon = FTree->NodeImage(node, index.column(), selected);
         if (!icon.isNull()) {
@@ -162,6 +165,30 @@ QList<TVirtualNode*> TVirtualStringTree::SelectedNodes() const {
 bool TVirtualStringTree::Selected(TVirtualNode* node) const {
     const QModelIndex index = FModel->IndexOf(node);
     return index.isValid() && selectionModel()->isSelected(index);
+}
+
+void TVirtualStringTree::SetExtraColumns(const QList<TVirtualTreeModel::TExtraColumn>& columns,
+                                         std::function<QStringList(TVirtualNode*)> texts) {
+    FModel->SetExtraColumns(columns, std::move(texts));
+    const bool shown = !columns.isEmpty() || FModel->ColumnCount() > 0;
+    setHeaderHidden(!shown);
+    // A row picked whole; the name takes the room the values leave.
+    setSelectionBehavior(columns.isEmpty() ? SelectItems : SelectRows);
+    if (columns.isEmpty()) return;
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int i = 0; i < columns.size(); ++i) {
+        const int section = FModel->FirstExtraColumn() + i;
+        header()->setSectionResizeMode(section, QHeaderView::Interactive);
+        header()->resizeSection(
+            section, std::max(70, fontMetrics().horizontalAdvance(columns[i].Header +
+                                                                  QStringLiteral("MMM"))));
+    }
+}
+
+void TVirtualStringTree::RefreshExtraColumns() {
+    FModel->ExtraTextsChanged();
+    viewport()->update();
 }
 
 TVirtualTreeColumn* TVirtualStringTree::AddColumn() {

@@ -53,6 +53,11 @@ public:
     int ColumnCount() const { return FModel->ColumnCount(); }
     TVirtualTreeColumn* Column(int index) const { return FModel->Column(index); }
     TVirtualTreeColumn* AddColumn();
+    // Columns of values beside the names, headed (TVirtualTreeModel::SetExtraColumns); read
+    // again at RefreshExtraColumns.
+    void SetExtraColumns(const QList<TVirtualTreeModel::TExtraColumn>& columns,
+                         std::function<QStringList(TVirtualNode*)> texts);
+    void RefreshExtraColumns();
 
     TImageList Images;
 

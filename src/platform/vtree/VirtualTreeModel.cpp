@@ -66,7 +66,9 @@ int TVirtualTreeModel::rowCount(const QModelIndex& parent) const {
     return (parent.isValid() ? NodeOf(parent) : FRoot.get())->CommittedCount;
 }
 
-int TVirtualTreeModel::columnCount(const QModelIndex&) const { return std::max(1, ColumnCount()); }
+int TVirtualTreeModel::columnCount(const QModelIndex&) const {
+    return FirstExtraColumn() + ExtraColumnCount();
+}
 
 bool TVirtualTreeModel::hasChildren(const QModelIndex& parent) const {
     if (!parent.isValid()) return FRoot->CommittedCount > 0;
@@ -104,6 +106,19 @@ void TVirtualTreeModel::fetchMore(const QModelIndex& parent) {
 QVariant TVirtualTreeModel::data(const QModelIndex& index, int role) const {
     if (index.isValid() && role == Qt::AccessibleDescriptionRole && AccessibleDescription)
         return AccessibleDescription(NodeOf(index));
+    if (index.isValid() && index.column() >= FirstExtraColumn()) {
+        const int extra = index.column() - FirstExtraColumn();
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(
+                (FExtraColumns.value(extra).RightAligned ? Qt::AlignRight : Qt::AlignLeft) |
+                Qt::AlignVCenter);
+        if (role != Qt::DisplayRole || !FExtraTexts) return QVariant();
+        const TVirtualNode* node = NodeOf(index);
+        auto it = FExtraShown.find(node);
+        if (it == FExtraShown.end())
+            it = FExtraShown.insert(node, FExtraTexts(const_cast<TVirtualNode*>(node)));
+        return it->value(extra);
+    }
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return QVariant();
     return const_cast<TVirtualTreeModel*>(this)->NodeText(NodeOf(index), index.column());
 }
@@ -122,7 +137,7 @@ Qt::ItemFlags TVirtualTreeModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::ItemIsDropEnabled;
     Qt::ItemFlags f =
         Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-    if (Editable) f |= Qt::ItemIsEditable;
+    if (Editable && index.column() < FirstExtraColumn()) f |= Qt::ItemIsEditable;
     return f;
 }
 
@@ -190,6 +205,7 @@ void TVirtualTreeModel::ForgetBranch(TVirtualNode* node) {
         FPendingParents.erase(std::remove(FPendingParents.begin(), FPendingParents.end(), node),
                               FPendingParents.end());
     if (node == FFocusedNode) FFocusedNode = nullptr;
+    if (!FExtraShown.isEmpty()) FExtraShown.remove(node);  // its address may be a new node's
     FreeNodeHook(node);
     --FNodeCount;
 }
@@ -364,8 +380,33 @@ QVariant TVirtualTreeModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal ||
         (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
         return QVariant();
+    if (section >= FirstExtraColumn())
+        return FExtraColumns.value(section - FirstExtraColumn()).Header;
     if (section >= 0 && section < ColumnCount()) return Column(section)->Text;
     return section == 0 ? QVariant(FHeaderText) : QVariant();
+}
+
+void TVirtualTreeModel::SetExtraColumns(const QList<TExtraColumn>& columns,
+                                        std::function<QStringList(TVirtualNode*)> texts) {
+    const int first = FirstExtraColumn();
+    if (!FExtraColumns.isEmpty()) {
+        beginRemoveColumns(QModelIndex(), first, first + ExtraColumnCount() - 1);
+        FExtraColumns.clear();
+        endRemoveColumns();
+    }
+    FExtraTexts = std::move(texts);
+    FExtraShown.clear();
+    if (columns.isEmpty()) return;
+    beginInsertColumns(QModelIndex(), first, first + int(columns.size()) - 1);
+    FExtraColumns = columns;
+    endInsertColumns();
+}
+
+void TVirtualTreeModel::ExtraTextsChanged() {
+    if (FExtraColumns.isEmpty()) return;
+    FExtraShown.clear();
+    emit headerDataChanged(Qt::Horizontal, FirstExtraColumn(),
+                           FirstExtraColumn() + ExtraColumnCount() - 1);
 }
 
 void TVirtualTreeModel::SetHeaderText(const QString& text) {

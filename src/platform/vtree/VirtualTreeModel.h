@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -88,6 +90,18 @@ public:
     // What the one column holds when there are no header columns: said by assistive technology
     // even with the header hidden.
     void SetHeaderText(const QString& text);
+    // Columns after the nodes' own, read-only, each with its header and its texts by node (a
+    // value of each item shown beside its name); numbers right-aligned.
+    struct TExtraColumn {
+        QString Header;
+        bool RightAligned = false;
+    };
+    void SetExtraColumns(const QList<TExtraColumn>& columns,
+                         std::function<QStringList(TVirtualNode*)> texts);
+    int ExtraColumnCount() const { return int(FExtraColumns.size()); }
+    int FirstExtraColumn() const { return std::max(1, ColumnCount()); }
+    // The extra columns' texts read again when next shown.
+    void ExtraTextsChanged();
     bool Editable = false;
     // What assistive technology says of a node beside its text (its level, its dependents).
     std::function<QString(TVirtualNode*)> AccessibleDescription;
@@ -125,6 +139,9 @@ private:
     std::vector<TVirtualNode*> FPendingParents;
     std::vector<std::unique_ptr<TVirtualTreeColumn>> FColumns;
     QString FHeaderText;
+    QList<TExtraColumn> FExtraColumns;
+    std::function<QStringList(TVirtualNode*)> FExtraTexts;
+    mutable QHash<const TVirtualNode*, QStringList> FExtraShown;  // read once a node is shown
     int FUpdateCount = 0;
     int FNodeCount = 0;
     int FAnnouncing = 0;  // above 0 while the views hear of a change

@@ -332,6 +332,14 @@ QString Shown(const TDefinition& field, const QString& kept, const QLocale& loca
     return text;
 }
 
+QString Caption(const TDefinition& field) {
+    if (field.Kind == TKind::Money && !field.Currency.isEmpty())
+        return QStringLiteral("%1 (%2)").arg(field.Name, field.Currency);
+    if (field.Numeric() && field.Kind != TKind::Money && !field.Unit.isEmpty())
+        return QStringLiteral("%1 (%2)").arg(field.Name, field.Unit);
+    return field.Name;
+}
+
 QString ShownValues(const QList<TDefinition>& fields, const QStringList& values,
                     const QLocale& locale) {
     QStringList shown;

@@ -76,6 +76,8 @@ std::optional<QString> Parse(const TDefinition& field, const QString& typed, con
 // A kept value as the window shows it (with its unit or currency) and as it is typed again.
 QString Shown(const TDefinition& field, const QString& kept, const QLocale& locale);
 QString Editable(const TDefinition& field, const QString& kept, const QLocale& locale);
+// A field's name as its box and its column are headed: with its currency or its unit.
+QString Caption(const TDefinition& field);
 // An item's values in one line, "Price: 12.50 EUR · Weight: 1.25 kg", those it has none of left
 // out (printed catalogues, pages, labels).
 QString ShownValues(const QList<TDefinition>& fields, const QStringList& values,

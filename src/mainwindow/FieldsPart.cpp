@@ -151,12 +151,7 @@ void TFieldsPart::Build(int level) {
         if (!field.ShownAt(level)) continue;
         TRow row;
         row.Field = field;
-        QString caption = field.Name;
-        if (field.Kind == TKind::Money && !field.Currency.isEmpty())
-            caption += QStringLiteral(" (%1)").arg(field.Currency);
-        else if (field.Numeric() && !field.Unit.isEmpty())
-            caption += QStringLiteral(" (%1)").arg(field.Unit);
-        row.Label = new QLabel(caption + u':', FBox);
+        row.Label = new QLabel(CatalogueFields::Caption(field) + u':', FBox);
         const QString name = QStringLiteral("Field") + field.Column();
         if (field.Kind == TKind::YesNo) {
             row.Check = new QCheckBox(FBox);

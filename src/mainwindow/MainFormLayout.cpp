@@ -632,15 +632,16 @@ void TfrmMainForm::CreatePanels() {
     right->addWidget(FItemDates->CreateControls(Panel2));
 }
 
-// The fields the user chose to see beside the names, each value as the panel shows it; unsaved
-// values too. A value that cannot be read leaves its cell empty: a paint never fails.
+// The fields the user chose to see beside the names (their currency or unit in the header), each
+// value as its box shows it; unsaved values too. A value that cannot be read leaves its cell empty:
+// a paint never fails.
 void TfrmMainForm::ShowFieldsInTree(const QList<CatalogueFields::TDefinition>& all) {
     QList<CatalogueFields::TDefinition> shown;
     QList<TVirtualTreeModel::TExtraColumn> columns;
     for (const CatalogueFields::TDefinition& f : all)
         if (f.InTree) {
             shown << f;
-            columns << TVirtualTreeModel::TExtraColumn{f.Name, f.Numeric()};
+            columns << TVirtualTreeModel::TExtraColumn{CatalogueFields::Caption(f), f.Numeric()};
         }
     ZEVUVUrir1->SetExtraColumns(columns, [this, shown](TVirtualNode* node) {
         QStringList texts;
@@ -652,7 +653,7 @@ void TfrmMainForm::ShowFieldsInTree(const QList<CatalogueFields::TDefinition>& a
                     .Of(item->Key().toLongLong());
             const QLocale locale;
             for (int i = 0; i < kept.size(); ++i)
-                texts << CatalogueFields::Shown(shown[i], kept[i], locale);
+                texts << CatalogueFields::Editable(shown[i], kept[i], locale);
         } catch (const std::exception& e) {
             qCWarning(lcUi) << "the tree's values could not be read:" << e.what();
         }

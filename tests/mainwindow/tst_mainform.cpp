@@ -1239,7 +1239,7 @@ private slots:
         };
         PELIDOR_TRY_VERIFY(!tree->isHeaderHidden());
         QCOMPARE(tree->TreeModel()->headerData(1, Qt::Horizontal).toString(),
-                 QStringLiteral("Preco"));
+                 QStringLiteral("Preco (EUR)"));
         QCOMPARE(
             tree->TreeModel()->IndexOf(tree->FindNode(1), 1).data(Qt::TextAlignmentRole).toInt() &
                 Qt::AlignRight,
@@ -1265,7 +1265,7 @@ private slots:
         QCOMPARE(edit(1)->text(), QStringLiteral("12") + point + QStringLiteral("50"));
         QVERIFY(T->Connection()->BatchPending());
         QCOMPARE(besideName(1),
-                 QStringLiteral("12") + point + QStringLiteral("50 EUR"));  // unsaved
+                 QStringLiteral("12") + point + QStringLiteral("50"));  // unsaved
         QCOMPARE(besideName(4), QString());
         QCOMPARE(stored(QStringLiteral("SELECT F1 FROM Processing_Values")), QString());
         F->UpdateActions();

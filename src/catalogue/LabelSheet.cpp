@@ -125,9 +125,18 @@ void Paint(QPainter& p, const TLabelGrid& grid, const QList<TLabel>& labels, int
         name.setPixelSize(int(std::min(4.0, cellH / 8) * mm));
         p.setFont(name);
         p.setPen(Qt::black);
-        DrawWrapped(p, label.Name, text.adjusted(0, 0, 0, -cellH * 0.25 * mm), 3);
         QFont key(QStringLiteral("DejaVu Sans"));
         key.setPixelSize(int(std::min(3.0, cellH / 11) * mm));
+        if (label.Values.isEmpty()) {
+            DrawWrapped(p, label.Name, text.adjusted(0, 0, 0, -cellH * 0.25 * mm), 3);
+        } else {
+            // The name above, the values below it, the key at the foot.
+            const QRectF names = text.adjusted(0, 0, 0, -cellH * 0.5 * mm);
+            DrawWrapped(p, label.Name, names, 2);
+            p.setFont(key);
+            DrawWrapped(p, label.Values,
+                        QRectF(text.left(), names.bottom(), text.width(), cellH * 0.3 * mm), 2);
+        }
         p.setFont(key);
         p.drawText(QPointF(text.left(), text.bottom() - QFontMetricsF(key).descent()),
                    QString::number(label.Key));

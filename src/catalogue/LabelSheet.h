@@ -9,7 +9,7 @@ class QPagedPaintDevice;
 class QPainter;
 
 // Labels on A4 sheets of labels: a grid of equal labels inside the sheet's margins, each with
-// an item's name, its key, and a QR code of both ("KEY NAME").
+// an item's name, the values chosen, its key, and a QR code of the key and name ("KEY NAME").
 struct TLabelGrid {
     int Columns = 3, Rows = 8;
     double TopMm = 0.5, SideMm = 0;  // the margins, the same on both sides
@@ -22,6 +22,7 @@ struct TLabelGrid {
 struct TLabel {
     qint64 Key = 0;
     QString Name;
+    QString Values;  // the fields chosen for the labels, in one line (none: the name has the room)
 };
 
 namespace LabelSheet {

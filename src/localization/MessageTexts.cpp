@@ -1435,6 +1435,8 @@ const TMessageRow MessageRows[] = {
      u"el campo «%1» quedó fuera: su clave o su nombre es de otro, o falta"},
     {u"Shown in the &tree, beside the names", u"&Affiché dans l'arbre, à côté des noms",
      u"Mostr&ado na árvore, ao lado dos nomes", u"Mostr&ado en el árbol, junto a los nombres"},
+    {u"Fields on the labels:", u"Champs sur les étiquettes :", u"Campos nas etiquetas:",
+     u"Campos en las etiquetas:"},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

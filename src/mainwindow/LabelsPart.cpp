@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHash>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -18,6 +19,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "catalogue/CatalogueFields.h"
 #include "catalogue/ItemBranch.h"
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/WindowServices.h"
@@ -82,7 +84,7 @@ QList<TLabel> TLabelsPart::BranchLabels(qint64 top) const {
         const int i = stack.takeLast();
         if (shown.contains(i)) continue;
         shown.insert(i);
-        labels.append({rows[i][0].toLongLong(), rows[i][2].toString()});
+        labels.append({rows[i][0].toLongLong(), rows[i][2].toString(), QString()});
         const QList<int> below = children.value(rows[i][0].toLongLong());
         for (auto it = below.crbegin(); it != below.crend(); ++it) stack.append(*it);
     }
@@ -145,6 +147,30 @@ void TLabelsPart::Command() {
         margin->setDecimals(1);
         margin->setSuffix(QStringLiteral(" mm"));
     }
+    // The catalogue's fields the labels show under the names: at first those the tree shows.
+    const QList<CatalogueFields::TDefinition> fields =
+        CatalogueFields::All(FProducts.Connection()->Store());
+    auto* fieldList = new QListWidget(&dialog);
+    fieldList->setObjectName(QStringLiteral("LabelFields"));
+    for (const CatalogueFields::TDefinition& f : fields) {
+        auto* item = new QListWidgetItem(f.Name, fieldList);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(f.InTree ? Qt::Checked : Qt::Unchecked);
+    }
+    fieldList->setMaximumHeight(fieldList->fontMetrics().height() * 5);
+    fieldList->setVisible(!fields.isEmpty());
+    const auto withValues = [&] {
+        QList<CatalogueFields::TDefinition> chosen;
+        for (int i = 0; i < fields.size(); ++i)
+            if (fieldList->item(i)->checkState() == Qt::Checked) chosen << fields[i];
+        CatalogueFields::TValueReader reader(FProducts.Connection()->Store(), chosen, true);
+        for (TLabel& label : labels)
+            label.Values = chosen.isEmpty()
+                               ? QString()
+                               : CatalogueFields::ShownValues(chosen, reader.Of(label.Key));
+    };
+    withValues();
+    if (!fields.isEmpty()) form->addRow(UserText("Fields on the labels:"), fieldList);
     form->addRow(UserText("Columns:"), columns);
     form->addRow(UserText("Rows:"), rowsBox);
     form->addRow(UserText("Top and bottom margins:"), top);
@@ -202,6 +228,12 @@ void TLabelsPart::Command() {
         show();
     };
     connect(grid, &QComboBox::currentIndexChanged, &dialog, fromPreset);
+    connect(fieldList, &QListWidget::itemChanged, &dialog, [&] {
+        RunShowingErrors(&dialog, [&] {
+            withValues();
+            show();
+        });
+    });
     for (QSpinBox* box : {columns, rowsBox})
         connect(box, &QSpinBox::valueChanged, &dialog, fromBoxes);
     for (QDoubleSpinBox* box : {top, side})

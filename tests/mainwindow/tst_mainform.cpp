@@ -31,6 +31,7 @@
 #include "MainFormFixture.h"
 #include "app/DM.h"
 #include "app/Startup.h"
+#include "catalogue/CatalogueFields.h"
 #include "catalogue/ItemPictures.h"
 #include "catalogue/ItemTags.h"
 #include "mainwindow/AccessKeys.h"
@@ -1653,6 +1654,20 @@ private slots:
                                 QStringLiteral("Rato óptico")};
         for (int i = 0; i < rows.size(); ++i) rows[i].NOME = names[i];
         Start(rows);
+        {
+            // A code and a price, the price shown in the tree and so offered for the labels.
+            CatalogueFields::TDefinition code, price;
+            code.Name = QStringLiteral("Código");
+            price.Name = QStringLiteral("Preço");
+            price.Kind = CatalogueFields::TKind::Money;
+            price.Currency = QStringLiteral("EUR");
+            price.InTree = true;
+            TCatalogueStore& store = T->Connection()->Store();
+            CatalogueFields::SaveAll(store, {code, price});
+            store.Save(
+                {{QStringLiteral("INSERT INTO Processing_Values VALUES(2, 'TK-2', '19.90')"), {}}},
+                {});
+        }
         Locate(1);
         const QString pdf = Folder->Path() + QStringLiteral("/etiquetas.pdf");
         bool previewed = false, refused = false, unwritable = false;
@@ -1664,6 +1679,11 @@ private slots:
             auto* save = dialog->findChild<QPushButton*>(QStringLiteral("LabelsPdf"));
             grid->setCurrentIndex(0);
             previewed = !preview->pixmap().isNull();
+            // The code too, under the names.
+            auto* fields = dialog->findChild<QListWidget*>(QStringLiteral("LabelFields"));
+            fields->setFocus();
+            fields->setCurrentRow(0);
+            QTest::keyClick(fields, Qt::Key_Space);
             // A folder that is not there: said, nothing written.
             DialogScript::AnswerFile(Folder->Path() + QStringLiteral("/nada/etiquetas.pdf"));
             QTest::mouseClick(save, Qt::LeftButton);
@@ -1692,6 +1712,9 @@ private slots:
                                   .normalized(QString::NormalizationForm_KC)
                                   .simplified();
         for (const int i : {0, 1, 2, 4}) QVERIFY2(words.contains(names[i]), qPrintable(words));
+        QVERIFY2(words.contains(QStringLiteral("Código: TK-2 · Preço: 19") +
+                                QLocale().decimalPoint() + QStringLiteral("90 EUR")),
+                 qPrintable(words));
         QVERIFY(!words.contains(names[3]));  // not in the branch
         const QString page = Folder->Path() + QStringLiteral("/etiquetas");
         QCOMPARE(

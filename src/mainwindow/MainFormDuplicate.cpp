@@ -1,10 +1,12 @@
-// "Duplicar ramo": a copy of the current item with its whole branch, beside it, as unsaved
-// work the user can undo in one step.
+// "Duplicar ramo": a copy of the current item with its whole branch and its values of the
+// catalogue's fields, beside it, as unsaved work the user can undo in one step.
 
 #include <QAction>
 #include <QApplication>
 #include <QScopeGuard>
+#include <algorithm>
 
+#include "catalogue/CatalogueFields.h"
 #include "catalogue/ItemBranch.h"
 #include "catalogue/ItemPictures.h"
 #include "catalogue/ItemTags.h"
@@ -44,6 +46,12 @@ void TfrmMainForm::ActDuplicateExecute() {
     const QString table = QLatin1String(TableName);
     QHash<qint64, qint64> copyOf;
     QList<TCopiedItem> copied;
+    // The values of the catalogue's fields go with each copy, pending as the copy is.
+    TADOConnection& connection = *ADOtblProducts.Connection();
+    const QList<CatalogueFields::TDefinition> defined = CatalogueFields::All(connection.Store());
+    CatalogueFields::TValueReader values(connection.Store(), defined, true);
+    QStringList valueColumns;
+    for (const CatalogueFields::TDefinition& f : defined) valueColumns << f.Column();
     {
         TControlsDisabled quiet(ADOtblProducts);
         // One action of the user: undone and redone whole.
@@ -62,6 +70,18 @@ void TfrmMainForm::ActDuplicateExecute() {
             ADOtblProducts.Post();
             const qint64 to = ADOtblProducts.Fields(PK)->AsInteger();
             copyOf.insert(from, to);
+            if (!defined.isEmpty()) {
+                const QStringList kept = values.Of(from);
+                QVariantList reads, given;
+                for (const QString& v : kept) {
+                    reads << QVariant();
+                    given << (v.isEmpty() ? QVariant() : QVariant(v));
+                }
+                if (std::any_of(kept.cbegin(), kept.cend(),
+                                [](const QString& v) { return !v.isEmpty(); }))
+                    connection.PostChanged(QLatin1String(ValuesTable), to, valueColumns, reads,
+                                           given);
+            }
             // Its further pictures follow it once it is saved, if it is still this copy then.
             if (const TItemEdit* made = batch.Find(table, to))
                 copied.append({from, to, made->Sequence});

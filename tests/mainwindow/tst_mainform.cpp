@@ -1171,7 +1171,7 @@ private slots:
 
     // Editar > Campos do catálogo defines fields; each item shows those of its level under its
     // description, typed like its name: checked by kind, pending until saved, undone, posted
-    // when the user goes on without Enter, searched.
+    // when the user goes on without Enter, searched, duplicated.
     void catalogueFieldsAreDefinedAndTypedAsPendingEdits() {
         Start(SmallTree());  // A(1): B(2): E(5); A: C(3); D(4)
         F->activateWindow();
@@ -1322,6 +1322,19 @@ private slots:
         QCOMPARE(stored(QStringLiteral("SELECT ITEM FROM Processing_Values ORDER BY ITEM")),
                  QStringLiteral("1|2"));
         QVERIFY(!T->Connection()->BatchPending());
+        // A duplicate has its original's values, pending as it is, and saved with it.
+        Locate(2);
+        tree->setFocus();
+        F->UpdateActions();
+        QTest::keyClick(tree, Qt::Key_D, Qt::ControlModifier);
+        const qint64 copy = Key();
+        QVERIFY(copy > 5);
+        PELIDOR_TRY_VERIFY(edit(2));
+        PELIDOR_TRY_COMPARE(edit(2)->text(), QStringLiteral("1") + point + QStringLiteral("25"));
+        F->UpdateActions();
+        QTest::keyClick(tree, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(stored(QStringLiteral("SELECT ITEM, F1, F2 FROM Processing_Values ORDER BY ITEM")),
+                 QStringLiteral("1,12.50,-|2,3.00,1.25|%1,3.00,1.25").arg(copy));
     }
 
     // The filter below the tree shows only the items that carry every tag typed, with the items

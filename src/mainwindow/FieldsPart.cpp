@@ -93,6 +93,19 @@ void TFieldsPart::Reload(bool definitions) {
     if (definitions) {
         FFieldsRead = false;
         FBuiltLevel = -1;
+        // Another copy of the program may have added a field: the values' columns are read
+        // again, unless this one has values pending there.
+        if (TADOConnection* connection = FProducts.Active() ? FProducts.Connection() : nullptr) {
+            bool pending = false;
+            for (const TItemRef& row : connection->PendingRows())
+                pending |= row.first == ValuesTable();
+            try {
+                if (!pending) connection->Store().TableChanged(ValuesTable());
+            } catch (const std::exception& e) {
+                // Read as they were: the next reading that fails says so.
+                qCWarning(lcUi) << "the fields' values could not be looked at again:" << e.what();
+            }
+        }
     }
     if (FBox) FReload.Reload(true);
 }

@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QImage>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
@@ -163,6 +164,12 @@ private:
     size_t FAt = 0;
 };
 
+// A number as the fields keep them, and as CSV and JSON take one: "-12.5".
+bool IsPlainNumber(const QString& kept) {
+    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9]\\d*)(\\.\\d+)?$"));
+    return number.match(kept).hasMatch();
+}
+
 void WriteCsv(TItemStream& items, TOutput& out) {
     QByteArray header;
     for (const char* column : CsvColumns)
@@ -200,10 +207,11 @@ void WriteCsv(TItemStream& items, TOutput& out) {
         if (items.Further) AppendNumber(row, items.Further);
         row += ',';
         if (!items.Tags.isEmpty()) AppendCsvText(row, ItemTags::Joined(items.Tags).toUtf8());
-        // Numbers as numbers (a minus is no formula's), the rest as texts.
+        // Numbers as numbers (a minus is no formula's), the rest as texts: a number field that
+        // another program filled with something else is a text.
         for (int n = 0; n < items.Values.size(); ++n) {
             row += ',';
-            if (items.Fields()[n].Numeric())
+            if (items.Fields()[n].Numeric() && IsPlainNumber(items.Values[n]))
                 row += items.Values[n].toLatin1();
             else
                 AppendCsvText(row, items.Values[n].toUtf8());
@@ -265,7 +273,7 @@ QByteArray JsonValues(const QList<CatalogueFields::TDefinition>& fields,
         if (values[n].isEmpty()) continue;
         const CatalogueFields::TDefinition& f = fields[n];
         text += (text.isEmpty() ? "" : ", ") + JsonText(f.Name.toUtf8()) + ": ";
-        if (f.Numeric())
+        if (f.Numeric() && IsPlainNumber(values[n]))
             text += values[n].toLatin1();
         else if (f.Kind == CatalogueFields::TKind::YesNo)
             text += values[n] == u"1" ? "true" : "false";

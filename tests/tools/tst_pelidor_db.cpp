@@ -418,6 +418,25 @@ private slots:
                          .getInt(),
                      0);
         }
+        // A number's column that another program filled with a formula goes out as a text.
+        {
+            const auto source = OpenCatalogueStore(file, {});
+            source->Save(
+                {{QStringLiteral("UPDATE Processing_Values SET F1='=1+2' WHERE ITEM=2"), {}}}, {});
+        }
+        const QString formula = Folder.File(QStringLiteral("formula.csv"));
+        QFile::remove(formula);
+        QCOMPARE(Run({QStringLiteral("export"), file, QStringLiteral("--format"),
+                      QStringLiteral("csv"), QStringLiteral("-o"), formula}),
+                 0);
+        QVERIFY(QString::fromUtf8(ReadFileBytes(formula)).contains(QStringLiteral(",'=1+2,X-2,")));
+        p.start(
+            QStringLiteral(PELIDOR_DB_BINARY),
+            {QStringLiteral("export"), file, QStringLiteral("--format"), QStringLiteral("json")});
+        QVERIFY(p.waitForFinished(60000));
+        QJsonParseError error;
+        QJsonDocument::fromJson(p.readAllStandardOutput(), &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
     }
 
     // Exported to CSV and imported into a new catalogue, a catalogue comes back the same: names,

@@ -262,34 +262,29 @@ TSearchResult FindFirstItems(TADOConnection& connection, TSearchScope scope, con
             break;
         }
         case TSearchScope::FieldContains: {
-            // Every field's value of an item in one text, read through (a separator no typed
-            // text holds between them); a number typed with a decimal comma finds it as kept,
-            // with a point.
+            // Every field's column, read through; a number typed with a decimal comma finds it
+            // as kept, with a point.
             const QString values = QLatin1String(ValuesTable);
             const QString typed = text.trimmed();
-            if (typed.isEmpty() || !connection.Store().TableExists(values)) break;
-            QStringList columns;
-            QVariantList params;
-            for (const TColumnInfo& c : connection.Store().TableInfo(values))
-                if (!c.PrimaryKey)
-                    columns << QStringLiteral("coalesce(%1, '')").arg(Quoted(c.Name));
-            if (columns.isEmpty()) break;
-            const QString joined =
-                QStringLiteral("lower(%1)").arg(columns.join(QStringLiteral(" || ? || ")));
+            TCatalogueStore& store = connection.Store();
+            if (typed.isEmpty() || !store.TableExists(values)) break;
             QStringList patterns{u'%' + LikeLiteral(typed) + u'%'};
             if (typed.contains(u',')) patterns << QString(patterns.first()).replace(u',', u'.');
             QStringList any;
-            for (const QString& pattern : patterns) {
-                any << joined + QStringLiteral(" LIKE lower(?) ESCAPE '\\'");
-                for (int i = 1; i < columns.size(); ++i) params << QStringLiteral("\x1f");
-                params << pattern;
+            QVariantList params;
+            for (const TColumnInfo& c : store.TableInfo(values)) {
+                if (c.PrimaryKey) continue;
+                for (const QString& pattern : patterns) {
+                    any << store.CaselessLike(Quoted(c.Name));
+                    params << pattern;
+                }
             }
-            result.Keys =
-                run(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (SELECT ITEM FROM %3 "
-                                   "WHERE %4)")
-                        .arg(Name(PK), Items(connection), connection.Store().Source(values),
-                             any.join(QStringLiteral(" OR "))),
-                    params);
+            if (any.isEmpty()) break;
+            result.Keys = run(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (SELECT ITEM FROM %3 "
+                                             "WHERE %4)")
+                                  .arg(Name(PK), Items(connection), store.Source(values),
+                                       any.join(QStringLiteral(" OR "))),
+                              params);
             break;
         }
         case TSearchScope::NameOrDescription: {

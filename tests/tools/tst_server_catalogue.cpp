@@ -253,6 +253,17 @@ private slots:
             QCOMPARE(CatalogueFields::All(*store).first().Id, 3);  // after the keys pushed
             store->Save(
                 {{QStringLiteral("UPDATE Processing_Values SET F3='1.5' WHERE ITEM=3"), {}}}, {});
+        }
+        {
+            // The search through the values on the server, letter case aside, a decimal comma
+            // as typed.
+            TOpenItemTable t(address);
+            QCOMPARE(
+                FindItems(t.Connection, TSearchScope::FieldContains, QStringLiteral("c-3")).Keys,
+                QList<qint64>{3});
+            QCOMPARE(
+                FindItems(t.Connection, TSearchScope::FieldContains, QStringLiteral("9,9")).Keys,
+                QList<qint64>{3});
             TPgConnection(address).Exec(QStringLiteral("DELETE FROM Processing WHERE PK = 4"));
         }
         const QString back = Folder.File(QStringLiteral("campos de volta.mdb"));

@@ -184,6 +184,8 @@ public:
     // it).
     virtual QString RowKey(const QString& table) = 0;
     virtual QString CaselessEquals(const QString& expression) const = 0;
+    // The same for a LIKE pattern (one parameter, '\\' its escape), as cheap as the engine has.
+    virtual QString CaselessLike(const QString& expression) const = 0;
     virtual QString Source(const QString& table) = 0;
     virtual QString RowCountSql(const QString& table, const QString& counterTable) = 0;
     virtual QString KeyIn(const QString& column) const = 0;

@@ -396,6 +396,10 @@ void TFileStore::EndReading() {
     if (InTransaction()) Db().exec("COMMIT");
 }
 
+QString TFileStore::CaselessLike(const QString& expression) const {
+    return expression + QStringLiteral(" LIKE ? ESCAPE '\\'");  // the engine's LIKE ignores case
+}
+
 QString TFileStore::CaselessEquals(const QString& expression) const {
     return expression + QStringLiteral("=? COLLATE NOCASE");
 }

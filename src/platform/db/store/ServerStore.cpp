@@ -262,6 +262,10 @@ TServerStore::TTable& TServerStore::Table(const QString& name) {
 
 QString TServerStore::RowKey(const QString& table) { return Table(table).Key; }
 
+QString TServerStore::CaselessLike(const QString& expression) const {
+    return expression + QStringLiteral(" ILIKE ? ESCAPE '\\'");
+}
+
 QString TServerStore::CaselessEquals(const QString& expression) const {
     return QStringLiteral("lower(%1)=lower(?)").arg(expression);
 }

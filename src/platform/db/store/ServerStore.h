@@ -32,6 +32,7 @@ public:
 
     QString RowKey(const QString& table) override;
     QString CaselessEquals(const QString& expression) const override;
+    QString CaselessLike(const QString& expression) const override;
     QString Source(const QString& table) override;
     QString RowCountSql(const QString& table, const QString& counterTable) override;
     QString KeyIn(const QString& column) const override;

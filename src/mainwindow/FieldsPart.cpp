@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
+#include <utility>
 
 #include "mainwindow/WindowServices.h"
 #include "platform/controls/Dialogs.h"
@@ -129,6 +131,11 @@ bool TFieldsPart::CanChange() const {
 }
 
 void TFieldsPart::ReloadNow() {
+    // Not while typed values are being posted: once they are.
+    if (FHolding) {
+        FReloadOwed = true;
+        return;
+    }
     const qint64 item = CurrentItem();
     FReload.SetShownItem(item);
     const int level = item > 0 ? CurrentLevel() : 0;
@@ -137,9 +144,22 @@ void TFieldsPart::ReloadNow() {
 }
 
 void TFieldsPart::PostTyped() {
-    for (TRow& row : FRows)
-        if (row.Edit && row.Edit->isModified())
-            RunShowingErrors(FWindow.Owner(), [this, &row] { Post(row, row.Edit->text()); });
+    // A refusal's box lets the window work meanwhile, and the rows may be made anew then: each
+    // box typed into is looked for again before it is posted.
+    QList<QPointer<QLineEdit>> typed;
+    for (const TRow& row : FRows)
+        if (row.Edit && row.Edit->isModified()) typed << row.Edit;
+    const auto holding = qScopeGuard([this, was = FHolding] {
+        FHolding = was;
+        if (!FHolding && std::exchange(FReloadOwed, false)) Reload();
+    });
+    FHolding = true;
+    for (const QPointer<QLineEdit>& edit : typed)
+        for (TRow& row : FRows)
+            if (edit && row.Edit == edit && edit->isModified()) {
+                RunShowingErrors(FWindow.Owner(), [this, &row] { Post(row, row.Edit->text()); });
+                break;  // (the rows are not looked at after the box)
+            }
 }
 
 bool TFieldsPart::DropTyped() {

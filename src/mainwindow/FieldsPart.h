@@ -64,6 +64,8 @@ private:
     int FBuiltLevel = -1;
     qint64 FValuesItem = 0;  // the item whose values are shown
     bool FPosting = false;
+    bool FHolding = false;  // typed values being posted: the rows stay as they are
+    bool FReloadOwed = false;
     TFieldDataLink FLink;
     TIdleItemReload FReload;
 };

@@ -264,6 +264,12 @@ void TFieldsPart::Post(TRow& row, const QString& typed) {
     TADOConnection* connection = FProducts.Connection();
     const qint64 item = FValuesItem;
     if (item <= 0 || !connection || connection->RefusesChanges() || !FProducts.Active()) return;
+    // Typed for an item deleted meanwhile (by another user, say): it went with it.
+    const QString key = ItemSchema::Name(ItemSchema::PK);
+    if (VarIsNull(FProducts.Lookup(key, item, key))) {
+        if (row.Edit) row.Edit->setModified(false);
+        return;
+    }
     QString why;
     const std::optional<QString> value = CatalogueFields::Parse(row.Field, typed, QLocale(), &why);
     if (!value) {

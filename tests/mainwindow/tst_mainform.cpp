@@ -1312,11 +1312,11 @@ private slots:
         Locate(5);
         DialogScript::Answer(mrYes);
         QVERIFY(Run(MainFormParts(*F).ActDelete));
+        // One typed and not yet posted when the item is deleted: it goes with the item.
         Locate(3);
+        PELIDOR_TRY_VERIFY(edit(1));
         edit(1)->setFocus();
         QTest::keyClicks(edit(1), QStringLiteral("9"));
-        QTest::keyClick(edit(1), Qt::Key_Return);
-        tree->setFocus();
         DialogScript::Answer(mrYes);
         QVERIFY(Run(MainFormParts(*F).ActDelete));
         QCOMPARE(stored(QStringLiteral("SELECT ITEM FROM Processing_Values ORDER BY ITEM")),

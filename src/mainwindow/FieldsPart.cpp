@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
+#include <algorithm>
 #include <utility>
 
 #include "mainwindow/WindowServices.h"
@@ -84,7 +85,23 @@ void TFieldsPart::ApplyTexts() {
 
 const QList<CatalogueFields::TDefinition>& TFieldsPart::Fields() {
     if (!FFieldsRead && FProducts.Active() && FProducts.Connection()) {
-        FFields = CatalogueFields::All(FProducts.Connection()->Store());
+        TADOConnection* connection = FProducts.Connection();
+        QList<CatalogueFields::TDefinition> now = CatalogueFields::All(connection->Store());
+        // Fields another copy of the program added or took out: the values' columns are read
+        // again, unless this one has values pending there.
+        const auto keys = [](const QList<CatalogueFields::TDefinition>& fields) {
+            QList<qint64> ids;
+            for (const CatalogueFields::TDefinition& f : fields) ids << f.Id;
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        if (keys(now) != keys(FFields)) {
+            bool pending = false;
+            for (const TItemRef& row : connection->PendingRows())
+                pending |= row.first == ValuesTable();
+            if (!pending) connection->Store().TableChanged(ValuesTable());
+        }
+        FFields = std::move(now);
         FFieldsRead = true;
         if (DefinitionsRead) DefinitionsRead(FFields);
     }
@@ -95,19 +112,6 @@ void TFieldsPart::Reload(bool definitions) {
     if (definitions) {
         FFieldsRead = false;
         FBuiltLevel = -1;
-        // Another copy of the program may have added a field: the values' columns are read
-        // again, unless this one has values pending there.
-        if (TADOConnection* connection = FProducts.Active() ? FProducts.Connection() : nullptr) {
-            bool pending = false;
-            for (const TItemRef& row : connection->PendingRows())
-                pending |= row.first == ValuesTable();
-            try {
-                if (!pending) connection->Store().TableChanged(ValuesTable());
-            } catch (const std::exception& e) {
-                // Read as they were: the next reading that fails says so.
-                qCWarning(lcUi) << "the fields' values could not be looked at again:" << e.what();
-            }
-        }
     }
     if (FBox) FReload.Reload(true);
 }
@@ -225,20 +229,13 @@ void TFieldsPart::Build(int level) {
 void TFieldsPart::ShowValues(qint64 item) {
     const bool sameItem = item == FValuesItem;
     FValuesItem = item;
-    QList<QString> kept(FRows.size());
-    if (item > 0 && !FRows.isEmpty()) {
-        TCatalogueStore& store = FProducts.Connection()->Store();
-        if (store.TableExists(ValuesTable())) {
-            QStringList columns;
-            for (const TRow& row : FRows) columns << Quoted(row.Field.Column());
-            auto q = store.Query(QStringLiteral("SELECT %1 FROM %2 WHERE ITEM=?")
-                                     .arg(columns.join(u','), store.Source(ValuesTable())));
-            q->Bind(1, item);
-            if (q->Step())
-                for (int i = 0; i < FRows.size(); ++i)
-                    kept[i] = q->ColumnIsNull(i) ? QString() : q->ColumnText(i);
-        }
-    }
+    // (a row for each field shown: the values' table is there, made with the first field)
+    QList<CatalogueFields::TDefinition> shown;
+    for (const TRow& row : FRows) shown << row.Field;
+    const QStringList kept =
+        item > 0 && !shown.isEmpty()
+            ? CatalogueFields::TValueReader(FProducts.Connection()->Store(), shown, true).Of(item)
+            : QStringList(FRows.size());
     const bool changeable = CanChange();
     const QLocale locale;
     for (int i = 0; i < FRows.size(); ++i) {

@@ -34,10 +34,12 @@ public:
                 "SELECT PK FROM Processing WHERE NOME_CI>=? AND NOME_CI<? ORDER BY NOME_CI, PK "
                 "LIMIT 1");
         Prepare(&FContains, "SELECT PK FROM Processing WHERE NOME_CI LIKE ? ESCAPE '\\'");
+        Prepare(&FParts, "SELECT rowid FROM Processing_Parts WHERE NOME_CI GLOB ?");
         Prepare(&FParent, "SELECT NODE FROM Processing WHERE PK=?");
     }
     ~TBareSearch() {
-        for (sqlite3_stmt* s : {FWords, FAfter, FBegins, FContains, FParent}) sqlite3_finalize(s);
+        for (sqlite3_stmt* s : {FWords, FAfter, FBegins, FContains, FParts, FParent})
+            sqlite3_finalize(s);
         sqlite3_close(FDb);
     }
     // The word index's matches of a word taken as a prefix, then the first of them in tree order:
@@ -69,6 +71,15 @@ public:
         while (sqlite3_step(FContains) == SQLITE_ROW)
             keys.push_back(sqlite3_column_int64(FContains, 0));
         sqlite3_reset(FContains);
+        return FirstByPath(keys);
+    }
+    // The same through the index of the names' parts.
+    qint64 Parts(const QByteArray& folded) {
+        const QByteArray glob = '*' + folded + '*';
+        sqlite3_bind_text(FParts, 1, glob.constData(), int(glob.size()), SQLITE_TRANSIENT);
+        std::vector<qint64> keys;
+        while (sqlite3_step(FParts) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(FParts, 0));
+        sqlite3_reset(FParts);
         return FirstByPath(keys);
     }
 
@@ -113,7 +124,7 @@ private:
     }
     sqlite3* FDb = nullptr;
     sqlite3_stmt *FWords = nullptr, *FAfter = nullptr, *FBegins = nullptr, *FContains = nullptr,
-                 *FParent = nullptr;
+                 *FParts = nullptr, *FParent = nullptr;
 };
 
 }  // namespace
@@ -148,6 +159,16 @@ int main(int argc, char** argv) {
             if (FindItems(connection, TSearchScope::NameOrDescription, word).Keys.size() == 1)
                 break;
         }
+        {
+            // An older cached catalogue gets the index of its names' parts at the first search
+            // of a part, once.
+            QElapsedTimer made;
+            made.start();
+            (void)FindItems(connection, TSearchScope::NameContains, word);
+            if (made.elapsed() > 1000)
+                std::printf("%d items: names' parts index made at the first search in %lld ms\n",
+                            size, static_cast<long long>(made.elapsed()));
+        }
         TBareSearch bare(cat.Path);
         const QByteArray foldedWord = TCustomADODataSet::Folded(word).toUtf8();
         const QByteArray foldedName = TCustomADODataSet::Folded(name).toUtf8();
@@ -166,6 +187,10 @@ int main(int argc, char** argv) {
         table.Record(QStringLiteral("  C floor: every name read, the first match in tree order"),
                      size, MedianMicros(5, [&] {
                          if (!bare.Contains(foldedWord)) std::abort();
+                     }));
+        table.Record(QStringLiteral("  C floor: the names' parts index, the first in tree order"),
+                     size, MedianMicros(20, [&] {
+                         if (!bare.Parts(foldedWord)) std::abort();
                      }));
         table.Record(QStringLiteral("word in names and descriptions, first shown"), size,
                      MedianMicros(50, [&] {
@@ -188,8 +213,7 @@ int main(int argc, char** argv) {
         table.Record(
             QStringLiteral("names that begin with the text (all matches)"), size,
             MedianMicros(20, [&] { (void)FindItems(connection, TSearchScope::NameBegins, name); }));
-        table.Record(QStringLiteral("names that contain the text (reads every name)"), size,
-                     MedianMicros(5, [&] {
+        table.Record(QStringLiteral("names that contain the text"), size, MedianMicros(20, [&] {
                          (void)FindItems(connection, TSearchScope::NameContains, word);
                      }));
     }
@@ -203,9 +227,12 @@ int main(int argc, char** argv) {
     table.PrintRatio("names beginning, all matches / C floor's first",
                      QStringLiteral("names that begin with the text (all matches)"),
                      QStringLiteral("  C floor: the first name of the range"));
-    table.PrintRatio("names containing / C floor",
-                     QStringLiteral("names that contain the text (reads every name)"),
+    table.PrintRatio("names containing / C floor reading every name",
+                     QStringLiteral("names that contain the text"),
                      QStringLiteral("  C floor: every name read, the first match in tree order"));
+    table.PrintRatio("names containing / C floor on the parts index",
+                     QStringLiteral("names that contain the text"),
+                     QStringLiteral("  C floor: the names' parts index, the first in tree order"));
 
     // The first search in a catalogue folded the older way writes its folded names again, once:
     // at the largest size, every name written again.
@@ -214,7 +241,11 @@ int main(int argc, char** argv) {
     const QString older = work.filePath(QStringLiteral("older.mdb"));
     QFile::copy(largest.Path, older);
     {
+        // Made before the index of the names' parts, as such a file was.
         SQLite::Database db(older.toStdString(), SQLite::OPEN_READWRITE);
+        for (const char* t : {"Insert", "Delete", "Update"})
+            db.exec(std::string("DROP TRIGGER IF EXISTS Processing_Parts_") + t);
+        db.exec("DROP TABLE IF EXISTS Processing_Parts");
         db.exec("UPDATE Processing SET NOME_CI = NOME");
         db.exec("PRAGMA user_version = 1");
     }

@@ -244,9 +244,15 @@ TSearchResult FindFirstItems(TADOConnection& connection, TSearchScope scope, con
                 {folded, above}, MaxMatches, &result.Total);
             break;
         }
-        case TSearchScope::NameContains:
-            result.Keys = run(byName, {anywhere});
+        case TSearchScope::NameContains: {
+            // Through the index of the names' parts where the store keeps one: a reading of
+            // every name otherwise.
+            QVariantList params;
+            const QString indexed =
+                connection.Store().NamePartSearchSql(Description(), folded, &params);
+            result.Keys = indexed.isEmpty() ? run(byName, {anywhere}) : run(indexed, params);
             break;
+        }
         case TSearchScope::TagBegins: {
             // The folded tags' index, as the names' for NameBegins; items deleted since the last
             // save are not among the items.

@@ -407,6 +407,70 @@ private slots:
                  qPrintable(F->StatusPanelText(0)));
     }
 
+    // A part of a name is looked up in the index of the names' parts, which an older file gets at
+    // its first such search; unsaved renames and deletes count, and a save keeps the index.
+    void aNamePartIsFoundThroughItsIndex() {
+        const QString file = Folder->WriteCatalogue(SearchTree());
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            for (const char* t : {"Insert", "Delete", "Update"})
+                db.exec(std::string("DROP TRIGGER Processing_Parts_") + t);
+            db.exec("DROP TABLE Processing_Parts");
+        }
+        QVERIFY(StartProgram());
+        F = P->frmMainForm.get();
+        T = &P->DataModule1->ADOtblProducts;
+        const auto indexed = [&file] {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+            QList<qlonglong> keys;
+            SQLite::Statement q(
+                db, "SELECT rowid FROM Processing_Parts WHERE NOME_CI GLOB '*ecra*' ORDER BY 1");
+            while (q.executeStep()) keys << q.getColumn(0).getInt64();
+            return keys;
+        };
+        // The matches as F3 walks them, the counter saying how many.
+        const auto walk = [this](int count) {
+            QList<qlonglong> walked{Key()};
+            for (int i = 1; i < count; ++i) {
+                QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3);
+                walked << Key();
+            }
+            return F->StatusPanelText(0).endsWith(QStringLiteral(" %1 de %1").arg(count))
+                       ? walked
+                       : QList<qlonglong>{};
+        };
+        SearchFor(QStringLiteral("ScopeContains"), QStringLiteral("ecrã"));
+        QCOMPARE(walk(3), (QList<qlonglong>{1, 6, 5}));
+        QCOMPARE(indexed(), (QList<qlonglong>{1, 5, 6}));
+        QCOMPARE(
+            QProcess::execute(QStringLiteral(PELIDOR_DB_BINARY), {QStringLiteral("check"), file}),
+            0);
+        // Cabo_USB and O'Neill ecrã renamed, neither saved.
+        const auto rename = [this](int key, const QString& name) {
+            Locate(key);
+            MainFormParts(*F).DBEdit1->setFocus();
+            QTest::keyClick(MainFormParts(*F).DBEdit1, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(MainFormParts(*F).DBEdit1, name);
+            MainFormParts(*F).ZEVUVUrir1->setFocus();
+            QTest::keyClick(MainFormParts(*F).ZEVUVUrir1, Qt::Key_Up);
+        };
+        rename(4, QStringLiteral("Cabo para ecra"));
+        rename(5, QStringLiteral("O'Neill"));
+        QVERIFY(T->Connection()->BatchPending());
+        SearchFor(QStringLiteral("ScopeContains"), QStringLiteral("ecrã"));
+        QCOMPARE(walk(3), (QList<qlonglong>{1, 6, 4}));
+        // A question mark is a sign to look for, never a wildcard.
+        SearchFor(QStringLiteral("ScopeContains"), QStringLiteral("cab?"));
+        QVERIFY2(F->StatusPanelText(0).startsWith(QStringLiteral("Nenhum item corresponde")),
+                 qPrintable(F->StatusPanelText(0)));
+        F->UpdateActions();
+        QTest::keyClick(MainFormParts(*F).ZEVUVUrir1, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!T->Connection()->BatchPending());
+        QCOMPARE(indexed(), (QList<qlonglong>{1, 4, 6}));  // 5 left it
+        SearchFor(QStringLiteral("ScopeContains"), QStringLiteral("para ecr"));
+        QCOMPARE(Key(), 4LL);
+    }
+
     void searches() {
         QFETCH(QString, scope);
         QFETCH(QString, text);

@@ -237,6 +237,13 @@ public:
     virtual bool RefoldNames(const TTableSchema&) { return false; }
     virtual QString WordSearchSql(const TTableSchema& schema, const QStringList& words,
                                   QVariantList* params) = 0;
+    // The keys of the rows whose folded column holds the folded text, through an index of its
+    // parts where the store keeps one and the text is long enough for it (its parameters in
+    // params); empty where the folded column is to be read through (a server's own trigram
+    // index serves that reading).
+    virtual QString NamePartSearchSql(const TTableSchema&, const QString&, QVariantList*) {
+        return QString();
+    }
     // The statements that make the table of further pictures where it is missing, and its link
     // to the items (saved with Save).
     virtual QList<TStatement> PicturesTableSql(const TTableSchema& schema) const = 0;

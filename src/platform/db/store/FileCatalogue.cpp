@@ -53,6 +53,14 @@ bool Memo(const TTableSchema& s, const QString& column) {
     return false;
 }
 QString WordTable(const TTableSchema& s) { return s.Table + QStringLiteral("_Text"); }
+QString PartsTable(const TTableSchema& s) { return s.Table + QStringLiteral("_Parts"); }
+
+void DropNameParts(SQLite::Database& db, const TTableSchema& s) {
+    const std::string x = PartsTable(s).toStdString();
+    for (const char* suffix : {"_Insert", "_Delete", "_Update"})
+        db.exec("DROP TRIGGER IF EXISTS " + x + suffix);
+    db.exec("DROP TABLE " + x);
+}
 
 std::string InsertSql(const TTableSchema& schema) {
     QStringList names = schema.ColumnNames(), marks;
@@ -280,6 +288,8 @@ public:
             // The word index is built once from all the rows, then kept by its triggers.
             FDb->exec(TFileStore::WordIndexSql(FSchema));
             FDb->exec(TFileStore::FillWordIndexSql(FSchema));
+            FDb->exec(TFileStore::NamePartsSql(FSchema));
+            FDb->exec(TFileStore::FillNamePartsSql(FSchema));
             // The history starts with the catalogue: its first rows are no change.
             FDb->exec(TFileStore::HistorySql(FSchema));
             FDb->exec(TFileStore::ChangeCounterSql(FSchema));
@@ -492,6 +502,34 @@ std::string TFileStore::FillWordIndexSql(const TTableSchema& schema) {
         .toStdString();
 }
 
+// Every three characters of each folded name, without their places (detail none): a match is
+// confirmed against the name itself, so the index stays a tenth of the file.
+std::string TFileStore::NamePartsSql(const TTableSchema& schema) {
+    if (schema.FoldedColumn.isEmpty()) return {};
+    const QString t = schema.Table, x = PartsTable(schema), k = Key(schema);
+    return QStringLiteral(
+               "CREATE VIRTUAL TABLE %2 USING fts5(%3, content='%1', content_rowid='%4',"
+               " tokenize='trigram', detail='none');\n"
+               "CREATE TRIGGER %2_Insert AFTER INSERT ON %1 BEGIN\n"
+               "  INSERT INTO %2(rowid, %3) VALUES (new.%4, new.%3); END;\n"
+               "CREATE TRIGGER %2_Delete AFTER DELETE ON %1 BEGIN\n"
+               "  INSERT INTO %2(%2, rowid, %3) VALUES ('delete', old.%4, old.%3); END;\n"
+               "CREATE TRIGGER %2_Update AFTER UPDATE OF %4, %3 ON %1 BEGIN\n"
+               "  INSERT INTO %2(%2, rowid, %3) VALUES ('delete', old.%4, old.%3);\n"
+               "  INSERT INTO %2(rowid, %3) VALUES (new.%4, new.%3); END;\n")
+        .arg(t, x, schema.FoldedColumn, k)
+        .toStdString();
+}
+
+std::string TFileStore::FillNamePartsSql(const TTableSchema& schema) {
+    if (schema.FoldedColumn.isEmpty()) return {};
+    return QStringLiteral(
+               "INSERT INTO %1(%1) VALUES('rebuild');\n"
+               "INSERT INTO %1(%1) VALUES('optimize');\n")
+        .arg(PartsTable(schema))
+        .toStdString();
+}
+
 std::unique_ptr<TCatalogueBuilder> TFileStore::Build(const QString& path,
                                                      const TTableSchema& schema) {
     return std::make_unique<TFileBuilder>(path, schema);
@@ -656,18 +694,29 @@ QStringList TFileStore::Check(const TTableSchema& schema, TCheckDepth depth,
 bool TFileStore::HasWordIndex(const TTableSchema& schema) { return TableExists(WordTable(schema)); }
 
 bool TFileStore::MakeWordIndex(const TTableSchema& schema) {
-    if (HasWordIndex(schema)) return true;
-    // Made in a transaction of its own: never mixed into the user's unsaved changes.
-    if (ReadOnly() || HasPending() || InTransaction() || FHeld) return false;
+    return MakeIndex(WordTable(schema), WordIndexSql(schema), FillWordIndexSql(schema));
+}
+
+bool TFileStore::MakeIndex(const QString& table, const std::string& make, const std::string& fill) {
+    if (TableExists(table)) return true;
+    // Made in a transaction of its own: never mixed into the user's unsaved changes, and once
+    // the file is known sound.
+    if (ReadOnly() || HasPending() || InTransaction()) return false;
+    try {
+        AwaitCheck(false);
+    } catch (const EDatabaseError& e) {
+        qCWarning(lcDb) << "the index" << table << "waits for a sound file:" << e.Message();
+        return false;
+    }
     try {
         SQLite::Database& db = Db();
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-        db.exec(WordIndexSql(schema));
-        db.exec(FillWordIndexSql(schema));
+        db.exec(make);
+        db.exec(fill);
         transaction.commit();
         return true;
     } catch (const SQLite::Exception& e) {
-        qCWarning(lcDb) << "the word index could not be made:" << e.what();
+        qCWarning(lcDb) << "the index" << table << "could not be made:" << e.what();
         return false;
     }
 }
@@ -704,6 +753,9 @@ bool TFileStore::RefoldNames(const TTableSchema& schema) {
             }
             for (const std::string& name : names) db.exec("DROP INDEX \"" + name + "\"");
         }
+        // So is the index of the names' parts, which its triggers would write name by name.
+        const bool parts = TableExists(PartsTable(schema));
+        if (parts) DropNameParts(db, schema);
         SQLite::Statement read(
             db, QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %1 > ? ORDER BY %1 LIMIT 10000")
                     .arg(key, schema.FoldedSource, schema.FoldedColumn, schema.Table)
@@ -734,6 +786,10 @@ bool TFileStore::RefoldNames(const TTableSchema& schema) {
             }
         }
         for (const std::string& index : indexes) db.exec(index);
+        if (parts) {
+            db.exec(NamePartsSql(schema));
+            db.exec(FillNamePartsSql(schema));
+        }
         db.exec("PRAGMA user_version = " + std::to_string(AccentlessFolding));
         transaction.commit();
         return true;
@@ -774,6 +830,31 @@ QString TFileStore::WordSearchSql(const TTableSchema& schema, const QStringList&
                "%1 AND rowid NOT IN (SELECT %2 FROM %3) UNION ALL SELECT %2 FROM %3 "
                "WHERE pelidor_kind<>2 AND %4")
         .arg(indexed, key, pending, each.join(QStringLiteral(" AND ")));
+}
+
+// The index holds three characters a part, so a shorter text is looked for through the names; so
+// is one with GLOB's own characters, whose parts between them may be shorter. Pending rows are
+// looked at in the connection's own table.
+QString TFileStore::NamePartSearchSql(const TTableSchema& schema, const QString& folded,
+                                      QVariantList* params) {
+    if (schema.FoldedColumn.isEmpty() || folded.toUcs4().size() < 3 ||
+        folded.contains(QRegularExpression(QStringLiteral("[*?\\[\\]]"))))
+        return QString();
+    if (!MakeIndex(PartsTable(schema), NamePartsSql(schema), FillNamePartsSql(schema)))
+        return QString();
+    const QString pattern = u'*' + folded + u'*';
+    params->append(pattern);
+    const QString f = Quoted(schema.FoldedColumn);
+    const QString indexed =
+        QStringLiteral("SELECT rowid FROM %1 WHERE %2 GLOB ?").arg(PartsTable(schema), f);
+    const auto it = FPending.constFind(schema.Table);
+    if (it == FPending.constEnd() || it->isEmpty()) return indexed;
+    params->append(pattern);
+    const QString pending = PendingTable(schema.Table), key = RowKey(schema.Table);
+    return QStringLiteral(
+               "%1 AND rowid NOT IN (SELECT %2 FROM %3) UNION ALL SELECT %2 FROM %3 "
+               "WHERE pelidor_kind<>2 AND %4 GLOB ?")
+        .arg(indexed, key, pending, f);
 }
 
 QList<TStatement> TFileStore::PicturesSql(const TTableSchema& schema) {

@@ -47,7 +47,8 @@ TOwnObjects MakeOwnObjects(const std::vector<std::string>& statements) {
 std::shared_future<TOwnObjects> OwnObjectsOf(const TTableSchema& schema, std::launch how) {
     std::vector<std::string> statements{
         TFileStore::SchemaSql(schema), TFileStore::WordIndexSql(schema),
-        TFileStore::HistorySql(schema), TFileStore::ChangeCounterSql(schema)};
+        TFileStore::NamePartsSql(schema), TFileStore::HistorySql(schema),
+        TFileStore::ChangeCounterSql(schema)};
     for (const TStatement& s : TFileStore::PicturesSql(schema))
         statements.push_back(s.Sql.toStdString());
     for (const TStatement& s : TFileStore::TagsSql(schema))
@@ -158,8 +159,10 @@ void TFileStore::RemoveForeignObjects(const TTableSchema& schema) {
         return Any(db, "SELECT 1 FROM main.sqlite_schema WHERE name = ?", name.toStdString());
     };
     // A virtual table taken out takes its own triggers' purpose with it: they go too, and the
-    // word index is made again at the next search.
-    const QString words = schema.Table + QStringLiteral("_Text");
+    // index is made again at the next search that needs it.
+    const std::pair<QString, std::string> indexes[] = {
+        {schema.Table + QStringLiteral("_Text"), FillWordIndexSql(schema)},
+        {schema.Table + QStringLiteral("_Parts"), FillNamePartsSql(schema)}};
     for (auto it = own.constBegin(); it != own.constEnd(); ++it) {
         if (it->Type != QLatin1String("trigger") || exists(it.key())) continue;
         bool served = true;
@@ -169,12 +172,15 @@ void TFileStore::RemoveForeignObjects(const TTableSchema& schema) {
                 served = exists(t.key());
         if (served) db.exec(it->Text.toStdString());
     }
-    if (!exists(words))
-        for (const QString& suffix :
-             {QStringLiteral("_Insert"), QStringLiteral("_Delete"), QStringLiteral("_Update")})
-            db.exec("DROP TRIGGER IF EXISTS " + Quoted(words + suffix).toStdString());
-    else
-        db.exec(FillWordIndexSql(schema));
+    for (const auto& [index, fill] : indexes) {
+        if (!own.contains(index)) continue;
+        if (!exists(index))
+            for (const QString& suffix :
+                 {QStringLiteral("_Insert"), QStringLiteral("_Delete"), QStringLiteral("_Update")})
+                db.exec("DROP TRIGGER IF EXISTS " + Quoted(index + suffix).toStdString());
+        else
+            db.exec(fill);
+    }
     if (!schema.RowCounterTable.isEmpty() && exists(schema.RowCounterTable))
         db.exec(QStringLiteral("UPDATE %1 SET n = (SELECT count(*) FROM %2)")
                     .arg(schema.RowCounterTable, schema.Table)

@@ -70,6 +70,8 @@ public:
     bool RefoldNames(const TTableSchema& schema) override;
     QString WordSearchSql(const TTableSchema& schema, const QStringList& words,
                           QVariantList* params) override;
+    QString NamePartSearchSql(const TTableSchema& schema, const QString& folded,
+                              QVariantList* params) override;
     QList<TStatement> PicturesTableSql(const TTableSchema& schema) const override;
     QList<TStatement> TagsTableSql(const TTableSchema& schema) const override;
     QList<TStatement> FieldsTableSql(const TTableSchema& schema) const override;
@@ -101,6 +103,10 @@ public:
     static std::string SchemaSql(const TTableSchema& schema);
     static std::string WordIndexSql(const TTableSchema& schema);
     static std::string FillWordIndexSql(const TTableSchema& schema);
+    // The index of the folded names' parts (three characters each), for names that contain a
+    // text; made, kept and filled as the word index.
+    static std::string NamePartsSql(const TTableSchema& schema);
+    static std::string FillNamePartsSql(const TTableSchema& schema);
     static std::string HistorySql(const TTableSchema& schema);
     static std::string ChangeCounterSql(const TTableSchema& schema);
     static QList<TStatement> PicturesSql(const TTableSchema& schema);
@@ -120,6 +126,8 @@ public:
 
 private:
     bool Historied(const TTableSchema& schema, bool history);  // the history kept from here on
+    // An index of the file made and filled in a transaction of its own, where it can be now.
+    bool MakeIndex(const QString& table, const std::string& make, const std::string& fill);
     friend class TFileQuery;
     void Open(bool readOnly);
     sqlite3_stmt* CachedStatement(const QString& sql);

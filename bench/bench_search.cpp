@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -36,9 +37,11 @@ public:
         Prepare(&FContains, "SELECT PK FROM Processing WHERE NOME_CI LIKE ? ESCAPE '\\'");
         Prepare(&FParts, "SELECT rowid FROM Processing_Parts WHERE NOME_CI GLOB ?");
         Prepare(&FParent, "SELECT NODE FROM Processing WHERE PK=?");
+        Prepare(&FAfterNamed,
+                "SELECT PK, NOME_CI FROM Processing WHERE NODE=? AND PK>? ORDER BY PK LIMIT 1");
     }
     ~TBareSearch() {
-        for (sqlite3_stmt* s : {FWords, FAfter, FBegins, FContains, FParts, FParent})
+        for (sqlite3_stmt* s : {FWords, FAfter, FBegins, FContains, FParts, FParent, FAfterNamed})
             sqlite3_finalize(s);
         sqlite3_close(FDb);
     }
@@ -72,6 +75,36 @@ public:
             keys.push_back(sqlite3_column_int64(FContains, 0));
         sqlite3_reset(FContains);
         return FirstByPath(keys);
+    }
+    // The first name in tree order that holds the text, the tree walked from the top: the least
+    // that finds it where many hold it.
+    qint64 FirstHolding(const QByteArray& folded) {
+        std::vector<qint64> path;
+        const auto after = [&](qint64 parent, qint64 key, bool* holds) {
+            sqlite3_bind_int64(FAfterNamed, 1, parent);
+            sqlite3_bind_int64(FAfterNamed, 2, key);
+            qint64 k = 0;
+            if (sqlite3_step(FAfterNamed) == SQLITE_ROW) {
+                k = sqlite3_column_int64(FAfterNamed, 0);
+                const char* name =
+                    reinterpret_cast<const char*>(sqlite3_column_text(FAfterNamed, 1));
+                *holds = name && std::strstr(name, folded.constData());
+            }
+            sqlite3_reset(FAfterNamed);
+            return k;
+        };
+        for (;;) {
+            bool holds = false;
+            qint64 found = path.size() < 6 ? after(path.empty() ? 0 : path.back(), 0, &holds) : 0;
+            while (!found && !path.empty()) {
+                const qint64 left = path.back();
+                path.pop_back();
+                found = after(path.empty() ? 0 : path.back(), left, &holds);
+            }
+            if (!found) return 0;
+            path.push_back(found);
+            if (holds) return found;
+        }
     }
     // The same through the index of the names' parts.
     qint64 Parts(const QByteArray& folded) {
@@ -124,7 +157,7 @@ private:
     }
     sqlite3* FDb = nullptr;
     sqlite3_stmt *FWords = nullptr, *FAfter = nullptr, *FBegins = nullptr, *FContains = nullptr,
-                 *FParts = nullptr, *FParent = nullptr;
+                 *FParts = nullptr, *FParent = nullptr, *FAfterNamed = nullptr;
 };
 
 }  // namespace
@@ -192,6 +225,12 @@ int main(int argc, char** argv) {
                      size, MedianMicros(20, [&] {
                          if (!bare.Parts(foldedWord)) std::abort();
                      }));
+        for (const char* common : {"ecla", "77"})
+            table.Record(QStringLiteral("  C floor: the tree walked to the first name with \"%1\"")
+                             .arg(QLatin1String(common)),
+                         size, MedianMicros(20, [&] {
+                             if (!bare.FirstHolding(common)) std::abort();
+                         }));
         table.Record(QStringLiteral("word in names and descriptions, first shown"), size,
                      MedianMicros(50, [&] {
                          const TSearchResult r =
@@ -213,6 +252,16 @@ int main(int argc, char** argv) {
         table.Record(
             QStringLiteral("names that begin with the text (all matches)"), size,
             MedianMicros(20, [&] { (void)FindItems(connection, TSearchScope::NameBegins, name); }));
+        for (const char* common : {"ecla", "77"})
+            table.Record(QStringLiteral("names with \"%1\", as many have, first shown")
+                             .arg(QLatin1String(common)),
+                         size, MedianMicros(20, [&] {
+                             const TSearchResult r = FindFirstItems(
+                                 connection, TSearchScope::NameContains, QLatin1String(common));
+                             const qint64 first = r.First ? r.First : r.Keys.value(0);
+                             if (!first) std::abort();
+                             (void)t.Locate(QStringLiteral("PK"), first, 0);
+                         }));
         table.Record(QStringLiteral("names that contain the text"), size, MedianMicros(20, [&] {
                          (void)FindItems(connection, TSearchScope::NameContains, word);
                      }));
@@ -230,6 +279,13 @@ int main(int argc, char** argv) {
     table.PrintRatio("names containing / C floor reading every name",
                      QStringLiteral("names that contain the text"),
                      QStringLiteral("  C floor: every name read, the first match in tree order"));
+    for (const char* common : {"ecla", "77"})
+        table.PrintRatio(qPrintable(QStringLiteral("names with \"%1\", first shown / C floor")
+                                        .arg(QLatin1String(common))),
+                         QStringLiteral("names with \"%1\", as many have, first shown")
+                             .arg(QLatin1String(common)),
+                         QStringLiteral("  C floor: the tree walked to the first name with \"%1\"")
+                             .arg(QLatin1String(common)));
     table.PrintRatio("names containing / C floor on the parts index",
                      QStringLiteral("names that contain the text"),
                      QStringLiteral("  C floor: the names' parts index, the first in tree order"));

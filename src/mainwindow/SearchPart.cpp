@@ -35,10 +35,15 @@ void TSearchPart::Search() {
             // The first match is shown at once; the others are put in tree order after it, for
             // the counter and F3.
             if (found.First) {
-                ShowMatch(found.First, 0);
+                // Where the matches are still to be counted, the counter follows with them.
+                if (found.Read)
+                    ShowMatch(found.First, 0);
+                else
+                    FProducts.Locate(ItemSchema::Name(ItemSchema::PK), found.First, 0);
                 FWindow.Owner()->repaint();
             }
             OrderFoundItems(*FProducts.Connection(), found);
+            FMatchTotal = found.Total;
             if (found.First) FMatchIndex = int(found.Keys.indexOf(found.First));
         }
         FMatches = found.Keys;

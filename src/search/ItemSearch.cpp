@@ -85,20 +85,23 @@ void SortInTreeOrder(TADOConnection& c, QList<qint64>& keys) {
     std::sort(keys.begin(), keys.end(), [&](qint64 a, qint64 b) { return paths[a] < paths[b]; });
 }
 
-// The way from the top down to the first item in tree order that is wanted, where the tree walked
-// from the top reaches one within `steps` items: the matches of a common word lie near the top,
-// and ordering them all first (their ancestors read for each) cost a thousand times more. Empty
-// when none was reached.
-std::vector<qint64> WayToFirst(TADOConnection& c, const std::function<bool(qint64)>& wanted,
-                               int steps) {
+// The way from the top down to the first item in tree order that is wanted (given its key and
+// folded name), where the tree walked from the top reaches one within `steps` items: the matches
+// of a common word lie near the top, and ordering them all first (their ancestors read for each)
+// cost a thousand times more. Empty when none was reached.
+using TWanted = std::function<bool(qint64 key, const QString& folded)>;
+std::vector<qint64> WayToFirst(TADOConnection& c, const TWanted& wanted, int steps) {
     const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %1 > ? ORDER BY %1 LIMIT 1")
-            .arg(Name(PK), Items(c), Name(NODE));
+        QStringLiteral("SELECT %1, %4 FROM %2 WHERE %3 = ? AND %1 > ? ORDER BY %1 LIMIT 1")
+            .arg(Name(PK), Items(c), Name(NODE), QLatin1String(FoldedColumn));
+    QString name;
     const auto after = [&](qint64 parent, qint64 key) -> qint64 {
         TQuery next(c, sql);
         next.Bind(1, parent);
         next.Bind(2, key);
-        return next.Step() ? next.ColumnInt(0) : 0;
+        if (!next.Step()) return 0;
+        name = next.ColumnText(1);
+        return next.ColumnInt(0);
     };
     const qint64 top = QString::fromLatin1(RootParent).toLongLong();
     std::vector<qint64> path;  // from the top down to the item the walk is at
@@ -113,7 +116,7 @@ std::vector<qint64> WayToFirst(TADOConnection& c, const std::function<bool(qint6
         }
         if (!found) return {};  // the whole tree walked
         path.push_back(found);
-        if (wanted(found)) return path;
+        if (wanted(found, name)) return path;
     }
     return {};
 }
@@ -121,8 +124,24 @@ std::vector<qint64> WayToFirst(TADOConnection& c, const std::function<bool(qint6
 qint64 FirstReached(TADOConnection& c, const QList<qint64>& keys, int steps) {
     const QSet<qint64> wanted(keys.begin(), keys.end());
     const std::vector<qint64> way = WayToFirst(
-        c, [&](qint64 key) { return wanted.contains(key); }, steps);
+        c, [&](qint64 key, const QString&) { return wanted.contains(key); }, steps);
     return way.empty() ? 0 : way.back();
+}
+
+// The names that contain the folded text: through the index of their parts where the store keeps
+// one, a reading of every name otherwise.
+struct TContains {
+    QString Sql;
+    QVariantList Values;
+};
+TContains Containing(TADOConnection& c, const QString& folded) {
+    TContains q;
+    q.Sql = c.Store().NamePartSearchSql(Description(), folded, &q.Values);
+    if (!q.Sql.isEmpty()) return q;
+    q.Sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ? ESCAPE '\\'")
+                .arg(Name(PK), Items(c), QLatin1String(FoldedColumn));
+    q.Values = {u'%' + LikeLiteral(folded) + u'%'};
+    return q;
 }
 
 }  // namespace
@@ -174,7 +193,7 @@ TTaggedItems FindTagged(TADOConnection& connection, const QStringList& tags, boo
                                     "SELECT count(*) FROM %1 WHERE ITEM = ? AND TAG_CI "
                                     "IN (%2)")
                                     .arg(table, marks.join(u','));
-        const auto wanted = [&](qint64 key) {
+        const auto wanted = [&](qint64 key, const QString&) {
             TQuery q(connection, carries);
             q.Bind(1, key);
             for (int i = 0; i < folded.size(); ++i) q.Bind(i + 2, folded[i]);
@@ -215,6 +234,13 @@ TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QS
 
 void OrderFoundItems(TADOConnection& connection, TSearchResult& result) {
     if (result.Ordered) return;
+    if (!result.Read) {
+        const TContains q = Containing(connection, result.Text);
+        result.Keys = Keys(connection, q.Sql + QStringLiteral(" ORDER BY 1"), q.Values, MaxMatches,
+                           &result.Total);
+        result.Cut = result.Total > MaxMatches;
+        result.Read = true;
+    }
     SortInTreeOrder(connection, result.Keys);
     result.Ordered = true;
 }
@@ -245,13 +271,35 @@ TSearchResult FindFirstItems(TADOConnection& connection, TSearchScope scope, con
             break;
         }
         case TSearchScope::NameContains: {
-            // Through the index of the names' parts where the store keeps one: a reading of
-            // every name otherwise.
-            QVariantList params;
-            const QString indexed =
-                connection.Store().NamePartSearchSql(Description(), folded, &params);
-            result.Keys = indexed.isEmpty() ? run(byName, {anywhere}) : run(indexed, params);
-            break;
+            const TContains q = Containing(connection, folded);
+            // Of more than a few, the first near the top of the tree is shown before they are
+            // all read: all of a common text are tens of thousands.
+            constexpr int Few = 20;
+            result.Keys =
+                Keys(connection, q.Sql + inKeyOrder + QStringLiteral(" LIMIT %1").arg(Few + 1),
+                     q.Values, Few, &result.Total);
+            if (result.Total <= Few) break;
+            const std::vector<qint64> way = WayToFirst(
+                connection, [&](qint64, const QString& name) { return name.contains(folded); },
+                2000);
+            if (!way.empty()) {
+                result.Keys.clear();
+                result.Total = 0;
+                result.First = way.back();
+                result.Ordered = result.Read = false;
+                result.Text = folded;
+                return result;
+            }
+            // None near the top: all of them, ordered now where they are few.
+            result.Keys = run(q.Sql, q.Values);
+            result.Cut = result.Total > MaxMatches;
+            if (result.Keys.size() > 200) {
+                result.Ordered = false;
+                return result;
+            }
+            SortInTreeOrder(connection, result.Keys);
+            result.First = result.Keys.first();
+            return result;
         }
         case TSearchScope::TagBegins: {
             // The folded tags' index, as the names' for NameBegins; items deleted since the last

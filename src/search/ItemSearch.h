@@ -26,6 +26,10 @@ struct TSearchResult {
     // (0 when it was not: the order tells).
     bool Ordered = true;
     qint64 First = 0;
+    // Of many names that contain the text, only the first in tree order is known at first: the
+    // matches are read and counted with their order (Keys and Total are empty until then).
+    bool Read = true;
+    QString Text;
 };
 
 // The items that match, read through the connection, so unsaved changes count.

@@ -330,13 +330,25 @@ private slots:
     }
 
     // Many matches, whose first in tree order is not the first by key: that one is shown first,
-    // and the counter and F3 follow the tree.
+    // and the counter and F3 follow the tree (the names holding a text are counted after).
+    void manyMatchesStartAtTheFirstInTheTree_data() {
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("words") << "ScopeWords"
+                               << "peca";
+        QTest::newRow("part of the names") << "ScopeContains"
+                                           << "PEÇ";
+        QTest::newRow("two characters of the names") << "ScopeContains"
+                                                     << "eç";
+    }
     void manyMatchesStartAtTheFirstInTheTree() {
+        QFETCH(QString, scope);
+        QFETCH(QString, text);
         QList<TItemRow> rows{Item(1, 0, QStringLiteral("Caixa"), 1, true),
                              Item(2, 0, QStringLiteral("Peça avulsa"), 1)};
         for (int k = 500; k < 800; ++k) rows << Item(k, 1, QStringLiteral("Peça %1").arg(k), 2);
         Start(rows);
-        SearchFor(QStringLiteral("ScopeWords"), QStringLiteral("peca"));
+        SearchFor(scope, text);
         QCOMPARE(Key(), 500LL);
         QVERIFY2(F->StatusPanelText(0).endsWith(QStringLiteral(" 1 de 301")),
                  qPrintable(F->StatusPanelText(0)));

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/CatalogueStore.h"
@@ -193,6 +194,16 @@ void SaveAll(TCatalogueStore& store, const QList<TDefinition>& given) {
                               {old.Id}}
                 << store.ValueColumnSql(schema, old.Column(), false);
     if (sql.isEmpty()) return;
+    // The history's triggers name the columns: out before a column goes, made again after.
+    QList<qint64> ids(kept.begin(), kept.end());
+    std::sort(ids.begin(), ids.end());
+    QStringList columns;
+    for (const qint64 id : ids) {
+        TDefinition f;
+        f.Id = id;
+        columns << f.Column();
+    }
+    sql = store.ValuesHistorySql(schema, {}) + sql + store.ValuesHistorySql(schema, columns);
     store.Save(sql, {});
     store.TableChanged(schema.ValuesTable);
     store.TableChanged(FieldsTable());

@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QHash>
 #include <QMenu>
 
+#include "catalogue/CatalogueFields.h"
 #include "catalogue/ItemHistory.h"
 #include "mainwindow/AccessKeys.h"
 #include "mainwindow/WindowServices.h"
@@ -18,12 +20,16 @@ namespace {
 
 using namespace ItemSchema;
 
-QString FieldCaption(const QString& field) {
+using TCatalogueFields = QHash<QString, CatalogueFields::TDefinition>;  // by column
+
+// A field of the catalogue's own by its name, or as its column where it is gone since.
+QString FieldCaption(const QString& field, const TCatalogueFields& catalogueFields) {
     if (field == Name(NODE)) return UserText("Place in the tree");
     if (field == Name(NOME)) return UserText("Name");
     if (field == Name(DESCRICAO)) return UserText("Description");
     if (field == Name(IMAGEM)) return UserText("Picture");
-    return field;
+    const auto it = catalogueFields.constFind(field);
+    return it == catalogueFields.constEnd() ? field : it->Name;
 }
 
 QString ActionCaption(const QString& action) {
@@ -40,8 +46,11 @@ QString WhenCaption(const QString& at) {
     return moment.isValid() ? QLocale().toString(moment.toLocalTime(), QLocale::ShortFormat) : at;
 }
 
-QString ValueCaption(const THistoryEntry& e, const QVariant& value) {
+QString ValueCaption(const THistoryEntry& e, const QVariant& value,
+                     const TCatalogueFields& catalogueFields) {
     if (value.isNull()) return QString();
+    if (const auto it = catalogueFields.constFind(e.Field); it != catalogueFields.constEnd())
+        return CatalogueFields::Shown(*it, value.toString(), QLocale());
     if (e.Field == Name(IMAGEM))
         return UserText("a picture of %1 KB")
             .arg(QLocale().toString((value.toLongLong() + 1023) / 1024));
@@ -104,14 +113,23 @@ void THistoryPart::ItemHistoryCommand() {
         return;
     }
     const QList<THistoryEntry> entries = ItemHistory::Read(store, item, {}, 1000);
+    TCatalogueFields catalogueFields;
+    for (const CatalogueFields::TDefinition& f : CatalogueFields::All(store))
+        catalogueFields.insert(f.Column(), f);
     QList<QStringList> rows;
     QList<bool> restorable;
     const bool writable = FProducts.CanModify();
     for (const THistoryEntry& e : entries) {
-        rows << QStringList{WhenCaption(e.At),     WhoCaption(e.Who),      ActionCaption(e.Action),
-                            FieldCaption(e.Field), ValueCaption(e, e.Old), ValueCaption(e, e.New)};
-        // A move is made in the tree, by dragging; a picture comes back only with its bytes.
+        rows << QStringList{WhenCaption(e.At),
+                            WhoCaption(e.Who),
+                            ActionCaption(e.Action),
+                            FieldCaption(e.Field, catalogueFields),
+                            ValueCaption(e, e.Old, catalogueFields),
+                            ValueCaption(e, e.New, catalogueFields)};
+        // A move is made in the tree, by dragging; a picture comes back only with its bytes; a
+        // value of the catalogue's fields is typed again under the description.
         restorable << (writable && e.Action == QLatin1String("changed") && e.Field != Name(NODE) &&
+                       FProducts.FindField(e.Field) &&
                        (e.Field != Name(IMAGEM) || e.OldPicture || e.Old.isNull()));
     }
     const QString text =

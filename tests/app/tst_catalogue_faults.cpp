@@ -153,6 +153,11 @@ private slots:
             << "DROP TRIGGER Processing_Count_Insert; CREATE TRIGGER Processing_Count_Insert "
                "AFTER INSERT ON Processing BEGIN UPDATE Processing_RowCount SET n = n + 100; END"
             << "Processing_Count_Insert";
+        QTest::newRow("a trigger of the fields' values, named as the program's")
+            << "CREATE TABLE Processing_Values(ITEM INTEGER PRIMARY KEY, F1 TEXT); CREATE TRIGGER "
+               "Processing_Values_History_Update AFTER UPDATE ON Processing_Values BEGIN DELETE "
+               "FROM Processing; END"
+            << "Processing_Values_History_Update";
         QTest::newRow("a view") << "CREATE VIEW peek AS SELECT NOME FROM Processing"
                                 << "peek";
         QTest::newRow("an index on an expression")

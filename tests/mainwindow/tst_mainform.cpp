@@ -1362,6 +1362,14 @@ private slots:
         QTest::keyClick(tree, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(stored(QStringLiteral("SELECT ITEM, F1, F2 FROM Processing_Values")),
                  QStringLiteral("1,12.50,-"));
+        // Who typed it, in the item's history under the field's name.
+        DialogScript::AnswerChoices({});
+        F->UpdateActions();
+        QTest::keyClick(tree, Qt::Key_H, Qt::ControlModifier);
+        QVERIFY2(
+            LastBoxText().contains(
+                QStringLiteral(" | %1 | alterado | Preco |  | 12%2").arg(SystemUserName(), point)),
+            qPrintable(LastBoxText()));
         // The search finds an item by part of a value, typed as the user writes numbers.
         Locate(4);
         SearchFor(QStringLiteral("ScopeFields"), QStringLiteral("12,5"));

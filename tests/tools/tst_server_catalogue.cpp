@@ -210,7 +210,8 @@ private slots:
     }
 
     // The catalogue's fields on either engine: carried by push and pull with their values, one
-    // added on the server by its owner, a value gone with its item.
+    // added on the server by its owner, a value gone with its item; each engine keeps the values'
+    // changes in the history, whoever writes them, through fields added and taken out.
     void catalogueFieldsOnBothEngines() {
         using CatalogueFields::TKind;
         const QString file = Folder.File(QStringLiteral("campos.mdb"));
@@ -224,6 +225,19 @@ private slots:
             for (qint64 item : {1, 3, 4}) out << values.Of(item).join(u',');
             return out.join(u' ');
         };
+        // The history's entries of values: item, action, field, before and after.
+        const auto history = [](TCatalogueStore& store) {
+            QStringList out;
+            auto q = store.Query(QStringLiteral(
+                "SELECT ITEM, ACTION, FIELD, coalesce(OLD_VALUE, '-'), coalesce(NEW_VALUE, '-') "
+                "FROM Processing_History WHERE FIELD LIKE 'F%' ORDER BY ID"));
+            while (q->Step()) {
+                QStringList entry;
+                for (int i = 0; i < 5; ++i) entry << q->ColumnText(i);
+                out << entry.join(u' ');
+            }
+            return out.join(QStringLiteral(" | "));
+        };
         {
             const auto store = OpenCatalogueStore(file, {});
             CatalogueFields::TDefinition price, code;
@@ -236,6 +250,8 @@ private slots:
                                          "'9.90', 'C-3'), (4, NULL, 'D\\4')"),
                           {}}},
                         {});
+            QCOMPARE(history(*store), QStringLiteral("3 changed F1 - 9.90 | 3 changed F2 - C-3 | "
+                                                     "4 changed F2 - D\\4"));
         }
         const QString address = Server->NewDatabase();
         QString out;
@@ -265,12 +281,30 @@ private slots:
                 FindItems(t.Connection, TSearchScope::FieldContains, QStringLiteral("9,9")).Keys,
                 QList<qint64>{3});
             TPgConnection(address).Exec(QStringLiteral("DELETE FROM Processing WHERE PK = 4"));
+            // What the server kept: the pushed values are no change, the owner's and another
+            // program's are.
+            QCOMPARE(history(t.Connection.Store()),
+                     QStringLiteral("3 changed F3 - 1.5 | 4 deleted F2 D\\4 -"));
         }
         const QString back = Folder.File(QStringLiteral("campos de volta.mdb"));
         QCOMPARE(Run({QStringLiteral("pull"), address, back}, &out), 0);
         const auto store = OpenCatalogueStore(back, {});
         QCOMPARE(shown(*store),
                  QStringLiteral("Peso:decimal: Preço:money:EUR Código:text: ,, 1.5,9.90,C-3 ,,"));
+        // In the file pulled, through a field added and one taken out with its column.
+        store->Save(
+            {{QStringLiteral("UPDATE Processing_Values SET F1 = '8.50' WHERE ITEM = 3"), {}}}, {});
+        CatalogueFields::TDefinition note;
+        note.Name = QStringLiteral("Nota");
+        CatalogueFields::SaveAll(*store, CatalogueFields::All(*store) << note);
+        CatalogueFields::SaveAll(*store, CatalogueFields::All(*store).mid(1));  // Peso goes
+        store->Save({{QStringLiteral("UPDATE Processing_Values SET F1 = '9.90', F4 = 'nova' WHERE "
+                                     "ITEM = 3"),
+                      {}}},
+                    {});
+        QCOMPARE(history(*store),
+                 QStringLiteral("3 changed F1 9.90 8.50 | 3 changed F1 8.50 9.90 | "
+                                "3 changed F4 - nova"));
         QVERIFY2(Run({QStringLiteral("check"), back}, &out) == 0, qPrintable(out));
     }
 

@@ -254,6 +254,12 @@ public:
     virtual QList<TStatement> FieldsTableSql(const TTableSchema& schema) const = 0;
     virtual QList<TStatement> ValueColumnSql(const TTableSchema& schema, const QString& column,
                                              bool add) const = 0;
+    // What keeps the values' changes in the history, for these columns of values (none: taken
+    // out, before columns are): where the engine must name each column (a file), around every
+    // change of the columns; nothing where the history is not kept or needs no names.
+    virtual QList<TStatement> ValuesHistorySql(const TTableSchema&, const QStringList&) {
+        return {};
+    }
     virtual void TableChanged(const QString& table) = 0;
     // Brings an older catalogue's schema up to date (a server's rules of the tree); says what was
     // done, or that nothing was needed.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <algorithm>
 #include <limits>
 
 #include "platform/db/DatabaseFile.h"
@@ -293,6 +294,10 @@ public:
             // The history starts with the catalogue: its first rows are no change.
             FDb->exec(TFileStore::HistorySql(FSchema));
             FDb->exec(TFileStore::ChangeCounterSql(FSchema));
+            if (FFieldCount > 0)
+                for (const QString& trigger : TFileStore::ValuesHistoryTriggers(
+                         FSchema, TFileStore::ValueColumns(*FDb, FSchema)))
+                    FDb->exec(trigger.toStdString());
             FTransaction->commit();
             FTransaction.reset();
             FDb->exec("PRAGMA journal_mode = WAL");
@@ -461,11 +466,82 @@ std::string TFileStore::ChangeCounterSql(const TTableSchema& schema) {
     return sql.toStdString();
 }
 
+// The values' columns come and go with the catalogue's fields, so their triggers name the columns
+// of the moment: made again around each change of the columns, and checked against the columns
+// a file holds. A value typed for the first time is a change of the item, not its creation.
+QStringList TFileStore::ValuesHistoryNames(const TTableSchema& schema) {
+    const QString v = schema.ValuesTable + QStringLiteral("_History_");
+    return {v + QStringLiteral("Insert"), v + QStringLiteral("Update"),
+            v + QStringLiteral("Delete")};
+}
+
+QStringList TFileStore::ValuesHistoryTriggers(const TTableSchema& schema,
+                                              const QStringList& columns) {
+    if (columns.isEmpty() || schema.ValuesTable.isEmpty() || schema.HistoryTable.isEmpty())
+        return {};
+    const QString h = schema.HistoryTable, st = schema.HistoryStateTable, v = schema.ValuesTable;
+    const QString stamp =
+        QStringLiteral("coalesce(s.WHO, ''), strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), s.CHANGE");
+    QStringList made, changed, deleted;
+    for (const QString& c : columns) {
+        made << QStringLiteral("SELECT '%1' AS f, new.%1 AS n").arg(c);
+        changed << QStringLiteral(
+                       "SELECT '%1' AS f, old.%1 AS o, new.%1 AS n WHERE old.%1 IS NOT "
+                       "new.%1")
+                       .arg(c);
+        deleted << QStringLiteral("SELECT '%1' AS f, old.%1 AS o").arg(c);
+    }
+    const QString u = QStringLiteral(" UNION ALL ");
+    const QStringList names = ValuesHistoryNames(schema);
+    const QString when =
+        QStringLiteral("WHEN (SELECT RECORDING FROM %1) BEGIN INSERT INTO %2").arg(st, h);
+    return {QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 %3(ITEM, ACTION, FIELD, "
+                           "CHANGED_BY, CHANGED_AT, CHANGE_ID, NEW_VALUE) SELECT new.ITEM, "
+                           "'changed', f, %4, n FROM (%5) AS v, %6 AS s WHERE n IS NOT NULL; END")
+                .arg(names[0], v, when, stamp, made.join(u), st),
+            QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 %3(ITEM, ACTION, FIELD, "
+                           "CHANGED_BY, CHANGED_AT, CHANGE_ID, OLD_VALUE, NEW_VALUE) SELECT "
+                           "new.ITEM, 'changed', f, %4, o, n FROM (%5) AS v, %6 AS s; END")
+                .arg(names[1], v, when, stamp, changed.join(u), st),
+            QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 %3(ITEM, ACTION, FIELD, "
+                           "CHANGED_BY, CHANGED_AT, CHANGE_ID, OLD_VALUE) SELECT old.ITEM, "
+                           "'deleted', f, %4, o FROM (%5) AS v, %6 AS s WHERE o IS NOT NULL; END")
+                .arg(names[2], v, when, stamp, deleted.join(u), st)};
+}
+
+QStringList TFileStore::ValueColumns(SQLite::Database& db, const TTableSchema& schema) {
+    static const QRegularExpression field(QStringLiteral("^F([1-9][0-9]{0,17})$"));
+    SQLite::Statement q(db, "SELECT name FROM pragma_table_info(?) WHERE pk = 0");
+    q.bind(1, schema.ValuesTable.toStdString());
+    QList<std::pair<qint64, QString>> columns;
+    while (q.executeStep()) {
+        const QString name = QString::fromUtf8(q.getColumn(0).getText());
+        const QRegularExpressionMatch m = field.match(name);
+        if (!m.hasMatch()) return {};
+        columns.append({m.captured(1).toLongLong(), name});
+    }
+    std::sort(columns.begin(), columns.end());
+    QStringList names;
+    for (const auto& c : columns) names << c.second;
+    return names;
+}
+
+QList<TStatement> TFileStore::ValuesHistorySql(const TTableSchema& schema,
+                                               const QStringList& columns) {
+    if (schema.ValuesTable.isEmpty() || !TableExists(schema.HistoryStateTable)) return {};
+    QList<TStatement> sql;
+    for (const QString& name : ValuesHistoryNames(schema))
+        sql << TStatement{QStringLiteral("DROP TRIGGER IF EXISTS ") + Quoted(name), {}};
+    for (const QString& trigger : ValuesHistoryTriggers(schema, columns))
+        sql << TStatement{trigger, {}};
+    return sql;
+}
+
 bool TFileStore::MakeHistory(const TTableSchema& schema) {
     const bool history = TableExists(schema.HistoryStateTable);
     const bool counter =
         schema.ChangeCounterTable.isEmpty() || TableExists(schema.ChangeCounterTable);
-    if (!history || !counter) {
+    if (!history || !counter || !ValuesHistoried(schema)) {
         // Made in a transaction of its own, like the word index.
         if (ReadOnly() || HasPending() || InTransaction()) return Historied(schema, history);
         if (FHeld) {
@@ -477,6 +553,12 @@ bool TFileStore::MakeHistory(const TTableSchema& schema) {
             SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
             db.exec(HistorySql(schema));
             db.exec(ChangeCounterSql(schema));
+            for (const QString& name : ValuesHistoryNames(schema))
+                db.exec("DROP TRIGGER IF EXISTS " + Quoted(name).toStdString());
+            if (TableExists(schema.ValuesTable))
+                for (const QString& trigger :
+                     ValuesHistoryTriggers(schema, ValueColumns(db, schema)))
+                    db.exec(trigger.toStdString());
             transaction.commit();
             FinalizeStatements();  // prepared against the old schema
         } catch (const SQLite::Exception& e) {
@@ -485,6 +567,24 @@ bool TFileStore::MakeHistory(const TTableSchema& schema) {
         }
     }
     return Historied(schema, true);
+}
+
+// A file whose fields were made before their values were kept in the history.
+bool TFileStore::ValuesHistoried(const TTableSchema& schema) {
+    if (schema.ValuesTable.isEmpty() || !TableExists(schema.ValuesTable)) return true;
+    try {
+        SQLite::Database& db = Db();
+        if (ValueColumns(db, schema).isEmpty()) return true;
+        SQLite::Statement q(db,
+                            "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND "
+                            "name IN (?, ?, ?)");
+        const QStringList names = ValuesHistoryNames(schema);
+        for (int i = 0; i < names.size(); ++i) q.bind(i + 1, names[i].toStdString());
+        return q.executeStep() && q.getColumn(0).getInt() == names.size();
+    } catch (const SQLite::Exception& e) {
+        qCWarning(lcDb) << "the values' history could not be looked at:" << e.what();
+        return true;
+    }
 }
 
 bool TFileStore::Historied(const TTableSchema& schema, bool history) {

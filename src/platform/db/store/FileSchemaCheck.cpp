@@ -65,8 +65,15 @@ std::shared_future<TOwnObjects> OwnObjectsOf(const TTableSchema& schema, std::la
     return made[key] = std::async(how, MakeOwnObjects, std::move(statements)).share();
 }
 
-TOwnObjects OwnObjects(const TTableSchema& schema) {
-    return OwnObjectsOf(schema, std::launch::deferred).get();
+// With the triggers that name the columns of values this file holds.
+TOwnObjects OwnObjects(SQLite::Database& db, const TTableSchema& schema) {
+    TOwnObjects own = OwnObjectsOf(schema, std::launch::deferred).get();
+    const QStringList triggers =
+        TFileStore::ValuesHistoryTriggers(schema, TFileStore::ValueColumns(db, schema));
+    const QStringList names = TFileStore::ValuesHistoryNames(schema);
+    for (int i = 0; i < triggers.size(); ++i)
+        own.insert(names[i], {QStringLiteral("trigger"), triggers[i].simplified(), triggers[i]});
+    return own;
 }
 
 QString Described(const QString& type, const QString& name) {
@@ -131,7 +138,7 @@ void TFileStore::PrepareSchemaCheck(const TTableSchema& schema) {
 QStringList TFileStore::ForeignObjects(const TTableSchema& schema) {
     QStringList names;
     try {
-        for (const TFound& f : Strangers(Db(), OwnObjects(schema)))
+        for (const TFound& f : Strangers(Db(), OwnObjects(Db(), schema)))
             names.append(Described(f.Type, f.Name));
     } catch (const SQLite::Exception& e) {
         RaiseError(e, false);
@@ -144,7 +151,7 @@ QStringList TFileStore::ForeignObjects(const TTableSchema& schema) {
 // the item counter are kept as before; both are rebuilt from the rows.
 void TFileStore::RemoveForeignObjects(const TTableSchema& schema) {
     SQLite::Database& db = Db();
-    const TOwnObjects own = OwnObjects(schema);
+    const TOwnObjects own = OwnObjects(db, schema);
     const QList<TFound> found = Strangers(db, own);
     if (found.isEmpty()) return;
     for (const TFound& f : found) {

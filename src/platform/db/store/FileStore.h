@@ -77,6 +77,8 @@ public:
     QList<TStatement> FieldsTableSql(const TTableSchema& schema) const override;
     QList<TStatement> ValueColumnSql(const TTableSchema& schema, const QString& column,
                                      bool add) const override;
+    QList<TStatement> ValuesHistorySql(const TTableSchema& schema,
+                                       const QStringList& columns) override;
     void TableChanged(const QString& table) override;
     bool MakeHistory(const TTableSchema& schema) override;
     QString Upgrade(const TTableSchema& schema) override;
@@ -109,6 +111,13 @@ public:
     static std::string FillNamePartsSql(const TTableSchema& schema);
     static std::string HistorySql(const TTableSchema& schema);
     static std::string ChangeCounterSql(const TTableSchema& schema);
+    // The triggers that keep the values' changes in the history, naming each column of values
+    // (in the order given); the names of the three, and the columns the file's values table
+    // holds, in the order of their fields' keys (empty where one is not a field's column).
+    static QStringList ValuesHistoryTriggers(const TTableSchema& schema,
+                                             const QStringList& columns);
+    static QStringList ValuesHistoryNames(const TTableSchema& schema);
+    static QStringList ValueColumns(SQLite::Database& db, const TTableSchema& schema);
     static QList<TStatement> PicturesSql(const TTableSchema& schema);
     static QList<TStatement> TagsSql(const TTableSchema& schema);
     static QList<TStatement> FieldsSql(const TTableSchema& schema);
@@ -126,6 +135,7 @@ public:
 
 private:
     bool Historied(const TTableSchema& schema, bool history);  // the history kept from here on
+    bool ValuesHistoried(const TTableSchema& schema);
     // An index of the file made and filled in a transaction of its own, where it can be now.
     bool MakeIndex(const QString& table, const std::string& make, const std::string& fill);
     friend class TFileQuery;

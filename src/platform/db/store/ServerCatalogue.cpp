@@ -198,6 +198,13 @@ void CreateRules(TPgConnection& pg, const TTableSchema& s) {
                 .arg(t, watched.join(u',')));
 }
 
+// Who, when and in which transaction, as the history writes them.
+QString HistoryStamp() {
+    return QStringLiteral(
+        "session_user, to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), "
+        "txid_current()");
+}
+
 // Who changed what, written by the server whoever writes: the session's login role, the time in
 // UTC, the transaction as the change's number. The function runs with its owner's rights, so an
 // editor needs no right to the history beyond reading it, and cannot write one of its own.
@@ -236,9 +243,7 @@ void CreateHistory(TPgConnection& pg, const TTableSchema& s) {
     pg.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(keep_days integer NOT NULL DEFAULT 365)")
                 .arg(st));
     pg.Exec(QStringLiteral("INSERT INTO %1 SELECT WHERE NOT EXISTS (SELECT 1 FROM %1)").arg(st));
-    const QString stamp = QStringLiteral(
-        "session_user, to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), "
-        "txid_current()");
+    const QString stamp = HistoryStamp();
     pg.Exec(QStringLiteral(
                 "CREATE OR REPLACE FUNCTION %1_history() RETURNS trigger LANGUAGE plpgsql "
                 "SECURITY DEFINER SET search_path FROM CURRENT AS $$ BEGIN "
@@ -321,6 +326,32 @@ QList<TStatement> ServerFieldsTableSql(const TTableSchema& s) {
              .arg(values, items, key),
          {}},
         {QStringLiteral("SET LOCAL client_min_messages = warning"), {}}};
+    // The values' changes in the history, column by column whatever the columns are then; as
+    // the items' history, written with the owner's rights, and only once the history is kept.
+    const QString history = s.HistoryTable.toLower();
+    sql << TStatement{
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION %1_history() RETURNS trigger LANGUAGE plpgsql SECURITY "
+            "DEFINER SET search_path FROM CURRENT AS $$ DECLARE "
+            "o jsonb := CASE WHEN TG_OP = 'INSERT' THEN '{}'::jsonb ELSE to_jsonb(OLD) END; "
+            "n jsonb := CASE WHEN TG_OP = 'DELETE' THEN '{}'::jsonb ELSE to_jsonb(NEW) END; "
+            "BEGIN "
+            "IF current_setting('pelidor.loading', true) = 'on' OR to_regclass('%2') IS NULL "
+            "THEN RETURN NULL; END IF; "
+            "INSERT INTO %2(item, action, field, changed_by, changed_at, change_id, old_value, "
+            "new_value) SELECT coalesce(n->>'item', o->>'item')::bigint, CASE WHEN TG_OP = "
+            "'DELETE' THEN 'deleted' ELSE 'changed' END, upper(k), %3, o->>k, n->>k FROM "
+            "jsonb_object_keys(o || n) AS k WHERE k <> 'item' AND (o->>k) IS DISTINCT FROM "
+            "(n->>k); RETURN NULL; END $$")
+            .arg(values, history, HistoryStamp()),
+        {}};
+    sql << TStatement{QStringLiteral("REVOKE ALL ON FUNCTION %1_history() FROM PUBLIC").arg(values),
+                      {}}
+        << TStatement{QStringLiteral("DROP TRIGGER IF EXISTS %1_history ON %1").arg(values), {}}
+        << TStatement{QStringLiteral("CREATE TRIGGER %1_history AFTER INSERT OR UPDATE OR DELETE "
+                                     "ON %1 FOR EACH ROW EXECUTE FUNCTION %1_history()")
+                          .arg(values),
+                      {}};
     for (const QString& t : {fields, values})
         sql << TStatement{QStringLiteral("DROP TRIGGER IF EXISTS %1_changed ON %1").arg(t), {}}
             << TStatement{QStringLiteral("CREATE TRIGGER %1_changed AFTER INSERT OR UPDATE OR "
@@ -658,8 +689,24 @@ bool TServerStore::NeedsUpgrade(const TTableSchema& schema) {
 
 QString TServerStore::Upgrade(const TTableSchema& schema) {
     Verify(schema);
-    // Catalogues made before it get the index that keeps name searches fast at any size.
+    // Catalogues made before it get the index that keeps name searches fast at any size, and
+    // their fields the history of their values.
     FPg.Exec(FoldedKeyIndexSql(schema));
+    if (!schema.ValuesTable.isEmpty() && ServerTableExists(FPg, schema.ValuesTable)) {
+        QList<TStatement> sql = ServerFieldsTableSql(schema);
+        sql.prepend({QStringLiteral("BEGIN"), {}});
+        sql.append({QStringLiteral("COMMIT"), {}});
+        try {
+            for (const TStatement& s : sql) FPg.Exec(s.Sql, s.Params);
+        } catch (...) {
+            try {
+                FPg.Exec(QStringLiteral("ROLLBACK"));
+            } catch (const EDatabaseError&) {
+                // the connection went: the server rolls back by itself
+            }
+            throw;
+        }
+    }
     const TPgResult marker =
         FPg.Exec(QStringLiteral("SELECT version FROM %1").arg(schema.MarkerTable));
     const qint64 version = marker.Rows() == 1 ? marker.Integer(0, 0) : schema.Version;

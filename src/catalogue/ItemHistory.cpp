@@ -43,8 +43,9 @@ THistoryEntry EntryOf(const TStoreQuery& q) {
 struct TGone {
     qint64 Parent = 0;
     QString Name, Description;
-    qint64 PictureEntry = 0;  // the entry that keeps its picture's bytes
-    qint64 Deletion = 0;      // the deletion's last entry: later ones came after it
+    qint64 PictureEntry = 0;         // the entry that keeps its picture's bytes
+    QHash<QString, QString> Values;  // of the catalogue's fields, by their columns
+    qint64 Deletion = 0;             // the deletion's last entry: later ones came after it
     QString Who, At;
 };
 
@@ -81,6 +82,8 @@ QHash<qint64, TGone> Absent(TCatalogueStore& store) {
             it->Description = q->ColumnText(3);
         else if (field == Name(IMAGEM))
             it->PictureEntry = q->ColumnInt(0);
+        else if (!q->ColumnIsNull(3))
+            it->Values.insert(field, q->ColumnText(3));
     }
     return gone;
 }
@@ -268,6 +271,26 @@ int RestoreDeleted(TCatalogueStore& store, qint64 item) {
             << (g.Description.isNull() ? QVariant() : QVariant(g.Description))
             << (picture.isNull() ? QVariant() : QVariant(picture)) << FoldedForSearch(g.Name);
         statements << TStatement{insert, row};
+    }
+    // The values of the catalogue's fields that are fields still.
+    const QString valuesTable = QLatin1String(ValuesTable);
+    QSet<QString> columnsNow;
+    if (store.TableExists(valuesTable))
+        for (const TColumnInfo& c : store.TableInfo(valuesTable))
+            if (!c.PrimaryKey) columnsNow.insert(c.Name.toUpper());
+    for (const qint64 k : branch) {
+        QStringList names{QStringLiteral("ITEM")}, marks{store.Parameter(valuesTable, names[0])};
+        QVariantList row{k};
+        for (auto v = gone[k].Values.constBegin(); v != gone[k].Values.constEnd(); ++v) {
+            if (!columnsNow.contains(v.key().toUpper())) continue;
+            names << v.key();
+            marks << store.Parameter(valuesTable, v.key());
+            row << v.value();
+        }
+        if (row.size() > 1)
+            statements << TStatement{QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                         .arg(valuesTable, names.join(u','), marks.join(u',')),
+                                     row};
     }
     if (parent != 0)
         statements << TStatement{

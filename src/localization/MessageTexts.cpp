@@ -1437,6 +1437,10 @@ const TMessageRow MessageRows[] = {
      u"Mostr&ado na árvore, ao lado dos nomes", u"Mostr&ado en el árbol, junto a los nombres"},
     {u"Fields on the labels:", u"Champs sur les étiquettes :", u"Campos nas etiquetas:",
      u"Campos en las etiquetas:"},
+    {u"The field '%1' is not shown for this item's level.",
+     u"Le champ « %1 » n'est pas montré au niveau de cet élément.",
+     u"O campo '%1' não é mostrado no nível deste item.",
+     u"El campo «%1» no se muestra en el nivel de este elemento."},
 };
 const int MessageRowCount = int(std::size(MessageRows));
 

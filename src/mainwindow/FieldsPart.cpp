@@ -257,6 +257,17 @@ void TFieldsPart::ShowValues(qint64 item) {
     }
 }
 
+bool TFieldsPart::PutBack(const QString& column, const QString& kept) {
+    PostTyped();  // what is typed elsewhere stays
+    if (FValuesItem != CurrentItem()) ReloadNow();
+    for (TRow& row : FRows) {
+        if (row.Field.Column() != column) continue;
+        Post(row, CatalogueFields::Editable(row.Field, kept, QLocale()));
+        return true;
+    }
+    return false;
+}
+
 void TFieldsPart::Post(TRow& row, const QString& typed) {
     TADOConnection* connection = FProducts.Connection();
     const qint64 item = FValuesItem;

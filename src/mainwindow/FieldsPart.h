@@ -34,6 +34,9 @@ public:
     // or put back as it was (a cancel, an undo); DropTyped says whether there was any.
     void PostTyped();
     bool DropTyped();
+    // A value as kept put back into its field's box and posted, as if typed (the history's
+    // value before); false where the current item shows no such field.
+    bool PutBack(const QString& column, const QString& kept);
     // Told when the definitions were read again, and when values may have changed.
     std::function<void(const QList<CatalogueFields::TDefinition>&)> DefinitionsRead;
     std::function<void()> ValuesChanged;

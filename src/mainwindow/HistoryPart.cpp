@@ -128,8 +128,9 @@ void THistoryPart::ItemHistoryCommand() {
                             ValueCaption(e, e.New, catalogueFields)};
         // A move is made in the tree, by dragging; a picture comes back only with its bytes; a
         // value of the catalogue's fields is typed again under the description.
+        const bool value = catalogueFields.contains(e.Field) && PutValueBack;
         restorable << (writable && e.Action == QLatin1String("changed") && e.Field != Name(NODE) &&
-                       FProducts.FindField(e.Field) &&
+                       (FProducts.FindField(e.Field) || value) &&
                        (e.Field != Name(IMAGEM) || e.OldPicture || e.Old.isNull()));
     }
     const QString text =
@@ -149,6 +150,13 @@ void THistoryPart::ItemHistoryCommand() {
     if (FProducts.FieldByName(Name(PK))->Value().toLongLong() != item &&
         !FProducts.Locate(Name(PK), item, {}))
         return;
+    if (catalogueFields.contains(e.Field)) {
+        if (!PutValueBack(e.Field, e.Old.toString()))
+            FWindow.ShowHint(UserText("The field '%1' is not shown for this item's level.")
+                                 .arg(catalogueFields.value(e.Field).Name));
+        FWindow.UpdateActions();
+        return;
+    }
     TField* field = FProducts.FieldByName(e.Field);
     FProducts.Edit();
     if (e.Field == Name(IMAGEM))

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -16,6 +17,9 @@ public:
     THistoryPart(TWindowServices& window, TADOTable& products);
     QList<QAction*> CreateMenu(QMenu* edit);
     void ApplyTexts();
+    // A value of the catalogue's fields put back as an unsaved change (false: not shown for the
+    // item).
+    std::function<bool(const QString& column, const QString& kept)> PutValueBack;
 
 private:
     void ItemHistoryCommand();

@@ -360,6 +360,9 @@ void TfrmMainForm::CreateMenus() {
     edit->addSeparator();
     FMenuItems << FCatalogueFields->CreateMenu(edit);
     FHistory = std::make_unique<THistoryPart>(Services(), ADOtblProducts);
+    FHistory->PutValueBack = [this](const QString& column, const QString& kept) {
+        return FFields && FFields->PutBack(column, kept);
+    };
     FMenuItems << FHistory->CreateMenu(edit);
     QMenu* go = menu("Ver1", "Ir para");
     item(go, "primeiroitem1", "primeiro item", ActGoTop);

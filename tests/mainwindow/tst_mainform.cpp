@@ -1362,14 +1362,23 @@ private slots:
         QTest::keyClick(tree, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(stored(QStringLiteral("SELECT ITEM, F1, F2 FROM Processing_Values")),
                  QStringLiteral("1,12.50,-"));
-        // Who typed it, in the item's history under the field's name.
-        DialogScript::AnswerChoices({});
+        // Who typed it, in the item's history under the field's name; the value before (none)
+        // is put back from there as an unsaved change, and undone.
+        DialogScript::AnswerChoices({0});
         F->UpdateActions();
         QTest::keyClick(tree, Qt::Key_H, Qt::ControlModifier);
         QVERIFY2(
             LastBoxText().contains(
                 QStringLiteral(" | %1 | alterado | Preco |  | 12%2").arg(SystemUserName(), point)),
             qPrintable(LastBoxText()));
+        QVERIFY(T->Connection()->BatchPending());
+        QCOMPARE(edit(1)->text(), QString());
+        QCOMPARE(besideName(1), QString());
+        tree->setFocus();
+        F->UpdateActions();
+        QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!T->Connection()->BatchPending());
+        PELIDOR_TRY_COMPARE(edit(1)->text(), QStringLiteral("12") + point + QStringLiteral("50"));
         // The search finds an item by part of a value, typed as the user writes numbers.
         Locate(4);
         SearchFor(QStringLiteral("ScopeFields"), QStringLiteral("12,5"));

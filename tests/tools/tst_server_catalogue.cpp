@@ -285,12 +285,16 @@ private slots:
             // program's are.
             QCOMPARE(history(t.Connection.Store()),
                      QStringLiteral("3 changed F3 - 1.5 | 4 deleted F2 D\\4 -"));
+            // Put back, the item comes with its values.
+            QCOMPARE(ItemHistory::RestoreDeleted(t.Connection.Store(), 4), 1);
         }
         const QString back = Folder.File(QStringLiteral("campos de volta.mdb"));
         QCOMPARE(Run({QStringLiteral("pull"), address, back}, &out), 0);
         const auto store = OpenCatalogueStore(back, {});
+        store->Verify(ItemSchema::Description());  // as every writer of a file does first
         QCOMPARE(shown(*store),
-                 QStringLiteral("Peso:decimal: Preço:money:EUR Código:text: ,, 1.5,9.90,C-3 ,,"));
+                 QStringLiteral("Peso:decimal: Preço:money:EUR Código:text: ,, 1.5,9.90,C-3 "
+                                ",,D\\4"));
         // In the file pulled, through a field added and one taken out with its column.
         store->Save(
             {{QStringLiteral("UPDATE Processing_Values SET F1 = '8.50' WHERE ITEM = 3"), {}}}, {});
@@ -305,6 +309,11 @@ private slots:
         QCOMPARE(history(*store),
                  QStringLiteral("3 changed F1 9.90 8.50 | 3 changed F1 8.50 9.90 | "
                                 "3 changed F4 - nova"));
+        // Deleted and put back, an item comes with its values on a file too.
+        store->Save({{QStringLiteral("DELETE FROM Processing WHERE PK = 3"), {}}}, {});
+        QCOMPARE(ItemHistory::RestoreDeleted(*store, 3), 1);
+        QCOMPARE(shown(*store), QStringLiteral("Preço:money:EUR Código:text: Nota:text: ,, "
+                                               "9.90,C-3,nova ,D\\4,"));
         QVERIFY2(Run({QStringLiteral("check"), back}, &out) == 0, qPrintable(out));
     }
 

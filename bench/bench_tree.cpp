@@ -83,12 +83,15 @@ void AddFieldsForBench(const QString& path) {
         fields << f;
     }
     CatalogueFields::SaveAll(*store, fields);
-    store->Save({{QStringLiteral("INSERT INTO Processing_Values(ITEM, F1, F2, F3, F4, F5) SELECT "
+    // Loaded as an import loads them: no change of the items' history.
+    store->Save({{QStringLiteral("UPDATE Processing_HistoryState SET RECORDING = 0"), {}},
+                 {QStringLiteral("INSERT INTO Processing_Values(ITEM, F1, F2, F3, F4, F5) SELECT "
                                  "PK, 'C-' || PK, printf('%d.%02d', PK % 5000, PK % 100), "
                                  "printf('%d.%d', PK % 70, PK % 10), PK % 2, "
                                  "date('2020-01-01', '+' || (PK % 2000) || ' days') FROM "
                                  "Processing"),
-                  {}}},
+                  {}},
+                 {QStringLiteral("UPDATE Processing_HistoryState SET RECORDING = 1"), {}}},
                 {});
 }
 
@@ -471,13 +474,17 @@ int main(int argc, char** argv) {
                    MedianMicros(300, [&] {
                        if (values.Of(cat.DeepItem).size() != 5) std::abort();
                    }));
-            record(QStringLiteral("with 5 fields: search a value, first result"), size,
-                   MedianMicros(5, [&] {
-                       if (FindFirstItems(f.Connection, TSearchScope::FieldContains,
-                                          QStringLiteral("C-77"))
-                               .Keys.isEmpty())
-                           std::abort();
-                   }));
+            const auto firstOf = [&](const QString& text) {
+                const TSearchResult r =
+                    FindFirstItems(f.Connection, TSearchScope::FieldContains, text);
+                const qint64 first = r.First ? r.First : r.Keys.value(0);
+                if (!first) std::abort();
+                (void)f.Table.Locate(QStringLiteral("PK"), first, 0);
+            };
+            record(QStringLiteral("with 5 fields: search a value many have, first result"), size,
+                   MedianMicros(5, [&] { firstOf(QStringLiteral("C-77")); }));
+            record(QStringLiteral("with 5 fields: search a value one item has, first result"), size,
+                   MedianMicros(5, [&] { firstOf(QStringLiteral("C-%1").arg(cat.LastItem)); }));
             record(QStringLiteral("without: search names containing, first result"), size,
                    MedianMicros(5, [&] {
                        FindFirstItems(b.Connection, TSearchScope::NameContains,

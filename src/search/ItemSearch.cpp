@@ -128,12 +128,14 @@ qint64 FirstReached(TADOConnection& c, const QList<qint64>& keys, int steps) {
     return way.empty() ? 0 : way.back();
 }
 
-// The names that contain the folded text: through the index of their parts where the store keeps
-// one, a reading of every name otherwise.
+// The keys of the matches of a search, and its parameters.
 struct TContains {
     QString Sql;
     QVariantList Values;
 };
+
+// The names that contain the folded text: through the index of their parts where the store keeps
+// one, a reading of every name otherwise.
 TContains Containing(TADOConnection& c, const QString& folded) {
     TContains q;
     q.Sql = c.Store().NamePartSearchSql(Description(), folded, &q.Values);
@@ -142,6 +144,68 @@ TContains Containing(TADOConnection& c, const QString& folded) {
                 .arg(Name(PK), Items(c), QLatin1String(FoldedColumn));
     q.Values = {u'%' + LikeLiteral(folded) + u'%'};
     return q;
+}
+
+// The items with a value of the catalogue's fields that holds the text, every field's column read
+// through; a number typed with a decimal comma finds it as kept, with a point. With one: whether
+// one item (its key bound last) has such a value. Empty without fields or text.
+TContains FieldsHolding(TADOConnection& c, const QString& text, TContains* one = nullptr) {
+    const QString values = QLatin1String(ValuesTable);
+    const QString typed = text.trimmed();
+    TCatalogueStore& store = c.Store();
+    if (typed.isEmpty() || !store.TableExists(values)) return {};
+    QStringList patterns{u'%' + LikeLiteral(typed) + u'%'};
+    if (typed.contains(u',')) patterns << QString(patterns.first()).replace(u',', u'.');
+    QStringList any;
+    QVariantList params;
+    for (const TColumnInfo& column : store.TableInfo(values)) {
+        if (column.PrimaryKey) continue;
+        for (const QString& pattern : patterns) {
+            any << store.CaselessLike(Quoted(column.Name));
+            params << pattern;
+        }
+    }
+    if (any.isEmpty()) return {};
+    const QString holding = any.join(QStringLiteral(" OR "));
+    if (one)
+        *one = {QStringLiteral("SELECT 1 FROM %1 WHERE (%2) AND ITEM = ?")
+                    .arg(store.Source(values), holding),
+                params};
+    // Read in the values' order, so that a few are found without reading them all.
+    return {QStringLiteral("SELECT ITEM FROM %1 WHERE (%2) AND EXISTS (SELECT 1 FROM %3 WHERE %4 = "
+                           "ITEM)")
+                .arg(store.Source(values), holding, Items(c), Name(PK)),
+            params};
+}
+
+// Of more than a few matches, the first in tree order where a short walk from the top reaches
+// one: found before all are read, which for a common text are tens of thousands. Else all of them
+// (ordered now where they are few).
+void FindFirstOfMany(TADOConnection& c, const TContains& q, const TWanted& wanted,
+                     TSearchResult& result) {
+    constexpr int Few = 20;
+    const QString inKeyOrder = QStringLiteral(" ORDER BY 1");
+    result.Keys = Keys(c, q.Sql + inKeyOrder + QStringLiteral(" LIMIT %1").arg(Few + 1), q.Values,
+                       Few, &result.Total);
+    if (result.Total > Few) {
+        const std::vector<qint64> way = WayToFirst(c, wanted, 2000);
+        if (!way.empty()) {
+            result.Keys.clear();
+            result.Total = 0;
+            result.First = way.back();
+            result.Ordered = result.Read = false;
+            return;
+        }
+        result.Keys = Keys(c, q.Sql + inKeyOrder, q.Values, MaxMatches, &result.Total);
+        result.Cut = result.Total > MaxMatches;
+    }
+    if (result.Keys.isEmpty()) return;
+    if (result.Keys.size() > 200) {
+        result.Ordered = false;
+        return;
+    }
+    SortInTreeOrder(c, result.Keys);
+    result.First = result.Keys.first();
 }
 
 }  // namespace
@@ -235,7 +299,9 @@ TSearchResult FindItems(TADOConnection& connection, TSearchScope scope, const QS
 void OrderFoundItems(TADOConnection& connection, TSearchResult& result) {
     if (result.Ordered) return;
     if (!result.Read) {
-        const TContains q = Containing(connection, result.Text);
+        const TContains q = result.Scope == TSearchScope::FieldContains
+                                ? FieldsHolding(connection, result.Text)
+                                : Containing(connection, result.Text);
         result.Keys = Keys(connection, q.Sql + QStringLiteral(" ORDER BY 1"), q.Values, MaxMatches,
                            &result.Total);
         result.Cut = result.Total > MaxMatches;
@@ -270,37 +336,13 @@ TSearchResult FindFirstItems(TADOConnection& connection, TSearchScope scope, con
                 {folded, above}, MaxMatches, &result.Total);
             break;
         }
-        case TSearchScope::NameContains: {
-            const TContains q = Containing(connection, folded);
-            // Of more than a few, the first near the top of the tree is shown before they are
-            // all read: all of a common text are tens of thousands.
-            constexpr int Few = 20;
-            result.Keys =
-                Keys(connection, q.Sql + inKeyOrder + QStringLiteral(" LIMIT %1").arg(Few + 1),
-                     q.Values, Few, &result.Total);
-            if (result.Total <= Few) break;
-            const std::vector<qint64> way = WayToFirst(
-                connection, [&](qint64, const QString& name) { return name.contains(folded); },
-                2000);
-            if (!way.empty()) {
-                result.Keys.clear();
-                result.Total = 0;
-                result.First = way.back();
-                result.Ordered = result.Read = false;
-                result.Text = folded;
-                return result;
-            }
-            // None near the top: all of them, ordered now where they are few.
-            result.Keys = run(q.Sql, q.Values);
-            result.Cut = result.Total > MaxMatches;
-            if (result.Keys.size() > 200) {
-                result.Ordered = false;
-                return result;
-            }
-            SortInTreeOrder(connection, result.Keys);
-            result.First = result.Keys.first();
+        case TSearchScope::NameContains:
+            FindFirstOfMany(
+                connection, Containing(connection, folded),
+                [&](qint64, const QString& name) { return name.contains(folded); }, result);
+            result.Scope = scope;
+            result.Text = folded;
             return result;
-        }
         case TSearchScope::TagBegins: {
             // The folded tags' index, as the names' for NameBegins; items deleted since the last
             // save are not among the items.
@@ -316,30 +358,20 @@ TSearchResult FindFirstItems(TADOConnection& connection, TSearchScope scope, con
             break;
         }
         case TSearchScope::FieldContains: {
-            // Every field's column, read through; a number typed with a decimal comma finds it
-            // as kept, with a point.
-            const QString values = QLatin1String(ValuesTable);
-            const QString typed = text.trimmed();
-            TCatalogueStore& store = connection.Store();
-            if (typed.isEmpty() || !store.TableExists(values)) break;
-            QStringList patterns{u'%' + LikeLiteral(typed) + u'%'};
-            if (typed.contains(u',')) patterns << QString(patterns.first()).replace(u',', u'.');
-            QStringList any;
-            QVariantList params;
-            for (const TColumnInfo& c : store.TableInfo(values)) {
-                if (c.PrimaryKey) continue;
-                for (const QString& pattern : patterns) {
-                    any << store.CaselessLike(Quoted(c.Name));
-                    params << pattern;
-                }
-            }
-            if (any.isEmpty()) break;
-            result.Keys = run(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (SELECT ITEM FROM %3 "
-                                             "WHERE %4)")
-                                  .arg(Name(PK), Items(connection), store.Source(values),
-                                       any.join(QStringLiteral(" OR "))),
-                              params);
-            break;
+            TContains one;
+            const TContains q = FieldsHolding(connection, text, &one);
+            if (q.Sql.isEmpty()) break;
+            FindFirstOfMany(
+                connection, q,
+                [&](qint64 key, const QString&) {
+                    TQuery holds(connection, one.Sql);
+                    holds.BindAll(one.Values + QVariantList{key});
+                    return holds.Step();
+                },
+                result);
+            result.Scope = scope;
+            result.Text = text;
+            return result;
         }
         case TSearchScope::NameOrDescription: {
             const QStringList words = Words(text);

@@ -29,6 +29,7 @@ struct TSearchResult {
     // Of many names that contain the text, only the first in tree order is known at first: the
     // matches are read and counted with their order (Keys and Total are empty until then).
     bool Read = true;
+    TSearchScope Scope = TSearchScope::NameContains;
     QString Text;
 };
 

@@ -362,6 +362,16 @@ QList<TStatement> ServerFieldsTableSql(const TTableSchema& s) {
     return sql;
 }
 
+// A column of values' parts indexed where the server has trigrams, as the names' are: a search
+// of the fields then need not read every value (the index goes with its column).
+QString ValuePartsSql(const TTableSchema& s, const QString& column) {
+    return QStringLiteral(
+               "DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_extension WHERE extname = "
+               "'pg_trgm') THEN CREATE INDEX IF NOT EXISTS %1_%2_parts ON %1 USING gin "
+               "(%2 gin_trgm_ops); END IF; END $$")
+        .arg(s.ValuesTable.toLower(), column.toLower());
+}
+
 [[noreturn]] void Refuse(const QString& text) { throw EDatabaseError(text); }
 
 // A catalogue written into a server's database in one transaction: the rows go in by COPY, in
@@ -490,6 +500,7 @@ public:
             FPg.Exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 text")
                          .arg(FSchema.ValuesTable.toLower(), column));
             columns << column;
+            FValueColumns << column;
         }
         FPg.Exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
                                 "coalesce(max(id), 0) + 1, false) FROM %1")
@@ -528,6 +539,9 @@ public:
             FPg.Exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'pk'), "
                                     "coalesce(max(pk), 0) + 1, false) FROM %1")
                          .arg(FSchema.PicturesTable.toLower()));
+        // Indexed once their values are in: cheaper than kept row by row through the copy.
+        for (const QString& column : std::as_const(FValueColumns))
+            FPg.Exec(ValuePartsSql(FSchema, column));
         FPg.Exec(QStringLiteral("COMMIT"));
         // The planner's figures for the new rows at once, and their pages marked visible to all,
         // so an index answers alone; not when the server next gets to it.
@@ -542,6 +556,7 @@ private:
     }
     TPgConnection FPg;  // closed without a commit: the server rolls everything back
     TTableSchema FSchema;
+    QStringList FValueColumns;
     TFoldedRow FFolded;
     QByteArray FChunk;
     qint64 FLastKey = 0;
@@ -675,10 +690,11 @@ QList<TStatement> TServerStore::FieldsTableSql(const TTableSchema& schema) const
 
 QList<TStatement> TServerStore::ValueColumnSql(const TTableSchema& schema, const QString& column,
                                                bool add) const {
-    return {{(add ? QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2 text")
-                  : QStringLiteral("ALTER TABLE %1 DROP COLUMN IF EXISTS %2"))
-                 .arg(schema.ValuesTable.toLower(), column.toLower()),
-             {}}};
+    const QString values = schema.ValuesTable.toLower(), c = column.toLower();
+    if (!add)
+        return {{QStringLiteral("ALTER TABLE %1 DROP COLUMN IF EXISTS %2").arg(values, c), {}}};
+    return {{QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2 text").arg(values, c), {}},
+            {ValuePartsSql(schema, c), {}}};
 }
 
 bool TServerStore::NeedsUpgrade(const TTableSchema& schema) {

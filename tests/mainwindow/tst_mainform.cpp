@@ -340,6 +340,8 @@ private slots:
                                            << "PEÇ";
         QTest::newRow("two characters of the names") << "ScopeContains"
                                                      << "eç";
+        QTest::newRow("the catalogue's fields") << "ScopeFields"
+                                                << "peç";
     }
     void manyMatchesStartAtTheFirstInTheTree() {
         QFETCH(QString, scope);
@@ -348,6 +350,17 @@ private slots:
                              Item(2, 0, QStringLiteral("Peça avulsa"), 1)};
         for (int k = 500; k < 800; ++k) rows << Item(k, 1, QStringLiteral("Peça %1").arg(k), 2);
         Start(rows);
+        if (scope == QLatin1String("ScopeFields")) {
+            // A code field whose values are the names.
+            TCatalogueStore& store = T->Connection()->Store();
+            CatalogueFields::TDefinition code;
+            code.Name = QStringLiteral("Código");
+            CatalogueFields::SaveAll(store, {code});
+            store.Save({{QStringLiteral("INSERT INTO Processing_Values SELECT PK, NOME FROM "
+                                        "Processing WHERE PK <> 1"),
+                         {}}},
+                       {});
+        }
         SearchFor(scope, text);
         QCOMPARE(Key(), 500LL);
         QVERIFY2(F->StatusPanelText(0).endsWith(QStringLiteral(" 1 de 301")),

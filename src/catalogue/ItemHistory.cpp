@@ -45,7 +45,8 @@ struct TGone {
     QString Name, Description;
     qint64 PictureEntry = 0;         // the entry that keeps its picture's bytes
     QHash<QString, QString> Values;  // of the catalogue's fields, by their columns
-    qint64 Deletion = 0;             // the deletion's last entry: later ones came after it
+    QStringList Tags;
+    qint64 Deletion = 0;  // the deletion's last entry: later ones came after it
     QString Who, At;
 };
 
@@ -82,6 +83,8 @@ QHash<qint64, TGone> Absent(TCatalogueStore& store) {
             it->Description = q->ColumnText(3);
         else if (field == Name(IMAGEM))
             it->PictureEntry = q->ColumnInt(0);
+        else if (field == QLatin1String(TagsField))
+            it->Tags << q->ColumnText(3);
         else if (!q->ColumnIsNull(3))
             it->Values.insert(field, q->ColumnText(3));
     }
@@ -279,6 +282,7 @@ int RestoreDeleted(TCatalogueStore& store, qint64 item) {
         for (const TColumnInfo& c : store.TableInfo(valuesTable))
             if (!c.PrimaryKey) columnsNow.insert(c.Name.toUpper());
     for (const qint64 k : branch) {
+        if (columnsNow.isEmpty()) break;
         QStringList names{QStringLiteral("ITEM")}, marks{store.Parameter(valuesTable, names[0])};
         QVariantList row{k};
         for (auto v = gone[k].Values.constBegin(); v != gone[k].Values.constEnd(); ++v) {
@@ -291,6 +295,20 @@ int RestoreDeleted(TCatalogueStore& store, qint64 item) {
             statements << TStatement{QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
                                          .arg(valuesTable, names.join(u','), marks.join(u',')),
                                      row};
+    }
+    // Its tags, where the catalogue keeps tags still.
+    const QString tagsTable = QLatin1String(TagsTable);
+    if (store.TableExists(tagsTable)) {
+        const QString insertTag =
+            QStringLiteral("INSERT INTO %1(ITEM, TAG, TAG_CI) VALUES(?, ?, ?)").arg(tagsTable);
+        for (const qint64 k : branch) {
+            QSet<QString> folded;
+            for (const QString& tag : gone[k].Tags)
+                if (const QString f = FoldedForSearch(tag); !folded.contains(f)) {
+                    folded.insert(f);
+                    statements << TStatement{insertTag, {k, tag, f}};
+                }
+        }
     }
     if (parent != 0)
         statements << TStatement{

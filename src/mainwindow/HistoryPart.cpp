@@ -28,6 +28,7 @@ QString FieldCaption(const QString& field, const TCatalogueFields& catalogueFiel
     if (field == Name(NOME)) return UserText("Name");
     if (field == Name(DESCRICAO)) return UserText("Description");
     if (field == Name(IMAGEM)) return UserText("Picture");
+    if (field == QLatin1String(TagsField)) return UserText("Tags");
     const auto it = catalogueFields.constFind(field);
     return it == catalogueFields.constEnd() ? field : it->Name;
 }

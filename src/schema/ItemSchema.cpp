@@ -31,6 +31,7 @@ const TTableSchema& Description() {
         s.ApplicationId = ApplicationId;
         s.PicturesTable = QLatin1String(PicturesTable);
         s.TagsTable = QLatin1String(TagsTable);
+        s.TagsField = QLatin1String(TagsField);
         s.FieldsTable = QLatin1String(FieldsTable);
         s.ValuesTable = QLatin1String(ValuesTable);
         s.ParentColumn = Name(NODE);

@@ -55,6 +55,8 @@ inline constexpr const char* PicturesTable = "Processing_Pictures";
 
 // The tags the user gives an item, free words searched and filtered by.
 inline constexpr const char* TagsTable = "Processing_Tags";
+// What the history calls a change of an item's tags.
+inline constexpr const char* TagsField = "TAGS";
 
 // The fields a catalogue defines for itself, and each item's values of them.
 inline constexpr const char* FieldsTable = "Processing_Fields";

@@ -209,6 +209,46 @@ private slots:
         QVERIFY2(Run({QStringLiteral("check"), back}, &out) == 0, qPrintable(out));
     }
 
+    // The history's entries of the fields named so (a LIKE pattern): item, action, field, before
+    // and after.
+    static QString History(TCatalogueStore& store, const char* fields) {
+        QStringList out;
+        auto q = store.Query(QStringLiteral(
+            "SELECT ITEM, ACTION, FIELD, coalesce(OLD_VALUE, '-'), coalesce(NEW_VALUE, '-') FROM "
+            "Processing_History WHERE FIELD LIKE ? ORDER BY ID"));
+        q->Bind(1, QString::fromLatin1(fields));
+        while (q->Step()) {
+            QStringList entry;
+            for (int i = 0; i < 5; ++i) entry << q->ColumnText(i);
+            out << entry.join(u' ');
+        }
+        return out.join(QStringLiteral(" | "));
+    }
+
+    // Tags given, taken off and gone with their item are in the history on either engine, and
+    // come back with the item put back.
+    void tagsAreKeptInTheHistory() {
+        const QString file = Folder.File(QStringLiteral("marcadores.mdb"));
+        Folder.WriteCatalogue(SmallTree(), QStringLiteral("marcadores.mdb"));
+        const QString address = Server->NewDatabase();
+        QString out;
+        QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
+        for (const QString& where : {file, address}) {
+            const auto store = OpenCatalogueStore(where, {});
+            store->Verify(ItemSchema::Description());
+            ItemTags::Add(*store, 3, QStringLiteral("Promoção"));
+            ItemTags::Add(*store, 3, QStringLiteral("Gaming"));
+            ItemTags::Remove(*store, 3, QStringLiteral("gaming"));
+            store->Save({{QStringLiteral("DELETE FROM Processing WHERE PK = 3"), {}}}, {});
+            QCOMPARE(History(*store, "TAGS"),
+                     QStringLiteral("3 changed TAGS - Promoção | 3 changed TAGS - Gaming | 3 "
+                                    "changed TAGS Gaming - | 3 deleted TAGS Promoção -"));
+            QCOMPARE(ItemHistory::RestoreDeleted(*store, 3), 1);
+            QCOMPARE(ItemTags::Of(*store, 3), QStringList{QStringLiteral("Promoção")});
+        }
+        QVERIFY2(Run({QStringLiteral("check"), file}, &out) == 0, qPrintable(out));
+    }
+
     // The catalogue's fields on either engine: carried by push and pull with their values, one
     // added on the server by its owner, a value gone with its item; each engine keeps the values'
     // changes in the history, whoever writes them, through fields added and taken out.
@@ -225,19 +265,7 @@ private slots:
             for (qint64 item : {1, 3, 4}) out << values.Of(item).join(u',');
             return out.join(u' ');
         };
-        // The history's entries of values: item, action, field, before and after.
-        const auto history = [](TCatalogueStore& store) {
-            QStringList out;
-            auto q = store.Query(QStringLiteral(
-                "SELECT ITEM, ACTION, FIELD, coalesce(OLD_VALUE, '-'), coalesce(NEW_VALUE, '-') "
-                "FROM Processing_History WHERE FIELD LIKE 'F%' ORDER BY ID"));
-            while (q->Step()) {
-                QStringList entry;
-                for (int i = 0; i < 5; ++i) entry << q->ColumnText(i);
-                out << entry.join(u' ');
-            }
-            return out.join(QStringLiteral(" | "));
-        };
+        const auto history = [](TCatalogueStore& store) { return History(store, "F%"); };
         {
             const auto store = OpenCatalogueStore(file, {});
             CatalogueFields::TDefinition price, code;

@@ -73,6 +73,7 @@ struct TTableSchema {
     // The items' tags (ITEM, TAG as typed, TAG_CI folded as the searches fold), one of each per
     // item, in a table of their own made with the first of them; its rows go with their item.
     QString TagsTable;
+    QString TagsField;  // what the history calls a change of an item's tags
     // The catalogue's own fields: what each is (FieldsTable: ID, NAME, KIND, CURRENCY, UNIT, the
     // levels that show it, whether the tree shows it, its place), and the items' values
     // (ValuesTable: a row per item keyed by it, a text column per field, F and the field's ID),

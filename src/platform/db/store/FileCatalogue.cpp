@@ -214,6 +214,7 @@ public:
             if (!FInsertTag) {
                 for (const TStatement& s : FileTagsTableSql(FSchema))
                     FDb->exec(s.Sql.toStdString());
+                FTagged = true;
                 FInsertTag = std::make_unique<SQLite::Statement>(
                     *FDb, QStringLiteral("INSERT OR IGNORE INTO %1(ITEM, TAG, TAG_CI) VALUES(?, "
                                          "?, ?)")
@@ -294,6 +295,9 @@ public:
             // The history starts with the catalogue: its first rows are no change.
             FDb->exec(TFileStore::HistorySql(FSchema));
             FDb->exec(TFileStore::ChangeCounterSql(FSchema));
+            if (FTagged)
+                for (const QString& trigger : TFileStore::TagsHistoryTriggers(FSchema))
+                    FDb->exec(trigger.toStdString());
             if (FFieldCount > 0)
                 for (const QString& trigger : TFileStore::ValuesHistoryTriggers(
                          FSchema, TFileStore::ValueColumns(*FDb, FSchema)))
@@ -325,6 +329,7 @@ private:
     std::unique_ptr<SQLite::Database> FDb;
     std::unique_ptr<SQLite::Transaction> FTransaction;
     std::unique_ptr<SQLite::Statement> FInsert, FInsertPicture, FInsertTag, FInsertValues;
+    bool FTagged = false;  // the tags' table made
     int FFieldCount = 0;
     bool FDone = false;
 };
@@ -466,6 +471,34 @@ std::string TFileStore::ChangeCounterSql(const TTableSchema& schema) {
     return sql.toStdString();
 }
 
+// A tag added, taken off, or gone with its item, as a change of the item's tags: made with the
+// tags' table where the history is kept, and with the history where the tags came first.
+QStringList TFileStore::TagsHistoryTriggers(const TTableSchema& schema) {
+    if (schema.TagsTable.isEmpty() || schema.TagsField.isEmpty() || schema.HistoryTable.isEmpty())
+        return {};
+    const QString t = schema.TagsTable, h = schema.HistoryTable, st = schema.HistoryStateTable;
+    const QString stamp =
+        QStringLiteral("coalesce(s.WHO, ''), strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), s.CHANGE");
+    const QString when =
+        QStringLiteral("WHEN (SELECT RECORDING FROM %1) BEGIN INSERT INTO %2").arg(st, h);
+    const QStringList sql =
+        QStringLiteral(
+            "CREATE TRIGGER IF NOT EXISTS %1_History_Insert AFTER INSERT ON %1 %2(ITEM, ACTION, "
+            "FIELD, CHANGED_BY, CHANGED_AT, CHANGE_ID, NEW_VALUE) SELECT new.ITEM, 'changed', "
+            "'%7', %3, new.TAG FROM %4 AS s; END;\n"
+            "CREATE TRIGGER IF NOT EXISTS %1_History_Update AFTER UPDATE OF TAG ON %1 %2(ITEM, "
+            "ACTION, FIELD, CHANGED_BY, CHANGED_AT, CHANGE_ID, OLD_VALUE, NEW_VALUE) SELECT "
+            "new.ITEM, 'changed', '%7', %3, old.TAG, new.TAG FROM %4 AS s WHERE old.TAG IS "
+            "NOT new.TAG; END;\n"
+            "CREATE TRIGGER IF NOT EXISTS %1_History_Delete AFTER DELETE ON %1 %2(ITEM, ACTION, "
+            "FIELD, CHANGED_BY, CHANGED_AT, CHANGE_ID, OLD_VALUE) SELECT old.ITEM, CASE WHEN "
+            "EXISTS (SELECT 1 FROM %5 WHERE %6 = old.ITEM) THEN 'changed' ELSE 'deleted' END, "
+            "'%7', %3, old.TAG FROM %4 AS s; END;\n")
+            .arg(t, when, stamp, st, schema.Table, Key(schema), schema.TagsField)
+            .split(u'\n', Qt::SkipEmptyParts);
+    return sql;
+}
+
 // The values' columns come and go with the catalogue's fields, so their triggers name the columns
 // of the moment: made again around each change of the columns, and checked against the columns
 // a file holds. A value typed for the first time is a change of the item, not its creation.
@@ -541,7 +574,7 @@ bool TFileStore::MakeHistory(const TTableSchema& schema) {
     const bool history = TableExists(schema.HistoryStateTable);
     const bool counter =
         schema.ChangeCounterTable.isEmpty() || TableExists(schema.ChangeCounterTable);
-    if (!history || !counter || !ValuesHistoried(schema)) {
+    if (!history || !counter || !ValuesHistoried(schema) || !TagsHistoried(schema)) {
         // Made in a transaction of its own, like the word index.
         if (ReadOnly() || HasPending() || InTransaction()) return Historied(schema, history);
         if (FHeld) {
@@ -558,6 +591,9 @@ bool TFileStore::MakeHistory(const TTableSchema& schema) {
             if (TableExists(schema.ValuesTable))
                 for (const QString& trigger :
                      ValuesHistoryTriggers(schema, ValueColumns(db, schema)))
+                    db.exec(trigger.toStdString());
+            if (TableExists(schema.TagsTable))
+                for (const QString& trigger : TagsHistoryTriggers(schema))
                     db.exec(trigger.toStdString());
             transaction.commit();
             FinalizeStatements();  // prepared against the old schema
@@ -583,6 +619,20 @@ bool TFileStore::ValuesHistoried(const TTableSchema& schema) {
         return q.executeStep() && q.getColumn(0).getInt() == names.size();
     } catch (const SQLite::Exception& e) {
         qCWarning(lcDb) << "the values' history could not be looked at:" << e.what();
+        return true;
+    }
+}
+
+bool TFileStore::TagsHistoried(const TTableSchema& schema) {
+    if (schema.TagsTable.isEmpty() || !TableExists(schema.TagsTable)) return true;
+    try {
+        SQLite::Statement q(Db(),
+                            "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND "
+                            "name LIKE ? || '\\_History\\_%' ESCAPE '\\'");
+        q.bind(1, schema.TagsTable.toStdString());
+        return q.executeStep() && q.getColumn(0).getInt() == 3;
+    } catch (const SQLite::Exception& e) {
+        qCWarning(lcDb) << "the tags' history could not be looked at:" << e.what();
         return true;
     }
 }
@@ -966,7 +1016,10 @@ QList<TStatement> TFileStore::TagsSql(const TTableSchema& schema) {
 }
 
 QList<TStatement> TFileStore::TagsTableSql(const TTableSchema& schema) const {
-    return FileTagsTableSql(schema);
+    QList<TStatement> sql = FileTagsTableSql(schema);
+    if (!FHistoryState.isEmpty())
+        for (const QString& trigger : TagsHistoryTriggers(schema)) sql << TStatement{trigger, {}};
+    return sql;
 }
 
 QList<TStatement> TFileStore::FieldsSql(const TTableSchema& schema) {

@@ -53,6 +53,8 @@ std::shared_future<TOwnObjects> OwnObjectsOf(const TTableSchema& schema, std::la
         statements.push_back(s.Sql.toStdString());
     for (const TStatement& s : TFileStore::TagsSql(schema))
         statements.push_back(s.Sql.toStdString());
+    for (const QString& trigger : TFileStore::TagsHistoryTriggers(schema))
+        statements.push_back(trigger.toStdString());
     for (const TStatement& s : TFileStore::FieldsSql(schema))
         statements.push_back(s.Sql.toStdString());
     std::string key;

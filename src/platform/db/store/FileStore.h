@@ -111,6 +111,7 @@ public:
     static std::string FillNamePartsSql(const TTableSchema& schema);
     static std::string HistorySql(const TTableSchema& schema);
     static std::string ChangeCounterSql(const TTableSchema& schema);
+    static QStringList TagsHistoryTriggers(const TTableSchema& schema);
     // The triggers that keep the values' changes in the history, naming each column of values
     // (in the order given); the names of the three, and the columns the file's values table
     // holds, in the order of their fields' keys (empty where one is not a field's column).
@@ -136,6 +137,7 @@ public:
 private:
     bool Historied(const TTableSchema& schema, bool history);  // the history kept from here on
     bool ValuesHistoried(const TTableSchema& schema);
+    bool TagsHistoried(const TTableSchema& schema);
     // An index of the file made and filled in a transaction of its own, where it can be now.
     bool MakeIndex(const QString& table, const std::string& make, const std::string& fill);
     friend class TFileQuery;

@@ -306,6 +306,31 @@ QList<TStatement> ServerTagsTableSql(const TTableSchema& s) {
             {QStringLiteral("CREATE TRIGGER %1_changed AFTER INSERT OR UPDATE OR "
                             "DELETE ON %1 FOR EACH STATEMENT EXECUTE FUNCTION %2_changed()")
                  .arg(t, items),
+             {}},
+            // A tag added, taken off, or gone with its item, in the history as the items' own
+            // changes are, once the history is kept.
+            {QStringLiteral(
+                 "CREATE OR REPLACE FUNCTION %1_history() RETURNS trigger LANGUAGE plpgsql "
+                 "SECURITY DEFINER SET search_path FROM CURRENT AS $$ BEGIN "
+                 "IF current_setting('pelidor.loading', true) = 'on' OR to_regclass('%2') IS NULL "
+                 "THEN RETURN NULL; END IF; "
+                 "IF TG_OP = 'INSERT' THEN INSERT INTO %2(item, action, field, changed_by, "
+                 "changed_at, change_id, new_value) SELECT NEW.item, 'changed', '%6', %3, "
+                 "NEW.tag; "
+                 "ELSIF TG_OP = 'UPDATE' THEN INSERT INTO %2(item, action, field, changed_by, "
+                 "changed_at, change_id, old_value, new_value) SELECT NEW.item, 'changed', "
+                 "'%6', %3, OLD.tag, NEW.tag WHERE OLD.tag IS DISTINCT FROM NEW.tag; "
+                 "ELSE INSERT INTO %2(item, action, field, changed_by, changed_at, change_id, "
+                 "old_value) SELECT OLD.item, CASE WHEN EXISTS (SELECT 1 FROM %4 WHERE %5 = "
+                 "OLD.item) THEN 'changed' ELSE 'deleted' END, '%6', %3, OLD.tag; "
+                 "END IF; RETURN NULL; END $$")
+                 .arg(t, s.HistoryTable.toLower(), HistoryStamp(), items, key, s.TagsField),
+             {}},
+            {QStringLiteral("REVOKE ALL ON FUNCTION %1_history() FROM PUBLIC").arg(t), {}},
+            {QStringLiteral("DROP TRIGGER IF EXISTS %1_history ON %1").arg(t), {}},
+            {QStringLiteral("CREATE TRIGGER %1_history AFTER INSERT OR UPDATE OR DELETE ON %1 FOR "
+                            "EACH ROW EXECUTE FUNCTION %1_history()")
+                 .arg(t),
              {}}};
 }
 
@@ -706,10 +731,14 @@ bool TServerStore::NeedsUpgrade(const TTableSchema& schema) {
 QString TServerStore::Upgrade(const TTableSchema& schema) {
     Verify(schema);
     // Catalogues made before it get the index that keeps name searches fast at any size, and
-    // their fields the history of their values.
+    // their tags and fields the history of their changes.
     FPg.Exec(FoldedKeyIndexSql(schema));
-    if (!schema.ValuesTable.isEmpty() && ServerTableExists(FPg, schema.ValuesTable)) {
-        QList<TStatement> sql = ServerFieldsTableSql(schema);
+    QList<TStatement> sql;
+    if (!schema.TagsTable.isEmpty() && ServerTableExists(FPg, schema.TagsTable))
+        sql << ServerTagsTableSql(schema);
+    if (!schema.ValuesTable.isEmpty() && ServerTableExists(FPg, schema.ValuesTable))
+        sql << ServerFieldsTableSql(schema);
+    if (!sql.isEmpty()) {
         sql.prepend({QStringLiteral("BEGIN"), {}});
         sql.append({QStringLiteral("COMMIT"), {}});
         try {

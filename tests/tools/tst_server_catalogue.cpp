@@ -233,9 +233,23 @@ private slots:
         const QString address = Server->NewDatabase();
         QString out;
         QCOMPARE(Run({QStringLiteral("push"), file, address}, &out), 0);
+        {
+            // A file whose tags came before their history: it gets it when opened to write.
+            const auto store = OpenCatalogueStore(file, {});
+            store->Verify(ItemSchema::Description());
+            ItemTags::Add(*store, 1, QStringLiteral("velho"));
+        }
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            for (const char* t : {"Insert", "Update", "Delete"})
+                db.exec(std::string("DROP TRIGGER Processing_Tags_History_") + t);
+            db.exec("DELETE FROM Processing_History");
+        }
         for (const QString& where : {file, address}) {
             const auto store = OpenCatalogueStore(where, {});
+            // As every writer's connection does first.
             store->Verify(ItemSchema::Description());
+            store->MakeHistory(ItemSchema::Description());
             ItemTags::Add(*store, 3, QStringLiteral("Promoção"));
             ItemTags::Add(*store, 3, QStringLiteral("Gaming"));
             ItemTags::Remove(*store, 3, QStringLiteral("gaming"));

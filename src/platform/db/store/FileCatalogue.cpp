@@ -54,6 +54,17 @@ bool Memo(const TTableSchema& s, const QString& column) {
     return false;
 }
 QString WordTable(const TTableSchema& s) { return s.Table + QStringLiteral("_Text"); }
+// Who saved, when and in which save, as the history's triggers write them (the state table as s).
+QString HistoryStamp() {
+    return QStringLiteral("coalesce(s.WHO, ''), strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), s.CHANGE");
+}
+
+// The start of a trigger's body that writes the history while it records.
+QString RecordedInto(const TTableSchema& s) {
+    return QStringLiteral("WHEN (SELECT RECORDING FROM %1) BEGIN INSERT INTO %2")
+        .arg(s.HistoryStateTable, s.HistoryTable);
+}
+
 QString PartsTable(const TTableSchema& s) { return s.Table + QStringLiteral("_Parts"); }
 
 void DropNameParts(SQLite::Database& db, const TTableSchema& s) {
@@ -402,8 +413,7 @@ std::string TFileStore::WordIndexSql(const TTableSchema& schema) {
 std::string TFileStore::HistorySql(const TTableSchema& schema) {
     const QString t = schema.Table, h = schema.HistoryTable, st = schema.HistoryStateTable;
     const QString k = Key(schema), pic = schema.PictureColumn;
-    const QString stamp =
-        QStringLiteral("coalesce(s.WHO, ''), strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), s.CHANGE");
+    const QString stamp = HistoryStamp();
     QStringList created, changed, deleted;
     for (const QString& c : schema.HistoryColumns) {
         const bool picture = c == pic;
@@ -476,11 +486,9 @@ std::string TFileStore::ChangeCounterSql(const TTableSchema& schema) {
 QStringList TFileStore::TagsHistoryTriggers(const TTableSchema& schema) {
     if (schema.TagsTable.isEmpty() || schema.TagsField.isEmpty() || schema.HistoryTable.isEmpty())
         return {};
-    const QString t = schema.TagsTable, h = schema.HistoryTable, st = schema.HistoryStateTable;
-    const QString stamp =
-        QStringLiteral("coalesce(s.WHO, ''), strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), s.CHANGE");
-    const QString when =
-        QStringLiteral("WHEN (SELECT RECORDING FROM %1) BEGIN INSERT INTO %2").arg(st, h);
+    const QString t = schema.TagsTable, st = schema.HistoryStateTable;
+    const QString stamp = HistoryStamp();
+    const QString when = RecordedInto(schema);
     const QStringList sql =
         QStringLiteral(
             "CREATE TRIGGER IF NOT EXISTS %1_History_Insert AFTER INSERT ON %1 %2(ITEM, ACTION, "
@@ -512,9 +520,8 @@ QStringList TFileStore::ValuesHistoryTriggers(const TTableSchema& schema,
                                               const QStringList& columns) {
     if (columns.isEmpty() || schema.ValuesTable.isEmpty() || schema.HistoryTable.isEmpty())
         return {};
-    const QString h = schema.HistoryTable, st = schema.HistoryStateTable, v = schema.ValuesTable;
-    const QString stamp =
-        QStringLiteral("coalesce(s.WHO, ''), strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), s.CHANGE");
+    const QString st = schema.HistoryStateTable, v = schema.ValuesTable;
+    const QString stamp = HistoryStamp();
     QStringList made, changed, deleted;
     for (const QString& c : columns) {
         made << QStringLiteral("SELECT '%1' AS f, new.%1 AS n").arg(c);
@@ -526,8 +533,7 @@ QStringList TFileStore::ValuesHistoryTriggers(const TTableSchema& schema,
     }
     const QString u = QStringLiteral(" UNION ALL ");
     const QStringList names = ValuesHistoryNames(schema);
-    const QString when =
-        QStringLiteral("WHEN (SELECT RECORDING FROM %1) BEGIN INSERT INTO %2").arg(st, h);
+    const QString when = RecordedInto(schema);
     return {QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 %3(ITEM, ACTION, FIELD, "
                            "CHANGED_BY, CHANGED_AT, CHANGE_ID, NEW_VALUE) SELECT new.ITEM, "
                            "'changed', f, %4, n FROM (%5) AS v, %6 AS s WHERE n IS NOT NULL; END")

@@ -485,11 +485,15 @@ int main(int argc, char** argv) {
                    MedianMicros(5, [&] { firstOf(QStringLiteral("C-77")); }));
             record(QStringLiteral("with 5 fields: search a value one item has, first result"), size,
                    MedianMicros(5, [&] { firstOf(QStringLiteral("C-%1").arg(cat.LastItem)); }));
-            record(QStringLiteral("without: search names containing, first result"), size,
-                   MedianMicros(5, [&] {
-                       FindFirstItems(b.Connection, TSearchScope::NameContains,
-                                      QStringLiteral("77"));
-                   }));
+            // The names searched as without fields, the same words in both.
+            for (const auto& [label, tree] :
+                 {std::pair{"with 5 fields: search names containing, first result", &f.Connection},
+                  {"without: search names containing, first result", &b.Connection}})
+                record(QLatin1String(label), size, MedianMicros(21, [&] {
+                           for (const char* text : {"77", "ecla", "bateria 0036"})
+                               (void)FindFirstItems(*tree, TSearchScope::NameContains,
+                                                    QLatin1String(text));
+                       }));
             f.Table.Close();
             QFile::remove(withFields);
         }
@@ -513,6 +517,9 @@ int main(int argc, char** argv) {
         table.PrintRatio("focusing, with 5 fields / without",
                          QStringLiteral("with 5 fields: focus a fifth-level item"),
                          QStringLiteral("focus a fifth-level item, branches unopened"));
+        table.PrintRatio("searching names, with 5 fields / without",
+                         QStringLiteral("with 5 fields: search names containing, first result"),
+                         QStringLiteral("without: search names containing, first result"));
     }
     table.PrintRatio(("one Next step" + per).constData(),
                      QStringLiteral("one Next step of the walk"),

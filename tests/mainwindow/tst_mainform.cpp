@@ -1371,6 +1371,11 @@ private slots:
         F->UpdateActions();
         QTest::keyClick(tree, Qt::Key_Y, Qt::ControlModifier);
         PELIDOR_TRY_COMPARE(edit(1)->text(), QStringLiteral("12") + point + QStringLiteral("50"));
+        // Unsaved, the value is found by the search.
+        Locate(4);
+        SearchFor(QStringLiteral("ScopeFields"), QStringLiteral("12,5"));
+        QCOMPARE(Key(), 1LL);
+        tree->setFocus();
         F->UpdateActions();
         QTest::keyClick(tree, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(stored(QStringLiteral("SELECT ITEM, F1, F2 FROM Processing_Values")),

@@ -334,21 +334,20 @@ QString Editable(const TDefinition& field, const QString& kept, const QLocale& l
     return kept;
 }
 
+QString TDefinition::Measure() const {
+    if (Kind == TKind::Money) return Currency;
+    return Numeric() ? Unit : QString();
+}
+
 QString Shown(const TDefinition& field, const QString& kept, const QLocale& locale) {
     QString text = Editable(field, kept, locale);
-    if (text.isEmpty()) return text;
-    if (field.Kind == TKind::Money && !field.Currency.isEmpty()) text += u' ' + field.Currency;
-    if (field.Numeric() && field.Kind != TKind::Money && !field.Unit.isEmpty())
-        text += u' ' + field.Unit;
+    if (!text.isEmpty() && !field.Measure().isEmpty()) text += u' ' + field.Measure();
     return text;
 }
 
 QString Caption(const TDefinition& field) {
-    if (field.Kind == TKind::Money && !field.Currency.isEmpty())
-        return QStringLiteral("%1 (%2)").arg(field.Name, field.Currency);
-    if (field.Numeric() && field.Kind != TKind::Money && !field.Unit.isEmpty())
-        return QStringLiteral("%1 (%2)").arg(field.Name, field.Unit);
-    return field.Name;
+    if (field.Measure().isEmpty()) return field.Name;
+    return QStringLiteral("%1 (%2)").arg(field.Name, field.Measure());
 }
 
 QString ShownValues(const QList<TDefinition>& fields, const QStringList& values,

@@ -36,6 +36,7 @@ struct TDefinition {
         return level >= 1 && level <= 5 && (Levels >> (level - 1)) & 1;
     }
     bool Numeric() const;
+    QString Measure() const;  // a money's currency, another number's unit; none for the rest
 };
 
 QString KindCode(TKind kind);  // as stored: "text", "whole", ...

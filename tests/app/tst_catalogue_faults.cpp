@@ -6,9 +6,11 @@
 #include <QtTest>
 
 #include "app/DM.h"
+#include "catalogue/Backups.h"
 #include "catalogue/CatalogueExport.h"
 #include "platform/controls/ExeFolder.h"
 #include "platform/db/ADOConnection.h"
+#include "platform/db/DatabaseFile.h"
 #include "support/TestCatalogue.h"
 
 namespace {
@@ -219,6 +221,35 @@ private slots:
                  std::string("meu"));
         QCOMPARE(other.execAndGet("SELECT NOME FROM Processing WHERE PK=4").getString(),
                  std::string("outro"));
+    }
+
+    // Another program reading the catalogue while it is open here (sqlite3, a second copy) never
+    // takes away the log of the saves made here: this program's own looks at the file (its kind,
+    // the day's backup) keep the locks SQLite holds on it.
+    void anotherProgramReadingLosesNoSave() {
+        const QString path = Folder->WriteCatalogue(SmallTree());
+        TDataModule1 dm;
+        TADOTable& t = dm.ADOtblProducts;
+        t.Open();
+        const auto otherReads = [&path] {
+            QProcess sqlite;
+            sqlite.start(QStringLiteral("sqlite3"),
+                         {path, QStringLiteral("SELECT NOME FROM Processing WHERE PK = 1")});
+            if (!sqlite.waitForFinished(60000)) return QStringLiteral("(no answer)");
+            return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
+        };
+        for (const QString& name : {QStringLiteral("A1"), QStringLiteral("A2")}) {
+            // The day's first save copies the catalogue, opening it a moment.
+            (void)Backups::Make(path, QDate::currentDate());
+            QCOMPARE(InspectDatabaseFile(path), TDatabaseFileKind::SQLite);
+            QVERIFY(!otherReads().isEmpty());  // its last connection closed
+            QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+            t.Edit();
+            t.FieldByName(QStringLiteral("NOME"))->SetAsString(name);
+            t.Post();
+            t.UpdateBatch(arAll);
+            QCOMPARE(otherReads(), name);
+        }
     }
 
     // An export onto a full disk fails, says why, and leaves nothing behind: the whole CSV fits

@@ -1,20 +1,55 @@
 #include "platform/db/DatabaseFile.h"
 
+#include <sqlite3.h>
 #include <sys/vfs.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <vector>
 
 #include "text/UserText.h"
+
+namespace {
+
+// Read through SQLite's own file layer: closing a file drops every lock this process holds on it,
+// those of its open catalogue too (and another program may then take the catalogue's log away
+// from under it); SQLite's layer keeps such a file open until the locks go. Null: not readable.
+QByteArray FirstBytes(const QString& path, int count) {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs) return {};
+    const QByteArray name = QFile::encodeName(path);
+    std::vector<char> room(size_t(vfs->szOsFile));
+    auto* file = reinterpret_cast<sqlite3_file*>(room.data());
+    int opened = 0;
+    if (vfs->xOpen(vfs, name.constData(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB,
+                   &opened) != SQLITE_OK) {
+        if (file->pMethods) file->pMethods->xClose(file);
+        return {};
+    }
+    sqlite3_int64 size = 0;
+    QByteArray head;
+    if (file->pMethods->xFileSize(file, &size) == SQLITE_OK) {
+        head = QByteArray(int(std::min<sqlite3_int64>(size, count)), '\0');
+        if (!head.isEmpty() &&
+            file->pMethods->xRead(file, head.data(), int(head.size()), 0) != SQLITE_OK)
+            head = QByteArray();
+        else if (head.isEmpty())
+            head = QByteArray("");  // empty, not unreadable
+    }
+    file->pMethods->xClose(file);
+    return head;
+}
+
+}  // namespace
 
 TDatabaseFileKind InspectDatabaseFile(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) return TDatabaseFileKind::Missing;
     if (!info.isFile()) return TDatabaseFileKind::NotAFile;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return TDatabaseFileKind::Unreadable;
-    const QByteArray head = file.read(32);
+    const QByteArray head = FirstBytes(path, 32);
+    if (head.isNull()) return TDatabaseFileKind::Unreadable;
     if (head.isEmpty()) return TDatabaseFileKind::Empty;
     if (head.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return TDatabaseFileKind::SQLite;
     // Access files carry their engine's name at offset 4.

@@ -116,9 +116,11 @@ public:
     // tree shows around a focused item.
     virtual int Focus(qint64 key) = 0;
     // The next item in tree order after the path's last (its first child, else the next sibling
-    // of it or of an ancestor), its row read.
-    void Next(std::vector<qint64>& path) {
+    // of it or of an ancestor), its row read. A tree shows a branch it steps into, so with
+    // readBranch the children of the item stepped into are read whole, as a tree must.
+    void Next(std::vector<qint64>& path, bool readBranch = false) {
         qint64 found = After(path.back(), 0);
+        if (found && readBranch) Children(path.back());
         while (!found && !path.empty()) {
             const qint64 left = path.back();
             path.pop_back();
@@ -400,6 +402,9 @@ int main(int argc, char** argv) {
             std::vector<qint64> path{3};
             record(FloorRow("one step in tree order, its row read"), size,
                    MedianMicros(300, [&] { bare.Next(path); }));
+            path = {3};
+            record(FloorRow("the same, a branch stepped into read whole"), size,
+                   MedianMicros(300, [&] { bare.Next(path, true); }));
         }
         if (!onServer) {
             // The filter by tags, on a copy tagged for it: every tenth item "comum", ten items
@@ -524,5 +529,8 @@ int main(int argc, char** argv) {
     table.PrintRatio(("one Next step" + per).constData(),
                      QStringLiteral("one Next step of the walk"),
                      FloorRow("one step in tree order, its row read"));
+    table.PrintRatio(("one Next step" + per + ", branches read whole").constData(),
+                     QStringLiteral("one Next step of the walk"),
+                     FloorRow("the same, a branch stepped into read whole"));
     return 0;
 }

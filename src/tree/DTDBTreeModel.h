@@ -187,9 +187,9 @@ private:
     bool LoadChildrenAtOnce(TVirtualNode* parent, const QString& key);
     // The node put at its place among its siblings (by name; by key it stays where it is).
     void PlaceInOrder(TVirtualNode* node);
-    // The walk as the nodes are shown (by name): the record of the node after the current
-    // one, its first dependent or the next of it or of an ancestor.
-    void NextShown();
+    // The walk as the nodes are shown: the record of the node after the given one (the current
+    // record's), its first dependent or the next of it or of an ancestor.
+    void NextShown(TVirtualNode* node);
     // The clone stands on the bound data set's current record (filtered or not).
     bool CloneOnRecord() const;
     void FillNode(TDTNodeItem* entry);

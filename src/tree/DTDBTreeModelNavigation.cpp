@@ -1,5 +1,6 @@
-// Walking the records in tree order. Navigation never touches the nodes: it places the clone
-// and moves the bound data set, and the tree's focus follows the data set.
+// Walking the records in tree order. A step from a record the tree shows goes over the nodes;
+// from any other it places the clone. Either way it moves the bound data set, and the tree's
+// focus follows the data set.
 
 #include "platform/db/DataSet.h"
 #include "platform/vtree/TreeLog.h"
@@ -92,8 +93,7 @@ bool TDTDBTreeModel::CurrentRecordReachable() {
     return reachable;
 }
 
-void TDTDBTreeModel::NextShown() {
-    TVirtualNode* node = FindNode(FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName()));
+void TDTDBTreeModel::NextShown(TVirtualNode* node) {
     TVirtualNode* next = nullptr;
     if (!node) {
         // Outside the tree (damaged ancestry): the walk starts again at its first item.
@@ -145,7 +145,10 @@ void TDTDBTreeModel::GoDown() {
 
 void TDTDBTreeModel::Next() {
     if (FEndOfTree || !FCloneDataSet || BoundDataSet()->IsEmpty()) return;
-    if (WalksNodes()) return NextShown();
+    // A record with a node is walked over the nodes: they hold its branch as read, and a step
+    // then reads no more than the branch it enters and the record it lands on.
+    TVirtualNode* node = FindNode(FDBTreeFields->FieldToKey(FDBTreeFields->KeyFieldName()));
+    if (node || WalksNodes()) return NextShown(node);
     TDataSet& clone = *FCloneDataSet;
     if (!CurrentRecordReachable()) {
         // Outside the tree (damaged ancestry): the walk starts again at its first item.

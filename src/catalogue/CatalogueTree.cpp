@@ -228,6 +228,43 @@ void GiveNewKeys(TCatalogueStore& store, const TTable& t, TTreeRepair& report) {
     if (renumbered) store.RaiseKeyCounter(Description(), next);
 }
 
+// Whether the engine finds the tree sound by itself, holding no more than one branch's path:
+// walked from the top, depth first, every item must be reached at a level of one to five with
+// the flags and the mark that level and its dependents call for, and no key may lie out of
+// range. Anything else, however harmless, sends the check to the whole reading, which names it.
+// The values are read as that reading reads them (a number from whatever is stored).
+bool EngineFindsTreeSound(TCatalogueStore& store) {
+    const auto flag = [](const QString& row, TItemField f) {
+        return QStringLiteral("coalesce(CAST(%1.%2 AS INTEGER) <> 0, 0)").arg(row, Name(f));
+    };
+    const auto sound = [&](const QString& row, const QString& level) {
+        QStringList terms;
+        for (int i = 0; i < LevelCount; ++i)
+            terms << QStringLiteral("%1 = (%2 = %3)")
+                         .arg(flag(row, LevelFields[i]), level)
+                         .arg(i + 1);
+        terms << QStringLiteral("%1 = EXISTS (SELECT 1 FROM %2 d WHERE d.%3 = %4.%5)")
+                     .arg(flag(row, HasDependent), QLatin1String(TableName), Name(NODE), row,
+                          Name(PK));
+        return terms.join(QStringLiteral(" AND "));
+    };
+    const QString table = QLatin1String(TableName);
+    const QString sql =
+        QStringLiteral(
+            "WITH RECURSIVE walk(pk, lvl, ok) AS ("
+            "SELECT t.%1, 1, %2 FROM %3 t WHERE t.%4 = %5 "
+            "UNION ALL SELECT t.%1, w.lvl + 1, %6 FROM walk w JOIN %3 t ON t.%4 = w.pk "
+            "WHERE w.lvl <= %7 ORDER BY 2 DESC) "
+            "SELECT (SELECT count(*) FROM walk WHERE lvl <= %7 AND ok) = (SELECT count(*) FROM %3) "
+            "AND NOT EXISTS (SELECT 1 FROM %3 WHERE %1 < 1 OR %1 > %8)")
+            .arg(Name(PK), sound(QStringLiteral("t"), QStringLiteral("1")), table, Name(NODE),
+                 QLatin1String(RootParent), sound(QStringLiteral("t"), QStringLiteral("w.lvl + 1")))
+            .arg(LevelCount)
+            .arg(MaxKey);
+    const auto q = store.LargeQuery(sql);
+    return q->Step() && q->ColumnInt(0) == 1;
+}
+
 }  // namespace
 
 QString RepairCopyName(const QString& path) {
@@ -239,6 +276,12 @@ QString RepairCopyName(const QString& path) {
 
 TTreeCheck CheckCatalogueTree(TCatalogueStore& store) {
     store.BeginReading();
+    // A file's tree is first walked by the engine, reading nothing into memory (the whole
+    // reading holds some 37 bytes an item); a server's rows would have to come over anyway.
+    if (!IsServerAddress(store.Location()) && EngineFindsTreeSound(store)) {
+        store.EndReading();
+        return {};
+    }
     TTreeCheck check = CheckTreeRows(ReadTable(store).Items,
                                      [&store](qint64 key) { return Describe(store, key); });
     store.EndReading();

@@ -118,6 +118,7 @@ public:
 
 private:
     qint64 FirstByPath(const std::vector<qint64>& keys) {
+        if (keys.size() == 1) return keys.front();  // one match is the first: no path to compare
         std::vector<std::vector<qint64>> paths;
         for (qint64 key : keys) paths.push_back({key});
         for (auto& path : paths) {

@@ -56,7 +56,7 @@ QList<qint64> Keys(TADOConnection& c, const QString& sql, const QVariantList& va
 // Parents before dependents, siblings by key: the order the tree shows them in. Every ancestor
 // of every match comes in one request.
 void SortInTreeOrder(TADOConnection& c, QList<qint64>& keys) {
-    if (keys.isEmpty()) return;
+    if (keys.size() < 2) return;
     TCatalogueStore& store = c.Store();
     QHash<qint64, qint64> parentOf;
     {

@@ -850,11 +850,16 @@ QStringList TFileStore::Check(const TTableSchema& schema, TCheckDepth depth,
 bool TFileStore::HasWordIndex(const TTableSchema& schema) { return TableExists(WordTable(schema)); }
 
 bool TFileStore::MakeWordIndex(const TTableSchema& schema) {
-    return MakeIndex(WordTable(schema), WordIndexSql(schema), FillWordIndexSql(schema));
+    return MakeIndex(WordTable(schema), schema, WordIndexSql, FillWordIndexSql);
 }
 
-bool TFileStore::MakeIndex(const QString& table, const std::string& make, const std::string& fill) {
-    if (TableExists(table)) return true;
+bool TFileStore::MakeIndex(const QString& table, const TTableSchema& schema, TIndexSql make,
+                           TIndexSql fill) {
+    if (FIndexesSeen.contains(table)) return true;
+    if (TableExists(table)) {
+        FIndexesSeen.insert(table);
+        return true;
+    }
     // Made in a transaction of its own: never mixed into the user's unsaved changes, and once
     // the file is known sound.
     if (ReadOnly() || HasPending() || InTransaction()) return false;
@@ -867,9 +872,10 @@ bool TFileStore::MakeIndex(const QString& table, const std::string& make, const 
     try {
         SQLite::Database& db = Db();
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-        db.exec(make);
-        db.exec(fill);
+        db.exec(make(schema));
+        db.exec(fill(schema));
         transaction.commit();
+        FIndexesSeen.insert(table);
         return true;
     } catch (const SQLite::Exception& e) {
         qCWarning(lcDb) << "the index" << table << "could not be made:" << e.what();
@@ -887,6 +893,7 @@ bool TFileStore::RefoldNames(const TTableSchema& schema) {
         if (db.execAndGet("PRAGMA user_version").getInt() >= AccentlessFolding) return true;
         if (ReadOnly() || RefusesChanges() || HasPending() || InTransaction()) return false;
         AwaitCheck(true);
+        FIndexesSeen.clear();  // the parts index is dropped and made again
         const QString key = schema.Columns.first().Name;
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         // The folded names' indexes are made again after, from the names in order: writing a
@@ -993,11 +1000,11 @@ QString TFileStore::WordSearchSql(const TTableSchema& schema, const QStringList&
 // looked at in the connection's own table.
 QString TFileStore::NamePartSearchSql(const TTableSchema& schema, const QString& folded,
                                       QVariantList* params) {
+    const auto wildcard = [](QChar c) { return c == u'*' || c == u'?' || c == u'[' || c == u']'; };
     if (schema.FoldedColumn.isEmpty() || folded.toUcs4().size() < 3 ||
-        folded.contains(QRegularExpression(QStringLiteral("[*?\\[\\]]"))))
+        std::any_of(folded.begin(), folded.end(), wildcard))
         return QString();
-    if (!MakeIndex(PartsTable(schema), NamePartsSql(schema), FillNamePartsSql(schema)))
-        return QString();
+    if (!MakeIndex(PartsTable(schema), schema, NamePartsSql, FillNamePartsSql)) return QString();
     const QString pattern = u'*' + folded + u'*';
     params->append(pattern);
     const QString f = Quoted(schema.FoldedColumn);
@@ -1082,6 +1089,7 @@ void TFileStore::BeginRepair(const TTableSchema& schema, const QString& backupPa
 
 void TFileStore::HoldForRepair(const TTableSchema& schema, const QString& backupPath) {
     SQLite::Database& db = Db();
+    FIndexesSeen.clear();  // a repair may drop an index, or make it
     // Held from the first transaction until the file is closed, and refused while any other
     // program has the file open.
     db.exec("PRAGMA locking_mode=EXCLUSIVE");

@@ -139,7 +139,10 @@ private:
     bool ValuesHistoried(const TTableSchema& schema);
     bool TagsHistoried(const TTableSchema& schema);
     // An index of the file made and filled in a transaction of its own, where it can be now.
-    bool MakeIndex(const QString& table, const std::string& make, const std::string& fill);
+    // Its statements are written only where it is missing: every search asks for it.
+    using TIndexSql = std::string (*)(const TTableSchema&);
+    bool MakeIndex(const QString& table, const TTableSchema& schema, TIndexSql make,
+                   TIndexSql fill);
     friend class TFileQuery;
     void Open(bool readOnly);
     sqlite3_stmt* CachedStatement(const QString& sql);
@@ -173,6 +176,7 @@ private:
     void TidyAfterReading();
     TPendingSource* FPendingSource = nullptr;  // shows the batch again on a new connection
     qint64 FDataVersion = -1;                  // the engine's count of others' commits, last read
+    QSet<QString> FIndexesSeen;                // indexes found made, until another program commits
     QString FHistoryState;  // names the saver during a save, where the history is kept
     bool FHeld = false;     // writes wait for the check of the whole file
     std::optional<TTableSchema> FUpkeep;  // the schema's upkeep, held back with the writes

@@ -855,9 +855,14 @@ bool TFileStore::MakeWordIndex(const TTableSchema& schema) {
 
 bool TFileStore::MakeIndex(const QString& table, const TTableSchema& schema, TIndexSql make,
                            TIndexSql fill) {
-    if (FIndexesSeen.contains(table)) return true;
+    // Any drop changes the schema's version: while it stays, the index found is still there.
+    const auto version = [this] {
+        const auto q = Query(QStringLiteral("PRAGMA schema_version"));
+        return q->Step() ? q->ColumnInt(0) : qint64(-1);
+    };
+    if (FIndexesSeen.value(table, -1) == version()) return true;
     if (TableExists(table)) {
-        FIndexesSeen.insert(table);
+        FIndexesSeen.insert(table, version());
         return true;
     }
     // Made in a transaction of its own: never mixed into the user's unsaved changes, and once
@@ -875,7 +880,7 @@ bool TFileStore::MakeIndex(const QString& table, const TTableSchema& schema, TIn
         db.exec(make(schema));
         db.exec(fill(schema));
         transaction.commit();
-        FIndexesSeen.insert(table);
+        FIndexesSeen.insert(table, version());
         return true;
     } catch (const SQLite::Exception& e) {
         qCWarning(lcDb) << "the index" << table << "could not be made:" << e.what();
@@ -893,7 +898,6 @@ bool TFileStore::RefoldNames(const TTableSchema& schema) {
         if (db.execAndGet("PRAGMA user_version").getInt() >= AccentlessFolding) return true;
         if (ReadOnly() || RefusesChanges() || HasPending() || InTransaction()) return false;
         AwaitCheck(true);
-        FIndexesSeen.clear();  // the parts index is dropped and made again
         const QString key = schema.Columns.first().Name;
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
         // The folded names' indexes are made again after, from the names in order: writing a
@@ -1089,7 +1093,6 @@ void TFileStore::BeginRepair(const TTableSchema& schema, const QString& backupPa
 
 void TFileStore::HoldForRepair(const TTableSchema& schema, const QString& backupPath) {
     SQLite::Database& db = Db();
-    FIndexesSeen.clear();  // a repair may drop an index, or make it
     // Held from the first transaction until the file is closed, and refused while any other
     // program has the file open.
     db.exec("PRAGMA locking_mode=EXCLUSIVE");

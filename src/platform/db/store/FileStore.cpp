@@ -425,7 +425,6 @@ bool TFileStore::ChangedElsewhere() {
         const qint64 now = version.getColumn(0).getInt64();
         const bool changed = FDataVersion >= 0 && now != FDataVersion;
         FDataVersion = now;
-        if (changed) FIndexesSeen.clear();  // another program may have taken one away
         return changed;
     } catch (const SQLite::Exception& e) {
         RaiseError(e, false);

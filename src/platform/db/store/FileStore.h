@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -176,7 +175,7 @@ private:
     void TidyAfterReading();
     TPendingSource* FPendingSource = nullptr;  // shows the batch again on a new connection
     qint64 FDataVersion = -1;                  // the engine's count of others' commits, last read
-    QSet<QString> FIndexesSeen;                // indexes found made, until another program commits
+    QHash<QString, qint64> FIndexesSeen;       // index -> the schema's version it was seen made in
     QString FHistoryState;  // names the saver during a save, where the history is kept
     bool FHeld = false;     // writes wait for the check of the whole file
     std::optional<TTableSchema> FUpkeep;  // the schema's upkeep, held back with the writes

@@ -115,7 +115,6 @@ TPelidor::TPelidor(const TStartOptions& options) {
                 UserText("The password of the role '%1' on the server '%2':").arg(role, address));
     };
     try {
-        QApplication::setWindowIcon(f->windowIcon());
         FLegacyTable = options.LegacyTable;
         f->SetHost(this);
         f->SetTexts(this);
@@ -165,6 +164,10 @@ void TPelidor::BackUpOncePerDay() {
 
 // What the first sight of the window does not need waits until it is painted.
 void TPelidor::AfterFirstPaint() {
+    // Drawn at four sizes for the window manager, it cost the first paint some milliseconds:
+    // the window, and the boxes after it, get it now.
+    frmMainForm->ShowProgramIcon();
+    QApplication::setWindowIcon(frmMainForm->windowIcon());
     WarnOfPasswordInArguments();
     frmMainForm->OfferKeptChanges();
     About();

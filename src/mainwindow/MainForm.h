@@ -95,6 +95,8 @@ public:
     // What the window asks of the program around it; the composition root gives it. None (a
     // test's window): nothing is loaded, saved or opened.
     void SetHost(TMainFormHost* host) { FHost = host; }
+    // The program's picture on the window (drawn at each size the window manager asks for).
+    void ShowProgramIcon();
     void SetTexts(TLanguageTexts* texts) { FLanguage.SetTexts(texts); }
     void SetCatalogues(TCatalogueService* catalogues);
     TMainFormHost* Host() const { return FHost; }

@@ -72,10 +72,11 @@ void SetItemTreeFields(TDTDBTreeFields* fields) {
     fields->SetLevelFieldNames(LevelFieldNames());
 }
 
+void TfrmMainForm::ShowProgramIcon() { setWindowIcon(SvgIcon(QStringLiteral("pelidor"))); }
+
 void TfrmMainForm::CreateControls() {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Pelidor"));
-    setWindowIcon(SvgIcon(QStringLiteral("pelidor")));
     JvStrHolder = TStrHolder(DefaultMessages());
     OpenDialog1Filter = QStringLiteral(
         "Mapa de bits (*.bmp;*.dib)|*.bmp;*.dib|JPEG "

@@ -116,6 +116,27 @@ private slots:
         QCOMPARE(Key(), 5LL);
     }
 
+    // An item moved and not saved yet is walked where the tree shows it: last among its new
+    // siblings, though its key comes before theirs.
+    void theWalkFollowsAnUnsavedMove() {
+        QList<TItemRow> rows = SmallTree() << Item(6, 4, QStringLiteral("F"), 2);
+        rows[3].HasDependent = true;
+        Open(rows);
+        Tree->SetExpanded(Tree->FindNode(4), true);
+        DialogScript::Answer(mrYes);
+        Drop(2, 4);
+        QCOMPARE(Tree->FindNode(4)->Children.back().get(), Tree->FindNode(2));
+        T->Post();
+        Tree->GoTop();
+        QList<qlonglong> visited{Key()};
+        while (!Tree->EndOfTree() && visited.size() <= 6) {
+            Tree->Next();
+            if (!Tree->EndOfTree()) visited << Key();
+        }
+        QCOMPARE(visited, (QList<qlonglong>{1, 3, 4, 6, 2, 5}));
+        for (qlonglong key : visited) QVERIFY(Tree->FindNode(key));
+    }
+
     void walkOverOddTrees() {
         // One record: the walk ends at once and stays put.
         Open({Item(1, 0, QStringLiteral("só"))});

@@ -494,6 +494,18 @@ private slots:
         QCOMPARE(indexed(), (QList<qlonglong>{1, 4, 6}));  // 5 left it
         SearchFor(QStringLiteral("ScopeContains"), QStringLiteral("para ecr"));
         QCOMPARE(Key(), 4LL);
+        // Taken away by another program while the window is open, it is made again at the next
+        // search: an index seen made is trusted only until the file's schema changes.
+        {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+            for (const char* t : {"Insert", "Delete", "Update"})
+                db.exec(std::string("DROP TRIGGER Processing_Parts_") + t);
+            db.exec("DROP TABLE Processing_Parts");
+        }
+        Locate(1);
+        SearchFor(QStringLiteral("ScopeContains"), QStringLiteral("para ecr"));
+        QCOMPARE(Key(), 4LL);
+        QCOMPARE(indexed(), (QList<qlonglong>{1, 4, 6}));
     }
 
     void searches() {

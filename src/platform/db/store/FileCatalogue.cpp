@@ -860,7 +860,9 @@ bool TFileStore::MakeIndex(const QString& table, const TTableSchema& schema, TIn
         const auto q = Query(QStringLiteral("PRAGMA schema_version"));
         return q->Step() ? q->ColumnInt(0) : qint64(-1);
     };
-    if (FIndexesSeen.value(table, -1) == version()) return true;
+    if (const auto seen = FIndexesSeen.constFind(table);
+        seen != FIndexesSeen.constEnd() && *seen == version())
+        return true;
     if (TableExists(table)) {
         FIndexesSeen.insert(table, version());
         return true;

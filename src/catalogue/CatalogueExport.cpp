@@ -22,6 +22,7 @@
 #include "catalogue/ItemTags.h"
 #include "catalogue/PdfOutline.h"
 #include "catalogue/TreeOrder.h"
+#include "catalogue/TreeWalk.h"
 #include "platform/controls/PictureFile.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/StoreFactory.h"
@@ -102,15 +103,14 @@ QByteArray PathPart(const QByteArray& name) {
     return part;
 }
 
-// The items in tree order, one at a time: the order is worked out from the keys and parents
-// alone, and each item's texts are read by its key when it is reached, so that what an export
-// holds is a few bytes an item, not its texts (at a million items, 30 MB instead of 200).
+// The items in tree order, one at a time: walked by the key index, each item's texts read by its
+// key when it is reached, so that what an export holds does not grow with the catalogue (the
+// order worked out in memory took 30 MB at a million items, its texts 200 more).
 class TItemStream {
 public:
     TItemStream(TCatalogueStore& store, const TBranches& branch)
         : FStore(store),
-          FOrder(store, false),
-          FCursor(FOrder, branch),
+          FWalk(store, branch),
           FFurther(ItemPictures::Counts(store)),
           FValues(store, CatalogueFields::All(store)) {
         using namespace ItemSchema;
@@ -123,11 +123,10 @@ public:
                           .arg(QLatin1String(TagsTable));
     }
     bool Next() {
-        TPlacedItem p{};
-        if (!FCursor.Next(&p)) return false;
+        if (!FWalk.Next()) return false;
         ++FAt;
-        Item = *p.Item;
-        Level = p.Level;
+        Item = {FWalk.Key(), FWalk.Parent()};
+        Level = FWalk.Level();
         const auto q = FStore.Query(FRowSql);
         q->Bind(1, Item.Key);
         if (!q->Step()) throw EDatabaseError(UserText("The catalogue changed while it was read."));
@@ -156,8 +155,7 @@ public:
 
 private:
     TCatalogueStore& FStore;
-    TTreeOrder FOrder;
-    TTreeOrder::TCursor FCursor;
+    TTreeWalk FWalk;
     QHash<qint64, int> FFurther;
     CatalogueFields::TValueReader FValues;
     QString FRowSql, FTagSql;

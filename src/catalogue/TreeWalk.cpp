@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "catalogue/CheckStamp.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/CatalogueStore.h"
 #include "schema/ItemSchema.h"
@@ -37,6 +38,8 @@ TTreeWalk::TTreeWalk(TCatalogueStore& store, const TBranches& branches)
 // Items in a loop are reached from no top item: a walk that misses some finds them. Each loop
 // is then shown from its smallest key, the items below it with it.
 void TTreeWalk::FindLoops() {
+    // A file whose last sound check still holds has none: no walk over it all to count.
+    if (StampHolds(FStore)) return;
     using namespace ItemSchema;
     const QString table = QLatin1String(TableName);
     qint64 total = 0;

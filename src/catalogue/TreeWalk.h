@@ -12,8 +12,9 @@ class TCatalogueStore;
 // siblings by key), read one at a time by the key index, so that what it holds does not grow
 // with the catalogue: only the path from the top to the item it is at. The same order as
 // TTreeOrder gives, damaged trees included: an item whose parent is missing is shown at the top,
-// and each loop of parents from its smallest key (finding those costs a list of keys, and only
-// in a catalogue that has loops).
+// and each loop of parents from its smallest key (finding those costs a first walk over it all,
+// unless the file's last sound check still holds, and a list of keys only in a catalogue that
+// has loops).
 class TTreeWalk {
 public:
     // The whole catalogue, or the branches asked for. Throws EDatabaseError when a branch's key
@@ -23,6 +24,8 @@ public:
     bool Next();
     qint64 Key() const { return FPath.back(); }
     int Level() const { return int(FPath.size()); }  // 1 at the top (or at the branch)
+    // The item above it in the walk; 0 at the top.
+    qint64 Parent() const { return FPath.size() > 1 ? FPath[FPath.size() - 2] : 0; }
 
 private:
     std::optional<qint64> NextChild(qint64 parent, qint64 after);

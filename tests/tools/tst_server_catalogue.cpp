@@ -13,6 +13,7 @@
 #include "catalogue/ItemHistory.h"
 #include "catalogue/ItemPictures.h"
 #include "catalogue/ItemTags.h"
+#include "platform/controls/ExeFolder.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/ServerStore.h"
 #include "platform/db/store/StoreFactory.h"
@@ -73,10 +74,15 @@ private:
 
 private slots:
     void initTestCase() {
+        // The unsaved work a test leaves is kept in its own folder, not beside the program.
+        SetExeFolderOverride(Folder.Path());
         Server = std::make_unique<TThrowAwayServer>();
         if (!Server->Running()) PELIDOR_SKIP_OR_FAIL(qPrintable(Server->Why()));
     }
-    void cleanupTestCase() { Server.reset(); }
+    void cleanupTestCase() {
+        Server.reset();
+        SetExeFolderOverride(QString());
+    }
 
     // The sample catalogue, with a null description and a null flag added, goes to the server
     // and comes back the same, item for item and field for field; new items then take new keys.

@@ -19,8 +19,9 @@ TTreeWalk::TTreeWalk(TCatalogueStore& store, const TBranches& branches)
     : FStore(store), FBranches(branches.Tops), FBranch(branches.All() ? 0 : branches.Tops[0]) {
     using namespace ItemSchema;
     const QString table = QLatin1String(TableName), pk = Name(PK), node = Name(NODE);
-    FChildSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %1>? ORDER BY %1 LIMIT 1")
-                    .arg(pk, table, node);
+    FChildSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %1>? ORDER BY %1 LIMIT %4")
+                    .arg(pk, table, node)
+                    .arg(Page);
     // At the top: no parent, itself as its parent, or a parent that is not there.
     FTopSql = QStringLiteral(
                   "SELECT a.%1 FROM %2 a WHERE a.%1>? AND (a.%3 IS NULL OR a.%3=0 OR "
@@ -84,17 +85,39 @@ void TTreeWalk::FindLoops() {
 
 void TTreeWalk::Restart() {
     FPath.clear();
+    FAhead.clear();
     FLastTop = 0;
     FStarted = FDone = false;
 }
 
-std::optional<qint64> TTreeWalk::NextChild(qint64 parent, qint64 after) {
-    for (;;) {
+// The first child of parent after the key `after`, from the page read ahead for the children's
+// depth; a page is read where that one is another item's, used up, or behind.
+std::optional<qint64> TTreeWalk::ReadChild(qint64 parent, qint64 after) {
+    const size_t depth = FPath.size();
+    if (FAhead.size() <= depth) FAhead.resize(depth + 1);
+    TAhead& a = FAhead[depth];
+    if (a.Parent != parent || (a.Next > 0 && a.Keys[a.Next - 1] != after) ||
+        (a.Next == 0 && after != Before))
+        a = TAhead{parent, {}, 0, false};
+    if (a.Next == a.Keys.size()) {
+        if (a.AtEnd) return std::nullopt;
         const auto q = FStore.Query(FChildSql);
         q->Bind(1, parent);
         q->Bind(2, after);
-        if (!q->Step()) return std::nullopt;
-        const qint64 key = q->ColumnInt(0);
+        a.Keys.clear();
+        a.Next = 0;
+        while (q->Step()) a.Keys.push_back(q->ColumnInt(0));
+        a.AtEnd = int(a.Keys.size()) < Page;
+        if (a.Keys.empty()) return std::nullopt;
+    }
+    return a.Keys[a.Next++];
+}
+
+std::optional<qint64> TTreeWalk::NextChild(qint64 parent, qint64 after) {
+    for (;;) {
+        const std::optional<qint64> child = ReadChild(parent, after);
+        if (!child) return std::nullopt;
+        const qint64 key = *child;
         // Not itself, not the branch's own item again (a loop inside the branch), not a loop's
         // item that is shown at the top.
         if (key != parent && !(FBranch != 0 && key == FBranch) &&

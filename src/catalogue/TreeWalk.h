@@ -29,6 +29,7 @@ public:
 
 private:
     std::optional<qint64> NextChild(qint64 parent, qint64 after);
+    std::optional<qint64> ReadChild(qint64 parent, qint64 after);
     std::optional<qint64> NextTop(qint64 after);
     void Restart();
     void FindLoops();
@@ -38,7 +39,17 @@ private:
     size_t FBranchAt = 0;
     qint64 FBranch;  // the one walked now; 0 for the whole catalogue
     QString FChildSql, FTopSql;
-    std::vector<qint64> FPath;      // the current item last, the walk's top first
+    std::vector<qint64> FPath;  // the current item last, the walk's top first
+    // The children read ahead for each item on the path, so that a step to a sibling asks
+    // nothing: a page of them at a time, at most Page.
+    struct TAhead {
+        qint64 Parent = 0;
+        std::vector<qint64> Keys;  // in key order, Next the first not given yet
+        size_t Next = 0;
+        bool AtEnd = false;  // no children after the last read
+    };
+    std::vector<TAhead> FAhead;  // by the depth of the children
+    static constexpr int Page = 256;
     std::vector<qint64> FDetached;  // sorted: items shown at the top out of a loop
     qint64 FLastTop = 0;
     bool FStarted = false, FDone = false;

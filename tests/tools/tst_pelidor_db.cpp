@@ -744,6 +744,41 @@ private slots:
                               QStringLiteral("4,,1,,Orphan,,,")}));
     }
 
+    // Siblings are read a page at a time: more of them than a page, one with dependents in the
+    // middle of a page and one at its end, come out each once, in the tree's order.
+    void exportOfManySiblings() {
+        const auto row = [](qint64 key, qint64 parent) {
+            TItemRow r;
+            r.PK = key;
+            r.NODE = parent;
+            r.NOME = QStringLiteral("I%1").arg(key);
+            return r;
+        };
+        QList<TItemRow> rows{row(1, 0)};
+        for (qint64 k = 2; k <= 700; ++k) rows << row(k, 1);
+        rows << row(1000, 100) << row(1001, 1000) << row(1002, 257) << row(1003, 0);
+        const QString file = Folder.WriteCatalogue(rows, QStringLiteral("irmaos.mdb"));
+        QProcess p;
+        p.start(
+            QStringLiteral(PELIDOR_DB_BINARY),
+            {QStringLiteral("export"), file, QStringLiteral("--format"), QStringLiteral("csv")});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        // Key, parent and level of each.
+        QStringList placed;
+        for (const QString& line :
+             QString::fromUtf8(p.readAllStandardOutput()).split(QStringLiteral("\r\n")).mid(1))
+            if (!line.isEmpty()) placed << line.section(u',', 0, 2);
+        QStringList expected{QStringLiteral("1,,1")};
+        for (qint64 k = 2; k <= 700; ++k) {
+            expected << QStringLiteral("%1,1,2").arg(k);
+            if (k == 100) expected << QStringLiteral("1000,100,3") << QStringLiteral("1001,1000,4");
+            if (k == 257) expected << QStringLiteral("1002,257,3");
+        }
+        expected << QStringLiteral("1003,,1");
+        QCOMPARE(placed, expected);
+    }
+
     // The PDF shows the items in the order the CSV lists them, damaged trees and branches too,
     // and its bookmarks are the tree's first three levels, nested, each opening the page where
     // its item's name is.

@@ -50,6 +50,15 @@ private:
             *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         return p.exitCode();
     }
+    // The lines of the CSV that export writes of a file, its header first; none where it fails.
+    QStringList CsvExportOf(const QString& file) {
+        QProcess p;
+        p.start(
+            QStringLiteral(PELIDOR_DB_BINARY),
+            {QStringLiteral("export"), file, QStringLiteral("--format"), QStringLiteral("csv")});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+        return QString::fromUtf8(p.readAllStandardOutput()).split(QStringLiteral("\r\n"));
+    }
 
 private slots:
     // What a field keeps of what is typed, by its kind: one plain form whatever the locale's
@@ -729,15 +738,7 @@ private slots:
             Folder.WriteCatalogue({row(1, 0, "Top"), row(2, 3, "Loop a"), row(3, 2, "Loop b"),
                                    row(4, 99, "Orphan"), row(5, 1, "Child")},
                                   QStringLiteral("damaged.mdb"));
-        QProcess p;
-        p.start(
-            QStringLiteral(PELIDOR_DB_BINARY),
-            {QStringLiteral("export"), file, QStringLiteral("--format"), QStringLiteral("csv")});
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitCode(), 0);
-        const QStringList rows =
-            QString::fromUtf8(p.readAllStandardOutput()).split(QStringLiteral("\r\n"));
-        QCOMPARE(rows.mid(1, 5),
+        QCOMPARE(CsvExportOf(file).mid(1, 5),
                  (QStringList{QStringLiteral("1,,1,,Top,,,"), QStringLiteral("5,1,2,Top,Child,,,"),
                               QStringLiteral("2,,1,,Loop a,,,"),
                               QStringLiteral("3,2,2,Loop a,Loop b,,,"),
@@ -758,16 +759,9 @@ private slots:
         for (qint64 k = 2; k <= 700; ++k) rows << row(k, 1);
         rows << row(1000, 100) << row(1001, 1000) << row(1002, 257) << row(1003, 0);
         const QString file = Folder.WriteCatalogue(rows, QStringLiteral("irmaos.mdb"));
-        QProcess p;
-        p.start(
-            QStringLiteral(PELIDOR_DB_BINARY),
-            {QStringLiteral("export"), file, QStringLiteral("--format"), QStringLiteral("csv")});
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitCode(), 0);
         // Key, parent and level of each.
         QStringList placed;
-        for (const QString& line :
-             QString::fromUtf8(p.readAllStandardOutput()).split(QStringLiteral("\r\n")).mid(1))
+        for (const QString& line : CsvExportOf(file).mid(1))
             if (!line.isEmpty()) placed << line.section(u',', 0, 2);
         QStringList expected{QStringLiteral("1,,1")};
         for (qint64 k = 2; k <= 700; ++k) {

@@ -68,13 +68,7 @@ public:
     // Every folded name read; of the few that hold the text, the first in tree order (their
     // paths compared).
     qint64 Contains(const QByteArray& folded) {
-        const QByteArray like = '%' + folded + '%';
-        sqlite3_bind_text(FContains, 1, like.constData(), int(like.size()), SQLITE_TRANSIENT);
-        std::vector<qint64> keys;
-        while (sqlite3_step(FContains) == SQLITE_ROW)
-            keys.push_back(sqlite3_column_int64(FContains, 0));
-        sqlite3_reset(FContains);
-        return FirstByPath(keys);
+        return FirstByPath(KeysOf(FContains, '%' + folded + '%'));
     }
     // The first name in tree order that holds the text, the tree walked from the top: the least
     // that finds it where many hold it.
@@ -108,15 +102,18 @@ public:
     }
     // The same through the index of the names' parts.
     qint64 Parts(const QByteArray& folded) {
-        const QByteArray glob = '*' + folded + '*';
-        sqlite3_bind_text(FParts, 1, glob.constData(), int(glob.size()), SQLITE_TRANSIENT);
-        std::vector<qint64> keys;
-        while (sqlite3_step(FParts) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(FParts, 0));
-        sqlite3_reset(FParts);
-        return FirstByPath(keys);
+        return FirstByPath(KeysOf(FParts, '*' + folded + '*'));
     }
 
 private:
+    // The keys a statement of one pattern gives.
+    static std::vector<qint64> KeysOf(sqlite3_stmt* s, const QByteArray& pattern) {
+        sqlite3_bind_text(s, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+        std::vector<qint64> keys;
+        while (sqlite3_step(s) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(s, 0));
+        sqlite3_reset(s);
+        return keys;
+    }
     qint64 FirstByPath(const std::vector<qint64>& keys) {
         if (keys.size() == 1) return keys.front();  // one match is the first: no path to compare
         std::vector<std::vector<qint64>> paths;

@@ -178,6 +178,17 @@ TContains FieldsHolding(TADOConnection& c, const QString& text, TContains* one =
             params};
 }
 
+// A few matches are ordered at once, the first of them shown; the order of many waits until it is
+// asked for.
+void OrderIfFew(TADOConnection& c, TSearchResult& result) {
+    if (result.Keys.size() > 200) {
+        result.Ordered = false;
+        return;
+    }
+    SortInTreeOrder(c, result.Keys);
+    result.First = result.Keys.first();
+}
+
 // Of more than a few matches, the first in tree order where a short walk from the top reaches
 // one: found before all are read, which for a common text are tens of thousands. Else all of them
 // (ordered now where they are few).
@@ -199,13 +210,7 @@ void FindFirstOfMany(TADOConnection& c, const TContains& q, const TWanted& wante
         result.Keys = Keys(c, q.Sql + inKeyOrder, q.Values, MaxMatches, &result.Total);
         result.Cut = result.Total > MaxMatches;
     }
-    if (result.Keys.isEmpty()) return;
-    if (result.Keys.size() > 200) {
-        result.Ordered = false;
-        return;
-    }
-    SortInTreeOrder(c, result.Keys);
-    result.First = result.Keys.first();
+    if (!result.Keys.isEmpty()) OrderIfFew(c, result);
 }
 
 }  // namespace
@@ -313,10 +318,7 @@ void OrderFoundItems(TADOConnection& connection, TSearchResult& result) {
 
 TSearchResult FindFirstItems(TADOConnection& connection, TSearchScope scope, const QString& text) {
     const QString folded = TCustomADODataSet::Folded(text);
-    const QString anywhere = u'%' + LikeLiteral(folded) + u'%';
     const QString inKeyOrder = QStringLiteral(" ORDER BY 1");
-    const QString byName = QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ? ESCAPE '\\'")
-                               .arg(Name(PK), Items(connection), QLatin1String(FoldedColumn));
     TSearchResult result;
     // The matches in key order, as many as are kept, and all of them counted.
     const auto run = [&](const QString& sql, const QVariantList& values) {
@@ -381,14 +383,18 @@ TSearchResult FindFirstItems(TADOConnection& connection, TSearchScope scope, con
                                 : connection.Store().WordSearchSql(Description(), words, &params);
             if (words.isEmpty()) {
                 // No word to look for (only signs): the names that hold them.
-                result.Keys = run(byName, {anywhere});
+                const TContains q = Containing(connection, folded);
+                result.Keys = run(q.Sql, q.Values);
             } else if (!indexed.isEmpty()) {
                 result.Keys = run(indexed, params);
             } else {
                 // Without a word index: a reading of the names and descriptions themselves.
-                result.Keys = run(byName + QStringLiteral(" OR lower(%1) LIKE lower(?) ESCAPE '\\'")
-                                               .arg(Name(DESCRICAO)),
-                                  {anywhere, u'%' + LikeLiteral(text) + u'%'});
+                result.Keys =
+                    run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIKE ? ESCAPE '\\' OR "
+                                       "lower(%4) LIKE lower(?) ESCAPE '\\'")
+                            .arg(Name(PK), Items(connection), QLatin1String(FoldedColumn),
+                                 Name(DESCRICAO)),
+                        {u'%' + LikeLiteral(folded) + u'%', u'%' + LikeLiteral(text) + u'%'});
             }
             break;
         }
@@ -405,11 +411,6 @@ TSearchResult FindFirstItems(TADOConnection& connection, TSearchScope scope, con
             return result;
         }
     }
-    if (result.Keys.size() <= 200) {
-        SortInTreeOrder(connection, result.Keys);
-        result.First = result.Keys.first();
-        return result;
-    }
-    result.Ordered = false;
+    OrderIfFew(connection, result);
     return result;
 }

@@ -592,12 +592,8 @@ bool TFileStore::MakeHistory(const TTableSchema& schema) {
             SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
             db.exec(HistorySql(schema));
             db.exec(ChangeCounterSql(schema));
-            for (const QString& name : ValuesHistoryNames(schema))
-                db.exec("DROP TRIGGER IF EXISTS " + Quoted(name).toStdString());
-            if (TableExists(schema.ValuesTable))
-                for (const QString& trigger :
-                     ValuesHistoryTriggers(schema, ValueColumns(db, schema)))
-                    db.exec(trigger.toStdString());
+            for (const TStatement& s : ValuesHistorySql(schema, ValueColumns(db, schema)))
+                db.exec(s.Sql.toStdString());
             if (TableExists(schema.TagsTable))
                 for (const QString& trigger : TagsHistoryTriggers(schema))
                     db.exec(trigger.toStdString());
@@ -860,11 +856,12 @@ bool TFileStore::MakeIndex(const QString& table, const TTableSchema& schema, TIn
         const auto q = Query(QStringLiteral("PRAGMA schema_version"));
         return q->Step() ? q->ColumnInt(0) : qint64(-1);
     };
+    const qint64 now = version();
     if (const auto seen = FIndexesSeen.constFind(table);
-        seen != FIndexesSeen.constEnd() && *seen == version())
+        seen != FIndexesSeen.constEnd() && *seen == now)
         return true;
     if (TableExists(table)) {
-        FIndexesSeen.insert(table, version());
+        FIndexesSeen.insert(table, now);
         return true;
     }
     // Made in a transaction of its own: never mixed into the user's unsaved changes, and once

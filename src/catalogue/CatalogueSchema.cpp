@@ -1,7 +1,6 @@
 #include "catalogue/CatalogueSchema.h"
 
 #include "platform/db/ADOConnection.h"
-#include "platform/db/ADODataSet.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/StoreFactory.h"
 #include "schema/ItemSchema.h"
@@ -35,7 +34,7 @@ qint64 TCatalogueWriter::Add(const TItemRow& item) {
     row << QVariant(item.HasDependent)
         << (item.DESCRICAO.isEmpty() ? QVariant() : QVariant(item.DESCRICAO))
         << (item.IMAGEM.isEmpty() ? QVariant() : QVariant(item.IMAGEM))
-        << QVariant(TCustomADODataSet::Folded(item.NOME));
+        << QVariant();  // the folded name, which the builder makes
     return FBuilder->Add(row);
 }
 
@@ -44,7 +43,7 @@ void TCatalogueWriter::AddValues(const QVariantList& fields) {
     CheckNameLength(name);
     QVariantList row = fields.mid(0, FieldCount);
     while (row.size() < FieldCount) row << QVariant();
-    row << QVariant(TCustomADODataSet::Folded(name));
+    row << QVariant();  // the folded name, which the builder makes
     FBuilder->Add(row);
 }
 

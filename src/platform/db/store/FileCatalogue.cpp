@@ -171,7 +171,7 @@ public:
             // (its names folded as the searches fold them now)
             FDb->exec("PRAGMA user_version = " + std::to_string(AccentlessFolding));
             FTransaction = std::make_unique<SQLite::Transaction>(*FDb);
-            FDb->exec(TFileStore::SchemaSql(schema));
+            FDb->exec(TFileStore::TableSql(schema));
             FInsert = std::make_unique<SQLite::Statement>(*FDb, InsertSql(schema));
         } catch (const SQLite::Exception& e) {
             Abandon();
@@ -298,6 +298,7 @@ public:
             FInsertPicture.reset();
             FInsertTag.reset();
             FInsertValues.reset();
+            FDb->exec(TFileStore::DerivedSql(FSchema));
             // The word index is built once from all the rows, then kept by its triggers.
             FDb->exec(TFileStore::WordIndexSql(FSchema));
             FDb->exec(TFileStore::FillWordIndexSql(FSchema));
@@ -355,14 +356,23 @@ QStringList TTableSchema::ColumnNames() const {
 
 // The table, its indexes, the folded column and the row counter with the triggers that keep it.
 std::string TFileStore::SchemaSql(const TTableSchema& schema) {
-    const QString& table = schema.Table;
+    return TableSql(schema) + DerivedSql(schema);
+}
+
+std::string TFileStore::TableSql(const TTableSchema& schema) {
     QStringList columns;
     for (const TSchemaColumn& c : schema.Columns)
         columns.append(QStringLiteral("  ") + ColumnSql(c));
     if (!schema.FoldedColumn.isEmpty())
         columns.append(QStringLiteral("  %1 TEXT").arg(schema.FoldedColumn));
-    QString sql = QStringLiteral("CREATE TABLE %1(\n%2\n);\n")
-                      .arg(table, columns.join(QStringLiteral(",\n")));
+    return QStringLiteral("CREATE TABLE %1(\n%2\n);\n")
+        .arg(schema.Table, columns.join(QStringLiteral(",\n")))
+        .toStdString();
+}
+
+std::string TFileStore::DerivedSql(const TTableSchema& schema) {
+    const QString& table = schema.Table;
+    QString sql;
     for (QStringList indexed : schema.Indexes) {
         // Every index of the file engine ends with the row's key already.
         if (indexed.size() > 1 && indexed.last() == Key(schema)) indexed.removeLast();
@@ -372,7 +382,7 @@ std::string TFileStore::SchemaSql(const TTableSchema& schema) {
     if (!schema.RowCounterTable.isEmpty())
         sql += QStringLiteral(
                    "CREATE TABLE %2(n INTEGER NOT NULL);\n"
-                   "INSERT INTO %2 VALUES(0);\n"
+                   "INSERT INTO %2 SELECT count(*) FROM %1;\n"
                    "CREATE TRIGGER %1_Count_Insert AFTER INSERT ON %1\n"
                    "  BEGIN UPDATE %2 SET n = n + 1; END;\n"
                    "CREATE TRIGGER %1_Count_Delete AFTER DELETE ON %1\n"

@@ -99,9 +99,13 @@ public:
     static void PrepareSchemaCheck(const TTableSchema& schema);
     void RemoveForeignObjects(const TTableSchema& schema);
 
-    // The file engine's SQL for a new catalogue of the schema, and for its word index (the
-    // table, its triggers, and filling it from the rows already there).
+    // The file engine's SQL for a new catalogue of the schema: its table, then what is derived
+    // from its rows (the indexes and the row counter), which a new file's builder makes after
+    // the rows, sorted once rather than kept row by row; and for its word index (the table, its
+    // triggers, and filling it from the rows already there).
     static std::string SchemaSql(const TTableSchema& schema);
+    static std::string TableSql(const TTableSchema& schema);
+    static std::string DerivedSql(const TTableSchema& schema);
     static std::string WordIndexSql(const TTableSchema& schema);
     static std::string FillWordIndexSql(const TTableSchema& schema);
     // The index of the folded names' parts (three characters each), for names that contain a

@@ -1220,6 +1220,36 @@ private slots:
             qPrintable(out.left(1000)));
     }
 
+    // Rows by paths, more of them than the import reads at once: each finds its parent, the
+    // items its path names made once, and the rows in between and after keep theirs.
+    void importByPathsOfManyRows() {
+        constexpr int Rows = 9000;
+        QByteArray csv = "Name,Path\r\n";
+        for (int i = 0; i < Rows; ++i)
+            csv += "n" + QByteArray::number(i) + (i % 1000 == 999 ? ",A\r\n" : ",A/B\r\n");
+        const QString source = Folder.File(QStringLiteral("caminhos.csv"));
+        const QString dest = Folder.File(QStringLiteral("caminhos.mdb"));
+        QFile::remove(dest);
+        WriteFileBytes(source, csv);
+        QString out;
+        QCOMPARE(Run({QStringLiteral("import-csv"), source, dest}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("2 item(s) named in paths but missing were made")),
+                 qPrintable(out));
+        SQLite::Database db(dest.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement q(db,
+                            "SELECT p.NOME, count(*) FROM Processing c LEFT JOIN Processing p ON "
+                            "p.PK = c.NODE GROUP BY p.NOME ORDER BY p.NOME");
+        QStringList parents;
+        while (q.executeStep())
+            parents << QStringLiteral("%1:%2")
+                           .arg(QString::fromStdString(q.getColumn(0).getString()))
+                           .arg(q.getColumn(1).getInt());
+        // at the top: A; under A: B and every thousandth row; under B: the rest
+        QCOMPARE(parents.join(u' '),
+                 QStringLiteral(":1 A:%1 B:%2").arg(1 + Rows / 1000).arg(Rows - Rows / 1000));
+        QCOMPARE(Run({QStringLiteral("check"), dest}), 0);
+    }
+
     // Fields longer than any item holds are cut while they are read: their rows are refused and
     // named, the rest imported, and no half-written file stays.
     void importCutsFieldsNoItemHolds() {

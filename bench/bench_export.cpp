@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "catalogue/CsvReader.h"
 #include "support/CatalogueGenerator.h"
 
 namespace {
@@ -65,6 +66,20 @@ TRun Export(const QString& catalogue, const char* format, const QString& out) {
                 out);
 }
 
+// The CSV without its Key and Parent columns: items placed by their paths alone.
+void WritePathsOnly(const QString& csv, const QString& out) {
+    QFile in(csv), paths(out);
+    if (!in.open(QIODevice::ReadOnly) || !paths.open(QIODevice::WriteOnly)) std::exit(1);
+    TCsvReader reader(in, 0, ',');
+    while (!reader.AtEnd()) {
+        QByteArray line;
+        const QList<QByteArray> fields = reader.Next();
+        for (qsizetype i = 2; i < fields.size(); ++i)
+            line += (i > 2 ? ",\"" : "\"") + QByteArray(fields[i]).replace('"', "\"\"") + '"';
+        paths.write(line + "\r\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +114,19 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             }
             std::printf("import 1M against 100k: time %.2f, peak memory %.2f\n",
+                        back[1].Seconds / back[0].Seconds, back[1].PeakMb / back[0].PeakMb);
+            // The same items placed by their paths, whose names the import tells apart.
+            for (int i = 0; i < 2; ++i) {
+                const QString csv = work.filePath(QStringLiteral("%1.csv").arg(sizes[i]));
+                const QString paths = work.filePath(QStringLiteral("%1-paths.csv").arg(sizes[i]));
+                const QString dest = work.filePath(QStringLiteral("%1-paths.mdb").arg(sizes[i]));
+                WritePathsOnly(csv, paths);
+                back[i] = Tool({QStringLiteral("import-csv"), paths, dest}, dest);
+                std::printf("import of it by paths, %7d items: %5.1f s, peak %7.1f MB\n", sizes[i],
+                            back[i].Seconds, back[i].PeakMb);
+                std::fflush(stdout);
+            }
+            std::printf("import by paths 1M against 100k: time %.2f, peak memory %.2f\n",
                         back[1].Seconds / back[0].Seconds, back[1].PeakMb / back[0].PeakMb);
         }
         QDir(work.path()).removeRecursively();

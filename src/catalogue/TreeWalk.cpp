@@ -8,6 +8,7 @@
 #include "catalogue/CheckStamp.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/store/CatalogueStore.h"
+#include "platform/db/store/StoreFactory.h"
 #include "schema/ItemSchema.h"
 #include "text/UserText.h"
 
@@ -22,11 +23,11 @@ TTreeWalk::TTreeWalk(TCatalogueStore& store, const TBranches& branches)
     FChildSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %1>? ORDER BY %1 LIMIT %4")
                     .arg(pk, table, node)
                     .arg(Page);
-    // At the top: no parent, itself as its parent, or a parent that is not there.
+    // At the top: no parent, found by the parents' index; the items whose parent is themselves
+    // or not there are listed apart (FDamagedTops).
     FTopSql = QStringLiteral(
-                  "SELECT a.%1 FROM %2 a WHERE a.%1>? AND (a.%3 IS NULL OR a.%3=0 OR "
-                  "a.%3=a.%1 OR NOT EXISTS (SELECT 1 FROM %2 b WHERE b.%1=a.%3)) "
-                  "ORDER BY a.%1 LIMIT 1")
+                  "SELECT min(k) FROM (SELECT min(%1) AS k FROM %2 WHERE %3=0 AND %1>? UNION ALL "
+                  "SELECT min(%1) FROM %2 WHERE %3 IS NULL AND %1>?) AS t")
                   .arg(pk, table, node);
     for (qint64 branch : FBranches) {
         const auto q = store.Query(QStringLiteral("SELECT 1 FROM %1 WHERE %2=?").arg(table, pk));
@@ -39,20 +40,51 @@ TTreeWalk::TTreeWalk(TCatalogueStore& store, const TBranches& branches)
 // Items in a loop are reached from no top item: a walk that misses some finds them. Each loop
 // is then shown from its smallest key, the items below it with it.
 void TTreeWalk::FindLoops() {
-    // A file whose last sound check still holds has none: no walk over it all to count.
+    // A file whose last sound check still holds has none, nor any item at the top for a parent
+    // that is itself or not there.
     if (StampHolds(FStore)) return;
     using namespace ItemSchema;
     const QString table = QLatin1String(TableName);
-    qint64 total = 0;
+    const QString pk = Name(PK), node = Name(NODE);
+    bool climbs = false;
+    {
+        // One pass over the parents finds those items, and whether any parent has a larger key
+        // than its item's: a loop of parents has one, so where none has, there is no loop.
+        const auto q = FStore.LargeQuery(
+            QStringLiteral("SELECT a.%1, CASE WHEN a.%3=a.%1 OR p.%1 IS NULL THEN 1 ELSE 0 END "
+                           "FROM %2 a LEFT JOIN %2 p ON p.%1=a.%3 WHERE a.%3<>0 AND (a.%3=a.%1 OR "
+                           "p.%1 IS NULL OR p.%1>a.%1) ORDER BY a.%1")
+                .arg(pk, table, node));
+        while (q->Step()) {
+            if (q->ColumnInt(1))
+                FDamagedTops.push_back(q->ColumnInt(0));
+            else
+                climbs = true;
+        }
+    }
+    if (!climbs) return;
+    qint64 total = 0, reachedCount = 0;
     {
         const auto q = FStore.Query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
         if (q->Step()) total = q->ColumnInt(0);
     }
+    {
+        // The items the walk reaches, counted by the engine from the same tops down: a file's
+        // depth first, so that it holds one branch's path, not a whole level (a server's engine
+        // takes no order there, and its memory is not ours).
+        const bool file = !IsServerAddress(FStore.Location());
+        const auto q = FStore.LargeQuery(
+            QStringLiteral(
+                "WITH RECURSIVE t(k, d) AS (SELECT a.%1, 1 FROM %2 a WHERE a.%3 IS NULL OR "
+                "a.%3=0 OR a.%3=a.%1 OR NOT EXISTS (SELECT 1 FROM %2 b WHERE b.%1=a.%3) UNION ALL "
+                "SELECT c.%1, t.d+1 FROM t JOIN %2 c ON c.%3=t.k AND c.%1<>t.k%4) SELECT COUNT(*) "
+                "FROM t")
+                .arg(pk, table, node, file ? QStringLiteral(" ORDER BY 2 DESC") : QString()));
+        if (q->Step()) reachedCount = q->ColumnInt(0);
+    }
     const qint64 branch = FBranch;
     const std::vector<qint64> branches = std::exchange(FBranches, {});
     FBranch = 0;
-    qint64 reachedCount = 0;
-    while (Next()) ++reachedCount;
     if (reachedCount < total) {
         std::vector<qint64> reached;
         reached.reserve(size_t(reachedCount));
@@ -132,10 +164,13 @@ std::optional<qint64> TTreeWalk::NextTop(qint64 after) {
     {
         const auto q = FStore.Query(FTopSql);
         q->Bind(1, after);
-        if (q->Step()) top = q->ColumnInt(0);
+        q->Bind(2, after);
+        if (q->Step() && !q->ColumnIsNull(0)) top = q->ColumnInt(0);
     }
-    const auto detached = std::upper_bound(FDetached.begin(), FDetached.end(), after);
-    if (detached != FDetached.end() && (!top || *detached < *top)) top = *detached;
+    for (const std::vector<qint64>* listed : {&FDamagedTops, &FDetached}) {
+        const auto next = std::upper_bound(listed->begin(), listed->end(), after);
+        if (next != listed->end() && (!top || *next < *top)) top = *next;
+    }
     return top;
 }
 

@@ -12,9 +12,9 @@ class TCatalogueStore;
 // siblings by key), read one at a time by the key index, so that what it holds does not grow
 // with the catalogue: only the path from the top to the item it is at. The same order as
 // TTreeOrder gives, damaged trees included: an item whose parent is missing is shown at the top,
-// and each loop of parents from its smallest key (finding those costs a first walk over it all,
-// unless the file's last sound check still holds, and a list of keys only in a catalogue that
-// has loops).
+// and each loop of parents from its smallest key (finding those costs a pass over the parents,
+// and where a parent has a larger key than its item, the engine's walk over it all; neither
+// where the file's last sound check still holds; and a list of keys only of the items so placed).
 class TTreeWalk {
 public:
     // The whole catalogue, or the branches asked for. Throws EDatabaseError when a branch's key
@@ -51,6 +51,8 @@ private:
     std::vector<TAhead> FAhead;  // by the depth of the children
     static constexpr int Page = 256;
     std::vector<qint64> FDetached;  // sorted: items shown at the top out of a loop
+    // sorted: items at the top for a parent that is themselves or not there
+    std::vector<qint64> FDamagedTops;
     qint64 FLastTop = 0;
     bool FStarted = false, FDone = false;
 };

@@ -724,25 +724,41 @@ private slots:
         QCOMPARE(stored(rows[2].PK), rows[2].IMAGEM);
     }
 
-    // A damaged tree still exports every item once: an item whose parent is missing, and a loop
-    // of parents (shown from its smallest key), at the top as the tree shows them.
+    // A damaged tree still exports every item once: an item whose parent is missing or is
+    // itself, and a loop of parents (shown from its smallest key), at the top as the tree shows
+    // them, whether or not the tree also has a loop.
+    void exportOfADamagedTree_data() {
+        QTest::addColumn<QString>("rows");  // key/parent/name, space-separated
+        QTest::addColumn<QStringList>("lines");
+        const QStringList sound{QStringLiteral("1,,1,,Top,,,"),
+                                QStringLiteral("5,1,2,Top,Child,,,")};
+        QTest::newRow("a loop and a missing parent")
+            << "1/0/Top 2/3/LoopA 3/2/LoopB 4/99/Orphan 5/1/Child"
+            << sound + QStringList{QStringLiteral("2,,1,,LoopA,,,"),
+                                   QStringLiteral("3,2,2,LoopA,LoopB,,,"),
+                                   QStringLiteral("4,,1,,Orphan,,,")};
+        QTest::newRow("a missing parent, no loop")
+            << "1/0/Top 4/99/Orphan 5/1/Child 6/4/Below"
+            << sound + QStringList{QStringLiteral("4,,1,,Orphan,,,"),
+                                   QStringLiteral("6,4,2,Orphan,Below,,,")};
+        QTest::newRow("its own parent, no loop")
+            << "1/0/Top 3/3/Itself 5/1/Child"
+            << sound + QStringList{QStringLiteral("3,,1,,Itself,,,")};
+    }
     void exportOfADamagedTree() {
-        const auto row = [](qint64 key, qint64 parent, const char* name) {
+        QFETCH(QString, rows);
+        QFETCH(QStringList, lines);
+        QList<TItemRow> items;
+        for (const QString& given : rows.split(u' ')) {
             TItemRow r;
-            r.PK = key;
-            r.NODE = parent;
-            r.NOME = QString::fromUtf8(name);
-            return r;
-        };
-        const QString file =
-            Folder.WriteCatalogue({row(1, 0, "Top"), row(2, 3, "Loop a"), row(3, 2, "Loop b"),
-                                   row(4, 99, "Orphan"), row(5, 1, "Child")},
-                                  QStringLiteral("damaged.mdb"));
-        QCOMPARE(CsvExportOf(file).mid(1, 5),
-                 (QStringList{QStringLiteral("1,,1,,Top,,,"), QStringLiteral("5,1,2,Top,Child,,,"),
-                              QStringLiteral("2,,1,,Loop a,,,"),
-                              QStringLiteral("3,2,2,Loop a,Loop b,,,"),
-                              QStringLiteral("4,,1,,Orphan,,,")}));
+            r.PK = given.section(u'/', 0, 0).toLongLong();
+            r.NODE = given.section(u'/', 1, 1).toLongLong();
+            r.NOME = given.section(u'/', 2, 2);
+            items << r;
+        }
+        const QString file = Folder.WriteCatalogue(
+            items, QStringLiteral("damaged %1.mdb").arg(QLatin1String(QTest::currentDataTag())));
+        QCOMPARE(CsvExportOf(file).mid(1, lines.size()), lines);
     }
 
     // Siblings are read a page at a time: more of them than a page, one with dependents in the

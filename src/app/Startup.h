@@ -59,9 +59,11 @@ private:
     // TCatalogueService (StartupCatalogues.cpp)
     bool UseCatalogue(const QString& location) override;
     void CreateCatalogue(const QString& path) override;
-    int Export(const QString& path, int format, const std::vector<qint64>& branches) override;
+    int Export(const QString& path, int format, const std::vector<qint64>& branches,
+               const std::function<void(int, int)>& progress) override;
     TImported ImportCsv(const QString& csv, const QString& dest,
-                        const std::optional<QList<TCsvColumn>>& columns) override;
+                        const std::optional<QList<TCsvColumn>>& columns,
+                        const std::function<void(int, int)>& progress) override;
     void Print(QPagedPaintDevice& printer, const std::vector<qint64>& branches) override;
     TCompacted Compact() override;
     QStringList RecentCatalogues() override;

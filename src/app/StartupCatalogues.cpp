@@ -45,14 +45,16 @@ bool TPelidor::UseCatalogue(const QString& location) {
 
 void TPelidor::CreateCatalogue(const QString& path) { CreateEmptyCatalogue(path); }
 
-int TPelidor::Export(const QString& path, int format, const std::vector<qint64>& branches) {
+int TPelidor::Export(const QString& path, int format, const std::vector<qint64>& branches,
+                     const std::function<void(int, int)>& progress) {
     return ExportCatalogueToFile(DataModule1->CatalogueLocation, TExportFormat(format), path,
-                                 branches);
+                                 branches, progress);
 }
 
 TCatalogueService::TImported TPelidor::ImportCsv(const QString& csv, const QString& dest,
-                                                 const std::optional<QList<TCsvColumn>>& columns) {
-    const TCsvImportReport report = ::ImportCsv(csv, dest, {}, columns);
+                                                 const std::optional<QList<TCsvColumn>>& columns,
+                                                 const std::function<void(int, int)>& progress) {
+    const TCsvImportReport report = ::ImportCsv(csv, dest, progress, columns);
     return {report.Items, report.Notes, report.Refused};
 }
 

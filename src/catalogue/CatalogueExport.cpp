@@ -108,9 +108,10 @@ QByteArray PathPart(const QByteArray& name) {
 // order worked out in memory took 30 MB at a million items, its texts 200 more).
 class TItemStream {
 public:
-    TItemStream(TCatalogueStore& store, const TBranches& branch)
+    TItemStream(TCatalogueStore& store, const TBranches& branch,
+                const TTreeWalk::TProgress& progress)
         : FStore(store),
-          FWalk(store, branch),
+          FWalk(store, branch, progress),
           FFurther(ItemPictures::Counts(store)),
           FValues(store, CatalogueFields::All(store)) {
         using namespace ItemSchema;
@@ -425,7 +426,8 @@ QString PrintTitle(const TCatalogueStore& store) {
 
 // The PDF is laid out into a file of its own first: its bookmarks are added to it by an update
 // that names the pages Qt's writer made, which only the finished file tells.
-int WritePdf(const QString& catalogue, QIODevice& device, const TBranches& branch) {
+int WritePdf(const QString& catalogue, QIODevice& device, const TBranches& branch,
+             const TTreeWalk::TProgress& progress) {
     const std::unique_ptr<TOpened> o = OpenStore(catalogue);
     const QString title = PrintTitle(*o->Store);
     QTemporaryFile laidOut;
@@ -451,7 +453,7 @@ int WritePdf(const QString& catalogue, QIODevice& device, const TBranches& branc
         dotsPerPoint = pdf.resolution() / 72.0;
         page = pdf.pageLayout().fullRect(QPageLayout::Point);
         painting = pdf.pageLayout().paintRect(QPageLayout::Point);
-        painted = PaintCatalogue(*o->Store, branch, pdf, title, &marks);
+        painted = PaintCatalogue(*o->Store, branch, pdf, title, &marks, 3, progress);
     }
     std::vector<TPdfBookmark> bookmarks;
     bookmarks.reserve(marks.size());
@@ -501,10 +503,11 @@ QString ExportFormatSuffix(TExportFormat format) {
 }
 
 int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& device,
-                    const TBranches& branch, TExportPictures pictures) {
-    if (format == TExportFormat::Pdf) return WritePdf(catalogue, device, branch);
+                    const TBranches& branch, TExportPictures pictures,
+                    const TTreeWalk::TProgress& progress) {
+    if (format == TExportFormat::Pdf) return WritePdf(catalogue, device, branch, progress);
     const std::unique_ptr<TOpened> o = OpenStore(catalogue);
-    TItemStream items(*o->Store, branch);
+    TItemStream items(*o->Store, branch, progress);
     TOutput out(device);
     switch (format) {
         case TExportFormat::Csv:
@@ -529,7 +532,7 @@ int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& d
 }
 
 int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const QString& path,
-                          const TBranches& branch) {
+                          const TBranches& branch, const TTreeWalk::TProgress& progress) {
     QSaveFile out(path);
     const auto failed = [&] {
         return EDatabaseError(
@@ -544,7 +547,7 @@ int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const 
         const QString folder = page.completeBaseName() + QStringLiteral("_pictures");
         pictures = TExportPictures(page.dir().filePath(folder), folder);
     }
-    const int items = ExportCatalogue(catalogue, format, out, branch, pictures);
+    const int items = ExportCatalogue(catalogue, format, out, branch, pictures, progress);
     // A write that failed in the device's buffer shows only at the flush: commit alone would
     // put the short file in place and report every item written.
     if (!out.flush() || !out.commit()) throw failed();

@@ -5,6 +5,7 @@
 
 #include "catalogue/Branches.h"
 #include "catalogue/ExportPictures.h"
+#include "catalogue/TreeWalk.h"
 
 class QIODevice;
 class QPagedPaintDevice;
@@ -40,14 +41,18 @@ QByteArray JsonText(const QByteArray& utf8);
 // number of items written. Throws EDatabaseError when the catalogue cannot be read, the branch
 // is no item's, or the device cannot be written. PDF needs a GUI application.
 // HTML holds its pictures inline unless told where to put them.
+// progress: told how far it has come (as TTreeWalk tells it); what it throws gives the export
+// up.
 int ExportCatalogue(const QString& catalogue, TExportFormat format, QIODevice& out,
                     const TBranches& branch = TBranches(),
-                    TExportPictures pictures = TExportPictures());
+                    TExportPictures pictures = TExportPictures(),
+                    const TTreeWalk::TProgress& progress = {});
 
 // The same into a file, written whole or not at all (a failed export leaves no half file). An
 // HTML page's pictures go, as they are stored, into a folder beside it (PAGE_pictures).
 int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const QString& path,
-                          const TBranches& branch = TBranches());
+                          const TBranches& branch = TBranches(),
+                          const TTreeWalk::TProgress& progress = {});
 
 // The printable catalogue on a printer, laid out as the PDF is; gives the number of items.
 int PrintCatalogue(const QString& catalogue, QPagedPaintDevice& device,

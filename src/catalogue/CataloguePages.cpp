@@ -127,9 +127,10 @@ struct TShownPicture {
 
 TPaintedCatalogue PaintCatalogue(TCatalogueStore& store, const TBranches& branch,
                                  QPagedPaintDevice& device, const QString& title,
-                                 std::vector<TPageMark>* marks, int markedLevels) {
+                                 std::vector<TPageMark>* marks, int markedLevels,
+                                 const TTreeWalk::TProgress& progress) {
     using namespace ItemSchema;
-    TTreeWalk walk(store, branch);
+    TTreeWalk walk(store, branch, progress);
     TPages pages(device, title);
     QPaintDevice* measure = &device;
     const QFont titleFont = TextFont(18, true), topName = TextFont(13, true),

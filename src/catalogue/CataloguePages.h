@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "catalogue/Branches.h"
+#include "catalogue/TreeWalk.h"
 
 class QPagedPaintDevice;
 class TCatalogueStore;
@@ -32,4 +33,5 @@ struct TPaintedCatalogue {
 // device cannot be painted on or the branch's key is not an item's.
 TPaintedCatalogue PaintCatalogue(TCatalogueStore& store, const TBranches& branch,
                                  QPagedPaintDevice& device, const QString& title,
-                                 std::vector<TPageMark>* marks = nullptr, int markedLevels = 3);
+                                 std::vector<TPageMark>* marks = nullptr, int markedLevels = 3,
+                                 const TTreeWalk::TProgress& progress = {});

@@ -294,6 +294,7 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
             addRow.Bind(5, QString()).Bind(6, QString()).Bind(7, at).Bind(8, QString());
         }
         addRow.Run();
+        if (progress && listed % 10000 == 0) progress(0, 0);
     }
     if (reader.OpenQuoteLine())
         throw EDatabaseError(UserText("'%1' cannot be read: the quote opened on line %2 is never "
@@ -432,6 +433,7 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
             if (any) writer.AddFieldValues(valued.Int(1), values);
         }
     }
+    if (progress) progress(0, 0);  // the indexes, made last
     writer.Commit();
     if (progress) progress(total, total);
     return report;

@@ -37,7 +37,9 @@ struct TCsvColumn {
 QList<TCsvColumn> ProposeCsvColumns(const QString& csv, bool createFields);
 
 // Never overwrites DEST; throws EDatabaseError, writing nothing, when the CSV cannot be read, is
-// not a list of items, or not one row of it can be taken.
+// not a list of items, or not one row of it can be taken. progress is told the items written of
+// those to write, and (0, 0) now and then while there is nothing to count; what it throws gives
+// the import up, leaving nothing written.
 // The columns are taken as given (none: as the header names them, the others left out); a value
 // that is not one of its field's kind is left out and listed.
 TCsvImportReport ImportCsv(const QString& csv, const QString& dest,

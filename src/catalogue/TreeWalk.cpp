@@ -16,8 +16,11 @@ namespace {
 constexpr qint64 Before = std::numeric_limits<qint64>::min();
 }
 
-TTreeWalk::TTreeWalk(TCatalogueStore& store, const TBranches& branches)
-    : FStore(store), FBranches(branches.Tops), FBranch(branches.All() ? 0 : branches.Tops[0]) {
+TTreeWalk::TTreeWalk(TCatalogueStore& store, const TBranches& branches, TProgress progress)
+    : FStore(store),
+      FBranches(branches.Tops),
+      FBranch(branches.All() ? 0 : branches.Tops[0]),
+      FProgress(std::move(progress)) {
     using namespace ItemSchema;
     const QString table = QLatin1String(TableName), pk = Name(PK), node = Name(NODE);
     FChildSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %1>? ORDER BY %1 LIMIT %4")
@@ -33,6 +36,13 @@ TTreeWalk::TTreeWalk(TCatalogueStore& store, const TBranches& branches)
         const auto q = store.Query(QStringLiteral("SELECT 1 FROM %1 WHERE %2=?").arg(table, pk));
         q->Bind(1, branch);
         if (!q->Step()) throw EDatabaseError(UserText("No item has the key %1.").arg(branch));
+    }
+    if (FProgress) {
+        FProgress(0, 0);
+        if (branches.All()) {
+            const auto q = store.Query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+            if (q->Step()) FTotal = int(q->ColumnInt(0));
+        }
     }
     FindLoops();
 }
@@ -89,7 +99,7 @@ void TTreeWalk::FindLoops() {
         std::vector<qint64> reached;
         reached.reserve(size_t(reachedCount));
         Restart();
-        while (Next()) reached.push_back(Key());
+        while (Step()) reached.push_back(Key());
         std::sort(reached.begin(), reached.end());
         std::vector<qint64> unreached;
         {
@@ -107,7 +117,7 @@ void TTreeWalk::FindLoops() {
             FDetached.push_back(key);  // in key order, so the list stays sorted
             FBranch = key;
             Restart();
-            while (Next()) reachedLater.insert(Key());
+            while (Step()) reachedLater.insert(Key());
         }
     }
     FBranch = branch;
@@ -174,7 +184,7 @@ std::optional<qint64> TTreeWalk::NextTop(qint64 after) {
     return top;
 }
 
-bool TTreeWalk::Next() {
+bool TTreeWalk::Step() {
     if (FDone) return false;
     if (!FStarted) {
         FStarted = true;
@@ -202,7 +212,7 @@ bool TTreeWalk::Next() {
     if (FBranch != 0 && FBranchAt + 1 < FBranches.size()) {
         FBranch = FBranches[++FBranchAt];
         Restart();
-        return Next();
+        return Step();
     }
     const std::optional<qint64> top = FBranch != 0 ? std::nullopt : NextTop(FLastTop);
     if (!top) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -17,17 +18,27 @@ class TCatalogueStore;
 // where the file's last sound check still holds; and a list of keys only of the items so placed).
 class TTreeWalk {
 public:
+    // How far a walk has come: items given of the catalogue's (0 for branches: not counted),
+    // told every thousand items and at the start; what it throws ends the walk.
+    using TProgress = std::function<void(int done, int total)>;
     // The whole catalogue, or the branches asked for. Throws EDatabaseError when a branch's key
     // is not an item's.
-    explicit TTreeWalk(TCatalogueStore& store, const TBranches& branches = TBranches());
+    explicit TTreeWalk(TCatalogueStore& store, const TBranches& branches = TBranches(),
+                       TProgress progress = {});
     // On to the next item; false after the last.
-    bool Next();
+    bool Next() {
+        if (FProgress && FGiven % 1000 == 0) FProgress(FGiven, FTotal);
+        if (!Step()) return false;
+        ++FGiven;
+        return true;
+    }
     qint64 Key() const { return FPath.back(); }
     int Level() const { return int(FPath.size()); }  // 1 at the top (or at the branch)
     // The item above it in the walk; 0 at the top.
     qint64 Parent() const { return FPath.size() > 1 ? FPath[FPath.size() - 2] : 0; }
 
 private:
+    bool Step();
     std::optional<qint64> NextChild(qint64 parent, qint64 after);
     std::optional<qint64> ReadChild(qint64 parent, qint64 after);
     std::optional<qint64> NextTop(qint64 after);
@@ -55,4 +66,6 @@ private:
     std::vector<qint64> FDamagedTops;
     qint64 FLastTop = 0;
     bool FStarted = false, FDone = false;
+    TProgress FProgress;
+    int FGiven = 0, FTotal = 0;
 };

@@ -16,6 +16,7 @@
 #include "mainwindow/WindowServices.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/UiLog.h"
+#include "platform/controls/WorkInProgress.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
 #include "platform/db/store/StoreFactory.h"
@@ -245,10 +246,14 @@ void TCatalogueFilesPart::ExportCommand(bool branch) {
     if (format < 0) format = 0;
     if (suffix.isEmpty()) path += filters[format].section(u'*', 1).section(u')', 0, 0);
     int items = 0;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        items = FService->Export(path, format, branches);
+    try {
+        // The export reads the file through a connection of its own, on a thread of its own.
+        RunWithProgress(FWindow.Owner(), UserText("Exporting the items..."),
+                        [&](const TProgressReport& progress) {
+                            items = FService->Export(path, format, branches, progress);
+                        });
+    } catch (const EWorkCancelled&) {
+        return;  // the user's choice: no file was written
     }
     // Unsaved changes are not in an export: said only when there are some.
     const QString written =
@@ -281,10 +286,14 @@ void TCatalogueFilesPart::ImportCsvCommand() {
     if (dest.isEmpty()) return;
     if (QFileInfo(dest).suffix().isEmpty()) dest += QStringLiteral(".mdb");
     TCatalogueService::TImported result;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        result = FService->ImportCsv(csv, dest, columns);
+    try {
+        // A million rows take the better part of a minute: the window is drawn meanwhile.
+        RunWithProgress(FWindow.Owner(), UserText("Importing the items..."),
+                        [&](const TProgressReport& progress) {
+                            result = FService->ImportCsv(csv, dest, columns, progress);
+                        });
+    } catch (const EWorkCancelled&) {
+        return;  // the user's choice: nothing was made
     }
     QString text = FormatResource(FWindow.WindowText(TWinText::Imported),
                                   {QString::number(result.Items), Native(dest)});

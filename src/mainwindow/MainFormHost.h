@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,16 +57,21 @@ public:
     virtual bool UseCatalogue(const QString& location) = 0;
     virtual void CreateCatalogue(const QString& path) = 0;
     // The whole catalogue, or the branches of the items named, in tree order; items written.
-    virtual int Export(const QString& path, int format, const std::vector<qint64>& branches) = 0;
+    // progress as for ImportCsv.
+    virtual int Export(const QString& path, int format, const std::vector<qint64>& branches,
+                       const std::function<void(int done, int total)>& progress) = 0;
     // Items imported, and the rows refused ("row N: why").
     struct TImported {
         int Items = 0;
         QStringList Notes;    // how the file was read
         QStringList Refused;  // the rows not taken, and why
     };
-    // columns: what each of the file's columns becomes (none: as its header names them).
+    // columns: what each of the file's columns becomes (none: as its header names them);
+    // progress: told how far it has come (done, total; total 0: no count yet), from whatever
+    // thread it runs on, and may throw to give it up, leaving nothing made.
     virtual TImported ImportCsv(const QString& csv, const QString& dest,
-                                const std::optional<QList<TCsvColumn>>& columns) = 0;
+                                const std::optional<QList<TCsvColumn>>& columns,
+                                const std::function<void(int done, int total)>& progress) = 0;
     virtual void Print(QPagedPaintDevice& printer, const std::vector<qint64>& branches) = 0;
     // The open catalogue made small again, closed meanwhile: pictures converted, the sizes before
     // and after in bytes, and where the file as it was is kept.

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -968,6 +969,53 @@ private slots:
         openFileMenu();
         QVERIFY(recentMenu->menuAction()->isEnabled());
         QCOMPARE(recentMenu->actions().size(), 3);
+    }
+
+    // Exports and imports go on beside the window. A PDF is laid out there too. A long import
+    // shows a box that says how far it has come, in the user's language, and its Cancel gives
+    // the import up, making nothing; the open catalogue stays.
+    void longWorkGoesOnBesideTheWindow() {
+        Folder->WriteCatalogue(SmallTree());
+        QVERIFY(StartProgram());
+        TfrmMainForm* f = P->frmMainForm.get();
+        const QString pdf = Folder->File(QStringLiteral("catalogo.pdf"));
+        DialogScript::AnswerFile(pdf);
+        f->findChild<QAction*>(QStringLiteral("ExportarCatalogo"))->trigger();
+        QVERIFY(ReadFileBytes(pdf).startsWith("%PDF-"));
+        QVERIFY2(DialogScript::Asked().last().Text.startsWith(
+                     QStringLiteral("%1 item(s) escrito(s)").arg(SmallTree().size())),
+                 qPrintable(DialogScript::Asked().last().Text));
+
+        QByteArray rows = "Name\r\n";
+        for (int i = 0; i < 300000; ++i) rows += "item " + QByteArray::number(i) + "\r\n";
+        const QString csv = Folder->File(QStringLiteral("longa.csv"));
+        WriteFileBytes(csv, rows);
+        const QString dest = Folder->File(QStringLiteral("longa.mdb"));
+        DialogScript::AnswerFile(csv);
+        DialogScript::AnswerFile(dest);
+        DialogScript::AnswerChoices({});
+        const qsizetype asked = DialogScript::Asked().size();
+        QString said;
+        bool cancelled = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || cancelled) return;
+            said = box->labelText();
+            auto* cancel = box->findChild<QPushButton*>();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            cancelled = true;
+        });
+        poll.start(20);
+        f->findChild<QAction*>(QStringLiteral("ImportarCsv"))->trigger();
+        poll.stop();
+        QVERIFY(cancelled);
+        QCOMPARE(said, QStringLiteral("A importar os itens..."));
+        QCOMPARE(DialogScript::Asked().size(), asked);  // no report of an import
+        QVERIFY(!QFile::exists(dest));
+        QVERIFY(!QFile::exists(dest + QStringLiteral(".part")));
+        QCOMPARE(f->windowTitle(), QStringLiteral("Pelidor - informatica.mdb"));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
     // On a network file system the catalogue is used with the rollback journal, and the user is

@@ -107,6 +107,7 @@ int Failed(const QString& message) {
 }
 
 void ShowImportProgress(int done, int total) {
+    if (total == 0) return;  // working, nothing counted yet
     std::fprintf(stderr, "\rimporting %d/%d", done, total);
     if (done == total) std::fprintf(stderr, "\n");
 }

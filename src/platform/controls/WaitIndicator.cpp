@@ -22,6 +22,9 @@ TWaitIndicator::~TWaitIndicator() {
 
 bool TWaitIndicator::Waiting() { return Depth() > 0; }
 
+TWaitIndicator::TBusy::TBusy() { ++Depth(); }
+TWaitIndicator::TBusy::~TBusy() { --Depth(); }
+
 bool TWaitIndicator::KeepWaiting(qint64 elapsedMs) {
     ++Depth();
     struct TBack {

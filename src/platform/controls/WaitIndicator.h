@@ -17,6 +17,13 @@ public:
     void SetText(const QString& text) { FText = text; }
     // A request is waiting now: the window's own timers should not send another.
     static bool Waiting();
+    // Work of the window's own goes on beside it meanwhile (RunWithProgress): waiting too.
+    struct TBusy {
+        TBusy();
+        ~TBusy();
+        TBusy(const TBusy&) = delete;
+        TBusy& operator=(const TBusy&) = delete;
+    };
 
     bool KeepWaiting(qint64 elapsedMs) override;
     void WaitEnded() override;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -46,6 +47,8 @@ void RunWithProgress(QWidget* owner, const QString& text,
         box = std::make_unique<QProgressDialog>(
             text, QCoreApplication::translate("QPlatformTheme", "Cancel"), 0, 0, owner);
         box->setWindowTitle(QApplication::applicationName());
+        auto* bar = new QProgressBar;
+        box->setBar(bar);
         box->setWindowModality(Qt::ApplicationModal);
         box->setAutoReset(false);
         box->setAutoClose(false);
@@ -56,9 +59,10 @@ void RunWithProgress(QWidget* owner, const QString& text,
             if (auto* button = box->findChild<QPushButton*>()) button->setEnabled(false);
             box->show();
         });
-        QObject::connect(&shown, &QTimer::timeout, [&] {
+        QObject::connect(&shown, &QTimer::timeout, [&, bar] {
             box->setMaximum(total);
             box->setValue(total ? done.load() : 0);
+            bar->setTextVisible(total > 0);  // no percentage while nothing is counted
         });
         shown.start(100);
         box->show();

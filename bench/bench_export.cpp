@@ -103,31 +103,31 @@ int main(int argc, char** argv) {
             "1.2)\n",
             format, runs[1].Seconds / runs[0].Seconds, runs[1].PeakMb / runs[0].PeakMb);
         if (QByteArray(format) == "csv") {
-            // The CSV read back into a new catalogue: the import's time and peak memory.
-            TRun back[2];
-            for (int i = 0; i < 2; ++i) {
-                const QString csv = work.filePath(QStringLiteral("%1.csv").arg(sizes[i]));
-                const QString dest = work.filePath(QStringLiteral("%1-back.mdb").arg(sizes[i]));
-                back[i] = Tool({QStringLiteral("import-csv"), csv, dest}, dest);
-                std::printf("import of that CSV, %7d items: %5.1f s, peak %7.1f MB\n", sizes[i],
-                            back[i].Seconds, back[i].PeakMb);
-                std::fflush(stdout);
-            }
-            std::printf("import 1M against 100k: time %.2f, peak memory %.2f\n",
-                        back[1].Seconds / back[0].Seconds, back[1].PeakMb / back[0].PeakMb);
-            // The same items placed by their paths, whose names the import tells apart.
-            for (int i = 0; i < 2; ++i) {
-                const QString csv = work.filePath(QStringLiteral("%1.csv").arg(sizes[i]));
-                const QString paths = work.filePath(QStringLiteral("%1-paths.csv").arg(sizes[i]));
-                const QString dest = work.filePath(QStringLiteral("%1-paths.mdb").arg(sizes[i]));
-                WritePathsOnly(csv, paths);
-                back[i] = Tool({QStringLiteral("import-csv"), paths, dest}, dest);
-                std::printf("import of it by paths, %7d items: %5.1f s, peak %7.1f MB\n", sizes[i],
-                            back[i].Seconds, back[i].PeakMb);
-                std::fflush(stdout);
-            }
-            std::printf("import by paths 1M against 100k: time %.2f, peak memory %.2f\n",
-                        back[1].Seconds / back[0].Seconds, back[1].PeakMb / back[0].PeakMb);
+            // The CSV read back into a new catalogue, as the export wrote it and with its items
+            // placed by their paths alone (whose names the import tells apart): the import's
+            // time and peak memory.
+            const auto import = [&](const char* what, bool byPaths) {
+                TRun back[2];
+                for (int i = 0; i < 2; ++i) {
+                    QString csv = work.filePath(QStringLiteral("%1.csv").arg(sizes[i]));
+                    if (byPaths) {
+                        const QString paths =
+                            work.filePath(QStringLiteral("%1-paths.csv").arg(sizes[i]));
+                        WritePathsOnly(csv, paths);
+                        csv = paths;
+                    }
+                    const QString dest = work.filePath(
+                        QStringLiteral("%1-%2.mdb").arg(sizes[i]).arg(byPaths ? "paths" : "back"));
+                    back[i] = Tool({QStringLiteral("import-csv"), csv, dest}, dest);
+                    std::printf("import %s, %7d items: %5.1f s, peak %7.1f MB\n", what, sizes[i],
+                                back[i].Seconds, back[i].PeakMb);
+                    std::fflush(stdout);
+                }
+                std::printf("import %s, 1M against 100k: time %.2f, peak memory %.2f\n", what,
+                            back[1].Seconds / back[0].Seconds, back[1].PeakMb / back[0].PeakMb);
+            };
+            import("of that CSV", false);
+            import("by paths", true);
         }
         QDir(work.path()).removeRecursively();
         QDir().mkpath(work.path());

@@ -404,7 +404,7 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
         item.HasDependent = items.Int(5) != 0;
         writer.Add(item);
         ++report.Items;
-        if (progress && ++done % 10000 == 0) progress(done, total);
+        if (progress && ++done % 10000 == 0 && done < total) progress(done, total);
     }
     TScratchQuery tags(db, QStringLiteral("SELECT item, tag FROM t ORDER BY rowid"));
     while (tags.Next()) writer.AddTag(tags.Int(0), tags.Text(1));
@@ -433,8 +433,12 @@ TCsvImportReport ImportCsv(const QString& csv, const QString& dest,
             if (any) writer.AddFieldValues(valued.Int(1), values);
         }
     }
-    if (progress) progress(0, 0);  // the indexes, made last
+    // Told before the new file's indexes are made, not after: what the report throws then would
+    // give up an import whose file is already in place.
+    if (progress) {
+        progress(total, total);
+        progress(0, 0);
+    }
     writer.Commit();
-    if (progress) progress(total, total);
     return report;
 }

@@ -12,9 +12,11 @@
 // header-named column "Name", with "Description", and the item's place by "Key" and "Parent"
 // (keys of other rows, kept as the items' keys where they are numbers the catalogue holds) or,
 // without them, by "Path" (the names above it, separated by '/'; names a path gives that no row
-// has are made). Items are created level by level, in one transaction, into a new file; rows
-// that cannot be taken (too deep, a name too long or empty, a key another row has, a parent not
-// in the file, parents that go round) are refused with their dependents and listed.
+// has are made). Items are created in the order of their keys, in one transaction, into a new
+// file, their places worked out in a scratch file of the temporary folder (memory does not grow
+// with the file); rows that cannot be taken (too deep, a name too long or empty, a key another
+// row has, a parent not in the file, parents that go round) are refused with their dependents
+// and listed.
 struct TCsvImportReport {
     int Items = 0;
     QStringList Notes;    // how the file was read, and what was made for it

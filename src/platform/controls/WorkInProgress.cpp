@@ -52,7 +52,7 @@ void RunWithProgress(QWidget* owner, const QString& text,
         box->setWindowModality(Qt::ApplicationModal);
         box->setAutoReset(false);
         box->setAutoClose(false);
-        // The box hides itself on Cancel: shown again, without its button, until the work has
+        // The box hides itself on Cancel: shown again, its button greyed, until the work has
         // stopped, so that the window stays blocked behind it.
         QObject::connect(box.get(), &QProgressDialog::canceled, [&] {
             cancelled = true;

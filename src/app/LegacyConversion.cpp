@@ -13,6 +13,7 @@
 #include "localization/QtTranslation.h"
 #include "localization/SettingsUnit.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/WaitIndicator.h"
 #include "text/UserText.h"
 
 namespace {
@@ -77,12 +78,7 @@ bool OfferLegacyConversion(const QString& path, const TLegacyTableSource& source
 
     std::unique_ptr<QProgressDialog> progress;
     if (!DialogScript::Active()) {
-        // Qt's own "Cancel", in the language its translation gives.
-        progress = std::make_unique<QProgressDialog>(
-            texts.Working, QCoreApplication::translate("QProgressDialog", "Cancel"), 0, 0);
-        progress->setWindowTitle(QApplication::applicationName());
-        progress->setMinimumDuration(0);
-        progress->setValue(0);
+        progress.reset(TWaitIndicator::NewBox(nullptr, texts.Working));
         QApplication::processEvents();
     }
     const QString converted = path + QStringLiteral(".converting");

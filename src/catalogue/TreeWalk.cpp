@@ -39,12 +39,18 @@ TTreeWalk::TTreeWalk(TCatalogueStore& store, const TBranches& branches, TProgres
     }
     if (FProgress) {
         FProgress(0, 0);
-        if (branches.All()) {
-            const auto q = store.Query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
-            if (q->Step()) FTotal = int(q->ColumnInt(0));
-        }
+        if (branches.All()) FTotal = int(ItemCount());
     }
     FindLoops();
+}
+
+qint64 TTreeWalk::ItemCount() {
+    if (FItemCount < 0) {
+        const auto q = FStore.Query(
+            QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(ItemSchema::TableName)));
+        FItemCount = q->Step() ? q->ColumnInt(0) : 0;
+    }
+    return FItemCount;
 }
 
 // Items in a loop are reached from no top item: a walk that misses some finds them. Each loop
@@ -73,11 +79,8 @@ void TTreeWalk::FindLoops() {
         }
     }
     if (!climbs) return;
-    qint64 total = 0, reachedCount = 0;
-    {
-        const auto q = FStore.Query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
-        if (q->Step()) total = q->ColumnInt(0);
-    }
+    const qint64 total = ItemCount();
+    qint64 reachedCount = 0;
     {
         // The items the walk reaches, counted by the engine from the same tops down: a file's
         // depth first, so that it holds one branch's path, not a whole level (a server's engine

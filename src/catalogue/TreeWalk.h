@@ -44,6 +44,7 @@ private:
     std::optional<qint64> NextTop(qint64 after);
     void Restart();
     void FindLoops();
+    qint64 ItemCount();  // counted once, where needed
 
     TCatalogueStore& FStore;
     std::vector<qint64> FBranches;  // the ones asked for, walked one after another
@@ -68,4 +69,5 @@ private:
     bool FStarted = false, FDone = false;
     TProgress FProgress;
     int FGiven = 0, FTotal = 0;
+    qint64 FItemCount = -1;
 };

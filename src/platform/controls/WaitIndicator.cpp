@@ -6,7 +6,6 @@
 #include "platform/controls/Dialogs.h"
 
 namespace {
-constexpr qint64 QuietMs = 500;  // a wait shorter than this shows nothing
 int& Depth() {
     static int depth = 0;
     return depth;
@@ -25,6 +24,18 @@ bool TWaitIndicator::Waiting() { return Depth() > 0; }
 TWaitIndicator::TBusy::TBusy() { ++Depth(); }
 TWaitIndicator::TBusy::~TBusy() { --Depth(); }
 
+QProgressDialog* TWaitIndicator::NewBox(QWidget* owner, const QString& text) {
+    auto* box = new QProgressDialog(text, QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                                    0, 0, owner);
+    box->setWindowTitle(QCoreApplication::applicationName());
+    box->setWindowModality(Qt::WindowModal);
+    box->setMinimumDuration(0);
+    box->setAutoReset(false);
+    box->setAutoClose(false);
+    box->show();
+    return box;
+}
+
 bool TWaitIndicator::KeepWaiting(qint64 elapsedMs) {
     ++Depth();
     struct TBack {
@@ -32,13 +43,8 @@ bool TWaitIndicator::KeepWaiting(qint64 elapsedMs) {
     } back;
     // Drawn, but nothing the user does reaches the program meanwhile: the request in hand is
     // the only one.
-    if (elapsedMs >= QuietMs && !FBox && FOwner && !DialogScript::Active()) {
-        FBox = new QProgressDialog(FText, QString(), 0, 0, FOwner);
-        FBox->setWindowModality(Qt::WindowModal);
-        FBox->setCancelButtonText(QCoreApplication::translate("QPlatformTheme", "Cancel"));
-        FBox->setMinimumDuration(0);
-        FBox->show();
-    }
+    if (elapsedMs >= QuietMs && !FBox && FOwner && !DialogScript::Active())
+        FBox = NewBox(FOwner, FText);
     QCoreApplication::processEvents(FBox ? QEventLoop::AllEvents
                                          : QEventLoop::ExcludeUserInputEvents);
     return !(FBox && FBox->wasCanceled());

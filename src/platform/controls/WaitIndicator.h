@@ -25,6 +25,12 @@ public:
         TBusy& operator=(const TBusy&) = delete;
     };
 
+    // A wait shorter than this shows nothing.
+    static constexpr qint64 QuietMs = 500;
+    // The box a longer wait shows: the text, a bar that moves while nothing is counted, and Qt's
+    // own Cancel; the window is blocked behind it. Shown; the caller deletes it.
+    static QProgressDialog* NewBox(QWidget* owner, const QString& text);
+
     bool KeepWaiting(qint64 elapsedMs) override;
     void WaitEnded() override;
 

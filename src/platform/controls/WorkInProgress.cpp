@@ -1,6 +1,5 @@
 #include "platform/controls/WorkInProgress.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QProgressBar>
@@ -39,19 +38,15 @@ void RunWithProgress(QWidget* owner, const QString& text,
     QTimer moment;
     moment.setSingleShot(true);
     QObject::connect(&moment, &QTimer::timeout, &loop, &QEventLoop::quit);
-    moment.start(500);
+    moment.start(TWaitIndicator::QuietMs);
     if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     std::unique_ptr<QProgressDialog> box;
     QTimer shown;
     if (!watcher.isFinished()) {
-        box = std::make_unique<QProgressDialog>(
-            text, QCoreApplication::translate("QPlatformTheme", "Cancel"), 0, 0, owner);
-        box->setWindowTitle(QApplication::applicationName());
+        box.reset(TWaitIndicator::NewBox(owner, text));
         auto* bar = new QProgressBar;
+        bar->setTextVisible(false);
         box->setBar(bar);
-        box->setWindowModality(Qt::ApplicationModal);
-        box->setAutoReset(false);
-        box->setAutoClose(false);
         // The box hides itself on Cancel: shown again, its button greyed, until the work has
         // stopped, so that the window stays blocked behind it.
         QObject::connect(box.get(), &QProgressDialog::canceled, [&] {
@@ -65,7 +60,6 @@ void RunWithProgress(QWidget* owner, const QString& text,
             bar->setTextVisible(total > 0);  // no percentage while nothing is counted
         });
         shown.start(100);
-        box->show();
     }
     if (!watcher.isFinished()) loop.exec();
     watcher.waitForFinished();

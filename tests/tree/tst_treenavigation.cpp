@@ -1,5 +1,6 @@
 // Walking the tree in order, moving items by drag and drop, and the keyboard.
 
+#include <QScrollBar>
 #include <QtTest>
 
 #include "app/DM.h"
@@ -167,6 +168,40 @@ private slots:
             }
         }
         QCOMPARE(int(seen.size()), cat.Items);
+    }
+
+    // A walk opens a branch at most steps: each item it lands on is in sight, and the scroll bar
+    // takes in the rows opened. Opened with the keyboard instead, the rows are taken in as well.
+    void theWalkKeepsItsItemInSight() {
+        GenerateCatalogue(Folder->CataloguePath(), 1000);
+        Bind();
+        Tree->resize(300, 200);
+        Tree->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Tree.get()));
+        QScrollBar* bar = Tree->verticalScrollBar();
+        Locate(3);  // "Fundo": five levels down, then branches of a few items
+        int opened = 0;
+        for (int step = 0; step < 400 && !Tree->EndOfTree(); ++step) {
+            const int expandedBefore = bar->maximum();
+            Tree->Next();
+            QCoreApplication::processEvents();
+            const QRect row = Tree->visualRect(Tree->currentIndex());
+            QVERIFY2(
+                Tree->viewport()->rect().contains(row),
+                qPrintable(QStringLiteral("step %1: item %2 out of sight").arg(step).arg(Key())));
+            if (bar->maximum() > expandedBefore) ++opened;
+        }
+        QVERIFY2(opened > 10, qPrintable(QString::number(opened)));
+        QVERIFY(bar->isVisible());
+        // The keyboard: the top item closed, then opened again with Right.
+        Tree->setFocus();
+        T->First();
+        QTest::keyClick(Tree.get(), Qt::Key_Left);
+        QTRY_VERIFY(!Tree->Expanded(Tree->FocusedNode()));
+        const int closed = bar->maximum();
+        QTest::keyClick(Tree.get(), Qt::Key_Right);
+        QVERIFY(Tree->Expanded(Tree->FocusedNode()));
+        QVERIFY2(bar->maximum() > closed, qPrintable(QString::number(bar->maximum())));
     }
 
     void dropMovesAfterAYes() {

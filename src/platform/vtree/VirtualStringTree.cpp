@@ -3,8 +3,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
+#include <utility>
 
 #include "platform/controls/Contrast.h"
 
@@ -44,10 +46,42 @@ private:
     TVirtualStringTree* FTree;
 };
 
+// A scroll bar whose size hint is worked out once for its style and font: the tree's scroll bars
+// are asked for it at every change of its rows, and each answer went through the style anew.
+class TSteadyScrollBar : public QScrollBar {
+public:
+    explicit TSteadyScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
+    QSize sizeHint() const override {
+        if (!FHint.isValid()) FHint = QScrollBar::sizeHint();
+        return FHint;
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::StyleChange:
+            case QEvent::FontChange:
+            case QEvent::LayoutDirectionChange:
+            case QEvent::ScreenChangeInternal:
+            case QEvent::Polish:
+                FHint = QSize();
+                break;
+            default:
+                break;
+        }
+        return QScrollBar::event(event);
+    }
+
+private:
+    mutable QSize FHint;
+};
+
 }  // namespace
 
 TVirtualStringTree::TVirtualStringTree(std::unique_ptr<TVirtualTreeModel> model, QWidget* parent)
     : QTreeView(parent), FModel(std::move(model)) {
+    setVerticalScrollBar(new TSteadyScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new TSteadyScrollBar(Qt::Horizontal));
     setModel(FModel.get());
     setItemDelegate(new TNodeDelegate(this));
     setHeaderHidden(true);
@@ -108,9 +142,29 @@ TVirtualStringTree::~TVirtualStringTree() {
 }
 
 void TVirtualStringTree::FollowFocus(TVirtualNode* node) {
+    const bool owed = std::exchange(FGeometriesOwed, false);
     ShowFocus(node);
     const QModelIndex index = IndexOf(node);
-    if (index.isValid()) scrollTo(index);
+    if (!index.isValid()) {
+        if (owed) QTreeView::updateGeometries();
+        return;
+    }
+    // scrollTo sets the scroll bars' ranges itself; what is left of the geometries owed is the
+    // item view's own (its editors).
+    scrollTo(index);
+    if (owed) QAbstractItemView::updateGeometries();
+}
+
+void TVirtualStringTree::updateGeometries() {
+    // Each branch opened for a new focus would lay out the margins, the header and the scroll
+    // bars again, though rows change none but the scroll bars, and the focus then shown sets
+    // those: a walk step opens one, and this was a fifth of its cost.
+    if (FModel && FModel->OpeningForFocus()) {
+        FGeometriesOwed = true;
+        return;
+    }
+    FGeometriesOwed = false;
+    QTreeView::updateGeometries();
 }
 
 void TVirtualStringTree::ShowFocus(TVirtualNode* node) {

@@ -91,6 +91,7 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
 
 private:
     void FollowFocus(TVirtualNode* node);
@@ -100,6 +101,7 @@ private:
 
     std::unique_ptr<TVirtualTreeModel> FModel;
     QString FEmptyText;
-    int FFollowing = 0;  // while above 0 the view is following the model, not its user
-    int FChoosing = 0;   // while above 0 the model hears of a focus its user chose
+    int FFollowing = 0;            // while above 0 the view is following the model, not its user
+    int FChoosing = 0;             // while above 0 the model hears of a focus its user chose
+    bool FGeometriesOwed = false;  // put off while branches open for a focus
 };

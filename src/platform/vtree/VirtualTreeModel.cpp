@@ -349,7 +349,10 @@ void TVirtualTreeModel::SetFocusedNode(TVirtualNode* node) {
     std::vector<TVirtualNode*> closed;
     for (TVirtualNode* a = node ? node->Parent : nullptr; a && a != FRoot.get(); a = a->Parent)
         if (!a->Expanded) closed.push_back(a);
-    for (auto it = closed.rbegin(); it != closed.rend(); ++it) SetExpanded(*it, true);
+    {
+        TCounterScope opening(FOpeningForFocus);
+        for (auto it = closed.rbegin(); it != closed.rend(); ++it) SetExpanded(*it, true);
+    }
     FFocusedNode = node;
     emit FocusedNodeChanged(node);
 }

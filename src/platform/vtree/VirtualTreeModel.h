@@ -82,6 +82,8 @@ public:
 
     TVirtualNode* FocusedNode() const { return FFocusedNode; }
     void SetFocusedNode(TVirtualNode* node);
+    // Whether branches are opening to bring a new focus into sight; the focus is announced next.
+    bool OpeningForFocus() const { return FOpeningForFocus > 0; }
 
     // Header columns; none by default, so each node shows one text.
     int ColumnCount() const { return int(FColumns.size()); }
@@ -145,6 +147,7 @@ private:
     int FUpdateCount = 0;
     int FNodeCount = 0;
     int FAnnouncing = 0;  // above 0 while the views hear of a change
+    int FOpeningForFocus = 0;
     bool FFlushScheduled = false;
 };
 

@@ -88,12 +88,15 @@ int main(int argc, char** argv) {
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("bench-data");
     QTemporaryDir work;
     const int sizes[] = {100000, 1000000};
-    for (const char* format : {"csv", "json", "html", "pdf"}) {
+    for (const char* format : {"csv", "json", "html", "pdf", "archive"}) {
+        const bool archive = QByteArray(format) == "archive";
+        const auto written = [&](int size) {
+            return work.filePath(QStringLiteral("%1.%2").arg(size).arg(archive ? "zip" : format));
+        };
         TRun runs[2];
         for (int i = 0; i < 2; ++i) {
             const TGeneratedCatalogue cat = CachedCatalogue(folder, sizes[i]);
-            runs[i] = Export(cat.Path, format,
-                             work.filePath(QStringLiteral("%1.%2").arg(sizes[i]).arg(format)));
+            runs[i] = Export(cat.Path, format, written(sizes[i]));
             std::printf("%-4s of %7d items: %8.1f s, peak %7.1f MB, %8.1f MB written\n", format,
                         sizes[i], runs[i].Seconds, runs[i].PeakMb, runs[i].Bytes / 1048576.0);
             std::fflush(stdout);
@@ -128,6 +131,19 @@ int main(int argc, char** argv) {
             };
             import("of that CSV", false);
             import("by paths", true);
+        }
+        if (archive) {
+            // The archive read back into a new catalogue.
+            TRun back[2];
+            for (int i = 0; i < 2; ++i) {
+                const QString dest = work.filePath(QStringLiteral("%1-unpacked.mdb").arg(sizes[i]));
+                back[i] = Tool({QStringLiteral("import-archive"), written(sizes[i]), dest}, dest);
+                std::printf("import-archive, %7d items: %5.1f s, peak %7.1f MB\n", sizes[i],
+                            back[i].Seconds, back[i].PeakMb);
+                std::fflush(stdout);
+            }
+            std::printf("import-archive, 1M against 100k: time %.2f, peak memory %.2f\n",
+                        back[1].Seconds / back[0].Seconds, back[1].PeakMb / back[0].PeakMb);
         }
         QDir(work.path()).removeRecursively();
         QDir().mkpath(work.path());

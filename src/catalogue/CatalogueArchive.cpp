@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QTemporaryFile>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -19,8 +20,8 @@
 #include "catalogue/CatalogueFields.h"
 #include "catalogue/CatalogueSchema.h"
 #include "catalogue/ItemPictures.h"
+#include "catalogue/ItemStream.h"
 #include "catalogue/ItemTags.h"
-#include "catalogue/TreeOrder.h"
 #include "platform/controls/PictureFile.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/DurableFile.h"
@@ -71,23 +72,38 @@ public:
             Fail();
     }
     void Add(const QString& name, const QByteArray& bytes) {
-        std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
-                                                                       archive_entry_free);
-        archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_mtime(entry.get(), std::time(nullptr), 0);
-        archive_entry_set_size(entry.get(), bytes.size());
-        if (archive_write_header(FArchive.get(), entry.get()) != ARCHIVE_OK) Fail();
+        Begin(name, bytes.size());
         if (!bytes.isEmpty() && archive_write_data(FArchive.get(), bytes.constData(),
                                                    size_t(bytes.size())) != bytes.size())
             Fail();
+    }
+    // An entry from a file, read a megabyte at a time; `unread` says why the file failed.
+    template <class TUnread>
+    void Add(const QString& name, QIODevice& source, TUnread unread) {
+        Begin(name, source.size());
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = source.read(chunk.data(), chunk.size());
+            if (n < 0) throw unread();
+            if (n == 0) return;
+            if (archive_write_data(FArchive.get(), chunk.constData(), size_t(n)) != n) Fail();
+        }
     }
     void Close() {
         if (archive_write_close(FArchive.get()) != ARCHIVE_OK) Fail();
     }
 
 private:
+    void Begin(const QString& name, qint64 size) {
+        std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
+                                                                       archive_entry_free);
+        archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_mtime(entry.get(), std::time(nullptr), 0);
+        archive_entry_set_size(entry.get(), size);
+        if (archive_write_header(FArchive.get(), entry.get()) != ARCHIVE_OK) Fail();
+    }
     [[noreturn]] void Fail() {
         const char* why = FArchive ? archive_error_string(FArchive.get()) : nullptr;
         throw EDatabaseError(UserText("The export could not be written: %1")
@@ -106,10 +122,6 @@ int ExportCatalogueArchive(const QString& catalogue, const QString& path, const 
     const std::unique_ptr<TCatalogueStore> store = OpenCatalogueStore(catalogue, options);
     store->Verify(Description());
     store->BeginReading();
-    const TTreeOrder order(*store);
-    const std::vector<TPlacedItem> items = order.Items(branch);
-    const QHash<qint64, int> further = ItemPictures::Counts(*store);
-    const QHash<qint64, QStringList> tags = ItemTags::OfAll(*store);
     const QString ownSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
                                .arg(Name(IMAGEM), QLatin1String(TableName), Name(PK));
     const auto own = [&](qint64 key) {
@@ -119,10 +131,24 @@ int ExportCatalogueArchive(const QString& catalogue, const QString& path, const 
     };
 
     // The index first, so that a reader knows every item before the pictures come; the
-    // catalogue's fields before the items whose values name them by their keys.
-    const QList<CatalogueFields::TDefinition> fields = CatalogueFields::All(*store);
-    CatalogueFields::TValueReader values(*store, fields);
-    QByteArray index = QByteArray("{\"format\": \"") + FormatName + "\", \"version\": 1,\n";
+    // catalogue's fields before the items whose values name them by their keys. It is laid out
+    // in a file of its own, item by item, so that what the export holds does not grow with the
+    // catalogue; the pictures then follow the same walk again.
+    QTemporaryFile laidOut;
+    const auto unwritten = [&laidOut] {
+        return EDatabaseError(
+            UserText("The export could not be written: %1").arg(laidOut.errorString()));
+    };
+    if (!laidOut.open()) throw unwritten();
+    QByteArray index;
+    const auto flush = [&](qsizetype above) {
+        if (index.size() <= above) return;
+        if (laidOut.write(index) != index.size()) throw unwritten();
+        index.clear();
+    };
+    index = QByteArray("{\"format\": \"") + FormatName + "\", \"version\": 1,\n";
+    TItemStream items(*store, branch);
+    const QList<CatalogueFields::TDefinition>& fields = items.Fields();
     if (!fields.isEmpty()) {
         index += "\"fields\": [";
         for (int n = 0; n < fields.size(); ++n) {
@@ -138,18 +164,22 @@ int ExportCatalogueArchive(const QString& catalogue, const QString& path, const 
         index += "],\n";
     }
     index += "\"items\": [";
-    bool first = true;
-    for (const TPlacedItem& p : items) {
-        const TOrderedItem& i = *p.Item;
-        const TItemTexts& t = order.Texts(p);
-        const QByteArray picture = own(i.Key);
-        index += (first ? "\n" : ",\n") + QByteArray("{\"key\": ") + QByteArray::number(i.Key) +
-                 ", \"parent\": " + QByteArray::number(p.Level == 1 ? 0 : i.Parent) +
-                 ", \"level\": " + QByteArray::number(p.Level) + ", \"name\": " + JsonText(t.Name) +
-                 ", \"description\": " + JsonText(t.Description);
-        if (!picture.isEmpty())
-            index += ", \"picture\": " + JsonText(PictureName(i.Key, 0, picture).toUtf8());
-        if (further.contains(i.Key)) {
+    // The keys of the items with pictures, in the walk's order: 8 bytes of each, not a walk again.
+    std::vector<qint64> pictured, furtherPictured;
+    while (items.Next()) {
+        const TOrderedItem& i = items.Item;
+        index += (items.Count() == 1 ? "\n" : ",\n") + QByteArray("{\"key\": ") +
+                 QByteArray::number(i.Key) + ", \"parent\": " + QByteArray::number(i.Parent) +
+                 ", \"level\": " + QByteArray::number(items.Level) +
+                 ", \"name\": " + JsonText(items.Texts.Name) +
+                 ", \"description\": " + JsonText(items.Texts.Description);
+        if (items.Pictured)
+            if (const QByteArray picture = own(i.Key); !picture.isEmpty()) {
+                index += ", \"picture\": " + JsonText(PictureName(i.Key, 0, picture).toUtf8());
+                pictured.push_back(i.Key);
+            }
+        if (items.Further > 0) {
+            furtherPictured.push_back(i.Key);
             index += ", \"further_pictures\": [";
             int n = 0;
             for (const TFurtherPicture& f : ItemPictures::Of(*store, i.Key)) {
@@ -158,45 +188,46 @@ int ExportCatalogueArchive(const QString& catalogue, const QString& path, const 
             }
             index += "]";
         }
-        if (const auto t = tags.constFind(i.Key); t != tags.constEnd()) {
+        if (!items.Tags.isEmpty()) {
             index += ", \"tags\": [";
-            for (int n = 0; n < t->size(); ++n)
-                index += (n ? ", " : "") + JsonText(t->at(n).toUtf8());
+            for (int n = 0; n < items.Tags.size(); ++n)
+                index += (n ? ", " : "") + JsonText(items.Tags[n].toUtf8());
             index += "]";
         }
         if (!fields.isEmpty()) {
             QByteArray kept;
-            const QStringList of = values.Of(i.Key);
-            for (int n = 0; n < of.size(); ++n)
-                if (!of[n].isEmpty())
+            for (int n = 0; n < items.Values.size(); ++n)
+                if (!items.Values[n].isEmpty())
                     kept += (kept.isEmpty() ? "" : ", ") +
                             JsonText(QByteArray::number(fields[n].Id)) + ": " +
-                            JsonText(of[n].toUtf8());
+                            JsonText(items.Values[n].toUtf8());
             if (!kept.isEmpty()) index += ", \"values\": {" + kept + "}";
         }
         index += "}";
-        first = false;
+        flush(1 << 20);
     }
     index += "\n]}\n";
+    flush(0);
+    if (!laidOut.flush() || !laidOut.seek(0)) throw unwritten();
+    const int count = items.Count();
 
     const QString shown = QDir::toNativeSeparators(path);
     const QString writing = WritingName(path);
     QFile::remove(writing);
     try {
         TArchiveWriter zip(writing, shown);
-        zip.Add(QLatin1String(IndexName), index);
-        index.clear();
+        zip.Add(QLatin1String(IndexName), laidOut, [&] { return unwritten(); });
+        laidOut.close();
         // The items' own pictures, then their further ones: a reader makes each item with its
         // picture, and adds the further ones after every item.
-        for (const TPlacedItem& p : items) {
-            const QByteArray picture = own(p.Item->Key);
-            if (!picture.isEmpty()) zip.Add(PictureName(p.Item->Key, 0, picture), picture);
+        for (const qint64 key : pictured) {
+            const QByteArray picture = own(key);
+            zip.Add(PictureName(key, 0, picture), picture);
         }
-        for (const TPlacedItem& p : items) {
-            if (!further.contains(p.Item->Key)) continue;
+        for (const qint64 key : furtherPictured) {
             int n = 0;
-            for (const TFurtherPicture& f : ItemPictures::Of(*store, p.Item->Key))
-                zip.Add(PictureName(p.Item->Key, ++n, f.Bytes), f.Bytes);
+            for (const TFurtherPicture& f : ItemPictures::Of(*store, key))
+                zip.Add(PictureName(key, ++n, f.Bytes), f.Bytes);
         }
         zip.Close();
     } catch (...) {
@@ -205,7 +236,7 @@ int ExportCatalogueArchive(const QString& catalogue, const QString& path, const 
     }
     store->EndReading();
     PutInPlace(writing, path, TPlacing::Replace);
-    return int(items.size());
+    return count;
 }
 
 TArchiveImportReport ImportCatalogueArchive(const QString& path, const QString& dest) {

@@ -19,9 +19,9 @@
 #include "catalogue/CatalogueFields.h"
 #include "catalogue/CataloguePages.h"
 #include "catalogue/ItemPictures.h"
+#include "catalogue/ItemStream.h"
 #include "catalogue/ItemTags.h"
 #include "catalogue/PdfOutline.h"
-#include "catalogue/TreeOrder.h"
 #include "catalogue/TreeWalk.h"
 #include "platform/controls/PictureFile.h"
 #include "platform/db/DBTypes.h"
@@ -102,66 +102,6 @@ QByteArray PathPart(const QByteArray& name) {
     }
     return part;
 }
-
-// The items in tree order, one at a time: walked by the key index, each item's texts read by its
-// key when it is reached, so that what an export holds does not grow with the catalogue (the
-// order worked out in memory took 30 MB at a million items, its texts 200 more).
-class TItemStream {
-public:
-    TItemStream(TCatalogueStore& store, const TBranches& branch,
-                const TTreeWalk::TProgress& progress)
-        : FStore(store),
-          FWalk(store, branch, progress),
-          FFurther(ItemPictures::Counts(store)),
-          FValues(store, CatalogueFields::All(store)) {
-        using namespace ItemSchema;
-        FRowSql =
-            QStringLiteral("SELECT %1, %2, %3 IS NOT NULL FROM %4 WHERE %5=?")
-                .arg(Name(NOME), Name(DESCRICAO), Name(IMAGEM), QLatin1String(TableName), Name(PK));
-        // Read item by item, so that they take no room when there are none.
-        if (ItemTags::Exists(store))
-            FTagSql = QStringLiteral("SELECT TAG FROM %1 WHERE ITEM=? ORDER BY TAG_CI")
-                          .arg(QLatin1String(TagsTable));
-    }
-    bool Next() {
-        if (!FWalk.Next()) return false;
-        ++FAt;
-        Item = {FWalk.Key(), FWalk.Parent()};
-        Level = FWalk.Level();
-        const auto q = FStore.Query(FRowSql);
-        q->Bind(1, Item.Key);
-        if (!q->Step()) throw EDatabaseError(UserText("The catalogue changed while it was read."));
-        Texts.Name = q->ColumnIsNull(0) ? QByteArray() : q->ColumnBytes(0);
-        Texts.Description = q->ColumnIsNull(1) ? QByteArray() : q->ColumnBytes(1);
-        Pictured = q->ColumnInt(2) != 0;
-        Further = FFurther.value(Item.Key);
-        Values = FValues.Of(Item.Key);
-        Tags.clear();
-        if (!FTagSql.isEmpty()) {
-            const auto t = FStore.Query(FTagSql);
-            t->Bind(1, Item.Key);
-            while (t->Step()) Tags << t->ColumnText(0);
-        }
-        return true;
-    }
-    int Count() const { return int(FAt); }  // items given so far
-    const QList<CatalogueFields::TDefinition>& Fields() const { return FValues.Fields(); }
-    TOrderedItem Item;
-    TItemTexts Texts;
-    int Level = 0;
-    bool Pictured = false;  // a picture of its own
-    int Further = 0;        // further pictures
-    QStringList Tags;
-    QStringList Values;  // of the catalogue's fields, as kept
-
-private:
-    TCatalogueStore& FStore;
-    TTreeWalk FWalk;
-    QHash<qint64, int> FFurther;
-    CatalogueFields::TValueReader FValues;
-    QString FRowSql, FTagSql;
-    size_t FAt = 0;
-};
 
 // A number as the fields keep them, and as CSV and JSON take one: "-12.5".
 bool IsPlainNumber(const QString& kept) {

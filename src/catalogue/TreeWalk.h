@@ -11,9 +11,9 @@ class TCatalogueStore;
 
 // The items of a catalogue in the order the tree shows them (each parent before its dependents,
 // siblings by key), read one at a time by the key index, so that what it holds does not grow
-// with the catalogue: only the path from the top to the item it is at. The same order as
-// TTreeOrder gives, damaged trees included: an item whose parent is missing is shown at the top,
-// and each loop of parents from its smallest key (finding those costs a pass over the parents,
+// with the catalogue: only the path from the top to the item it is at. Damaged trees as the tree
+// shows them: an item whose parent is missing is shown at the top, and each loop of parents from
+// its smallest key (finding those costs a pass over the parents,
 // and where a parent has a larger key than its item, the engine's walk over it all; neither
 // where the file's last sound check still holds; and a list of keys only of the items so placed).
 class TTreeWalk {

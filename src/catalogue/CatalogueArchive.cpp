@@ -15,6 +15,7 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueFields.h"
@@ -22,9 +23,11 @@
 #include "catalogue/ItemPictures.h"
 #include "catalogue/ItemStream.h"
 #include "catalogue/ItemTags.h"
+#include "catalogue/JsonMembers.h"
 #include "platform/controls/PictureFile.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/DurableFile.h"
+#include "platform/db/ScratchDatabase.h"
 #include "platform/db/store/StoreFactory.h"
 #include "schema/ItemSchema.h"
 #include "text/UserText.h"
@@ -271,68 +274,85 @@ TArchiveImportReport ImportCatalogueArchive(const QString& path, const QString& 
         QString::fromUtf8(archive_entry_pathname(entry)) != QLatin1String(IndexName))
         throw unreadable(UserText("it does not begin with the list of its items (%1)")
                              .arg(QLatin1String(IndexName)));
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(read(entry, MaxIndexBytes), &error);
-    const QJsonObject root = document.object();
-    if (error.error != QJsonParseError::NoError ||
-        root.value(QStringLiteral("format")).toString() != QLatin1String(FormatName))
-        throw unreadable(UserText("its list of items is not one this program wrote"));
+    // The index is read a piece at a time, and what its items need later waits in a scratch
+    // database: what the import holds does not grow with the archive (a million items took
+    // 950 MB read whole).
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > MaxIndexBytes)
+        throw unreadable(UserText("%1 is too large").arg(QLatin1String(IndexName)));
+    TScratchDatabase scratch;
+    scratch.Exec(QStringLiteral(
+        "CREATE TABLE r(seq INTEGER PRIMARY KEY, key INT UNIQUE, parent INT, level INT, "
+        "name TEXT, description TEXT, picture TEXT, dependents INT DEFAULT 0, done INT DEFAULT 0);"
+        "CREATE TABLE own(name TEXT PRIMARY KEY, key INT);"
+        "CREATE TABLE further(name TEXT PRIMARY KEY, key INT, pos INT);"
+        "CREATE TABLE tags(key INT, tag TEXT);"
+        "CREATE TABLE vals(key INT, at INT, value TEXT)"));
+    TScratchQuery levelOf(scratch, QStringLiteral("SELECT level FROM r WHERE key = ?"));
+    TScratchQuery addRow(scratch, QStringLiteral("INSERT INTO r(key, parent, level, name, "
+                                                 "description, picture) VALUES (?,?,?,?,?,?)"));
+    TScratchQuery addOwn(scratch, QStringLiteral("INSERT OR REPLACE INTO own VALUES (?,?)"));
+    TScratchQuery addFurther(scratch,
+                             QStringLiteral("INSERT OR REPLACE INTO further VALUES (?,?,?)"));
+    TScratchQuery addTag(scratch, QStringLiteral("INSERT INTO tags VALUES (?,?)"));
+    TScratchQuery addValue(scratch, QStringLiteral("INSERT INTO vals VALUES (?,?,?)"));
+    // 0 for an item not taken.
+    const auto levelOfTaken = [&](qint64 key) {
+        levelOf.Bind(1, key);
+        const int level = levelOf.Next() ? int(levelOf.Int(0)) : 0;
+        levelOf.Reset();
+        return level;
+    };
 
     // The items in tree order: each taken when its parent was, at the level below it.
     TArchiveImportReport report;
     // The fields, each once by its key, of a kind this program knows (else kept as text).
     QList<CatalogueFields::TDefinition> fields;
     QHash<QString, int> fieldAt;  // by key, as the items' values name them
-    for (const QJsonValue& v : root.value(QStringLiteral("fields")).toArray()) {
-        const QJsonObject o = v.toObject();
-        CatalogueFields::TDefinition f;
-        f.Id = o.value(QStringLiteral("key")).toInteger(0);
-        f.Name = o.value(QStringLiteral("name")).toString().simplified();
-        f.Kind = CatalogueFields::KindOf(o.value(QStringLiteral("kind")).toString())
-                     .value_or(CatalogueFields::TKind::Text);
-        f.Currency = o.value(QStringLiteral("currency")).toString().left(3);
-        f.Unit = o.value(QStringLiteral("unit")).toString().left(12);
-        f.Levels = o.value(QStringLiteral("levels")).toInt(CatalogueFields::AllLevels) &
-                   CatalogueFields::AllLevels;
-        f.InTree = o.value(QStringLiteral("in_tree")).toBool();
-        f.Position = int(fields.size()) + 1;
-        const bool named = !f.Name.isEmpty() && f.Name.size() <= CatalogueFields::MaxNameLength &&
-                           std::none_of(fields.cbegin(), fields.cend(), [&](const auto& other) {
-                               return other.Name.toCaseFolded() == f.Name.toCaseFolded();
-                           });
-        if (f.Id < 1 || fieldAt.contains(QString::number(f.Id)) || !named) {
-            report.Refused << UserText(
-                                  "the field '%1' was left out: its key or its name is "
-                                  "another's, or none")
-                                  .arg(f.Name);
-            continue;
+    const auto takeFields = [&](const QJsonArray& given) {
+        for (const QJsonValue& v : given) {
+            const QJsonObject o = v.toObject();
+            CatalogueFields::TDefinition f;
+            f.Id = o.value(QStringLiteral("key")).toInteger(0);
+            f.Name = o.value(QStringLiteral("name")).toString().simplified();
+            f.Kind = CatalogueFields::KindOf(o.value(QStringLiteral("kind")).toString())
+                         .value_or(CatalogueFields::TKind::Text);
+            f.Currency = o.value(QStringLiteral("currency")).toString().left(3);
+            f.Unit = o.value(QStringLiteral("unit")).toString().left(12);
+            f.Levels = o.value(QStringLiteral("levels")).toInt(CatalogueFields::AllLevels) &
+                       CatalogueFields::AllLevels;
+            f.InTree = o.value(QStringLiteral("in_tree")).toBool();
+            f.Position = int(fields.size()) + 1;
+            const bool named = !f.Name.isEmpty() &&
+                               f.Name.size() <= CatalogueFields::MaxNameLength &&
+                               std::none_of(fields.cbegin(), fields.cend(), [&](const auto& other) {
+                                   return other.Name.toCaseFolded() == f.Name.toCaseFolded();
+                               });
+            if (f.Id < 1 || fieldAt.contains(QString::number(f.Id)) || !named) {
+                report.Refused << UserText(
+                                      "the field '%1' was left out: its key or its name is "
+                                      "another's, or none")
+                                      .arg(f.Name);
+                continue;
+            }
+            fieldAt.insert(QString::number(f.Id), int(fields.size()));
+            fields << f;
         }
-        fieldAt.insert(QString::number(f.Id), int(fields.size()));
-        fields << f;
-    }
-    QList<QPair<qint64, QStringList>> valued;  // added after every tag
-    QHash<qint64, int> levels;                 // the items taken, by key
-    QHash<qint64, TItemRow> waiting;           // taken, waiting for their picture
-    QHash<QString, qint64> ownPicture;
-    QSet<qint64> pictured;
-    QHash<QString, QPair<qint64, int>> furtherPicture;
-    QList<QPair<qint64, QString>> tagged;  // added after every item and picture
-    std::vector<TItemRow> rows;
-    QSet<qint64> parents;
-    for (const QJsonValue& v : root.value(QStringLiteral("items")).toArray()) {
-        const QJsonObject o = v.toObject();
+    };
+    int taken = 0;
+    const auto takeItem = [&](const QJsonObject& o) {
         const qint64 key = o.value(QStringLiteral("key")).toInteger(-1);
         const qint64 parent = o.value(QStringLiteral("parent")).toInteger(-1);
         const int level = o.value(QStringLiteral("level")).toInt(-1);
         const QString name = o.value(QStringLiteral("name")).toString();
+        const int parentLevel = parent > 0 ? levelOfTaken(parent) : 0;
         QString why;
         if (key < 1 || key > MaxKey)
             why = UserText("its key is out of range (1 to %1)").arg(MaxKey);
-        else if (levels.contains(key))
+        else if (levelOfTaken(key) > 0)
             why = UserText("its key is another item's");
-        else if (parent != 0 && !levels.contains(parent))
+        else if (parent != 0 && parentLevel == 0)
             why = UserText("its parent was refused or comes after it");
-        else if (level != (parent == 0 ? 1 : levels.value(parent) + 1) || level > LevelCount)
+        else if (level != (parent == 0 ? 1 : parentLevel + 1) || level > LevelCount)
             why = UserText("its level is not its place in the tree");
         else if (name.trimmed().isEmpty())
             why = UserText("it has no name");
@@ -341,29 +361,23 @@ TArchiveImportReport ImportCatalogueArchive(const QString& path, const QString& 
         if (!why.isEmpty()) {
             report.Refused << UserText("item %1: %2")
                                   .arg(o.value(QStringLiteral("key")).toVariant().toString(), why);
-            continue;
+            return;
         }
-        levels.insert(key, level);
-        if (parent) parents.insert(parent);
-        TItemRow row;
-        row.PK = key;
-        row.NODE = parent;
-        row.NOME = name;
-        row.Level = level;
-        row.DESCRICAO = o.value(QStringLiteral("description")).toString();
-        rows.push_back(row);
+        ++taken;
         const QString picture = o.value(QStringLiteral("picture")).toString();
-        if (!picture.isEmpty()) {
-            ownPicture.insert(picture, key);
-            pictured.insert(key);
-        }
+        addRow.Bind(1, key)
+            .Bind(2, parent)
+            .Bind(3, level)
+            .Bind(4, name)
+            .Bind(5, o.value(QStringLiteral("description")).toString())
+            .Bind(6, picture.isEmpty() ? QString() : picture)
+            .Run();
+        if (!picture.isEmpty()) addOwn.Bind(1, picture).Bind(2, key).Run();
         int n = 0;
         for (const QJsonValue& f : o.value(QStringLiteral("further_pictures")).toArray())
-            furtherPicture.insert(f.toString(), {key, ++n});
+            addFurther.Bind(1, f.toString()).Bind(2, key).Bind(3, ++n).Run();
         const QJsonObject given = o.value(QStringLiteral("values")).toObject();
         if (!given.isEmpty() && !fields.isEmpty()) {
-            QStringList kept(fields.size());
-            bool any = false;
             for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
                 const int at = fieldAt.value(it.key(), -1);
                 if (at < 0) continue;
@@ -374,15 +388,13 @@ TArchiveImportReport ImportCatalogueArchive(const QString& path, const QString& 
                     report.Refused << UserText("item %1: %2").arg(key).arg(why);
                     continue;
                 }
-                kept[at] = *value;
-                any |= !value->isEmpty();
+                if (!value->isEmpty()) addValue.Bind(1, key).Bind(2, at).Bind(3, *value).Run();
             }
-            if (any) valued.append({key, kept});
         }
         for (const QJsonValue& t : o.value(QStringLiteral("tags")).toArray()) {
             const QString tag = ItemTags::Cleaned(t.toString());
             if (!tag.isEmpty() && tag.size() <= ItemTags::MaxLength)
-                tagged.append({key, tag});
+                addTag.Bind(1, key).Bind(2, tag).Run();
             else
                 report.Refused << UserText(
                                       "item %1: a tag was left out (empty, or longer than "
@@ -390,51 +402,121 @@ TArchiveImportReport ImportCatalogueArchive(const QString& path, const QString& 
                                       .arg(key)
                                       .arg(ItemTags::MaxLength);
         }
+    };
+    // Its format first, then its fields, then its items, as this program writes them.
+    bool ours = false;
+    qint64 indexBytes = 0;
+    TJsonMembers reading;
+    reading.Split = QStringLiteral("items");
+    reading.Read = [&](char* into, qint64 room) -> qint64 {
+        const la_ssize_t n = archive_read_data(zip.get(), into, size_t(room));
+        if (n < 0) throw unreadable(QString::fromUtf8(archive_error_string(zip.get())));
+        if ((indexBytes += n) > MaxIndexBytes)
+            throw unreadable(UserText("%1 is too large").arg(QLatin1String(IndexName)));
+        return n;
+    };
+    reading.Member = [&](const QString& key, const QByteArray& value) {
+        if (key == QLatin1String("format"))
+            ours = JsonValueOf(value).toString() == QLatin1String(FormatName);
+        else if (key == QLatin1String("fields") && ours)
+            takeFields(JsonValueOf(value).toArray());
+    };
+    reading.Element = [&](const QByteArray& element) {
+        if (!ours) throw EJsonShape("the items come before the format");
+        takeItem(JsonValueOf(element).toObject());
+    };
+    try {
+        ReadJsonMembers(reading);
+    } catch (const EJsonShape&) {
+        ours = false;
     }
-    if (rows.empty())
+    if (!ours) throw unreadable(UserText("its list of items is not one this program wrote"));
+    if (taken == 0)
         throw EDatabaseError(
             UserText("No item of '%1' could be taken; no catalogue was made.").arg(shown));
+    scratch.Exec(QStringLiteral("UPDATE r SET dependents = 1 WHERE key IN (SELECT parent FROM r)"));
 
     TCatalogueWriter writer(dest);
-    for (TItemRow& row : rows) {
-        row.HasDependent = parents.contains(row.PK);
-        if (!pictured.contains(row.PK))
-            writer.Add(row);
-        else
-            waiting.insert(row.PK, row);
+    const QString row = QStringLiteral(
+        "SELECT key, parent, level, name, description, dependents "
+        "FROM r WHERE picture IS ");
+    const auto rowOf = [](const TScratchQuery& q) {
+        TItemRow item;
+        item.PK = q.Int(0);
+        item.NODE = q.Int(1);
+        item.Level = int(q.Int(2));
+        item.NOME = q.Text(3);
+        item.DESCRICAO = q.Text(4);
+        item.HasDependent = q.Int(5) != 0;
+        return item;
+    };
+    {
+        TScratchQuery plain(scratch, row + QStringLiteral("NULL ORDER BY seq"));
+        while (plain.Next()) writer.Add(rowOf(plain));
     }
-    rows.clear();
-    // Items waiting for a picture the archive does not hold are made without it.
+    // The items with a picture wait for it; those whose picture the archive does not hold are
+    // made without it.
+    TScratchQuery ownKey(scratch, QStringLiteral("SELECT key FROM own WHERE name = ?"));
+    TScratchQuery waiting(scratch, row + QStringLiteral("NOT NULL AND done = 0 AND key = ?"));
+    TScratchQuery made(scratch, QStringLiteral("UPDATE r SET done = 1 WHERE key = ?"));
+    TScratchQuery furtherOf(scratch, QStringLiteral("SELECT key, pos FROM further WHERE name = ?"));
     const auto makeTheRest = [&] {
-        for (auto it = waiting.begin(); it != waiting.end(); ++it) {
-            writer.Add(*it);
-            report.Refused << UserText("item %1: its picture is not in the archive").arg(it.key());
+        TScratchQuery rest(scratch, row + QStringLiteral("NOT NULL AND done = 0 ORDER BY seq"));
+        while (rest.Next()) {
+            writer.Add(rowOf(rest));
+            report.Refused
+                << UserText("item %1: its picture is not in the archive").arg(rest.Int(0));
         }
-        waiting.clear();
+        scratch.Exec(QStringLiteral("UPDATE r SET done = 1 WHERE done = 0"));
     };
     int next;
+    bool restMade = false;
     while ((next = archive_read_next_header(zip.get(), &entry)) == ARCHIVE_OK ||
            next == ARCHIVE_WARN) {
         const QString name = QString::fromUtf8(archive_entry_pathname(entry));
-        if (const auto own = ownPicture.constFind(name); own != ownPicture.constEnd()) {
-            auto it = waiting.find(*own);
-            if (it == waiting.end()) continue;  // twice in the archive
-            it->IMAGEM = read(entry, MaxPictureBytes);
-            writer.Add(*it);
-            waiting.erase(it);
+        if (ownKey.Bind(1, name).Next()) {
+            const qint64 key = ownKey.Int(0);
+            ownKey.Reset();
+            if (!waiting.Bind(1, key).Next()) continue;  // twice in the archive
+            TItemRow item = rowOf(waiting);
+            waiting.Reset();
+            item.IMAGEM = read(entry, MaxPictureBytes);
+            writer.Add(item);
+            made.Bind(1, key).Run();
             ++report.Pictures;
-        } else if (const auto f = furtherPicture.constFind(name); f != furtherPicture.constEnd()) {
-            makeTheRest();
-            writer.AddPicture(f->first, f->second, read(entry, MaxPictureBytes));
+        } else if (furtherOf.Bind(1, name).Next()) {
+            const qint64 key = furtherOf.Int(0);
+            const int position = int(furtherOf.Int(1));
+            furtherOf.Reset();
+            if (!std::exchange(restMade, true)) makeTheRest();
+            writer.AddPicture(key, position, read(entry, MaxPictureBytes));
             ++report.Pictures;
         }
     }
     if (next != ARCHIVE_EOF) throw unreadable(QString::fromUtf8(archive_error_string(zip.get())));
     makeTheRest();
-    for (const auto& [key, tag] : tagged) writer.AddTag(key, tag);
+    {
+        TScratchQuery tags(scratch, QStringLiteral("SELECT key, tag FROM tags ORDER BY rowid"));
+        while (tags.Next()) writer.AddTag(tags.Int(0), tags.Text(1));
+    }
     writer.AddFields(fields);
-    for (const auto& [key, kept] : valued) writer.AddFieldValues(key, kept);
+    {
+        // Each item's values came together: a list of them for each.
+        TScratchQuery values(scratch,
+                             QStringLiteral("SELECT key, at, value FROM vals ORDER BY rowid"));
+        qint64 item = 0;
+        QStringList kept;
+        while (values.Next()) {
+            if (values.Int(0) != item) {
+                if (item) writer.AddFieldValues(item, kept);
+                item = values.Int(0);
+                kept = QStringList(fields.size());
+            }
+            kept[int(values.Int(1))] = values.Text(2);
+        }
+        if (item) writer.AddFieldValues(item, kept);
+    }
     writer.Commit();
-    report.Items = int(levels.size());
+    report.Items = taken;
     return report;
 }

@@ -1,6 +1,8 @@
 // The command-line companion, run as a user would.
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <archive.h>
+#include <archive_entry.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -32,6 +34,25 @@ QByteArray PngOf(QColor colour) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "png");
     return bytes;
+}
+
+// A zip of the entries given, in their order, as another program might write it.
+void WriteZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries) {
+    archive* zip = archive_write_new();
+    archive_write_set_format_zip(zip);
+    archive_write_open_filename(zip, QFile::encodeName(path).constData());
+    for (const auto& [name, bytes] : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname_utf8(entry, name.toUtf8().constData());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, bytes.size());
+        archive_write_header(zip, entry);
+        archive_write_data(zip, bytes.constData(), size_t(bytes.size()));
+        archive_entry_free(entry);
+    }
+    archive_write_close(zip);
+    archive_write_free(zip);
 }
 }  // namespace
 
@@ -450,6 +471,120 @@ private slots:
 
     // Exported to CSV and imported into a new catalogue, a catalogue comes back the same: names,
     // descriptions, order and levels (the keys are new). The other formats hold every item.
+    // An archive made by hand: what it holds is taken where it can be, each item refused with
+    // its reason, and an index that is no JSON of this program's makes nothing.
+    void importArchiveTakesWhatItCan_data() {
+        QTest::addColumn<QByteArray>("items");  // the index's items, or the whole index with '{'
+        QTest::addColumn<bool>("pictures");     // 7's own picture and 1's further one
+        QTest::addColumn<QString>("taken");     // key:dependents:picture, or empty when none made
+        QTest::addColumn<QStringList>("said");
+        const auto item = [](qint64 key, qint64 parent, int level, const QString& name,
+                             QJsonObject more = {}) {
+            more.insert(QStringLiteral("key"), key);
+            more.insert(QStringLiteral("parent"), parent);
+            more.insert(QStringLiteral("level"), level);
+            more.insert(QStringLiteral("name"), name);
+            return more;
+        };
+        const auto pictured = [](const char* name) {
+            return QJsonObject{{QStringLiteral("picture"), QLatin1String(name)}};
+        };
+        const QJsonArray refusals{
+            item(1, 0, 1, QStringLiteral("Top"),
+                 {{QStringLiteral("further_pictures"),
+                   QJsonArray{QStringLiteral("pictures/1-1.png")}},
+                  {QStringLiteral("tags"), QJsonArray{QStringLiteral("Rara")}}}),
+            item(2, 1, 2, QStringLiteral("Child \"two\" \\ ç")),
+            item(2, 0, 1, QStringLiteral("Again")),
+            item(5, 9, 2, QStringLiteral("Before its parent")),
+            item(9, 0, 1, QStringLiteral("Nine")),
+            item(3, 1, 3, QStringLiteral("Too deep")),
+            item(4, 0, 1, QStringLiteral("   ")),
+            item(6, 0, 1, QStringLiteral("No picture"), pictured("pictures/6.png")),
+            item(7, 2, 3, QStringLiteral("Pictured"), pictured("pictures/7.png"))};
+        QTest::newRow("refusals")
+            << QJsonDocument(refusals).toJson() << true << "1:1:0 2:1:0 6:0:0 7:0:1 9:0:0"
+            << QStringList{QStringLiteral("item 2: its key is another item's"),
+                           QStringLiteral("item 5: its parent was refused or comes after it"),
+                           QStringLiteral("item 3: its level is not its place in the tree"),
+                           QStringLiteral("item 4: it has no name"),
+                           QStringLiteral("item 6: its picture is not in the archive"),
+                           QStringLiteral("with 2 pictures")};
+        // Items over many of the reader's pieces, escapes in each name.
+        QByteArray many = "[";
+        for (int k = 1; k <= 3000; ++k)
+            many += (k > 1 ? ",\n" : "") + QByteArray("{\"key\": ") + QByteArray::number(k) +
+                    ", \"parent\": 0, \"level\": 1, \"name\": \"N\\\"\\\\\\u00e7 " +
+                    QByteArray::number(k) + "\", \"description\": \"" + QByteArray(40, 'x') + "\"}";
+        many += "]";
+        QTest::newRow("thousands of items") << many << false << "3000" << QStringList();
+        const QByteArray format =
+            "{\"format\": \"pelidor-catalogue-archive\", \"version\": 1, \"items\": [";
+        const QByteArray one = "{\"key\": 1, \"parent\": 0, \"level\": 1, \"name\": \"A\"}";
+        const QStringList notOurs{QStringLiteral("is not one this program wrote")};
+        QTest::newRow("cut short") << format + one << false << "" << notOurs;
+        QTest::newRow("a string never closed")
+            << format + "{\"key\": 1, \"name\": \"A}]}" << false << "" << notOurs;
+        QTest::newRow("more after the object") << format + one + "]} {}" << false << "" << notOurs;
+        QTest::newRow("another program's")
+            << "{\"format\": \"other\", \"items\": [" + one + "]}" << false << "" << notOurs;
+    }
+    void importArchiveTakesWhatItCan() {
+        QFETCH(QByteArray, items);
+        QFETCH(bool, pictures);
+        QFETCH(QString, taken);
+        QFETCH(QStringList, said);
+        const QByteArray index =
+            items.startsWith('{')
+                ? items
+                : R"({"format": "pelidor-catalogue-archive", "version": 1, "items": )" + items +
+                      "}";
+        QList<QPair<QString, QByteArray>> entries{{QStringLiteral("catalogue.json"), index}};
+        if (pictures)
+            entries << qMakePair(QStringLiteral("pictures/7.png"), PngOf(Qt::red))
+                    << qMakePair(QStringLiteral("pictures/1-1.png"), PngOf(Qt::blue));
+        const QString zip = Folder.File(QStringLiteral("feito-a-mao.zip"));
+        const QString made = Folder.File(QStringLiteral("feito-a-mao.mdb"));
+        for (const QString& f : {zip, made}) QFile::remove(f);
+        WriteZip(zip, entries);
+        QString out;
+        const int code = Run({QStringLiteral("import-archive"), zip, made}, &out);
+        for (const QString& s : said) QVERIFY2(out.contains(s), qPrintable(out));
+        if (taken.isEmpty()) {
+            QCOMPARE(code, 1);
+            QVERIFY(!QFile::exists(made));
+            return;
+        }
+        QCOMPARE(code, said.size() > 1 ? 1 : 0);  // refusals are told as a failure
+        SQLite::Database db(made.toStdString());
+        if (taken == QLatin1String("3000")) {
+            QCOMPARE(db.execAndGet("SELECT count(*) FROM Processing").getInt(), 3000);
+            QCOMPARE(QString::fromStdString(
+                         db.execAndGet("SELECT NOME FROM Processing WHERE PK = 2999").getString()),
+                     QStringLiteral("N\"\\ç 2999"));
+            return;
+        }
+        QStringList rows;
+        SQLite::Statement q(db,
+                            "SELECT PK, HasDependent, IMAGEM IS NOT NULL FROM Processing "
+                            "ORDER BY PK");
+        while (q.executeStep())
+            rows << QStringLiteral("%1:%2:%3")
+                        .arg(q.getColumn(0).getInt64())
+                        .arg(q.getColumn(1).getInt())
+                        .arg(q.getColumn(2).getInt());
+        QCOMPARE(rows.join(u' '), taken);
+        QCOMPARE(QString::fromStdString(
+                     db.execAndGet("SELECT NOME FROM Processing WHERE PK = 2").getString()),
+                 QStringLiteral("Child \"two\" \\ ç"));
+        QCOMPARE(db.execAndGet("SELECT count(*) FROM Processing_Pictures WHERE ITEM = 1").getInt(),
+                 1);
+        QCOMPARE(QString::fromStdString(
+                     db.execAndGet("SELECT TAG FROM Processing_Tags WHERE ITEM = 1").getString()),
+                 QStringLiteral("Rara"));
+        QCOMPARE(Run({QStringLiteral("check"), made}), 0);
+    }
+
     void exportAndImportRoundTrip_data() {
         QTest::addColumn<int>("generated");  // 0: the sample catalogue
         QTest::newRow("sample") << 0;

@@ -61,7 +61,7 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DPELIDOR_FUZZ=ON -DPELIDOR_BENCH=OFF -DPELIDOR_WERROR=OFF
 	cmake --build $(BUILD_FUZZ) -j$(JOBS) --target fuzz_catalogue fuzz_settings fuzz_picture \
-	  fuzz_filter fuzz_csv fuzz_jet pelidor-jet-reader
+	  fuzz_filter fuzz_csv fuzz_jet fuzz_archive pelidor-jet-reader
 	scripts/run-fuzzers $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
 clean:

@@ -136,7 +136,7 @@ int ExportCatalogueArchive(const QString& catalogue, const QString& path, const 
     // The index first, so that a reader knows every item before the pictures come; the
     // catalogue's fields before the items whose values name them by their keys. It is laid out
     // in a file of its own, item by item, so that what the export holds does not grow with the
-    // catalogue; the pictures then follow the same walk again.
+    // catalogue.
     QTemporaryFile laidOut;
     const auto unwritten = [&laidOut] {
         return EDatabaseError(

@@ -64,7 +64,8 @@ private:
     TImported ImportCsv(const QString& csv, const QString& dest,
                         const std::optional<QList<TCsvColumn>>& columns,
                         const std::function<void(int, int)>& progress) override;
-    void Print(QPagedPaintDevice& printer, const std::vector<qint64>& branches) override;
+    void Print(QPagedPaintDevice& printer, const std::vector<qint64>& branches,
+               const std::function<void(int done, int total)>& progress) override;
     TCompacted Compact() override;
     QStringList RecentCatalogues() override;
     void SaveRecentCatalogues(const QStringList& paths) override;

@@ -58,8 +58,9 @@ TCatalogueService::TImported TPelidor::ImportCsv(const QString& csv, const QStri
     return {report.Items, report.Notes, report.Refused};
 }
 
-void TPelidor::Print(QPagedPaintDevice& printer, const std::vector<qint64>& branches) {
-    PrintCatalogue(DataModule1->CatalogueLocation, printer, branches);
+void TPelidor::Print(QPagedPaintDevice& printer, const std::vector<qint64>& branches,
+                     const std::function<void(int done, int total)>& progress) {
+    PrintCatalogue(DataModule1->CatalogueLocation, printer, branches, progress);
 }
 
 TCatalogueService::TCompacted TPelidor::Compact() {

@@ -494,7 +494,9 @@ int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const 
     return items;
 }
 
-int PrintCatalogue(const QString& catalogue, QPagedPaintDevice& device, const TBranches& branch) {
+int PrintCatalogue(const QString& catalogue, QPagedPaintDevice& device, const TBranches& branch,
+                   const TTreeWalk::TProgress& progress) {
     const std::unique_ptr<TOpened> o = OpenStore(catalogue);
-    return PaintCatalogue(*o->Store, branch, device, PrintTitle(*o->Store)).Items;
+    return PaintCatalogue(*o->Store, branch, device, PrintTitle(*o->Store), nullptr, 3, progress)
+        .Items;
 }

@@ -56,4 +56,5 @@ int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const 
 
 // The printable catalogue on a printer, laid out as the PDF is; gives the number of items.
 int PrintCatalogue(const QString& catalogue, QPagedPaintDevice& device,
-                   const TBranches& branch = TBranches());
+                   const TBranches& branch = TBranches(),
+                   const TTreeWalk::TProgress& progress = {});

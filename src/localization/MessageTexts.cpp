@@ -621,6 +621,8 @@ const TMessageRow MessageRows[] = {
      u"Importando los elementos..."},
     {u"Exporting the items...", u"Exportation des éléments...", u"A exportar os itens...",
      u"Exportando los elementos..."},
+    {u"Printing the items...", u"Impression des éléments...", u"A imprimir os itens...",
+     u"Imprimiendo los elementos..."},
     {u"A temporary file for this work could not be written: %1",
      u"Un fichier temporaire pour ce travail n'a pas pu être écrit : %1",
      u"Não foi possível escrever um ficheiro temporário para este trabalho: %1",

@@ -13,6 +13,7 @@
 #include "mainwindow/CsvColumnsDialog.h"
 #include "mainwindow/MainFormHost.h"
 #include "mainwindow/NamePrompt.h"
+#include "mainwindow/PrintChoice.h"
 #include "mainwindow/WindowServices.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/UiLog.h"
@@ -315,11 +316,15 @@ void TCatalogueFilesPart::PrintCommand() {
     // "Selection": the branches picked in the tree.
     if (FProducts.Active() && !FProducts.IsEmpty())
         dialog.setOption(QAbstractPrintDialog::PrintSelection);
-    if (DialogScript::Active() || dialog.exec() != QDialog::Accepted) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    FService->Print(printer, printer.printRange() == QPrinter::Selection ? ChosenBranches()
-                                                                         : std::vector<qint64>());
+    if (!ChoosePrinter(dialog, printer)) return;
+    const std::vector<qint64> branches =
+        printer.printRange() == QPrinter::Selection ? ChosenBranches() : std::vector<qint64>();
+    // Drawn meanwhile, as an export is; with no Cancel, since a printer's job cannot be taken
+    // back half printed (Qt sends what was laid out when the painting ends, however it ends).
+    RunWithProgress(
+        FWindow.Owner(), UserText("Printing the items..."),
+        [&](const TProgressReport& progress) { FService->Print(printer, branches, progress); },
+        TCancelling::NotOffered);
 }
 
 void TCatalogueFilesPart::CompactCommand() {

@@ -22,6 +22,7 @@
 #include "catalogue/CatalogueFields.h"
 #include "catalogue/ItemBranch.h"
 #include "mainwindow/AccessKeys.h"
+#include "mainwindow/PrintChoice.h"
 #include "mainwindow/WindowServices.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/db/ADOConnection.h"
@@ -260,7 +261,7 @@ void TLabelsPart::Command() {
             printer.setFullPage(true);
             printer.setDocName(UserText("labels"));
             QPrintDialog choose(&printer, &dialog);
-            if (DialogScript::Active() || choose.exec() != QDialog::Accepted) return;
+            if (!ChoosePrinter(choose, printer)) return;
             LabelSheet::PaintAll(printer, chosen, labels);
         });
     });

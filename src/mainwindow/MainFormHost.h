@@ -72,7 +72,9 @@ public:
     virtual TImported ImportCsv(const QString& csv, const QString& dest,
                                 const std::optional<QList<TCsvColumn>>& columns,
                                 const std::function<void(int done, int total)>& progress) = 0;
-    virtual void Print(QPagedPaintDevice& printer, const std::vector<qint64>& branches) = 0;
+    // progress as for Export; from whatever thread it runs on.
+    virtual void Print(QPagedPaintDevice& printer, const std::vector<qint64>& branches,
+                       const std::function<void(int done, int total)>& progress) = 0;
     // The open catalogue made small again, closed meanwhile: pictures converted, the sizes before
     // and after in bytes, and where the file as it was is kept.
     struct TCompacted {

@@ -30,6 +30,7 @@
 #include "platform/db/store/StoreFactory.h"
 #include "platform/pg/PgConnection.h"
 #include "schema/ItemSchema.h"
+#include "support/CatalogueGenerator.h"
 #include "support/SandboxTest.h"
 #include "support/TestCatalogue.h"
 #include "support/ThrowAwayServer.h"
@@ -1015,6 +1016,40 @@ private slots:
         QVERIFY(!QFile::exists(dest));
         QVERIFY(!QFile::exists(dest + QStringLiteral(".part")));
         QCOMPARE(f->windowTitle(), QStringLiteral("Pelidor - informatica.mdb"));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    // Printing goes on beside the window too, but to its end: a printer's job cannot be taken
+    // back half printed, so its box offers no Cancel and Escape leaves it going.
+    void printingGoesOnToItsEnd() {
+        GenerateCatalogue(Folder->CataloguePath(), 40000);
+        QVERIFY(StartProgram());
+        TfrmMainForm* f = P->frmMainForm.get();
+        const QString pdf = Folder->File(QStringLiteral("impresso.pdf"));
+        DialogScript::AnswerFile(pdf);
+        QString said;
+        bool escaped = false, offered = false, keptUp = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || escaped) return;
+            said = box->labelText();
+            const auto* cancel = box->findChild<QPushButton*>();
+            offered = cancel && cancel->isVisible();
+            QTest::keyClick(box, Qt::Key_Escape);
+            keptUp = box->isVisible();
+            escaped = true;
+        });
+        poll.start(20);
+        f->findChild<QAction*>(QStringLiteral("ImprimirCatalogo"))->trigger();
+        poll.stop();
+        QVERIFY(escaped);
+        QCOMPARE(said, QStringLiteral("A imprimir os itens..."));
+        QVERIFY(!offered);
+        QVERIFY(keptUp);
+        const QByteArray printed = ReadFileBytes(pdf);
+        QVERIFY(printed.startsWith("%PDF-"));
+        QVERIFY(printed.trimmed().endsWith("%%EOF"));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 

@@ -205,7 +205,7 @@ QString ShowOpenFileDialogQt(QWidget* owner, const QString& title, const QString
         s.Titles.append(title);
         s.Folders.append(folder);
         s.Filters.append(qtFilter);
-        return s.Files.isEmpty() ? QString() : s.Files.takeFirst();
+        return DialogScript::TakeFile();
     }
     return QFileDialog::getOpenFileName(owner, title, folder, qtFilter);
 }
@@ -215,7 +215,7 @@ QString ShowSaveFileDialog(QWidget* owner, const QString& title, const QString& 
     TScript& s = Script();
     if (s.Active) {
         s.Titles.append(title);
-        return s.Files.isEmpty() ? QString() : s.Files.takeFirst();
+        return DialogScript::TakeFile();
     }
     return QFileDialog::getSaveFileName(owner, title, suggested, qtFilter, chosenFilter);
 }
@@ -349,6 +349,7 @@ bool TakePromptAnswer(bool& confirmed, QString& text) {
     return true;
 }
 void AnswerFile(const QString& path) { Script().Files.append(path); }
+QString TakeFile() { return Script().Files.isEmpty() ? QString() : Script().Files.takeFirst(); }
 void AnswerChoices(const QList<int>& choices) { Script().Choices.append(choices); }
 bool ChoicesQueued() { return !Script().Choices.isEmpty(); }
 std::optional<QList<int>> TakeChoices() {

@@ -86,6 +86,8 @@ void AnswerPrompt(bool confirmed, const QString& text = QString());
 bool TakePromptAnswer(bool& confirmed, QString& text);
 // The file dialog's answers: a path, or empty for a cancel.
 void AnswerFile(const QString& path);
+// The next of them; empty where none is queued.
+QString TakeFile();
 // A choice table's answers: a choice for each row (missing ones: the first option).
 void AnswerChoices(const QList<int>& choices);
 std::optional<QList<int>> TakeChoices();

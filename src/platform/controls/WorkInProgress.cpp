@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -12,8 +13,28 @@
 
 #include "platform/controls/WaitIndicator.h"
 
+namespace {
+
+// Keeps up a box that offers no Cancel: Escape or its window's close button would hide it, and
+// free the window behind it while the work goes on.
+class TKeptUp : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel);
+    }
+};
+
+}  // namespace
+
 void RunWithProgress(QWidget* owner, const QString& text,
-                     const std::function<void(const TProgressReport&)>& work) {
+                     const std::function<void(const TProgressReport&)>& work,
+                     TCancelling cancelling) {
     std::atomic<int> done{0}, total{0};
     std::atomic<bool> cancelled{false};
     std::exception_ptr failure;
@@ -47,10 +68,14 @@ void RunWithProgress(QWidget* owner, const QString& text,
         auto* bar = new QProgressBar;
         bar->setTextVisible(false);
         box->setBar(bar);
-        // The box hides itself on Cancel: shown again, its button greyed, until the work has
-        // stopped, so that the window stays blocked behind it.
+        if (cancelling == TCancelling::NotOffered) {
+            box->setCancelButton(nullptr);
+            box->installEventFilter(new TKeptUp(box.get()));
+        }
+        // The box hides itself on Cancel (or Escape): shown again, its button greyed, until the
+        // work has stopped, so that the window stays blocked behind it.
         QObject::connect(box.get(), &QProgressDialog::canceled, [&] {
-            cancelled = true;
+            if (cancelling == TCancelling::Offered) cancelled = true;
             if (auto* button = box->findChild<QPushButton*>()) button->setEnabled(false);
             box->show();
         });

@@ -16,9 +16,13 @@ public:
 // EWorkCancelled once the user has cancelled; safe to call from the work's own thread.
 using TProgressReport = std::function<void(int done, int total)>;
 
+// Whether the user may give the work up half way.
+enum class TCancelling { Offered, NotOffered };
+
 // Work too long for the window's thread, run on a thread of its own: the window is drawn
 // meanwhile and takes no input, and after half a second a box says how far the work has come,
-// with Qt's own Cancel. What the work throws (EWorkCancelled too) comes out of RunWithProgress.
-// The work must touch no widget.
+// with Qt's own Cancel where it is offered. What the work throws (EWorkCancelled too) comes out
+// of RunWithProgress. The work must touch no widget.
 void RunWithProgress(QWidget* owner, const QString& text,
-                     const std::function<void(const TProgressReport&)>& work);
+                     const std::function<void(const TProgressReport&)>& work,
+                     TCancelling cancelling = TCancelling::Offered);

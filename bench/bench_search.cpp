@@ -39,9 +39,13 @@ public:
         Prepare(&FParent, "SELECT NODE FROM Processing WHERE PK=?");
         Prepare(&FAfterNamed,
                 "SELECT PK, NOME_CI FROM Processing WHERE NODE=? AND PK>? ORDER BY PK LIMIT 1");
+        Prepare(&FRow,
+                "SELECT PK, NODE, NOME, isPrimeiro, isSegundo, isTerceiro, isQuarto, isQuinto, "
+                "HasDependent, DESCRICAO FROM Processing WHERE PK=?");
     }
     ~TBareSearch() {
-        for (sqlite3_stmt* s : {FWords, FAfter, FBegins, FContains, FParts, FParent, FAfterNamed})
+        for (sqlite3_stmt* s :
+             {FWords, FAfter, FBegins, FContains, FParts, FParent, FAfterNamed, FRow})
             sqlite3_finalize(s);
         sqlite3_close(FDb);
     }
@@ -100,6 +104,16 @@ public:
             if (holds) return found;
         }
     }
+    // An item's row as the window's table reads it to show the item (every column but the
+    // picture); false when there is none.
+    bool Row(qint64 key) {
+        sqlite3_bind_int64(FRow, 1, key);
+        const bool found = sqlite3_step(FRow) == SQLITE_ROW;
+        for (int c = 0; found && c < sqlite3_column_count(FRow); ++c)
+            (void)sqlite3_column_text(FRow, c);
+        sqlite3_reset(FRow);
+        return found;
+    }
     // The same through the index of the names' parts.
     qint64 Parts(const QByteArray& folded) {
         return FirstByPath(KeysOf(FParts, '*' + folded + '*'));
@@ -155,7 +169,7 @@ private:
     }
     sqlite3* FDb = nullptr;
     sqlite3_stmt *FWords = nullptr, *FAfter = nullptr, *FBegins = nullptr, *FContains = nullptr,
-                 *FParts = nullptr, *FParent = nullptr, *FAfterNamed = nullptr;
+                 *FParts = nullptr, *FParent = nullptr, *FAfterNamed = nullptr, *FRow = nullptr;
 };
 
 }  // namespace
@@ -207,6 +221,10 @@ int main(int argc, char** argv) {
                      MedianMicros(50, [&] {
                          if (!bare.Word(foldedWord)) std::abort();
                      }));
+        table.Record(QStringLiteral("  C floor: the same, and that item's row read"), size,
+                     MedianMicros(50, [&] {
+                         if (!bare.Row(bare.Word(foldedWord))) std::abort();
+                     }));
         table.Record(QStringLiteral("  C floor: a common word's matches, the first in tree order"),
                      size, MedianMicros(5, [&] {
                          if (!bare.Word("exemplo")) std::abort();
@@ -229,6 +247,12 @@ int main(int argc, char** argv) {
                          size, MedianMicros(20, [&] {
                              if (!bare.FirstHolding(common)) std::abort();
                          }));
+        table.Record(
+            QStringLiteral("word in names and descriptions, first found"), size,
+            MedianMicros(50, [&] {
+                if (FindItems(connection, TSearchScope::NameOrDescription, word).Keys.isEmpty())
+                    std::abort();
+            }));
         table.Record(QStringLiteral("word in names and descriptions, first shown"), size,
                      MedianMicros(50, [&] {
                          const TSearchResult r =
@@ -265,9 +289,15 @@ int main(int argc, char** argv) {
                      }));
     }
     table.Print("Search");
+    table.PrintRatio("a word, first found / C floor",
+                     QStringLiteral("word in names and descriptions, first found"),
+                     QStringLiteral("  C floor: the word's matches, the first in tree order"));
     table.PrintRatio("a word, first shown / C floor",
                      QStringLiteral("word in names and descriptions, first shown"),
                      QStringLiteral("  C floor: the word's matches, the first in tree order"));
+    table.PrintRatio("a word, first shown / C floor with its row read",
+                     QStringLiteral("word in names and descriptions, first shown"),
+                     QStringLiteral("  C floor: the same, and that item's row read"));
     table.PrintRatio("a common word, first shown / C floor",
                      QStringLiteral("a common word (\"exemplo\"), its first match shown"),
                      QStringLiteral("  C floor: a common word's matches, the first in tree order"));

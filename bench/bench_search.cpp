@@ -109,8 +109,12 @@ public:
     bool Row(qint64 key) {
         sqlite3_bind_int64(FRow, 1, key);
         const bool found = sqlite3_step(FRow) == SQLITE_ROW;
-        for (int c = 0; found && c < sqlite3_column_count(FRow); ++c)
-            (void)sqlite3_column_text(FRow, c);
+        for (int c = 0; found && c < sqlite3_column_count(FRow); ++c) {
+            if (sqlite3_column_type(FRow, c) == SQLITE_INTEGER)
+                (void)sqlite3_column_int64(FRow, c);
+            else
+                (void)sqlite3_column_text(FRow, c);
+        }
         sqlite3_reset(FRow);
         return found;
     }

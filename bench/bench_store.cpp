@@ -17,6 +17,8 @@
 #include "app/DM.h"
 #include "platform/db/ADOConnection.h"
 #include "platform/db/ADODataSet.h"
+#include "platform/db/store/CatalogueStore.h"
+#include "schema/ItemSchema.h"
 #include "support/CatalogueGenerator.h"
 #include "support/OpenItemTable.h"
 
@@ -68,6 +70,9 @@ int main(int argc, char** argv) {
                }));
 
         TOpenItemTable t(cat.Path);
+        // Verified as the program's own opening does, before anything is saved: the file's
+        // indexes of words and of names' parts are kept by triggers the engine trusts only then.
+        t.Connection.Store().Verify(ItemSchema::Description());
         record(QStringLiteral("RecordCount"), size,
                MedianMicros(300, [&] { (void)t.Table.RecordCount(); }));
         record(QStringLiteral("Locate PK"), size, MedianMicros(500, [&] {
@@ -164,6 +169,7 @@ int main(int argc, char** argv) {
             kept.Connection.Close();
             kept.Connection.JournalPath = journals.filePath(QStringLiteral("unsaved.journal"));
             kept.Table.Open();
+            kept.Connection.Store().Verify(ItemSchema::Description());
             record(QStringLiteral("Post, journal kept"), size, posts(kept));
             kept.Table.CancelBatch(arAll);
         }

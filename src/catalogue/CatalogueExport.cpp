@@ -9,11 +9,13 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <charconv>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "catalogue/CatalogueFields.h"
@@ -480,17 +482,29 @@ int ExportCatalogueToFile(const QString& catalogue, TExportFormat format, const 
                 .arg(QDir::toNativeSeparators(path) + QStringLiteral(": ") + out.errorString()));
     };
     if (!out.open(QIODevice::WriteOnly)) throw failed();
-    // A page's pictures are files in a folder beside it, named after it.
+    // A page's pictures are files in a folder beside it, named after it. They are written into a
+    // hidden folder of their own first, and moved in with the page: an export given up or failed
+    // leaves none of them, and the pictures of an earlier page stay as they were.
     TExportPictures pictures;
+    std::optional<QTemporaryDir> staging;
+    QString folderPath;
     if (format == TExportFormat::Html) {
         const QFileInfo page(path);
         const QString folder = page.completeBaseName() + QStringLiteral("_pictures");
-        pictures = TExportPictures(page.dir().filePath(folder), folder);
+        folderPath = page.dir().filePath(folder);
+        staging.emplace(page.dir().filePath(u'.' + folder + QStringLiteral("-XXXXXX")));
+        if (!staging->isValid())
+            throw EDatabaseError(UserText("The export could not be written: %1")
+                                     .arg(QDir::toNativeSeparators(folderPath) +
+                                          QStringLiteral(": ") + staging->errorString()));
+        pictures = TExportPictures(staging->path(), folder);
     }
     const int items = ExportCatalogue(catalogue, format, out, branch, pictures, progress);
     // A write that failed in the device's buffer shows only at the flush: commit alone would
     // put the short file in place and report every item written.
-    if (!out.flush() || !out.commit()) throw failed();
+    if (!out.flush()) throw failed();
+    if (staging) MoveExportedPictures(staging->path(), folderPath);
+    if (!out.commit()) throw failed();
     return items;
 }
 

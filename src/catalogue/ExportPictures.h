@@ -18,3 +18,7 @@ public:
 private:
     QString FFolder, FRelative;
 };
+
+// The pictures written into one folder moved into another, made where there are any, each
+// replacing a file of its name there; throws EDatabaseError when one cannot be moved.
+void MoveExportedPictures(const QString& from, const QString& to);

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "app/DM.h"
+#include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueFields.h"
 #include "catalogue/ItemPictures.h"
 #include "catalogue/ItemTags.h"
@@ -583,6 +584,41 @@ private slots:
                      db.execAndGet("SELECT TAG FROM Processing_Tags WHERE ITEM = 1").getString()),
                  QStringLiteral("Rara"));
         QCOMPARE(Run({QStringLiteral("check"), made}), 0);
+    }
+
+    // An HTML page given up half way (as its Cancel does, at a report of its progress) leaves no
+    // page and none of its pictures; the pictures of an earlier page beside it stay as they were.
+    void anHtmlExportGivenUpLeavesNoPictures() {
+        QList<TItemRow> rows;
+        for (qint64 k = 1; k <= 2500; ++k) {
+            TItemRow r;
+            r.PK = k;
+            r.NOME = QStringLiteral("Item %1").arg(k);
+            r.IMAGEM = PngOf(QColor::fromRgb(int(k % 256), 0, 0));
+            rows << r;
+        }
+        const QString file = Folder.WriteCatalogue(rows, QStringLiteral("desistida.mdb"));
+        const QString page = Folder.File(QStringLiteral("desistida.html"));
+        const QString folder = Folder.File(QStringLiteral("desistida_pictures"));
+        const QString earlier = folder + QStringLiteral("/1.png");
+        QVERIFY(QDir().mkpath(folder));
+        WriteFileBytes(earlier, "an earlier page's picture");
+        struct EGivenUp {};
+        QVERIFY_THROWS_EXCEPTION(
+            EGivenUp, ExportCatalogueToFile(file, TExportFormat::Html, page, {}, [](int done, int) {
+                if (done >= 2000) throw EGivenUp();
+            }));
+        QVERIFY(!QFile::exists(page));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("1.png")});
+        QCOMPARE(ReadFileBytes(earlier), QByteArray("an earlier page's picture"));
+        const QStringList beside =
+            QDir(Folder.File(QString())).entryList(QDir::AllEntries | QDir::Hidden);
+        QVERIFY2(beside.filter(QStringLiteral("desistida_pictures-")).isEmpty(),
+                 qPrintable(beside.join(u' ')));
+        // Written whole, the page has every picture beside it.
+        QCOMPARE(ExportCatalogueToFile(file, TExportFormat::Html, page), 2500);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2500);
+        QCOMPARE(ReadFileBytes(earlier), rows.first().IMAGEM);
     }
 
     void exportAndImportRoundTrip_data() {

@@ -1,6 +1,7 @@
 #include "catalogue/ExportPictures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSaveFile>
 #include <QUrl>
@@ -39,17 +40,18 @@ QString TExportPictures::Address(qint64 key, const QByteArray& bytes, int n) {
 }
 
 void MoveExportedPictures(const QString& from, const QString& to) {
-    const QStringList names = QDir(from).entryList(QDir::Files);
-    if (names.isEmpty()) return;
     const auto failed = [](const QString& file, const QString& why) {
         return EDatabaseError(
             UserText("The export could not be written: %1")
                 .arg(QDir::toNativeSeparators(file) + QStringLiteral(": ") + why));
     };
-    if (!QDir().mkpath(to)) throw failed(to, UserText("the folder cannot be made"));
-    for (const QString& name : names) {
-        const QString target = to + u'/' + name;
-        QFile file(from + u'/' + name);
+    // One name at a time: a million pictures are not listed first.
+    QDirIterator pictures(from, QDir::Files);
+    if (pictures.hasNext() && !QDir().mkpath(to))
+        throw failed(to, UserText("the folder cannot be made"));
+    while (pictures.hasNext()) {
+        QFile file(pictures.next());
+        const QString target = to + u'/' + pictures.fileName();
         if (QFile::exists(target) && !QFile::remove(target))
             throw failed(target, UserText("the file cannot be replaced"));
         if (!file.rename(target)) throw failed(target, file.errorString());

@@ -22,8 +22,7 @@ struct TItemTexts {
 };
 
 // The items in tree order, one at a time: walked by the key index, each item's texts read by its
-// key when it is reached, so that what an export holds does not grow with the catalogue (the
-// order worked out in memory took 30 MB at a million items, its texts 200 more).
+// key when it is reached, so that what an export holds does not grow with the catalogue.
 class TItemStream {
 public:
     TItemStream(TCatalogueStore& store, const TBranches& branch,

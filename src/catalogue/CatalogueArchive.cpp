@@ -20,6 +20,7 @@
 #include "catalogue/CatalogueExport.h"
 #include "catalogue/CatalogueFields.h"
 #include "catalogue/CatalogueSchema.h"
+#include "catalogue/ExportOutput.h"
 #include "catalogue/ItemPictures.h"
 #include "catalogue/ItemStream.h"
 #include "catalogue/ItemTags.h"
@@ -143,13 +144,8 @@ int ExportCatalogueArchive(const QString& catalogue, const QString& path, const 
             UserText("The export could not be written: %1").arg(laidOut.errorString()));
     };
     if (!laidOut.open()) throw unwritten();
-    QByteArray index;
-    const auto flush = [&](qsizetype above) {
-        if (index.size() <= above) return;
-        if (laidOut.write(index) != index.size()) throw unwritten();
-        index.clear();
-    };
-    index = QByteArray("{\"format\": \"") + FormatName + "\", \"version\": 1,\n";
+    TOutput out(laidOut);
+    QByteArray index = QByteArray("{\"format\": \"") + FormatName + "\", \"version\": 1,\n";
     TItemStream items(*store, branch);
     const QList<CatalogueFields::TDefinition>& fields = items.Fields();
     if (!fields.isEmpty()) {
@@ -207,10 +203,11 @@ int ExportCatalogueArchive(const QString& catalogue, const QString& path, const 
             if (!kept.isEmpty()) index += ", \"values\": {" + kept + "}";
         }
         index += "}";
-        flush(1 << 20);
+        out.Add(index);
+        index.clear();
     }
-    index += "\n]}\n";
-    flush(0);
+    out.Add(index + "\n]}\n");
+    out.Flush();
     if (!laidOut.flush() || !laidOut.seek(0)) throw unwritten();
     const int count = items.Count();
 
@@ -252,22 +249,28 @@ TArchiveImportReport ImportCatalogueArchive(const QString& path, const QString& 
         archive_read_open_filename(zip.get(), QFile::encodeName(path).constData(), 1 << 16) !=
             ARCHIVE_OK)
         throw unreadable(QString::fromUtf8(zip ? archive_error_string(zip.get()) : "no memory"));
-    // One entry's bytes, never more than the limit.
+    const auto tooLarge = [&](archive_entry* entry) {
+        return unreadable(
+            UserText("%1 is too large").arg(QString::fromUtf8(archive_entry_pathname(entry))));
+    };
+    // The next piece of an entry's bytes (0 at its end), never more than the limit in all.
+    const auto piece = [&](archive_entry* entry, char* into, qint64 room, qint64& taken,
+                           qint64 limit) -> qint64 {
+        if (taken == 0 && archive_entry_size_is_set(entry) && archive_entry_size(entry) > limit)
+            throw tooLarge(entry);
+        const la_ssize_t n = archive_read_data(zip.get(), into, size_t(room));
+        if (n < 0) throw unreadable(QString::fromUtf8(archive_error_string(zip.get())));
+        if ((taken += n) > limit) throw tooLarge(entry);
+        return n;
+    };
+    // One entry's bytes whole.
     const auto read = [&](archive_entry* entry, qint64 limit) {
-        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > limit)
-            throw unreadable(
-                UserText("%1 is too large").arg(QString::fromUtf8(archive_entry_pathname(entry))));
         QByteArray bytes;
         char chunk[1 << 16];
-        for (;;) {
-            const la_ssize_t n = archive_read_data(zip.get(), chunk, sizeof chunk);
-            if (n < 0) throw unreadable(QString::fromUtf8(archive_error_string(zip.get())));
-            if (n == 0) return bytes;
-            if (bytes.size() + n > limit)
-                throw unreadable(UserText("%1 is too large")
-                                     .arg(QString::fromUtf8(archive_entry_pathname(entry))));
+        qint64 taken = 0;
+        while (const qint64 n = piece(entry, chunk, sizeof chunk, taken, limit))
             bytes.append(chunk, qsizetype(n));
-        }
+        return bytes;
     };
     archive_entry* entry = nullptr;
     if (archive_read_next_header(zip.get(), &entry) != ARCHIVE_OK ||
@@ -277,8 +280,6 @@ TArchiveImportReport ImportCatalogueArchive(const QString& path, const QString& 
     // The index is read a piece at a time, and what its items need later waits in a scratch
     // database: what the import holds does not grow with the archive (a million items took
     // 950 MB read whole).
-    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > MaxIndexBytes)
-        throw unreadable(UserText("%1 is too large").arg(QLatin1String(IndexName)));
     TScratchDatabase scratch;
     scratch.Exec(QStringLiteral(
         "CREATE TABLE r(seq INTEGER PRIMARY KEY, key INT UNIQUE, parent INT, level INT, "
@@ -408,12 +409,8 @@ TArchiveImportReport ImportCatalogueArchive(const QString& path, const QString& 
     qint64 indexBytes = 0;
     TJsonMembers reading;
     reading.Split = QStringLiteral("items");
-    reading.Read = [&](char* into, qint64 room) -> qint64 {
-        const la_ssize_t n = archive_read_data(zip.get(), into, size_t(room));
-        if (n < 0) throw unreadable(QString::fromUtf8(archive_error_string(zip.get())));
-        if ((indexBytes += n) > MaxIndexBytes)
-            throw unreadable(UserText("%1 is too large").arg(QLatin1String(IndexName)));
-        return n;
+    reading.Read = [&](char* into, qint64 room) {
+        return piece(entry, into, room, indexBytes, MaxIndexBytes);
     };
     reading.Member = [&](const QString& key, const QByteArray& value) {
         if (key == QLatin1String("format"))

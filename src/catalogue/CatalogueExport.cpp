@@ -20,6 +20,7 @@
 
 #include "catalogue/CatalogueFields.h"
 #include "catalogue/CataloguePages.h"
+#include "catalogue/ExportOutput.h"
 #include "catalogue/ItemPictures.h"
 #include "catalogue/ItemStream.h"
 #include "catalogue/ItemTags.h"
@@ -30,32 +31,6 @@
 #include "platform/db/store/StoreFactory.h"
 #include "schema/ItemSchema.h"
 #include "text/UserText.h"
-
-namespace {
-
-// Output gathered in large pieces: one write call per megabyte, not per item.
-class TOutput {
-public:
-    explicit TOutput(QIODevice& device) : FDevice(device) { FBuffer.reserve(Chunk + 4096); }
-    void Add(const QByteArray& bytes) {
-        FBuffer += bytes;
-        if (FBuffer.size() >= Chunk) Flush();
-    }
-    void Add(const char* text) { Add(QByteArray(text)); }
-    void Flush() {
-        if (!FBuffer.isEmpty() && FDevice.write(FBuffer) != FBuffer.size())
-            throw EDatabaseError(
-                UserText("The export could not be written: %1").arg(FDevice.errorString()));
-        FBuffer.clear();
-    }
-
-private:
-    static constexpr qsizetype Chunk = 1 << 20;
-    QIODevice& FDevice;
-    QByteArray FBuffer;
-};
-
-}  // namespace
 
 bool CsvCellNeedsGuard(QByteArrayView cell) {
     qsizetype i = 0;

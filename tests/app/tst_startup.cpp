@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 
 #include "app/DM.h"
 #include "app/Startup.h"
@@ -36,6 +37,22 @@
 #include "support/ThrowAwayServer.h"
 #include "support/Waits.h"
 #include "tree/ZEVUVUrir.h"
+
+// Gives the progress box of work beside the window to `seen`, once, as soon as it is up; watches
+// for as long as it lives.
+struct TProgressBoxWatch {
+    explicit TProgressBoxWatch(std::function<void(QProgressDialog*)> seen) {
+        QObject::connect(&Poll, &QTimer::timeout, [this, seen = std::move(seen)] {
+            auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || Seen) return;
+            Seen = true;
+            seen(box);
+        });
+        Poll.start(20);
+    }
+    QTimer Poll;
+    bool Seen = false;
+};
 
 class TestStartup : public TSandboxTest {
     Q_OBJECT
@@ -997,20 +1014,12 @@ private slots:
         DialogScript::AnswerChoices({});
         const qsizetype asked = DialogScript::Asked().size();
         QString said;
-        bool cancelled = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || cancelled) return;
+        const TProgressBoxWatch cancel([&](QProgressDialog* box) {
             said = box->labelText();
-            auto* cancel = box->findChild<QPushButton*>();
-            QTest::mouseClick(cancel, Qt::LeftButton);
-            cancelled = true;
+            QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
         });
-        poll.start(20);
         f->findChild<QAction*>(QStringLiteral("ImportarCsv"))->trigger();
-        poll.stop();
-        QVERIFY(cancelled);
+        QVERIFY(cancel.Seen);
         QCOMPARE(said, QStringLiteral("A importar os itens..."));
         QCOMPARE(DialogScript::Asked().size(), asked);  // no report of an import
         QVERIFY(!QFile::exists(dest));
@@ -1028,22 +1037,16 @@ private slots:
         const QString pdf = Folder->File(QStringLiteral("impresso.pdf"));
         DialogScript::AnswerFile(pdf);
         QString said;
-        bool escaped = false, offered = false, keptUp = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || escaped) return;
+        bool offered = false, keptUp = false;
+        const TProgressBoxWatch escape([&](QProgressDialog* box) {
             said = box->labelText();
             const auto* cancel = box->findChild<QPushButton*>();
             offered = cancel && cancel->isVisible();
             QTest::keyClick(box, Qt::Key_Escape);
             keptUp = box->isVisible();
-            escaped = true;
         });
-        poll.start(20);
         f->findChild<QAction*>(QStringLiteral("ImprimirCatalogo"))->trigger();
-        poll.stop();
-        QVERIFY(escaped);
+        QVERIFY(escape.Seen);
         QCOMPARE(said, QStringLiteral("A imprimir os itens..."));
         QVERIFY(!offered);
         QVERIFY(keptUp);

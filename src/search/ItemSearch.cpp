@@ -154,8 +154,10 @@ TContains FieldsHolding(TADOConnection& c, const QString& text, TContains* one =
     const QString typed = text.trimmed();
     TCatalogueStore& store = c.Store();
     if (typed.isEmpty() || !store.TableExists(values)) return {};
-    QStringList patterns{u'%' + LikeLiteral(typed) + u'%'};
-    if (typed.contains(u',')) patterns << QString(patterns.first()).replace(u',', u'.');
+    QStringList texts{typed};
+    if (typed.contains(u',')) texts << QString(typed).replace(u',', u'.');
+    QStringList patterns;
+    for (const QString& t : texts) patterns << u'%' + LikeLiteral(t) + u'%';
     QStringList any;
     QVariantList params;
     for (const TColumnInfo& column : store.TableInfo(values)) {
@@ -171,11 +173,15 @@ TContains FieldsHolding(TADOConnection& c, const QString& text, TContains* one =
         *one = {QStringLiteral("SELECT 1 FROM %1 WHERE (%2) AND ITEM = ?")
                     .arg(store.Source(values), holding),
                 params};
-    // Read in the values' order, so that a few are found without reading them all.
-    return {QStringLiteral("SELECT ITEM FROM %1 WHERE (%2) AND EXISTS (SELECT 1 FROM %3 WHERE %4 = "
-                           "ITEM)")
-                .arg(store.Source(values), holding, Items(c), Name(PK)),
-            params};
+    // Read in the values' order, so that a few are found without reading them all; where the
+    // store keeps an index of the values' parts, only those it names are read.
+    QVariantList narrowing;
+    const QString parts = store.ValuePartSearchSql(Description(), texts, &narrowing);
+    return {QStringLiteral("SELECT ITEM FROM %1 WHERE %5(%2) AND EXISTS (SELECT 1 FROM %3 WHERE "
+                           "%4 = ITEM)")
+                .arg(store.Source(values), holding, Items(c), Name(PK),
+                     parts.isEmpty() ? QString() : QStringLiteral("ITEM IN (%1) AND ").arg(parts)),
+            narrowing + params};
 }
 
 // A few matches are ordered at once, the first of them shown; the order of many waits until it is

@@ -508,6 +508,108 @@ private slots:
         QCOMPARE(indexed(), (QList<qlonglong>{1, 4, 6}));
     }
 
+    // A part of a value is looked up in the index of the values' parts, made at the first such
+    // search and again after the fields change; what the user types is only ever text, unsaved
+    // and saved changes of values count, and the file stays the program's own.
+    void aValuePartIsFoundThroughItsIndex() {
+        Start(SearchTree());
+        TCatalogueStore& store = T->Connection()->Store();
+        CatalogueFields::TDefinition code;
+        code.Name = QStringLiteral("Código");
+        CatalogueFields::SaveAll(store, {code});
+        store.Save({{QStringLiteral("INSERT INTO Processing_Values VALUES (1, 'AB-100%'), "
+                                    "(4, 'x\"y OR z*'), (5, '12.50'), (6, 'ab-1005')"),
+                     {}}},
+                   {});
+        const QString file = Folder->CataloguePath();
+        const auto indexed = [&file](const char* match) {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+            QList<qlonglong> keys;
+            SQLite::Statement q(db,
+                                "SELECT rowid FROM Processing_Values_Parts WHERE "
+                                "Processing_Values_Parts MATCH ? ORDER BY 1");
+            q.bind(1, match);
+            while (q.executeStep()) keys << q.getColumn(0).getInt64();
+            return keys;
+        };
+        const auto indexMade = [&file] {
+            SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+            return db
+                .execAndGet(
+                    "SELECT count(*) FROM sqlite_schema WHERE name LIKE "
+                    "'Processing\\_Values\\_Parts%' ESCAPE '\\'")
+                .getInt();
+        };
+        // As another copy of the program finds the file: its own, to change as before.
+        const auto programsOwn = [] {
+            TDataModule1 other;
+            other.ADOtblProducts.Open();
+            return !other.ADOtblProducts.Connection()->RefusesChanges();
+        };
+        const auto found = [this](const QString& text) {
+            Locate(3);
+            SearchFor(QStringLiteral("ScopeFields"), text);
+            if (F->StatusPanelText(0).startsWith(QStringLiteral("Nenhum item corresponde")))
+                return QList<qlonglong>{};
+            QList<qlonglong> walked{Key()};
+            for (QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3); Key() != walked.first();
+                 QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3))
+                walked << Key();
+            return walked;
+        };
+        const struct {
+            const char* Text;
+            QList<qlonglong> Matches;
+        } cases[] = {
+            {"ab-100", {1, 6}},  // letter case does not count
+            {"100%", {1}},       // a sign of the engine's patterns is a sign
+            {"x\"y or", {4}},    // so are the index's quote and words
+            {"12,5", {5}},       // a decimal comma finds the point kept
+            {"z*", {4}},         // too short for the index: through the values
+            {"ab-1005x", {}},
+        };
+        for (const auto& c : cases) QCOMPARE(found(QString::fromUtf8(c.Text)), c.Matches);
+        QCOMPARE(indexed("\"ab-\" AND \"b-1\""), (QList<qlonglong>{1, 6}));
+        QVERIFY(programsOwn());
+        // A value changed in the window: found unsaved, and once saved, by the index alone.
+        Locate(6);
+        QLineEdit* edit = nullptr;
+        PELIDOR_TRY_VERIFY((edit = F->findChild<QLineEdit*>(QStringLiteral("FieldF1"))) &&
+                           edit->isVisible());
+        PELIDOR_TRY_COMPARE(edit->text(), QStringLiteral("ab-1005"));  // shown once idle
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("ZZ-9"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(T->Connection()->BatchPending());
+        QCOMPARE(found(QStringLiteral("zz-9")), (QList<qlonglong>{6}));
+        QCOMPARE(found(QStringLiteral("ab-100")), (QList<qlonglong>{1}));
+        F->UpdateActions();
+        QTest::keyClick(MainFormParts(*F).ZEVUVUrir1, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!T->Connection()->BatchPending());
+        QCOMPARE(indexed("\"zz-\" AND \"z-9\""), (QList<qlonglong>{6}));
+        QCOMPARE(indexed("\"ab-\" AND \"b-1\""), (QList<qlonglong>{1}));
+        QCOMPARE(found(QStringLiteral("zz-9")), (QList<qlonglong>{6}));
+        // An item deleted leaves the index.
+        Locate(5);
+        DialogScript::Answer(mrYes);
+        QTest::keyClick(MainFormParts(*F).ZEVUVUrir1, Qt::Key_Delete);
+        QCOMPARE(StoredCount(), 5);
+        QCOMPARE(indexed("\"12.\""), QList<qlonglong>{});
+        // A field added: the index goes with the old columns, and comes back over both.
+        CatalogueFields::TDefinition colour;
+        colour.Name = QStringLiteral("Cor");
+        CatalogueFields::SaveAll(store, CatalogueFields::All(store) + QList{colour});
+        QCOMPARE(indexMade(), 0);
+        store.Save(
+            {{QStringLiteral("UPDATE Processing_Values SET F2 = 'azul-claro' WHERE ITEM = 4"), {}}},
+            {});
+        QCOMPARE(found(QStringLiteral("L-CLA")), (QList<qlonglong>{4}));
+        QCOMPARE(found(QStringLiteral("zz-9")), (QList<qlonglong>{6}));
+        QVERIFY(indexMade() > 0);
+        QVERIFY(programsOwn());
+    }
+
     void searches() {
         QFETCH(QString, scope);
         QFETCH(QString, text);

@@ -245,6 +245,13 @@ public:
     virtual QString NamePartSearchSql(const TTableSchema&, const QString&, QVariantList*) {
         return QString();
     }
+    // The keys of the items whose values of the catalogue's fields may hold one of the texts, read
+    // through an index of their parts: never fewer than do, so each is then confirmed against
+    // the values themselves. Empty where the values are to be read through (a text too short for
+    // the index, unsaved changes that keep it from being made, a server's own indexes).
+    virtual QString ValuePartSearchSql(const TTableSchema&, const QStringList&, QVariantList*) {
+        return QString();
+    }
     // The statements that make the table of further pictures where it is missing, and its link
     // to the items (saved with Save).
     virtual QList<TStatement> PicturesTableSql(const TTableSchema& schema) const = 0;

@@ -856,11 +856,12 @@ QStringList TFileStore::Check(const TTableSchema& schema, TCheckDepth depth,
 bool TFileStore::HasWordIndex(const TTableSchema& schema) { return TableExists(WordTable(schema)); }
 
 bool TFileStore::MakeWordIndex(const TTableSchema& schema) {
-    return MakeIndex(WordTable(schema), schema, WordIndexSql, FillWordIndexSql);
+    return MakeIndex(
+        WordTable(schema), [&] { return WordIndexSql(schema); },
+        [&] { return FillWordIndexSql(schema); });
 }
 
-bool TFileStore::MakeIndex(const QString& table, const TTableSchema& schema, TIndexSql make,
-                           TIndexSql fill) {
+bool TFileStore::MakeIndex(const QString& table, const TIndexSql& make, const TIndexSql& fill) {
     // Any drop changes the schema's version: while it stays, the index found is still there.
     const auto version = [this] {
         const auto q = Query(QStringLiteral("PRAGMA schema_version"));
@@ -877,6 +878,8 @@ bool TFileStore::MakeIndex(const QString& table, const TTableSchema& schema, TIn
     // Made in a transaction of its own: never mixed into the user's unsaved changes, and once
     // the file is known sound.
     if (ReadOnly() || HasPending() || InTransaction()) return false;
+    const std::string made = make();
+    if (made.empty()) return false;  // nothing to index
     try {
         AwaitCheck(false);
     } catch (const EDatabaseError& e) {
@@ -886,8 +889,8 @@ bool TFileStore::MakeIndex(const QString& table, const TTableSchema& schema, TIn
     try {
         SQLite::Database& db = Db();
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-        db.exec(make(schema));
-        db.exec(fill(schema));
+        db.exec(made);
+        db.exec(fill());
         transaction.commit();
         FIndexesSeen.insert(table, version());
         return true;
@@ -1017,7 +1020,10 @@ QString TFileStore::NamePartSearchSql(const TTableSchema& schema, const QString&
     if (schema.FoldedColumn.isEmpty() || folded.toUcs4().size() < 3 ||
         std::any_of(folded.begin(), folded.end(), wildcard))
         return QString();
-    if (!MakeIndex(PartsTable(schema), schema, NamePartsSql, FillNamePartsSql)) return QString();
+    if (!MakeIndex(
+            PartsTable(schema), [&] { return NamePartsSql(schema); },
+            [&] { return FillNamePartsSql(schema); }))
+        return QString();
     const QString pattern = u'*' + folded + u'*';
     params->append(pattern);
     const QString f = Quoted(schema.FoldedColumn);
@@ -1058,10 +1064,13 @@ QList<TStatement> TFileStore::FieldsTableSql(const TTableSchema& schema) const {
 
 QList<TStatement> TFileStore::ValueColumnSql(const TTableSchema& schema, const QString& column,
                                              bool add) const {
-    return {{(add ? QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT")
-                  : QStringLiteral("ALTER TABLE %1 DROP COLUMN %2"))
-                 .arg(Quoted(schema.ValuesTable), Quoted(column)),
-             {}}};
+    // The index of the values' parts names every column, and a column named by a trigger cannot
+    // be dropped.
+    return DropValuePartsSql(schema) +
+           QList<TStatement>{{(add ? QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT")
+                                   : QStringLiteral("ALTER TABLE %1 DROP COLUMN %2"))
+                                  .arg(Quoted(schema.ValuesTable), Quoted(column)),
+                              {}}};
 }
 
 // From a connection of its own: the copy holds the last saved state, never a half-written one

@@ -42,6 +42,18 @@ TOwnObjects MakeOwnObjects(const std::vector<std::string>& statements) {
     return own;
 }
 
+// Made once a process for each set of statements, deferred or in a thread of its own.
+std::shared_future<TOwnObjects> MadeOnce(std::vector<std::string> statements, std::launch how) {
+    std::string key;
+    for (const std::string& sql : statements) key += sql + '\n';
+    static std::mutex guard;
+    static std::map<std::string, std::shared_future<TOwnObjects>> made;
+    const std::lock_guard lock(guard);
+    const auto found = made.find(key);
+    if (found != made.end()) return found->second;
+    return made[key] = std::async(how, MakeOwnObjects, std::move(statements)).share();
+}
+
 // Made once a process for each schema, and where asked early, in a thread of its own while the
 // window is being made: it is milliseconds, and every opening of a file needs it.
 std::shared_future<TOwnObjects> OwnObjectsOf(const TTableSchema& schema, std::launch how) {
@@ -57,24 +69,29 @@ std::shared_future<TOwnObjects> OwnObjectsOf(const TTableSchema& schema, std::la
         statements.push_back(trigger.toStdString());
     for (const TStatement& s : TFileStore::FieldsSql(schema))
         statements.push_back(s.Sql.toStdString());
-    std::string key;
-    for (const std::string& sql : statements) key += sql + '\n';
-    static std::mutex guard;
-    static std::map<std::string, std::shared_future<TOwnObjects>> made;
-    const std::lock_guard lock(guard);
-    const auto found = made.find(key);
-    if (found != made.end()) return found->second;
-    return made[key] = std::async(how, MakeOwnObjects, std::move(statements)).share();
+    return MadeOnce(std::move(statements), how);
 }
 
-// With the triggers that name the columns of values this file holds.
+// With the objects that name the columns of values this file holds: the history's triggers, and
+// the index of the values' parts (made in memory over those columns).
 TOwnObjects OwnObjects(SQLite::Database& db, const TTableSchema& schema) {
     TOwnObjects own = OwnObjectsOf(schema, std::launch::deferred).get();
-    const QStringList triggers =
-        TFileStore::ValuesHistoryTriggers(schema, TFileStore::ValueColumns(db, schema));
+    const QStringList columns = TFileStore::ValueColumns(db, schema);
+    const QStringList triggers = TFileStore::ValuesHistoryTriggers(schema, columns);
     const QStringList names = TFileStore::ValuesHistoryNames(schema);
     for (int i = 0; i < triggers.size(); ++i)
         own.insert(names[i], {QStringLiteral("trigger"), triggers[i].simplified(), triggers[i]});
+    if (columns.isEmpty()) return own;
+    std::vector<std::string> statements{
+        QStringLiteral("CREATE TABLE %1(ITEM INTEGER PRIMARY KEY, %2)")
+            .arg(schema.ValuesTable,
+                 columns.join(QStringLiteral(" TEXT, ")) + QStringLiteral(" TEXT"))
+            .toStdString(),
+        TFileStore::ValuePartsSql(schema, columns)};
+    const TOwnObjects parts = MadeOnce(std::move(statements), std::launch::deferred).get();
+    const QString table = TFileStore::ValuePartsTable(schema);
+    for (auto it = parts.constBegin(); it != parts.constEnd(); ++it)
+        if (it.key().startsWith(table)) own.insert(it.key(), *it);
     return own;
 }
 
@@ -171,7 +188,8 @@ void TFileStore::RemoveForeignObjects(const TTableSchema& schema) {
     // index is made again at the next search that needs it.
     const std::pair<QString, std::string> indexes[] = {
         {schema.Table + QStringLiteral("_Text"), FillWordIndexSql(schema)},
-        {schema.Table + QStringLiteral("_Parts"), FillNamePartsSql(schema)}};
+        {schema.Table + QStringLiteral("_Parts"), FillNamePartsSql(schema)},
+        {ValuePartsTable(schema), FillValuePartsSql(schema)}};
     for (auto it = own.constBegin(); it != own.constEnd(); ++it) {
         if (it->Type != QLatin1String("trigger") || exists(it.key())) continue;
         bool served = true;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,8 @@ public:
                           QVariantList* params) override;
     QString NamePartSearchSql(const TTableSchema& schema, const QString& folded,
                               QVariantList* params) override;
+    QString ValuePartSearchSql(const TTableSchema& schema, const QStringList& texts,
+                               QVariantList* params) override;
     QList<TStatement> PicturesTableSql(const TTableSchema& schema) const override;
     QList<TStatement> TagsTableSql(const TTableSchema& schema) const override;
     QList<TStatement> FieldsTableSql(const TTableSchema& schema) const override;
@@ -112,6 +115,13 @@ public:
     // text; made, kept and filled as the word index.
     static std::string NamePartsSql(const TTableSchema& schema);
     static std::string FillNamePartsSql(const TTableSchema& schema);
+    // The same for the values of the catalogue's fields, over the columns given: it names them,
+    // so it goes with any change of the columns and is made again at the next search for a
+    // value.
+    static QString ValuePartsTable(const TTableSchema& schema);
+    static std::string ValuePartsSql(const TTableSchema& schema, const QStringList& columns);
+    static std::string FillValuePartsSql(const TTableSchema& schema);
+    static QList<TStatement> DropValuePartsSql(const TTableSchema& schema);
     static std::string HistorySql(const TTableSchema& schema);
     static std::string ChangeCounterSql(const TTableSchema& schema);
     static QStringList TagsHistoryTriggers(const TTableSchema& schema);
@@ -142,10 +152,10 @@ private:
     bool ValuesHistoried(const TTableSchema& schema);
     bool TagsHistoried(const TTableSchema& schema);
     // An index of the file made and filled in a transaction of its own, where it can be now.
-    // Its statements are written only where it is missing: every search asks for it.
-    using TIndexSql = std::string (*)(const TTableSchema&);
-    bool MakeIndex(const QString& table, const TTableSchema& schema, TIndexSql make,
-                   TIndexSql fill);
+    // Its statements are written only where it is missing (and made only then; none: nothing to
+    // index): every search asks for it.
+    using TIndexSql = std::function<std::string()>;
+    bool MakeIndex(const QString& table, const TIndexSql& make, const TIndexSql& fill);
     friend class TFileQuery;
     void Open(bool readOnly);
     sqlite3_stmt* CachedStatement(const QString& sql);

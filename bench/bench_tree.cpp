@@ -95,6 +95,13 @@ void AddFieldsForBench(const QString& path) {
                 {});
 }
 
+// A copy of the bench's with its engine's log and shared memory: a log left from an earlier copy
+// would be read into the next.
+void RemoveCatalogue(const QString& path) {
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+}
+
 // A node's children unloaded again, so that the next expand reads them anew.
 void Unload(TVirtualTreeModel& model, TVirtualNode* node) {
     model.SetExpanded(node, false);
@@ -135,6 +142,51 @@ public:
 protected:
     virtual qint64 After(qint64 parent, qint64 key) = 0;
     virtual void ReadRow(qint64 key) = 0;
+};
+
+// The least a search for a value of five fields does through an index of their parts, on the C
+// API: the first item whose parts it has all of, its values confirmed, and its row read.
+class TValueFloor {
+public:
+    explicit TValueFloor(const QString& path) {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &FDb, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v3(FDb,
+                           "SELECT ITEM FROM Processing_Values WHERE ITEM IN (SELECT rowid FROM "
+                           "Processing_Values_Parts WHERE Processing_Values_Parts MATCH ?1) AND "
+                           "(F1 LIKE ?2 OR F2 LIKE ?2 OR F3 LIKE ?2 OR F4 LIKE ?2 OR F5 LIKE ?2) "
+                           "ORDER BY 1 LIMIT 1",
+                           -1, SQLITE_PREPARE_PERSISTENT, &FFind, nullptr);
+        sqlite3_prepare_v3(FDb,
+                           "SELECT PK, NODE, NOME, isPrimeiro, isSegundo, isTerceiro, isQuarto, "
+                           "isQuinto, HasDependent FROM Processing WHERE PK=?",
+                           -1, SQLITE_PREPARE_PERSISTENT, &FRow, nullptr);
+    }
+    ~TValueFloor() {
+        sqlite3_finalize(FFind);
+        sqlite3_finalize(FRow);
+        sqlite3_close(FDb);
+    }
+    qint64 First(const QByteArray& text) {
+        QByteArray parts;
+        for (int i = 0; i + 3 <= text.size(); ++i)
+            parts += (i ? " AND \"" : "\"") + text.mid(i, 3) + '"';
+        const QByteArray pattern = '%' + text + '%';
+        sqlite3_bind_text(FFind, 1, parts.constData(), int(parts.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(FFind, 2, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+        const qint64 key = sqlite3_step(FFind) == SQLITE_ROW ? sqlite3_column_int64(FFind, 0) : 0;
+        sqlite3_reset(FFind);
+        sqlite3_bind_int64(FRow, 1, key);
+        if (sqlite3_step(FRow) == SQLITE_ROW)
+            for (int c = 0; c < 9; ++c) Sum += sqlite3_column_bytes(FRow, c);
+        sqlite3_reset(FRow);
+        return key;
+    }
+    long long Sum = 0;
+
+private:
+    sqlite3* FDb = nullptr;
+    sqlite3_stmt* FFind = nullptr;
+    sqlite3_stmt* FRow = nullptr;
 };
 
 // On SQLite's C API with statements prepared once.
@@ -410,7 +462,7 @@ int main(int argc, char** argv) {
             // The filter by tags, on a copy tagged for it: every tenth item "comum", ten items
             // "raro"; from the whole tree to the part shown, its first item current.
             const QString tagged = folder + QStringLiteral("/tagged-%1.mdb").arg(size);
-            QFile::remove(tagged);
+            RemoveCatalogue(tagged);
             QFile::copy(file, tagged);
             TagForBench(tagged, cat.LastItem);
             TBoundTree t(tagged);
@@ -436,14 +488,14 @@ int main(int argc, char** argv) {
                                }));
             }
             t.Table.Close();
-            QFile::remove(tagged);
+            RemoveCatalogue(tagged);
         }
         if (!onServer) {
             // The same tree over a copy whose items have five fields' values each: what the
             // fields add to opening, expanding and focusing, and what the window reads of them
             // for the current item.
             const QString withFields = folder + QStringLiteral("/fields-%1.mdb").arg(size);
-            QFile::remove(withFields);
+            RemoveCatalogue(withFields);
             QFile::copy(file, withFields);
             AddFieldsForBench(withFields);
             record(QStringLiteral("with 5 fields: activate the link"), size, MedianMicros(30, [&] {
@@ -486,10 +538,21 @@ int main(int argc, char** argv) {
                 if (!first) std::abort();
                 (void)f.Table.Locate(QStringLiteral("PK"), first, 0);
             };
+            // The index of the values' parts is made at the first search for a value.
+            record(QStringLiteral("with 5 fields: the first search for a value, its index made"),
+                   size, MedianMicros(1, [&] { firstOf(QStringLiteral("C-77")); }));
             record(QStringLiteral("with 5 fields: search a value many have, first result"), size,
                    MedianMicros(5, [&] { firstOf(QStringLiteral("C-77")); }));
             record(QStringLiteral("with 5 fields: search a value one item has, first result"), size,
                    MedianMicros(5, [&] { firstOf(QStringLiteral("C-%1").arg(cat.LastItem)); }));
+            {
+                TValueFloor floor(withFields);
+                const QByteArray text = QStringLiteral("C-%1").arg(cat.LastItem).toUtf8();
+                record(FloorRow("that value found through the same index, its row read"), size,
+                       MedianMicros(5, [&] {
+                           if (floor.First(text) != cat.LastItem) std::abort();
+                       }));
+            }
             // The names searched as without fields, the same words in both.
             for (const auto& [label, tree] :
                  {std::pair{"with 5 fields: search names containing, first result", &f.Connection},
@@ -500,7 +563,7 @@ int main(int argc, char** argv) {
                                                     QLatin1String(text));
                        }));
             f.Table.Close();
-            QFile::remove(withFields);
+            RemoveCatalogue(withFields);
         }
     }
 
@@ -525,6 +588,10 @@ int main(int argc, char** argv) {
         table.PrintRatio("searching names, with 5 fields / without",
                          QStringLiteral("with 5 fields: search names containing, first result"),
                          QStringLiteral("without: search names containing, first result"));
+        table.PrintRatio(
+            "searching a value one item has / C floor",
+            QStringLiteral("with 5 fields: search a value one item has, first result"),
+            QStringLiteral("  C floor: that value found through the same index, its row read"));
     }
     table.PrintRatio(("one Next step" + per).constData(),
                      QStringLiteral("one Next step of the walk"),

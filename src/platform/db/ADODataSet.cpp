@@ -130,6 +130,7 @@ void TCustomADODataSet::InternalOpen() {
                 .arg(file, SourceTableName()));
     FColumns = FConnection->TableColumns(SourceTableName());
     FBuiltFilter.reset();
+    FKeyLocate = {};
     QStringList scalar;
     FFoldedColumns.clear();
     for (int i = 0; i < FieldCount(); ++i) {
@@ -338,11 +339,15 @@ bool TCustomADODataSet::PositionOnKeys(const QString& sqlTail, const QVariantLis
                                        int limit) {
     // sqlTail: everything after "SELECT <key>, <fields> FROM <table>". The rows come with their
     // keys, so walking a group costs one query per page, not one per record.
+    return PositionOn(
+        QStringLiteral("SELECT %1,%2 FROM %3%4").arg(FKey, FScalarColumns, Table(), sqlTail),
+        params, limit);
+}
+
+bool TCustomADODataSet::PositionOn(const QString& sql, const QVariantList& params, int limit) {
     std::deque<TAheadRow> rows;
     {
-        TQuery q(
-            *FConnection,
-            QStringLiteral("SELECT %1,%2 FROM %3%4").arg(FKey, FScalarColumns, Table(), sqlTail));
+        TQuery q(*FConnection, sql);
         q.BindAll(params);
         while (q.Step()) rows.push_back({q.ColumnInt(0), ReadScalars(q, 1)});
     }
@@ -408,8 +413,33 @@ bool TCustomADODataSet::InternalNext() {
     return true;
 }
 
+// The same statement as any locate on the key builds (a key is never text), kept.
+bool TCustomADODataSet::LocateKey(const QVariant& key) {
+    const QString table = Table();
+    if (FKeyLocate.Sql.isEmpty() || FKeyLocate.Table != table ||
+        FKeyLocate.Filter != FFilterCondition.Sql) {
+        QVariantList none;
+        FKeyLocate = {table, FFilterCondition.Sql,
+                      QStringLiteral("SELECT %1,%2 FROM %3%4 ORDER BY %1 LIMIT 1")
+                          .arg(FKey, FScalarColumns, table,
+                               WhereClause({{FKey + QStringLiteral("=?"), {}}}, &none))};
+    }
+    const bool hadRecord = FHasRecord;
+    const qint64 here = FCurKey;
+    if (PositionOn(FKeyLocate.Sql, FFilterCondition.Params + QVariantList{key}, 1)) {
+        FAheadVersion = 0;
+        return true;
+    }
+    FHasRecord = hadRecord;
+    FCurKey = here;
+    return false;
+}
+
 bool TCustomADODataSet::InternalLocate(const QList<TField*>& fields, const QVariantList& values,
                                        TLocateOptions options) {
+    if (fields.size() == 1 && !VarIsNull(values[0]) && !IsText(fields[0]) &&
+        Quoted(fields[0]->FieldName()).compare(FKey, Qt::CaseInsensitive) == 0)
+        return LocateKey(values[0]);
     QList<TCondition> conditions;
     QString order = FKey;
     bool ordered = false;

@@ -124,6 +124,8 @@ private:
     bool RowMatches(qint64 key);
     // limit: the most rows the query asks for (a page), so a short page tells the end.
     bool PositionOnKeys(const QString& sqlTail, const QVariantList& params, int limit = 1);
+    bool PositionOn(const QString& sql, const QVariantList& params, int limit);
+    bool LocateKey(const QVariant& key);
     bool MoveToNeighbour(qint64 key);
     void SetCurrent(qint64 key);
     void SetCurrentRow(TAheadRow&& row);
@@ -163,6 +165,11 @@ private:
     bool FAtFirst = false;     // on the first record, read ahead intact
     int FPageSize = 8;
     TReadAhead FReadAhead{8, 256, false};
+    // The statement that puts the cursor on a key, as the tree asks at each step: made again only
+    // when the rows read from or the filter change.
+    struct TKeyLocate {
+        QString Table, Filter, Sql;
+    } FKeyLocate;
 
     // the current row, read on demand
     mutable quint64 FRowVersion = 0;

@@ -137,6 +137,27 @@ private slots:
         }
     }
 
+    // A catalogue that was taken away after a crash can leave its log of changes beside its name,
+    // which the engine would read into any file of that name: a new catalogue there is itself.
+    void aNewCatalogueTakesNoLogLeftBesideItsName() {
+        const QString file = Folder.CataloguePath();
+        const QString gone = Folder.Path() + QStringLiteral("/gone.mdb");
+        QCOMPARE(Run({QStringLiteral("create"), gone}), 0);
+        {
+            SQLite::Database db(gone.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("PRAGMA wal_autocheckpoint = 0");
+            db.exec("DROP TABLE Processing_Parts; DROP TABLE Processing_Text");
+            QVERIFY(QFile::copy(gone + QStringLiteral("-wal"), file + QStringLiteral("-wal")));
+        }
+        QCOMPARE(Run({QStringLiteral("sample"), file}), 0);
+        QString out;
+        QCOMPARE(Run({QStringLiteral("check"), file}, &out), 0);
+        QVERIFY2(!out.contains(QStringLiteral("warning")), qPrintable(out));
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        QVERIFY(db.execAndGet("SELECT count(*) FROM Processing").getInt() >= 40);
+        QVERIFY(db.tableExists("Processing_Parts"));
+    }
+
     void sampleIsAUsableCatalogueOverFiveLevels() {
         const QString file = Folder.CataloguePath();
         QString out;

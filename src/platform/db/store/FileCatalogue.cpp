@@ -322,6 +322,11 @@ public:
             throw EDatabaseError(
                 UserText("Cannot write '%1': %2").arg(Native(FPath), QString::fromUtf8(e.what())));
         }
+        // The engine reads a log or journal found beside the name into the file: one left there
+        // by a catalogue since taken away (after a crash) would stand for this one's pages.
+        if (!QFileInfo::exists(FPath))
+            for (const char* left : {"-wal", "-shm", "-journal"})
+                QFile::remove(FPath + QLatin1String(left));
         PutInPlace(FTempPath, FPath);  // on the disk before it takes its name
         FDone = true;
     }

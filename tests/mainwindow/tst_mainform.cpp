@@ -574,9 +574,9 @@ private slots:
         // A value changed in the window: found unsaved, and once saved, by the index alone.
         Locate(6);
         QLineEdit* edit = nullptr;
+        // shown once idle, in a box made for the item
         PELIDOR_TRY_VERIFY((edit = F->findChild<QLineEdit*>(QStringLiteral("FieldF1"))) &&
-                           edit->isVisible());
-        PELIDOR_TRY_COMPARE(edit->text(), QStringLiteral("ab-1005"));  // shown once idle
+                           edit->isVisible() && edit->text() == QLatin1String("ab-1005"));
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, QStringLiteral("ZZ-9"));

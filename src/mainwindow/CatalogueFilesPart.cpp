@@ -323,7 +323,16 @@ void TCatalogueFilesPart::PrintCommand() {
     // back half printed (Qt sends what was laid out when the painting ends, however it ends).
     RunWithProgress(
         FWindow.Owner(), UserText("Printing the items..."),
-        [&](const TProgressReport& progress) { FService->Print(printer, branches, progress); },
+        [&](const TProgressReport& progress) {
+            try {
+                FService->Print(printer, branches, progress);
+            } catch (const EDatabaseError& e) {
+                // Printed into a file: the file that could not be written is named.
+                if (printer.outputFileName().isEmpty()) throw;
+                throw EDatabaseError(UserText("Cannot write '%1': %2")
+                                         .arg(Native(printer.outputFileName()), e.Message()));
+            }
+        },
         TCancelling::NotOffered);
 }
 

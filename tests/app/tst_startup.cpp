@@ -1054,6 +1054,14 @@ private slots:
         QVERIFY(printed.startsWith("%PDF-"));
         QVERIFY(printed.trimmed().endsWith("%%EOF"));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
+        // Into a folder that is not there: the box names the file, and the window goes on.
+        const QString nowhere = Folder->File(QStringLiteral("em falta/impresso.pdf"));
+        DialogScript::AnswerFile(nowhere);
+        f->findChild<QAction*>(QStringLiteral("ImprimirCatalogo"))->trigger();
+        QVERIFY2(DialogScript::Asked().last().Text.contains(QDir::toNativeSeparators(nowhere)),
+                 qPrintable(DialogScript::Asked().last().Text));
+        QVERIFY(!QFile::exists(nowhere));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
     // On a network file system the catalogue is used with the rollback journal, and the user is

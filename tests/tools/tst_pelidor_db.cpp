@@ -140,8 +140,13 @@ private slots:
     // A catalogue that was taken away after a crash can leave its log of changes beside its name,
     // which the engine would read into any file of that name: a new catalogue there is itself.
     void aNewCatalogueTakesNoLogLeftBesideItsName() {
-        const QString file = Folder.CataloguePath();
+        const QString file = Folder.Path() + QStringLiteral("/nova.mdb");
         const QString gone = Folder.Path() + QStringLiteral("/gone.mdb");
+        const auto tidy = qScopeGuard([&] {
+            for (const QString& f : {file, gone})
+                for (const QString& s : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                    QFile::remove(f + s);
+        });
         QCOMPARE(Run({QStringLiteral("create"), gone}), 0);
         {
             SQLite::Database db(gone.toStdString(), SQLite::OPEN_READWRITE);

@@ -329,6 +329,15 @@ private slots:
                  qPrintable(F->StatusPanelText(0)));
     }
 
+    // A field "Código" of the catalogue, its values the rows given (item, value), saved.
+    void AddCodeField(const QString& rows) {
+        TCatalogueStore& store = T->Connection()->Store();
+        CatalogueFields::TDefinition code;
+        code.Name = QStringLiteral("Código");
+        CatalogueFields::SaveAll(store, {code});
+        store.Save({{QStringLiteral("INSERT INTO Processing_Values ") + rows, {}}}, {});
+    }
+
     // Many matches, whose first in tree order is not the first by key: that one is shown first,
     // and the counter and F3 follow the tree (the names holding a text are counted after).
     void manyMatchesStartAtTheFirstInTheTree_data() {
@@ -352,14 +361,7 @@ private slots:
         Start(rows);
         if (scope == QLatin1String("ScopeFields")) {
             // A code field whose values are the names.
-            TCatalogueStore& store = T->Connection()->Store();
-            CatalogueFields::TDefinition code;
-            code.Name = QStringLiteral("Código");
-            CatalogueFields::SaveAll(store, {code});
-            store.Save({{QStringLiteral("INSERT INTO Processing_Values SELECT PK, NOME FROM "
-                                        "Processing WHERE PK <> 1"),
-                         {}}},
-                       {});
+            AddCodeField(QStringLiteral("SELECT PK, NOME FROM Processing WHERE PK <> 1"));
         }
         SearchFor(scope, text);
         QCOMPARE(Key(), 500LL);
@@ -513,14 +515,10 @@ private slots:
     // and saved changes of values count, and the file stays the program's own.
     void aValuePartIsFoundThroughItsIndex() {
         Start(SearchTree());
+        AddCodeField(
+            QStringLiteral("VALUES (1, 'AB-100%'), (4, 'x\"y OR z*'), (5, '12.50'), "
+                           "(6, 'ab-1005')"));
         TCatalogueStore& store = T->Connection()->Store();
-        CatalogueFields::TDefinition code;
-        code.Name = QStringLiteral("Código");
-        CatalogueFields::SaveAll(store, {code});
-        store.Save({{QStringLiteral("INSERT INTO Processing_Values VALUES (1, 'AB-100%'), "
-                                    "(4, 'x\"y OR z*'), (5, '12.50'), (6, 'ab-1005')"),
-                     {}}},
-                   {});
         const QString file = Folder->CataloguePath();
         const auto indexed = [&file](const char* match) {
             SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);

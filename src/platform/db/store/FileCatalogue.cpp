@@ -659,13 +659,17 @@ bool TFileStore::Historied(const TTableSchema& schema, bool history) {
     return history;
 }
 
+std::string TFileStore::FillWordIndexSql(const TTableSchema& schema) {
+    return RebuildIndexSql(WordTable(schema));
+}
+
 // Merged into one segment after the rebuild: a word is then one look-up at any catalogue size,
 // where the rebuild's many segments made it several times dearer on a million items.
-std::string TFileStore::FillWordIndexSql(const TTableSchema& schema) {
+std::string TFileStore::RebuildIndexSql(const QString& table) {
     return QStringLiteral(
                "INSERT INTO %1(%1) VALUES('rebuild');\n"
                "INSERT INTO %1(%1) VALUES('optimize');\n")
-        .arg(WordTable(schema))
+        .arg(table)
         .toStdString();
 }
 
@@ -690,11 +694,7 @@ std::string TFileStore::NamePartsSql(const TTableSchema& schema) {
 
 std::string TFileStore::FillNamePartsSql(const TTableSchema& schema) {
     if (schema.FoldedColumn.isEmpty()) return {};
-    return QStringLiteral(
-               "INSERT INTO %1(%1) VALUES('rebuild');\n"
-               "INSERT INTO %1(%1) VALUES('optimize');\n")
-        .arg(PartsTable(schema))
-        .toStdString();
+    return RebuildIndexSql(PartsTable(schema));
 }
 
 std::unique_ptr<TCatalogueBuilder> TFileStore::Build(const QString& path,

@@ -111,6 +111,9 @@ public:
     static std::string DerivedSql(const TTableSchema& schema);
     static std::string WordIndexSql(const TTableSchema& schema);
     static std::string FillWordIndexSql(const TTableSchema& schema);
+    // An index of the engine's full-text kind filled anew from its rows, then merged into one
+    // segment.
+    static std::string RebuildIndexSql(const QString& table);
     // The index of the folded names' parts (three characters each), for names that contain a
     // text; made, kept and filled as the word index.
     static std::string NamePartsSql(const TTableSchema& schema);

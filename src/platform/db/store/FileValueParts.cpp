@@ -36,11 +36,7 @@ std::string TFileStore::ValuePartsSql(const TTableSchema& schema, const QStringL
 }
 
 std::string TFileStore::FillValuePartsSql(const TTableSchema& schema) {
-    return QStringLiteral(
-               "INSERT INTO %1(%1) VALUES('rebuild');\n"
-               "INSERT INTO %1(%1) VALUES('optimize');\n")
-        .arg(ValuePartsTable(schema))
-        .toStdString();
+    return RebuildIndexSql(ValuePartsTable(schema));
 }
 
 QList<TStatement> TFileStore::DropValuePartsSql(const TTableSchema& schema) {

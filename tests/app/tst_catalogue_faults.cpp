@@ -162,6 +162,9 @@ private slots:
             << "Processing_Values_History_Update";
         QTest::newRow("a view") << "CREATE VIEW peek AS SELECT NOME FROM Processing"
                                 << "peek";
+        QTest::newRow("a column worked out from others")
+            << "ALTER TABLE Processing ADD COLUMN shout TEXT AS (upper(NOME))"
+            << "'Processing'";
         QTest::newRow("an index on an expression")
             << "CREATE INDEX shout ON Processing(upper(NOME))"
             << "shout";

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <future>
 #include <map>
 #include <mutex>
@@ -108,6 +109,14 @@ bool Any(SQLite::Database& db, const std::string& sql, const std::string& name) 
     return q.executeStep();
 }
 
+// The names the statement gives, in one reading.
+QSet<QString> Names(SQLite::Database& db, const char* sql) {
+    QSet<QString> names;
+    SQLite::Statement q(db, sql);
+    while (q.executeStep()) names.insert(QString::fromStdString(q.getColumn(0).getString()));
+    return names;
+}
+
 struct TFound {
     QString Type, Name;
 };
@@ -115,6 +124,16 @@ struct TFound {
 // The file's objects that are not the program's own.
 QList<TFound> Strangers(SQLite::Database& db, const TOwnObjects& own) {
     QList<TFound> found;
+    // A column worked out from others is an expression the file brings along; so is an index on
+    // one. Both asked of every table and index at once: the file is opened with this.
+    const QSet<QString> computed = Names(
+        db,
+        "SELECT DISTINCT s.name FROM main.sqlite_schema s, pragma_table_xinfo(s.name, 'main') x "
+        "WHERE s.type = 'table' AND x.hidden IN (2, 3)");
+    const QSet<QString> onExpressions = Names(
+        db,
+        "SELECT DISTINCT s.name FROM main.sqlite_schema s, pragma_index_xinfo(s.name, 'main') x "
+        "WHERE s.type = 'index' AND x.cid = -2");
     SQLite::Statement q(db, "SELECT type, name, coalesce(sql, '') FROM main.sqlite_schema");
     while (q.executeStep()) {
         const QString type = QString::fromStdString(q.getColumn(0).getString());
@@ -129,12 +148,9 @@ QList<TFound> Strangers(SQLite::Database& db, const TOwnObjects& own) {
         if (!stranger && (type == QLatin1String("trigger") || type == QLatin1String("view") ||
                           sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive)))
             stranger = it == own.constEnd() || sql != it->Sql;  // the program's word for word
-        const std::string n = name.toStdString();
-        if (!stranger && type == QLatin1String("table"))
-            // A column worked out from others is an expression the file brings along.
-            stranger = Any(db, "SELECT 1 FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)", n);
+        if (!stranger && type == QLatin1String("table")) stranger = computed.contains(name);
         if (!stranger && type == QLatin1String("index"))
-            stranger = Any(db, "SELECT 1 FROM pragma_index_xinfo(?) WHERE cid = -2", n) ||
+            stranger = onExpressions.contains(name) ||
                        sql.contains(QLatin1String(" WHERE "), Qt::CaseInsensitive);
         if (stranger) found.append({type, name});
     }

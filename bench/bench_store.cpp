@@ -59,7 +59,15 @@ int main(int argc, char** argv) {
 
     for (int size : sizes) {
         std::fprintf(stderr, "preparing the catalogue of %d items...\n", size);
-        const TGeneratedCatalogue cat = CachedCatalogue(folder, size);
+        // The saves below go into a copy: the other benchmarks read the catalogues as generated.
+        TGeneratedCatalogue cat = CachedCatalogue(folder, size);
+        const QTemporaryDir copies(folder + QStringLiteral("/store-XXXXXX"));
+        const QString copy = copies.filePath(QStringLiteral("store.mdb"));
+        if (!copies.isValid() || !QFile::copy(cat.Path, copy)) {
+            std::fprintf(stderr, "the catalogue could not be copied into %s\n", qPrintable(folder));
+            return 1;
+        }
+        cat.Path = copy;
         counts[size] = cat.Items;
         QRandomGenerator random(size);
 

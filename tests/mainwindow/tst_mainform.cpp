@@ -606,6 +606,22 @@ private slots:
         QCOMPARE(found(QStringLiteral("zz-9")), (QList<qlonglong>{6}));
         QVERIFY(indexMade() > 0);
         QVERIFY(programsOwn());
+        // Another copy of the program adds a field and a value of it: found here, the columns
+        // read again.
+        {
+            TDataModule1 other;
+            other.ADOtblProducts.Open();
+            TCatalogueStore& theirs = other.ADOtblProducts.Connection()->Store();
+            CatalogueFields::TDefinition size;
+            size.Name = QStringLiteral("Tamanho");
+            CatalogueFields::SaveAll(theirs, CatalogueFields::All(theirs) + QList{size});
+            theirs.Save({{QStringLiteral("INSERT INTO Processing_Values(ITEM, F3) VALUES (2, "
+                                         "'extra-grande')"),
+                          {}}},
+                        {});
+        }
+        QCOMPARE(found(QStringLiteral("tra-gra")), (QList<qlonglong>{2}));
+        QCOMPARE(found(QStringLiteral("ab-100")), (QList<qlonglong>{1}));
     }
 
     void searches() {

@@ -868,11 +868,7 @@ bool TFileStore::MakeWordIndex(const TTableSchema& schema) {
 
 bool TFileStore::MakeIndex(const QString& table, const TIndexSql& make, const TIndexSql& fill) {
     // Any drop changes the schema's version: while it stays, the index found is still there.
-    const auto version = [this] {
-        const auto q = Query(QStringLiteral("PRAGMA schema_version"));
-        return q->Step() ? q->ColumnInt(0) : qint64(-1);
-    };
-    const qint64 now = version();
+    const qint64 now = SchemaVersion();
     if (const auto seen = FIndexesSeen.constFind(table);
         seen != FIndexesSeen.constEnd() && *seen == now)
         return true;
@@ -897,7 +893,7 @@ bool TFileStore::MakeIndex(const QString& table, const TIndexSql& make, const TI
         db.exec(made);
         db.exec(fill());
         transaction.commit();
-        FIndexesSeen.insert(table, version());
+        FIndexesSeen.insert(table, SchemaVersion());
         return true;
     } catch (const SQLite::Exception& e) {
         qCWarning(lcDb) << "the index" << table << "could not be made:" << e.what();

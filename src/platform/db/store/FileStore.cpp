@@ -241,6 +241,7 @@ QString TFileStore::Native() const { return QDir::toNativeSeparators(FPath); }
 
 void TFileStore::Open(bool readOnly) {
     FTidyAfterReading = readOnly && !SideFilesExist(FPath);
+    FTableFacts.clear();  // the file under the name may be another now
     try {
         std::unique_ptr<SQLite::Database> db;
         try {
@@ -348,6 +349,7 @@ sqlite3_stmt* TFileStore::CachedStatement(const QString& sql) {
 void TFileStore::FinalizeStatements() {
     for (sqlite3_stmt* statement : std::as_const(FStatements)) sqlite3_finalize(statement);
     FStatements.clear();
+    FTableFacts.clear();
 }
 
 std::unique_ptr<TStoreQuery> TFileStore::Query(const QString& sql) {
@@ -369,18 +371,44 @@ std::unique_ptr<TStoreQuery> TFileStore::LargeQuery(const QString& sql) {
                                              std::make_unique<TFileQuery>(*this, statement, true));
 }
 
+qint64 TFileStore::SchemaVersion() {
+    const auto q = Query(QStringLiteral("PRAGMA schema_version"));
+    return q->Step() ? q->ColumnInt(0) : qint64(-1);
+}
+
+// What was read of a table holds while the file's schema keeps its version: any change of it, by
+// any connection, raises that. (A save rolled back can give an earlier number again: what was read
+// meanwhile goes with it.)
+TFileStore::TTableFacts TFileStore::FactsOf(const QString& table) {
+    const qint64 version = SchemaVersion();
+    const auto it = FTableFacts.constFind(table);
+    if (it != FTableFacts.constEnd() && it->Version == version) return *it;
+    return {version, std::nullopt, std::nullopt};
+}
+
 bool TFileStore::TableExists(const QString& table) {
-    auto q = Query(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type='table' AND name=?"));
-    q->Bind(1, table);
-    return q->Step();
+    TTableFacts facts = FactsOf(table);
+    if (!facts.Exists) {
+        auto q = Query(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type='table' AND name=?"));
+        q->Bind(1, table);
+        facts.Exists = q->Step();
+        FTableFacts.insert(table, facts);
+    }
+    return *facts.Exists;
 }
 
 QList<TColumnInfo> TFileStore::TableInfo(const QString& table) {
-    QList<TColumnInfo> columns;
-    auto q = Query(QStringLiteral("SELECT name, upper(type), pk FROM pragma_table_info(?)"));
-    q->Bind(1, table);
-    while (q->Step()) columns.append({q->ColumnText(0), q->ColumnText(1), q->ColumnInt(2) != 0});
-    return columns;
+    TTableFacts facts = FactsOf(table);
+    if (!facts.Info) {
+        QList<TColumnInfo> columns;
+        auto q = Query(QStringLiteral("SELECT name, upper(type), pk FROM pragma_table_info(?)"));
+        q->Bind(1, table);
+        while (q->Step())
+            columns.append({q->ColumnText(0), q->ColumnText(1), q->ColumnInt(2) != 0});
+        facts.Info = std::move(columns);
+        FTableFacts.insert(table, facts);
+    }
+    return *facts.Info;
 }
 
 void TFileStore::BeginReading() {
@@ -593,6 +621,7 @@ void TFileStore::HidePending(const QString& table, qint64 key) {
 }
 
 void TFileStore::TableChanged(const QString& table) {
+    FTableFacts.remove(table);
     FColumns.remove(table);
     FKeys.remove(table);
     if (FPending.remove(table))
@@ -711,6 +740,7 @@ QList<QList<qint64>> TFileStore::Save(const QList<TStatement>& statements,
 
 void TFileStore::AbandonSave() noexcept {
     if (!InTransaction()) return;
+    FTableFacts.clear();
     for (sqlite3_stmt* statement : std::as_const(FStatements)) sqlite3_reset(statement);
     try {
         FDatabase->exec("ROLLBACK");

@@ -193,6 +193,14 @@ private:
     TPendingSource* FPendingSource = nullptr;  // shows the batch again on a new connection
     qint64 FDataVersion = -1;                  // the engine's count of others' commits, last read
     QHash<QString, qint64> FIndexesSeen;       // index -> the schema's version it was seen made in
+    struct TTableFacts {
+        qint64 Version = -1;  // the schema's, when they were read
+        std::optional<bool> Exists;
+        std::optional<QList<TColumnInfo>> Info;
+    };
+    QHash<QString, TTableFacts> FTableFacts;  // table -> what was read of it
+    qint64 SchemaVersion();
+    TTableFacts FactsOf(const QString& table);
     QString FHistoryState;  // names the saver during a save, where the history is kept
     bool FHeld = false;     // writes wait for the check of the whole file
     std::optional<TTableSchema> FUpkeep;  // the schema's upkeep, held back with the writes

@@ -550,7 +550,9 @@ private slots:
             if (F->StatusPanelText(0).startsWith(QStringLiteral("Nenhum item corresponde")))
                 return QList<qlonglong>{};
             QList<qlonglong> walked{Key()};
-            for (QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3); Key() != walked.first();
+            // F3 comes round to the first: a walk that never does stops at a few more than all
+            for (QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3);
+                 Key() != walked.first() && walked.size() < 10;
                  QTest::keyClick(MainFormParts(*F).Edit1, Qt::Key_F3))
                 walked << Key();
             return walked;

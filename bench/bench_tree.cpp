@@ -95,13 +95,6 @@ void AddFieldsForBench(const QString& path) {
                 {});
 }
 
-// A copy of the bench's with its engine's log and shared memory: a log left from an earlier copy
-// would be read into the next.
-void RemoveCatalogue(const QString& path) {
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(path + suffix);
-}
-
 // A node's children unloaded again, so that the next expand reads them anew.
 void Unload(TVirtualTreeModel& model, TVirtualNode* node) {
     model.SetExpanded(node, false);
@@ -462,7 +455,7 @@ int main(int argc, char** argv) {
             // The filter by tags, on a copy tagged for it: every tenth item "comum", ten items
             // "raro"; from the whole tree to the part shown, its first item current.
             const QString tagged = folder + QStringLiteral("/tagged-%1.mdb").arg(size);
-            RemoveCatalogue(tagged);
+            RemoveCatalogueFiles(tagged);
             QFile::copy(file, tagged);
             TagForBench(tagged, cat.LastItem);
             TBoundTree t(tagged);
@@ -488,14 +481,14 @@ int main(int argc, char** argv) {
                                }));
             }
             t.Table.Close();
-            RemoveCatalogue(tagged);
+            RemoveCatalogueFiles(tagged);
         }
         if (!onServer) {
             // The same tree over a copy whose items have five fields' values each: what the
             // fields add to opening, expanding and focusing, and what the window reads of them
             // for the current item.
             const QString withFields = folder + QStringLiteral("/fields-%1.mdb").arg(size);
-            RemoveCatalogue(withFields);
+            RemoveCatalogueFiles(withFields);
             QFile::copy(file, withFields);
             AddFieldsForBench(withFields);
             record(QStringLiteral("with 5 fields: activate the link"), size, MedianMicros(30, [&] {
@@ -563,7 +556,7 @@ int main(int argc, char** argv) {
                                                     QLatin1String(text));
                        }));
             f.Table.Close();
-            RemoveCatalogue(withFields);
+            RemoveCatalogueFiles(withFields);
         }
     }
 

@@ -54,6 +54,11 @@ bool IsChainItem(const std::vector<TPlanned>& plan, int index) {
 
 }  // namespace
 
+void RemoveCatalogueFiles(const QString& path) {
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+}
+
 TGeneratedCatalogue GenerateCatalogue(const QString& path, int items) {
     // Breadth first, so parents get the smallest keys.
     constexpr int Roots = 10;
@@ -98,9 +103,7 @@ TGeneratedCatalogue GenerateCatalogue(const QString& path, int items) {
         if (hasChildren[i] && i >= 32767)
             throw std::logic_error("a parent key does not fit the parent field");
 
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
+    RemoveCatalogueFiles(path);
     TCatalogueWriter writer(path);
     QRandomGenerator random(20261215);
     const QByteArray picture = SmallPicture();

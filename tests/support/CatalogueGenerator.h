@@ -18,6 +18,9 @@ struct TGeneratedCatalogue {
 };
 
 // Writes the catalogue to path (replacing a generated file there). About `items` items.
+// A catalogue file taken away with the engine's log and shared memory beside it: a log left
+// there would be read into the next file of that name.
+void RemoveCatalogueFiles(const QString& path);
 TGeneratedCatalogue GenerateCatalogue(const QString& path, int items);
 
 // The generated catalogue of that size in folder, made once and reused by later runs.

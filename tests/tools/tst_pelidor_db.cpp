@@ -143,9 +143,8 @@ private slots:
         const QString file = Folder.Path() + QStringLiteral("/nova.mdb");
         const QString gone = Folder.Path() + QStringLiteral("/gone.mdb");
         const auto tidy = qScopeGuard([&] {
-            for (const QString& f : {file, gone})
-                for (const QString& s : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-                    QFile::remove(f + s);
+            RemoveCatalogueFiles(file);
+            RemoveCatalogueFiles(gone);
         });
         QCOMPARE(Run({QStringLiteral("create"), gone}), 0);
         {

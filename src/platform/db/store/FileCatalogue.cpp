@@ -68,10 +68,8 @@ QString RecordedInto(const TTableSchema& s) {
 QString PartsTable(const TTableSchema& s) { return s.Table + QStringLiteral("_Parts"); }
 
 void DropNameParts(SQLite::Database& db, const TTableSchema& s) {
-    const std::string x = PartsTable(s).toStdString();
-    for (const char* suffix : {"_Insert", "_Delete", "_Update"})
-        db.exec("DROP TRIGGER IF EXISTS " + x + suffix);
-    db.exec("DROP TABLE " + x);
+    for (const TStatement& drop : TFileStore::DropIndexSql(PartsTable(s)))
+        db.exec(drop.Sql.toStdString());
 }
 
 std::string InsertSql(const TTableSchema& schema) {
@@ -665,6 +663,15 @@ std::string TFileStore::FillWordIndexSql(const TTableSchema& schema) {
 
 // Merged into one segment after the rebuild: a word is then one look-up at any catalogue size,
 // where the rebuild's many segments made it several times dearer on a million items.
+QList<TStatement> TFileStore::DropIndexSql(const QString& table) {
+    QList<TStatement> sql;
+    for (const char* suffix : {"_Insert", "_Delete", "_Update"})
+        sql << TStatement{
+            QStringLiteral("DROP TRIGGER IF EXISTS ") + Quoted(table + QLatin1String(suffix)), {}};
+    sql << TStatement{QStringLiteral("DROP TABLE IF EXISTS ") + Quoted(table), {}};
+    return sql;
+}
+
 std::string TFileStore::RebuildIndexSql(const QString& table) {
     return QStringLiteral(
                "INSERT INTO %1(%1) VALUES('rebuild');\n"
@@ -867,15 +874,8 @@ bool TFileStore::MakeWordIndex(const TTableSchema& schema) {
 }
 
 bool TFileStore::MakeIndex(const QString& table, const TIndexSql& make, const TIndexSql& fill) {
-    // Any drop changes the schema's version: while it stays, the index found is still there.
-    const qint64 now = SchemaVersion();
-    if (const auto seen = FIndexesSeen.constFind(table);
-        seen != FIndexesSeen.constEnd() && *seen == now)
-        return true;
-    if (TableExists(table)) {
-        FIndexesSeen.insert(table, now);
-        return true;
-    }
+    // Kept while the schema keeps its version: any drop changes that.
+    if (TableExists(table)) return true;
     // Made in a transaction of its own: never mixed into the user's unsaved changes, and once
     // the file is known sound.
     if (ReadOnly() || HasPending() || InTransaction()) return false;
@@ -893,7 +893,6 @@ bool TFileStore::MakeIndex(const QString& table, const TIndexSql& make, const TI
         db.exec(made);
         db.exec(fill());
         transaction.commit();
-        FIndexesSeen.insert(table, SchemaVersion());
         return true;
     } catch (const SQLite::Exception& e) {
         qCWarning(lcDb) << "the index" << table << "could not be made:" << e.what();
@@ -1067,7 +1066,7 @@ QList<TStatement> TFileStore::ValueColumnSql(const TTableSchema& schema, const Q
                                              bool add) const {
     // The index of the values' parts names every column, and a column named by a trigger cannot
     // be dropped.
-    return DropValuePartsSql(schema) +
+    return DropIndexSql(ValuePartsTable(schema)) +
            QList<TStatement>{{(add ? QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT")
                                    : QStringLiteral("ALTER TABLE %1 DROP COLUMN %2"))
                                   .arg(Quoted(schema.ValuesTable), Quoted(column)),

@@ -218,9 +218,7 @@ void TFileStore::RemoveForeignObjects(const TTableSchema& schema) {
     for (const auto& [index, fill] : indexes) {
         if (!own.contains(index)) continue;
         if (!exists(index))
-            for (const QString& suffix :
-                 {QStringLiteral("_Insert"), QStringLiteral("_Delete"), QStringLiteral("_Update")})
-                db.exec("DROP TRIGGER IF EXISTS " + Quoted(index + suffix).toStdString());
+            for (const TStatement& drop : DropIndexSql(index)) db.exec(drop.Sql.toStdString());
         else
             db.exec(fill);
     }

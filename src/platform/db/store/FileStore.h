@@ -114,6 +114,8 @@ public:
     // An index of the engine's full-text kind filled anew from its rows, then merged into one
     // segment.
     static std::string RebuildIndexSql(const QString& table);
+    // Such an index taken away, with the triggers that keep it (TABLE_Insert, _Delete, _Update).
+    static QList<TStatement> DropIndexSql(const QString& table);
     // The index of the folded names' parts (three characters each), for names that contain a
     // text; made, kept and filled as the word index.
     static std::string NamePartsSql(const TTableSchema& schema);
@@ -124,7 +126,6 @@ public:
     static QString ValuePartsTable(const TTableSchema& schema);
     static std::string ValuePartsSql(const TTableSchema& schema, const QStringList& columns);
     static std::string FillValuePartsSql(const TTableSchema& schema);
-    static QList<TStatement> DropValuePartsSql(const TTableSchema& schema);
     static std::string HistorySql(const TTableSchema& schema);
     static std::string ChangeCounterSql(const TTableSchema& schema);
     static QStringList TagsHistoryTriggers(const TTableSchema& schema);
@@ -192,7 +193,6 @@ private:
     void TidyAfterReading();
     TPendingSource* FPendingSource = nullptr;  // shows the batch again on a new connection
     qint64 FDataVersion = -1;                  // the engine's count of others' commits, last read
-    QHash<QString, qint64> FIndexesSeen;       // index -> the schema's version it was seen made in
     struct TTableFacts {
         qint64 Version = -1;  // the schema's, when they were read
         std::optional<bool> Exists;

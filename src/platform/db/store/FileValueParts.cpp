@@ -39,17 +39,6 @@ std::string TFileStore::FillValuePartsSql(const TTableSchema& schema) {
     return RebuildIndexSql(ValuePartsTable(schema));
 }
 
-QList<TStatement> TFileStore::DropValuePartsSql(const TTableSchema& schema) {
-    if (schema.ValuesTable.isEmpty()) return {};
-    const QString x = ValuePartsTable(schema);
-    QList<TStatement> sql;
-    for (const char* suffix : {"_Insert", "_Delete", "_Update"})
-        sql << TStatement{
-            QStringLiteral("DROP TRIGGER IF EXISTS ") + Quoted(x + QLatin1String(suffix)), {}};
-    sql << TStatement{QStringLiteral("DROP TABLE IF EXISTS ") + Quoted(x), {}};
-    return sql;
-}
-
 // Each text's parts all held by an item's values, of any of its fields: a text of fewer than three
 // characters has none, and is looked for through the values. Pending values are looked at in
 // the connection's own table.
